@@ -834,8 +834,8 @@ bool CDXF::readText(TVecData& object)
             at = second + QPointF(0, dots / 2.0);
     }
     if (measuring_) {
-        extend(at);
-        extend(at - QPointF(0, horizontal == 4 ? dots : height));
+        const double h = horizontal != 4 ? height : text.isEmpty() ? 0 : (rawSecond - rawFirst) * 2 / text.size();
+        measureText(text, at, h, Truncate(-rotation * 10 - 0.5));
         return false;
     }
     object.Kind = VecPlainText;
@@ -857,6 +857,23 @@ bool CDXF::readText(TVecData& object)
     object.Bounds = { left, top, Truncate(left + cx * std::cos(angle) - dots * std::sin(angle)),
         Truncate(top - cx * std::sin(angle) - dots * std::cos(angle)) };
     return true;
+}
+
+// A text is drawn with its cell standing on its box's top (top = the point
+// less the height, as the text's box is made below): the box grows by the
+// four corners of that cell, turned as the text is.
+void CDXF::measureText(const QString& text, const QPointF& at, double height, int escapement)
+{
+    constexpr int ReferencePixels = 1000;
+    QFont measure;
+    measure.setPixelSize(ReferencePixels);
+    const double h = std::clamp(std::fabs(height), 0.0, MaxLength);
+    const double cx = std::min(QFontMetricsF(measure).horizontalAdvance(text) * h / ReferencePixels, MaxLength);
+    const double angle = escapement / 10.0 * std::numbers::pi / 180;
+    const QPointF base(at.x(), at.y() - h);
+    const QPointF along(cx * std::cos(angle), -cx * std::sin(angle)), up(-h * std::sin(angle), -h * std::cos(angle));
+    for (const QPointF& corner : { base, base + along, base + up, base + along + up })
+        extend(corner);
 }
 
 bool CDXF::readInsert(TVecData& object)

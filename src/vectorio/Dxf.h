@@ -109,6 +109,7 @@ private:
     bool readLwPolyline(TVecData& object, const Insertion* insertion);
     bool readSpline(TVecData& object, const Insertion* insertion);
     bool readText(TVecData& object);
+    void measureText(const QString& text, const QPointF& at, double height, int escapement);
     bool readInsert(TVecData& object);
 
     bool nextLine(int at, QByteArrayView& text, int& next) const;

@@ -299,13 +299,13 @@ void TSVG2Vector::readPath(const TSvgNode& node)
     SVGPath reader(LayerKey);
     auto object = std::make_unique<TVecData>(LayerKey);
     reader.ReadAttributes(node, *object);
-    const QStringList subpaths = reader.SplitSubpaths();
-    if (subpaths.isEmpty() || !reader.BuildSubpath(*object, subpaths.front()))
+    const std::vector<TSvgSubpath> subpaths = reader.SplitSubpaths();
+    if (subpaths.empty() || !reader.BuildSubpath(*object, subpaths.front()))
         return;
     std::vector<std::unique_ptr<TVecData>> copies;
     if (subpaths.size() == 1 && !reader.PatternId.isEmpty())
         ApplyPattern(*object, reader.PatternId, Patterns);
-    for (qsizetype i = 1; i < subpaths.size() && role != -2; ++i) {
+    for (size_t i = 1; i < subpaths.size() && role != -2; ++i) {
         auto copy = CopyOf(*object, LayerKey);
         if (reader.BuildSubpath(*copy, subpaths[i]))
             copies.push_back(std::move(copy));

@@ -1,5 +1,6 @@
 #include "vectorio/SvgElement.h"
 
+#include "vector/VecPathOps.h"
 #include "vectorio/SvgNumbers.h"
 
 #include <QStringList>
@@ -9,46 +10,12 @@
 
 namespace {
 
-bool isCommand(QChar c)
-{
-    switch (c.unicode()) {
-    case u'C': case u'c': case u'S': case u's': case u'H': case u'h': case u'V': case u'v': case u'L': case u'l':
-        return true;
-    default:
-        return false;
-    }
-}
-bool isSeparator(QChar c) { return c == u' ' || c == u',' || c == u'-' || c == u'\n' || c == u'\t'; }
 // A minus right after the exponent mark of a number run is the exponent's
 // sign ("2.5e-5"), not the start of the next number.
 bool isExponentSign(QStringView text, qsizetype i, qsizetype numberLength)
 {
     return text[i] == u'-' && numberLength > 0 && i > 0 && (text[i - 1] == u'e' || text[i - 1] == u'E');
 }
-
-// Writes of the path filler: only inside the points counted.
-struct TPointWriter {
-    std::vector<QPointF>& points;
-    bool overrun = false;
-    QPointF* at(qsizetype index)
-    {
-        if (index < 0 || size_t(index) >= points.size()) {
-            overrun = true;
-            return nullptr;
-        }
-        return &points[size_t(index)];
-    }
-    QPointF get(qsizetype index)
-    {
-        const QPointF* p = at(index);
-        return p ? *p : QPointF();
-    }
-    void set(qsizetype index, const QPointF& value)
-    {
-        if (QPointF* p = at(index))
-            *p = value;
-    }
-};
 
 } // namespace
 
@@ -190,215 +157,19 @@ void SVGElement::ComputeBounds(TVecData& object)
 
 // ---- path data ----------------------------------------------------------------------------
 
-void SVGElement::tokenizePath(const QString& text, qsizetype length)
+bool SVGElement::BuildSubpath(TVecData& object, const TSvgSubpath& subpath)
 {
-    Tokens.clear();
-    // Each token takes at least one character and its separator.
-    Tokens.reserve(size_t(std::max<qsizetype>(length, 0)) / 2 + 2);
-    // The number text is one run of characters: where it starts and how long.
-    qsizetype numberAt = 0, numberLength = 0;
-    bool pending = false, negate = false;
-    int k = 0, arity = -1;
-    QChar last = u' ';
-    auto addNumber = [&] {
-        double v = ParseReal(QStringView(text).sliced(numberAt, numberLength));
-        if (negate)
-            v = -v;
-        negate = false;
-        Tokens.push_back({ u'P', v });
-        ++k;
-        numberLength = 0;
-    };
-    for (qsizetype i = 1; i < length; ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
-        case u'c': case u'C': arity = 6; break;
-        case u's': case u'S': arity = 4; break;
-        case u'h': case u'H': case u'v': case u'V': arity = 1; break;
-        case u'l': case u'L': arity = 2; break;
-        default: break;
-        }
-        if (k == arity && i != length - 1) {
-            k = 0;
-            if (c != last)
-                Tokens.push_back({ last.unicode(), 0 });
-        }
-        bool separator = false;
-        if (isCommand(c)) {
-            pending = true;
-            separator = true;
-            last = c;
-            k = text[i - 1] == u' ' ? 0 : -1;
-        } else if (isSeparator(c) && !isExponentSign(text, i, numberLength)) {
-            separator = true;
-        }
-        if (!separator) {
-            if (numberLength++ == 0)
-                numberAt = i;
-            continue;
-        }
-        if (numberLength > 0) {
-            addNumber();
-            if (c == u'-')
-                negate = true;
-        } else if (c == u'-') {
-            negate = true;
-        }
-        if (pending)
-            Tokens.push_back({ c.unicode(), 0 });
-        pending = false;
-    }
-    if (numberLength > 0)
-        addNumber();
-}
-
-int SVGElement::countSegments() const
-{
-    int64_t c = 0;
-    bool line = false, pair = false;
-    char16_t state = 0;
-    for (size_t i = 0; i < Tokens.size(); ++i) {
-        const char16_t t = Tokens[i].Code;
-        const bool afterLine = state == u'L' || state == u'H' || state == u'V';
-        const bool fresh = state == 0 || state == u'C' || state == u'S';
-        switch (t) {
-        case u'C': case u'c':
-            if (afterLine)
-                i += 2;
-            line = pair = false;
-            state = u'C';
-            break;
-        case u'S': case u's':
-            line = pair = false;
-            c += 2;
-            state = u'S';
-            break;
-        case u'L': case u'l':
-            line = pair = true;
-            if (fresh)
-                c += 2;
-            state = u'L';
-            break;
-        case u'H': case u'h': case u'V': case u'v':
-            c += 5;
-            line = true;
-            pair = false;
-            if (fresh)
-                c += 2;
-            state = (t == u'H' || t == u'h') ? u'H' : u'V';
-            break;
-        case u'P':
-            c += pair ? 3 : 1;
-            break;
-        default:
-            break;
-        }
-    }
-    if (line)
-        c -= 2;
-    const int64_t n = (c / 2) / 3;
-    return int(std::clamp<int64_t>(n, 0, INT_MAX / 4));
-}
-
-bool SVGElement::fillPoints(TVecData& object) const
-{
-    TPointWriter w { object.Points };
-    qsizetype j = 0;
-    bool relative = false;
-    QPointF base;
-    char16_t state = 0;
-    auto lineLike = [](char16_t s) { return s == u'L' || s == u'l' || s == u'H' || s == u'h' || s == u'V' || s == u'v'; };
-    for (size_t ti = 0; ti < Tokens.size() && !w.overrun; ++ti) {
-        const TPathData& t = Tokens[ti];
-        const bool lastToken = ti + 1 == Tokens.size();
-        switch (t.Code) {
-        case u'C':
-        case u'c':
-            if (lineLike(state))
-                ti += 2;
-            relative = t.Code == u'c';
-            if (relative)
-                base = w.get(j / 2 - 1);
-            state = u'C';
-            break;
-        case u'S':
-        case u's': {
-            const QPointF before = w.get(j / 2 - 1);
-            w.set(j / 2, 2 * before - w.get(j / 2 - 2));
-            relative = t.Code == u's';
-            if (relative)
-                base = before;
-            j += 2;
-            state = u'S';
-            break;
-        }
-        case u'L': case u'H': case u'V': case u'l': case u'h': case u'v':
-            relative = false;
-            if (state == 0 || state == u'C' || state == u'S') {
-                w.set(j / 2, w.get(j / 2 - 1));
-                j += 2;
-            }
-            if (QChar(t.Code).isLower()) {
-                base = w.get(j / 2 - 1);
-                relative = true;
-            }
-            state = t.Code;
-            break;
-        case u'P': {
-            const double v = t.Value;
-            auto asLine = [&](qsizetype point) {
-                w.set(point + 1, w.get(point));
-                if (!lastToken)
-                    w.set(point + 2, w.get(point));
-            };
-            if (j % 2 == 1) {
-                QPointF p = w.get(j / 2);
-                p.setY(v + (relative ? base.y() : 0));
-                w.set(j / 2, p);
-                if (state == u'L' || state == u'l') {
-                    asLine(j / 2);
-                    j += lastToken ? 3 : 5;
-                } else {
-                    j += 1;
-                }
-            } else if (state == u'H' || state == u'h' || state == u'V' || state == u'v') {
-                const QPointF before = w.get(j / 2 - 1);
-                const bool horizontal = state == u'H' || state == u'h';
-                w.set(j / 2, horizontal ? QPointF(v + (relative ? base.x() : 0), before.y())
-                                        : QPointF(before.x(), v + (relative ? base.y() : 0)));
-                asLine(j / 2);
-                j += lastToken ? 4 : 6;
-            } else {
-                QPointF p = w.get(j / 2);
-                p.setX(v + (relative ? base.x() : 0));
-                w.set(j / 2, p);
-                j += 1;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return !w.overrun;
-}
-
-bool SVGElement::BuildSubpath(TVecData& object, const QString& subpath)
-{
-    qsizetype length = subpath.size();
-    if (length > 0 && (subpath.back() == u'Z' || subpath.back() == u'z')) {
-        object.Closed = 1;
-        --length;
-    }
-    tokenizePath(subpath, length);
-    const int n = countSegments();
+    if (subpath.Points.empty())
+        return false;
     object.Kind = VecBezier;
-    object.Count = n;
-    object.ResizePoints(3 * n + 1);
-    const bool filled = fillPoints(object);
-    Tokens.clear();
+    object.Count = int32_t((subpath.Points.size() - 1) / 3);
+    object.ResizePoints(3 * object.Count + 1);
+    std::copy_n(subpath.Points.begin(), object.Points.size(), object.Points.begin());
+    object.Closed = 0;
+    if (subpath.Closed)
+        ClosePath(object);
     ComputeBounds(object);
-    return filled;
+    return true;
 }
 
 bool SVGPath::ReadAttributes(const TSvgNode& node, TVecData& object)
@@ -423,34 +194,6 @@ bool SVGPath::ReadAttributes(const TSvgNode& node, TVecData& object)
         }
     }
     return true;
-}
-
-QStringList SVGPath::SplitSubpaths() const
-{
-    QStringList parts;
-    const QStringView d(PathData);
-    qsizetype i = 0;
-    const qsizetype n = d.size();
-    while (i < n && d[i] != u'M' && d[i] != u'm')
-        ++i;
-    while (i < n) {
-        // One subpath: from its moveto to the next, or through a lowercase z.
-        qsizetype end = i + 1;
-        while (end < n && d[end] != u'M' && d[end] != u'm' && d[end] != u'z')
-            ++end;
-        const bool closedByZ = end < n && d[end] == u'z';
-        const qsizetype partEnd = closedByZ ? end + 1 : end;
-        // The usual path is one subpath spanning the whole text: share it.
-        QString part = i == 0 && partEnd == n ? PathData : d.sliced(i, partEnd - i).toString();
-        if (std::any_of(part.cbegin(), part.cend(), [](QChar c) { return c == u'\n' || c == u'\t'; }))
-            part.remove(u'\n').remove(u'\t');
-        parts.append(part);
-        i = end;
-        if (closedByZ)
-            while (i < n && d[i] != u'M' && d[i] != u'm')
-                ++i;
-    }
-    return parts;
 }
 
 // ---- shapes -------------------------------------------------------------------------------

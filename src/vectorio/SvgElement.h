@@ -11,14 +11,10 @@
 
 #include "vector/VecData.h"
 #include "vectorio/SvgNode.h"
+#include "vectorio/SvgPathData.h"
 
 #include <QString>
 #include <vector>
-
-struct TPathData {
-    char16_t Code = 0;  // a command letter, or 'P' for a number
-    double Value = 0;
-};
 
 class SVGElement {
 public:
@@ -27,9 +23,9 @@ public:
     virtual bool ReadAttributes(const TSvgNode& node, TVecData& object);
     virtual bool BuildOutline(TVecData& object);
 
-    // Tokenises and fills one subpath ("M" and its numbers first); false
-    // when its data would write past the points it counted.
-    bool BuildSubpath(TVecData& object, const QString& subpath);
+    // One subpath as the object's outline; a closed subpath ends on its
+    // first point (a straight closing edge is added where it does not).
+    bool BuildSubpath(TVecData& object, const TSvgSubpath& subpath);
     bool ParseMotiveRecord(const QString& record, TVecData& object);
     // Reads one field ending in '|' from start; the position after it.
     static qsizetype ReadField(const QString& record, QString& field, bool keepBlanks, qsizetype start);
@@ -42,21 +38,15 @@ public:
     static void ReadDash(const QString& value, TVecData& object);
 
     int32_t OwnerKey;
-    std::vector<TPathData> Tokens;
-
-protected:
-    void tokenizePath(const QString& text, qsizetype length);
-    int countSegments() const;
-    bool fillPoints(TVecData& object) const;
 };
 
 class SVGPath : public SVGElement {
 public:
     using SVGElement::SVGElement;
     bool ReadAttributes(const TSvgNode& node, TVecData& object) override;
-    // The subpaths of PathData: each starts at a moveto; a lowercase "z"
-    // ends one; line feeds and tabs are dropped.
-    QStringList SplitSubpaths() const;
+    // The subpaths of PathData (throws TSvgConversionError as
+    // ParsePathData does).
+    std::vector<TSvgSubpath> SplitSubpaths() const { return ParsePathData(PathData); }
 
     QString PathData;
     int SubpathCount = 0;

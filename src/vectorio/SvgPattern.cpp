@@ -65,9 +65,11 @@ bool SVGPattern::LoadImage(const QString& folder)
     if (text.size() / 4 * 3 > ImageLimit)
         return false;
     const QByteArray jpeg = Base64Decode(text);
+    kit::KitBitmap decoded;
     auto image = std::make_unique<TSarvikBitmap>();
-    if (kit::DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size()), image->KitHandle)
-        != kit::Success)
+    if (kit::DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size()), decoded) != kit::Success
+        || decoded.bitsPerPixel != 24 || !image->Create(decoded.width, decoded.height, nullptr, 24)
+        || !image->PutRows(decoded.pixels.data(), decoded.bytesPerLine, false))
         return false;
     Image = std::move(image);
     return true;
@@ -87,6 +89,9 @@ bool SVGPattern::loadImageFile(const QString& folder)
     auto image = std::make_unique<TSarvikBitmap>();
     if (image->LoadFromFile(path) != kit::Success || !HasPixels(*image))
         return false;
+    image->SetBitsPerPixel(24);
+    if (image->BitsPerPixel != 24)
+        return false;
     Image = std::move(image);
     return true;
 }
@@ -96,37 +101,27 @@ bool ApplyPattern(TVecData& object, const QString& patternId, const std::vector<
     for (const auto& pattern : patterns) {
         if (pattern->Id != patternId)
             continue;
+        TSarvikBitmap* image = pattern->Image.get();
+        if (!image || !HasPixels(*image))
+            return false;
+        // The record's tile size, within the picture: a record cannot ask
+        // for more pixels than its picture holds.
+        const auto within = [](int32_t size, int32_t limit) { return size > 0 ? std::min(size, limit) : limit; };
+        auto tile = std::make_unique<TSarvikBitmap>();
+        if (!tile->Create(within(pattern->TileWidth, image->Width), within(pattern->TileHeight, image->Height), nullptr, 24)
+            || !tile->CopyFrom(*image, gdi::SRCCOPY))
+            return false;
         object.PatternAngle = pattern->PatternAngle;
         object.PatternOffsetX = pattern->OffsetX;
         object.PatternOffsetY = pattern->OffsetY;
         object.PatternScaleX = pattern->ScaleX;
         object.PatternScaleY = pattern->ScaleY;
-        object.PatternTile = std::make_unique<TSarvikBitmap>();
-        object.PatternTile->KitHandle = pattern->Image->KitHandle;
+        object.PatternTile = std::move(tile);
         object.HasPattern = 1;
-        BuildPatternFill(object);
+        // The pictures the fill is painted with are made when first painted.
+        object.PatternImage.reset();
+        object.PatternMask.reset();
         return true;
     }
     return false;
-}
-
-void BuildPatternFill(TVecData& object)
-{
-    object.PatternImage.reset();
-    if (!object.PatternTile || !HasPixels(*object.PatternTile))
-        return;
-    const kit::KitBitmap& tile = object.PatternTile->KitHandle;
-    const int w = std::clamp(object.Bounds.right - object.Bounds.left, 1, 4096);
-    const int h = std::clamp(object.Bounds.bottom - object.Bounds.top, 1, 4096);
-    auto fill = std::make_unique<TSarvikBitmap>();
-    if (tile.bitsPerPixel != 24 || !fill->Create(w, h, nullptr, 24))
-        return;
-    kit::KitBitmap& out = fill->KitHandle;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* from = tile.row(y % tile.height);
-        uint8_t* to = out.row(y);
-        for (int x = 0; x < w; ++x)
-            std::copy_n(from + (x % tile.width) * 3, 3, to + x * 3);
-    }
-    object.PatternImage = std::move(fill);
 }

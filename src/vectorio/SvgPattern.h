@@ -31,7 +31,5 @@ private:
 };
 
 // The first pattern of this id gives the object its pattern fill: its
-// settings, its tile, and the fill made of the tile over the object's box.
+// settings and its tile (the record's tile size cut from the picture).
 bool ApplyPattern(TVecData& object, const QString& patternId, const std::vector<std::unique_ptr<SVGPattern>>& patterns);
-// The tile repeated over the object's bounding box (at most 4096 square).
-void BuildPatternFill(TVecData& object);

@@ -175,12 +175,12 @@ TMessageCode TVectorFileRoutes::LoadFromVST(TDesignDocument& document, const QSt
     target.List = &objects;
     target.LayerKey = layerKeyOf(document);
     target.KeepPlace = true;
+    target.FontsSubstituted = &document.VectorStore.FontsSubstituted;
     TVstLoadResult result;
     LoadVectorObjects(file, target, result);
     const int bits = header.BitsPerPixel == 8 ? 8 : 24;
     if (!makeCanvas(document, header.CanvasSize, bits))
         return logged(ErrNoMemory, method, __LINE__);
-    settleTexts(document, objects, true);
     adopt(document, objects);
     drawingReadLater();
     return NoError;

@@ -7,6 +7,8 @@
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
 #include "imaging/UnionBitmap.h"
+#include "vector/MissingFonts.h"
+#include "vector/RichTextLayout.h"
 #include "vector/VecBlock.h"
 #include "vector/VecMirrorCopy.h"
 #include "vector/WordList.h"
@@ -24,12 +26,12 @@ constexpr int32_t FirstTagVersion = 100;
 bool followsPath(const TVecData& object) { return object.Kind == VecPathText && object.Words && object.Words->Path; }
 
 // The box of an object as the selection counts it: widened by twice its line
-// width (texts by their own box).
+// width (texts by what they cover, turned as they are).
 TileRect extentOf(const TVecData& object)
 {
     const TileRect& b = object.Bounds;
     if (object.Kind == VecPathText)
-        return b;
+        return GetObjectExtent(object);
     const double w2 = 2 * object.LineWidth;
     return { int32_t(std::min(b.left, b.right) - w2), int32_t(std::min(b.top, b.bottom) - w2),
         int32_t(std::max(b.left, b.right) + w2), int32_t(std::max(b.top, b.bottom) + w2) };
@@ -57,6 +59,9 @@ void moveBy(TVecData& object, int dx, int dy)
     if (object.Kind == VecPathText) {
         object.TextOrigin += QPoint(dx, dy);
         object.TextCentre = { (object.Bounds.left + object.Bounds.right) / 2, (object.Bounds.top + object.Bounds.bottom) / 2 };
+        // The box's corners turn about the new centre, as the text is drawn.
+        if (object.TextAngle != 0)
+            LayoutTextOnPath(object);
     }
 }
 
@@ -84,6 +89,21 @@ TMessageCode LoadVector(QIODevice& file, TPalette& palette, DesignFileHeader& he
 
 namespace {
 
+// The texts read from index `from` on are laid out and their faces checked
+// (the user is asked about faces not installed); the objects that were
+// there before stay as they are.
+void settleTexts(TVecList& list, size_t from, uint8_t& fontsSubstituted)
+{
+    TVecList added;
+    added.reserve(list.size() - from);
+    for (size_t i = from; i < list.size(); ++i)
+        added.push_back(std::move(list[i]));
+    list.resize(from);
+    CheckTextFonts(added, false, fontsSubstituted, false);
+    for (auto& object : added)
+        list.push_back(std::move(object));
+}
+
 // The rest of a block (its first byte read) as a floating selection from
 // (0, 0); closed paths are filled when fillClosed is set.
 bool readFloating(platform::BinaryReader& in, TVstLoadTarget& target, TVstLoadResult& result, bool fillClosed)
@@ -109,6 +129,8 @@ bool readFloating(platform::BinaryReader& in, TVstLoadTarget& target, TVstLoadRe
     }
     if (list.size() == before)
         return true;
+    if (target.FontsSubstituted)
+        settleTexts(list, before, *target.FontsSubstituted);
     for (size_t i = before; i < list.size(); ++i) {
         TVecData& object = *list[i];
         if (object.IsCurve() && object.Closed && fillClosed)
@@ -216,6 +238,7 @@ TMessageCode InsertVectorStyleFile(TDesignDocument& document, const QString& pat
     target.LayerKey = image->LayerKey;
     target.GroupCounter = &document.VectorStore.GroupCounter;
     target.Undo = undo;
+    target.FontsSubstituted = &document.VectorStore.FontsSubstituted;
     TVstLoadResult result;
     const QString extension = QFileInfo(path).suffix();
     if (extension == QLatin1String("vst") || extension == QLatin1String("tvst")) {

@@ -25,6 +25,9 @@ struct TVstLoadTarget {
     // The objects stay where the file has them (a file opened as a design:
     // its objects are already relative to the area it was saved from).
     bool KeepPlace = false;
+    // When given, the texts read are laid out and their faces checked (the
+    // user asked about faces not installed) before they are placed.
+    uint8_t* FontsSubstituted = nullptr;
 };
 
 struct TVstLoadResult {

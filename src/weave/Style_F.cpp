@@ -604,7 +604,8 @@ void TStyleForm::insertStyle(int column)
 
 void TStyleForm::overwriteStyle(int column, int row)
 {
-    if (!hasSelection() || (!VectorMode && !checkSelectionColors()))
+    // In both charts: a vector style overwrites the style the chart shows.
+    if (!hasSelection() || !checkSelectionColors())
         return;
     const TFileInfor* style = Chart.StyleAt(StyleBarIndex, column, row);
     if (!style)

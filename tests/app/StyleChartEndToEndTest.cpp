@@ -17,6 +17,12 @@
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vector/LineTextBox.h"
+#include "vector/LogFont.h"
+#include "vector/RichTextLayout.h"
+#include "vector/VecTestSupport.h"
+#include "vector/WordList.h"
+#include "vectorio/VectorFiles.h"
 #include "vectorio/VstLoad.h"
 #include "weave/Style_F.h"
 
@@ -512,6 +518,23 @@ TEST_F(StyleChartEndToEndTest, RefusedSelectionsAndAFullPaletteChangeNothing)
     EXPECT_EQ(Messages.first(), QStringLiteral("A style may hold the ground colour (1) and the line colour (2) only."));
     EXPECT_TRUE(QDir(StyleFolder + "/Bar/Column").isEmpty());
     EXPECT_FALSE(form->rztbInsert->isChecked());
+    Messages.clear();
+    // Overwrite refuses it in the vector chart too, and the style stays.
+    const QString vectorColumn = VStyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(vectorColumn));
+    TVecList leaf;
+    leaf.push_back(vectest::line({ 1, 1 }, { 20, 10 }));
+    const QByteArray stored = vftest::vst(leaf);
+    writeFile(vectorColumn + "/leaf.vst", stored);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_TRUE(form->VectorMode);
+    ASSERT_TRUE(form->rztbOverwrite->isEnabled());
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), QStringLiteral("A style may hold the ground colour (1) and the line colour (2) only."));
+    EXPECT_EQ(readFile(vectorColumn + "/leaf.vst"), stored);
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     ASSERT_TRUE(toolClosed());
     Messages.clear();
@@ -817,6 +840,62 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     EXPECT_EQ(objects.size(), placedCount);
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
+}
+
+// A vector style holding a turned text in a face that is not installed,
+// loaded through the chart: the user is asked about the face once, as when
+// the file is opened, and the floating style is measured by what the text
+// covers, so that held against the canvas's corner all of it stays on the
+// canvas.
+TEST_F(StyleChartEndToEndTest, VectorStyleTextsAreCheckedAndMeasuredAsTheyAreTurned)
+{
+    newSmallDesign(24);
+    view = MainImageForm->iMainImage;
+    const QString column = VStyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    TVecList style;
+    style.push_back(vectest::text({ u"Weft" }));
+    TVecData& written = *style.front();
+    for (auto& glyph : written.Words->Lines[0]->Glyphs) {
+        SetFaceName(glyph->GlyphFont, QStringLiteral("No Such Face"));
+        glyph->GlyphFont.lfHeight = 30;
+    }
+    written.TextAngle = 40;
+    FitTextBox(written);
+    written.TextCentre = { (written.Bounds.left + written.Bounds.right) / 2, (written.Bounds.top + written.Bounds.bottom) / 2 };
+    LayoutTextOnPath(written);
+    writeFile(column + "/turned.vst", vftest::vst(style));
+
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_TRUE(form->VectorMode);
+    TVecList& objects = MainImageForm->VectorObjects();
+    Messages.clear();
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(form->VectorObjectsFloat());
+    ASSERT_EQ(objects.size(), 1u);
+    TStringTable vecDrawTexts;
+    vecDrawTexts.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
+    EXPECT_EQ(Messages, QStringList(vecDrawTexts.GetString(4)));
+
+    // Dragged to the canvas's top-left corner: the style stops there.
+    const TVecData& text = *objects.front();
+    const QPoint centre((text.Bounds.left + text.Bounds.right) / 2, (text.Bounds.top + text.Bounds.bottom) / 2);
+    drag(centre, QPoint(5, 5));
+    // What the text covers, from its box turned about its centre.
+    auto laid = CopyOf(text, text.LayerKey);
+    LayoutTextOnPath(*laid);
+    const TileRect covered = GetObjectExtent(*laid);
+    EXPECT_GE(covered.left, -2);
+    EXPECT_GE(covered.top, -2);
+    EXPECT_LE(covered.left, 3);
+    EXPECT_LE(covered.top, 3);
+    activateFrame(*MainForm);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(objects.empty());
 }
 
 } // namespace

@@ -309,6 +309,79 @@ TEST_F(VectorFilesEndToEndTest, DrawingsFromOtherProgramsSitOnTheCanvas)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A DXF of an ENTITIES section alone, as small writers leave it, taller
+// than wide: every entity comes in on the canvas, the text too, and shows.
+TEST_F(VectorFilesEndToEndTest, AHeaderlessDxfKeepsItsTextAndFitsTheCanvas)
+{
+    vftest::Dxf dxf;
+    dxf.entities().line(10, 10, 200, 300);
+    dxf.g(0, "LWPOLYLINE").g(8, "0").g(90, "4").g(70, "1");
+    for (const auto& [x, y] : { std::pair { 250.0, 10.0 }, { 400.0, 10.0 }, { 400.0, 120.0 }, { 250.0, 120.0 } })
+        dxf.g(10, x).g(20, y);
+    dxf.g(0, "CIRCLE").g(8, "0").point(10, 300, 250).g(40, 40.0);
+    dxf.g(0, "ARC").g(8, "0").point(10, 100, 200).g(40, 30.0).g(50, 0.0).g(51, 90.0);
+    dxf.g(0, "TEXT").g(8, "0").point(10, 50, 800).g(40, 30.0).g(1, "HELLO DXF");
+    writeFile(designs + "/bare.dxf", dxf.end().text);
+    open("bare.dxf", DxfFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    const TUnionBitmap& bitmap = *MainImageForm->iMainImage->CurrentBitmap;
+    const TVecData* text = nullptr;
+    for (const auto& object : MainImageForm->VectorObjects()) {
+        if (object->Kind == VecPlainText)
+            text = object.get();
+        const TileRect b = object->Bounds;
+        EXPECT_GE(std::min(b.left, b.right), 0) << object->Kind;
+        EXPECT_GE(std::min(b.top, b.bottom), 0) << object->Kind;
+        EXPECT_LE(std::max(b.left, b.right), bitmap.Width) << object->Kind;
+        EXPECT_LE(std::max(b.top, b.bottom), bitmap.Height) << object->Kind;
+    }
+    // Arcs are passed over.
+    EXPECT_EQ(MainImageForm->VectorObjects().size(), 4u);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Text, QStringLiteral("HELLO DXF"));
+    MainImageForm->showMaximized();
+    QApplication::processEvents();
+    // A text's box runs from its top up by its height, where it is drawn.
+    const TileRect box = text->Bounds;
+    EXPECT_GT(inkIn(*MainImageForm, { std::min(box.left, box.right), std::min(box.top, box.bottom),
+                                        std::max(box.left, box.right), std::max(box.top, box.bottom) }),
+        20);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Paths as other programs write them: a closepath after a blank, a
+// relative one, and a path left open. Each closed outline shows all its
+// edges and no curve across its inside; the open one shows no closing edge.
+TEST_F(VectorFilesEndToEndTest, SvgPathsCloseWhereTheirDataSaysAndNowhereElse)
+{
+    writeFile(designs + "/paths.svg",
+        "<?xml version=\"1.0\"?>\n<svg width=\"500\" height=\"500\">"
+        "<path d=\"M10,10 L210,10 L210,160 L10,160 Z\" fill=\"none\" stroke=\"#000000\" stroke-width=\"3\"/>"
+        "<path d=\"M300,10 l100,0 l0,50 l-100,0 z\" fill=\"none\" stroke=\"#000000\" stroke-width=\"3\"/>"
+        "<path d=\"M10 300 L210 300 L210 450\" fill=\"none\" stroke=\"#000000\" stroke-width=\"3\"/></svg>\n");
+    open("paths.svg", SvgFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    MainImageForm->showMaximized();
+    QApplication::processEvents();
+    struct Box {
+        const char* what;
+        TileRect box;
+        bool ink;
+    };
+    const Box boxes[] = {
+        { "left edge", { 8, 40, 12, 130 }, true },
+        { "top edge", { 40, 8, 180, 12 }, true },
+        { "inside, where a curved closing edge ran", { 100, 24, 120, 34 }, false },
+        { "relative: left edge", { 298, 20, 302, 50 }, true },
+        { "relative: inside", { 330, 20, 370, 50 }, false },
+        { "open: the edges drawn", { 40, 298, 180, 302 }, true },
+        { "open: no closing edge", { 100, 368, 120, 382 }, false },
+    };
+    for (const Box& b : boxes)
+        EXPECT_EQ(inkIn(*MainImageForm, b.box) > 0, b.ink) << b.what;
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Texts read from an SVG in the program's dialect and from a style file
 // are laid out as the program lays them out (a text along a path follows
 // its path, not the places stored in the file), and the user is asked once

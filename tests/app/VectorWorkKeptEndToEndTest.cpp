@@ -10,6 +10,7 @@
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
+#include "selection/WindowForm.h"
 #include "vectorio/SvgScene.h"
 
 #include <QDir>
@@ -61,6 +62,29 @@ protected:
         MainForm->ExecModal = openingByFileManager(designs, name, SvgTypeEntry);
         EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
         answerDialogs(*MainForm);
+    }
+
+    // File > Save As with the SVG type chosen in the dialog and path typed;
+    // the types the dialog offered.
+    QStringList saveAsSvg(const QString& path)
+    {
+        QStringList offered;
+        MainForm->ExecModal = [&offered, path](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            offered = files->nameFilters();
+            const QString svg = offered.filter(QStringLiteral("*.svg")).value(0);
+            QTimer::singleShot(0, files, [files, path, svg] {
+                files->selectNameFilter(svg);
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+        answerDialogs(*MainForm);
+        return offered;
     }
 
     // File > Rasterize Vector Objects, the question answered Yes by mouse.
@@ -167,22 +191,7 @@ TEST_F(VectorWorkKept, SaveAsOffersSvgAndTheFileReopensWithTheSameObjects)
     const std::string drawn = keptSummaries();
 
     const QString path = designs + "/saved.svg";
-    QStringList offered;
-    MainForm->ExecModal = [&offered, path](QDialog& dialog) {
-        auto* files = qobject_cast<QFileDialog*>(&dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        offered = files->nameFilters();
-        const QString svg = offered.filter(QStringLiteral("*.svg")).value(0);
-        QTimer::singleShot(0, files, [files, path, svg] {
-            files->selectNameFilter(svg);
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-            static_cast<QDialog*>(files)->accept();
-        });
-        return dialog.exec();
-    };
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
-    answerDialogs(*MainForm);
+    const QStringList offered = saveAsSvg(path);
     ASSERT_EQ(offered.filter(QStringLiteral("*.svg")).size(), 1) << offered.join(';').toStdString();
     ASSERT_TRUE(QFileInfo::exists(path)) << Messages.join('\n').toStdString();
     QFile saved(path);
@@ -193,6 +202,117 @@ TEST_F(VectorWorkKept, SaveAsOffersSvgAndTheFileReopensWithTheSameObjects)
     ASSERT_EQ(MainForm->MDIChildCount(), 2);
     EXPECT_EQ(MainImageForm->FileType, ftSvg);
     EXPECT_EQ(keptSummaries(), drawn);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Three shapes filled with the work area's picture, each at its own size,
+// angle and offset, saved as SVG and opened again: every one comes back
+// with its picture and settings and shows the same pattern.
+TEST_F(VectorWorkKept, PatternFillsComeBackFromTheProgramsOwnSvg)
+{
+    startFrame();
+    newSmallDesign(24);
+    selectPicture();
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    TVectorForm& form = *VectorForm;
+    struct Shape {
+        QToolButton* tool;
+        QPoint from, to, outline, inside;
+        const char *x, *y, *angle;
+        QPoint offset;
+    };
+    const Shape shapes[] = {
+        { form.sbRect, { 20, 20 }, { 80, 80 }, { 20, 50 }, { 50, 50 }, "100", "100", "0", { 0, 0 } },
+        { form.sbEllipse, { 100, 20 }, { 160, 80 }, { 130, 20 }, { 130, 50 }, "200", "150", "0", { 3, 2 } },
+        { form.sbRect, { 170, 90 }, { 230, 150 }, { 170, 120 }, { 200, 120 }, "150", "150", "30", { -4, 5 } },
+    };
+    auto typeInto = [](QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    for (const Shape& shape : shapes) {
+        press(shape.tool);
+        drag(shape.from, shape.to);
+    }
+    ASSERT_EQ(objects().size(), 3u);
+    for (const Shape& shape : shapes) {
+        press(form.sbObjectEdit);
+        click(shape.outline);
+        press(form.sbFill);
+        press(form.sbPatternFill);
+        typeInto(form.ePatternX, shape.x);
+        typeInto(form.ePatternY, shape.y);
+        typeInto(form.ePatternAngle, shape.angle);
+        // A drag inside the shape shifts the picture by its length.
+        drag(shape.inside, shape.inside - shape.offset);
+    }
+    press(form.sbObjectEdit);
+    click({ 235, 5 });
+    struct Settings {
+        int angle, offsetX, offsetY, scaleX, scaleY, tileWidth, tileHeight;
+        bool operator==(const Settings&) const = default;
+    };
+    auto settingsOf = [](const TVecData& o) {
+        return Settings { o.PatternAngle, o.PatternOffsetX, o.PatternOffsetY, o.PatternScaleX, o.PatternScaleY,
+            o.PatternTile ? o.PatternTile->Width : 0, o.PatternTile ? o.PatternTile->Height : 0 };
+    };
+    std::vector<Settings> made;
+    for (size_t i = 0; i < 3; ++i) {
+        const TVecData& o = *objects()[i];
+        ASSERT_EQ(o.HasPattern, 1) << i;
+        made.push_back(settingsOf(o));
+        EXPECT_EQ(made.back(), (Settings { atoi(shapes[i].angle), shapes[i].offset.x(), shapes[i].offset.y(),
+                                   atoi(shapes[i].x), atoi(shapes[i].y), 9, 9 }))
+            << i;
+    }
+    // What each shape shows: its box as the view draws it.
+    auto shownBoxes = [] {
+        const QImage view = canvas()->grab().toImage();
+        std::vector<QImage> boxes;
+        for (const auto& o : objects())
+            boxes.push_back(view.copy(QRect(at({ o->Bounds.left + 4, o->Bounds.top + 4 }),
+                at({ o->Bounds.right - 4, o->Bounds.bottom - 4 }))));
+        return boxes;
+    };
+    const std::vector<QImage> drawn = shownBoxes();
+    // The picture's work area is let go (a save with one writes only the
+    // area): the Window tool's Off button.
+    QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(window, Qt::LeftButton);
+    ASSERT_NE(WindowForm, nullptr);
+    press(WindowForm->rzmtbtOff);
+    QTest::mouseClick(window, Qt::LeftButton);
+    ASSERT_FALSE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+
+    const QString path = designs + "/patterns.svg";
+    saveAsSvg(path);
+    ASSERT_TRUE(QFileInfo::exists(path)) << Messages.join('\n').toStdString();
+    openSvg("patterns.svg");
+    ASSERT_EQ(MainForm->MDIChildCount(), 2);
+    ASSERT_EQ(objects().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const TVecData& o = *objects()[i];
+        EXPECT_EQ(o.HasPattern, 1) << i;
+        EXPECT_EQ(settingsOf(o), made[i]) << i;
+    }
+    // The picture passes through JPEG: red and blue come back near
+    // themselves, at the same places.
+    const std::vector<QImage> reopened = shownBoxes();
+    ASSERT_EQ(reopened.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_EQ(reopened[i].size(), drawn[i].size()) << i;
+        int differ = 0, pixels = 0;
+        for (int y = 0; y < drawn[i].height(); ++y)
+            for (int x = 0; x < drawn[i].width(); ++x) {
+                const QColor a = drawn[i].pixelColor(x, y), b = reopened[i].pixelColor(x, y);
+                ++pixels;
+                differ += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 120;
+            }
+        EXPECT_LT(differ, pixels / 50) << "shape " << i << ": " << differ << " of " << pixels << " pixels differ";
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

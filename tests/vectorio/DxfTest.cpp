@@ -4,6 +4,10 @@
 #include "VectorFiles.h"
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <cmath>
+#include <numbers>
 #include <gtest/gtest.h>
 
 using vftest::Dxf;
@@ -38,11 +42,54 @@ TEST(DxfImport, FitsTheLargerSideToTheCanvasWidth)
     for (const Row& row : { Row { 200, 100, 1000, 5, 1000, 500 }, Row { 100, 200, 1000, 5, 500, 1000 },
              Row { 0, 0, 1000, 1, 0, 0 } }) {
         Dxf d = drawing(row.dx, row.dy);
-        CDXF reader(d.end().text, row.width, 0);
+        // Without a HEADER the box measured from the entities, here one line
+        // across it, gives the same fit.
+        Dxf bare;
+        bare.entities().line(30, 40, 30 + row.dx, 40 + row.dy);
+        for (const QByteArray& text : { d.end().text, bare.end().text }) {
+            SCOPED_TRACE(text.contains("HEADER") ? "extents" : "measured");
+            CDXF reader(text, row.width, 0);
+            ASSERT_EQ(reader.Import(), NoError);
+            EXPECT_EQ(reader.Scale, row.scale) << row.dx << " x " << row.dy;
+            EXPECT_EQ(reader.FittedWidth, row.fittedWidth);
+            EXPECT_EQ(reader.FittedHeight, row.fittedHeight);
+        }
+    }
+}
+
+// Without extents a text counts as it is drawn: its cell stands on its box's
+// top, one height above its point, as wide as its letters, turned with it.
+TEST(DxfImport, MeasuredDrawingsHoldTheirTextsAsDrawn)
+{
+    struct Row {
+        const char* what;
+        double x, y, rotation;
+    };
+    for (const Row& row : { Row { "at the top", 20, 300, 0 }, Row { "at the right", 150, 100, 0 },
+             Row { "turned at the top", 100, 250, 30 }, Row { "turned at the left", 0, 100, 90 } }) {
+        SCOPED_TRACE(row.what);
+        Dxf bare;
+        bare.entities().line(0, 0, 200, 300);
+        bare.g(0, "TEXT").g(8, "0").point(10, row.x, row.y).g(40, 20.0).g(50, row.rotation).g(1, "HELLO DXF");
+        CDXF reader(bare.end().text, 1000, 0);
         ASSERT_EQ(reader.Import(), NoError);
-        EXPECT_EQ(reader.Scale, row.scale) << row.dx << " x " << row.dy;
-        EXPECT_EQ(reader.FittedWidth, row.fittedWidth);
-        EXPECT_EQ(reader.FittedHeight, row.fittedHeight);
+        ASSERT_EQ(reader.Objects.size(), 2u);
+        const TVecData& text = *reader.Objects[1];
+        ASSERT_EQ(text.Kind, VecPlainText);
+        // The drawn cell: from the box's left and top, along the text and up.
+        const double a = text.Font.lfEscapement / 10.0 * std::numbers::pi / 180, h = text.Font.lfHeight;
+        QFont font;
+        font.setPixelSize(text.Font.lfHeight);
+        const double cx = QFontMetricsF(font).horizontalAdvance(text.Text);
+        const QPointF base(text.Bounds.left, text.Bounds.top);
+        for (const QPointF& c : { base, base + QPointF(cx * std::cos(a), -cx * std::sin(a)),
+                 base + QPointF(-h * std::sin(a), -h * std::cos(a)),
+                 base + QPointF(cx * std::cos(a) - h * std::sin(a), -cx * std::sin(a) - h * std::cos(a)) }) {
+            EXPECT_GE(c.x(), -2);
+            EXPECT_GE(c.y(), -2);
+            EXPECT_LE(c.x(), reader.FittedWidth + 2);
+            EXPECT_LE(c.y(), reader.FittedHeight + 2);
+        }
     }
 }
 

@@ -39,16 +39,18 @@ void expectSameCurve(const TVecData& a, const TVecData& b, int index)
 {
     SCOPED_TRACE(index);
     EXPECT_EQ(b.Kind, VecBezier);
-    EXPECT_EQ(a.Count, b.Count);
-    ASSERT_EQ(a.Points.size(), b.Points.size());
-    for (size_t i = 0; i < a.Points.size(); ++i) {
-        // Coordinates are written as whole numbers; a closed solid path
-        // ends on its first point.
-        const QPointF expected = a.Closed && a.DashStyle == 0 && i + 1 == a.Points.size()
-            ? QPointF(int(a.Points.front().x()), int(a.Points.front().y()))
-            : QPointF(int(a.Points[i].x()), int(a.Points[i].y()));
-        EXPECT_EQ(b.Points[i], expected) << i;
-    }
+    // Coordinates are written as whole numbers; a closed solid path ends on
+    // its first point, and a closed path that ends elsewhere (the writer
+    // keeps a dashed path's own end) comes back with a straight closing edge.
+    std::vector<QPointF> expected;
+    for (const QPointF& p : a.Points)
+        expected.emplace_back(int(p.x()), int(p.y()));
+    if (a.Closed && a.DashStyle == 0)
+        expected.back() = expected.front();
+    if (a.Closed && expected.back() != expected.front())
+        expected.insert(expected.end(), { expected.back(), expected.front(), expected.front() });
+    EXPECT_EQ(b.Points, expected);
+    EXPECT_EQ(b.Count, int(expected.size() - 1) / 3);
     EXPECT_EQ(a.Closed, b.Closed);
     EXPECT_EQ(a.LineColor, b.LineColor);
     EXPECT_EQ(a.Children.empty() ? a.LineWidth : 0.0, b.LineWidth);
@@ -112,10 +114,11 @@ TEST(SvgImport, ExportedSceneComesBackInEveryFieldTheDialectCarries)
         ASSERT_EQ(back.size(), scene.size() - 1);
         for (const auto& [from, to] : { std::pair { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 7, 6 }, { 9, 8 } })
             expectSameCurve(*scene[size_t(from)], *back[size_t(to)], from);
-        // A polygon path holds no command letter: its vertices fill
-        // consecutive points of the one segment its numbers count.
-        EXPECT_EQ(back[0]->Count, 1);
-        EXPECT_EQ(back[0]->Points, (std::vector<QPointF> { { 10, 10 }, { 50, 10 }, { 50, 40 }, { 0, 0 } }));
+        // A polygon path holds no command letter: the pairs after its moveto
+        // are straight lines.
+        EXPECT_EQ(back[0]->Count, 2);
+        EXPECT_EQ(back[0]->Points,
+            (std::vector<QPointF> { { 10, 10 }, { 10, 10 }, { 50, 10 }, { 50, 10 }, { 50, 10 }, { 50, 40 }, { 50, 40 } }));
         expectSameText(*scene[6], *back[5]);
         expectSameText(*scene[8], *back[7]);
         // The text on the path is linked to its path again.
@@ -293,5 +296,42 @@ TEST(SvgImport, PatternImagesFromFilesStayInsideTheImportFolder)
         ASSERT_TRUE(import(svg(href), list, dir.file("svg")).Ok) << href;
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list.front()->HasPattern != 0, loads) << href;
+    }
+}
+
+// The tile a path gets is the record's tile size cut from the pattern's
+// picture; a record without one, or asking for more than the picture holds,
+// gets the picture.
+TEST(SvgImport, ThePatternRecordsTileSizeCutsTheTileFromItsPicture)
+{
+    lumora::test::ScratchDir dir;
+    auto picture = svgtest::tile(16, 8, 0x0000FF, 0x00FF00);
+    ASSERT_TRUE(picture->SaveToFile(dir.file("tile_s.jpg"), kit::Jpeg, 96, 2));
+    struct Row {
+        const char* record;
+        int width, height;
+    };
+    for (const Row& row : { Row { "100|30|2|3|150|50|16|8|", 16, 8 }, Row { "100|30|2|3|150|50|6|5|", 6, 5 },
+             Row { "", 16, 8 }, Row { "100|0|0|0|100|100|100000|100000|", 16, 8 } }) {
+        SCOPED_TRACE(row.record);
+        TVecList list;
+        const QByteArray svg = withRoot("width=\"100\" height=\"100\"",
+            QByteArray("<g kind=\"pattern\"><pattern id=\"p\"><image width=\"16px\" height=\"8px\" xlink:href=\"tile.png\" "
+                       "xlink:sourcehref=\"no\"/></pattern><path d=\"M0 0 L40 0 L40 40 Z\" fill=\"url(#p)\"/><![CDATA[")
+                + row.record + "]]></g>");
+        ASSERT_TRUE(import(svg, list, dir.path()).Ok);
+        ASSERT_EQ(list.size(), 1u);
+        const TVecData& path = *list.front();
+        ASSERT_EQ(path.HasPattern, 1);
+        ASSERT_TRUE(path.PatternTile);
+        EXPECT_EQ(path.PatternTile->Width, row.width);
+        EXPECT_EQ(path.PatternTile->Height, row.height);
+        EXPECT_EQ(path.PatternTile->KitHandle.width, row.width);
+        EXPECT_EQ(path.PatternTile->KitHandle.height, row.height);
+        EXPECT_EQ(path.PatternTile->BitsPerPixel, 24);
+        // The picture's left half is red (B, G, R rows).
+        const uint8_t* pixel = path.PatternTile->KitHandle.row(1) + 3;
+        EXPECT_GT(pixel[2], 200);
+        EXPECT_LT(pixel[1], 60);
     }
 }

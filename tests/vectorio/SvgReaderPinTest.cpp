@@ -1,6 +1,6 @@
-// The path reader's objects pinned by hashes recorded on an earlier, slower
-// reader: random path texts read one by one, and a large generated drawing
-// imported through both XML readers.
+// The path reader's objects pinned by hashes recorded when it came to read
+// the SVG path grammar: random path texts read one by one, and a large
+// generated drawing imported through both XML readers.
 #include "support/PinHash.h"
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgElement.h"
@@ -71,16 +71,21 @@ TEST(SvgReaderPin, RandomPathTextsReadAsBefore)
         for (int k = 0; k < length; ++k)
             d += alphabet[int(random.bounded(alphabet.size()))];
         SVGPath reader(0);
-        TVecData object(0);
+        std::vector<TSvgSubpath> subpaths;
         try {
-            hash.Add(int64_t(reader.BuildSubpath(object, d)));
+            subpaths = ParsePathData(d);
         } catch (const TSvgConversionError&) {
             hash.Add(int64_t(-1));
             continue;
         }
-        hash.Add(object);
+        hash.Add(int64_t(subpaths.size()));
+        for (const TSvgSubpath& subpath : subpaths) {
+            TVecData object(0);
+            hash.Add(int64_t(reader.BuildSubpath(object, subpath)));
+            hash.Add(object);
+        }
     }
-    EXPECT_EQ(hash.Value, 15205886570097720401ull);
+    EXPECT_EQ(hash.Value, 5397400391009129712ull);
 }
 
 TEST(SvgReaderPin, LargeDrawingImportsAsBefore)
@@ -95,6 +100,6 @@ TEST(SvgReaderPin, LargeDrawingImportsAsBefore)
         hash.Add(int64_t(list.size()));
         for (const auto& object : list)
             hash.Add(*object);
-        EXPECT_EQ(hash.Value, 476719829170813809ull);
+        EXPECT_EQ(hash.Value, 10435151644727936621ull);
     }
 }

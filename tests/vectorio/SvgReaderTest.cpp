@@ -58,7 +58,29 @@ TEST(SvgElementReaders, PathDataRows)
     const Row rows[] = {
         { "M10 20 L30 40", 1, false, pts({ { 10, 20 }, { 10, 20 }, { 30, 40 }, { 30, 40 } }) },
         { "M0 0 L10 0 20 0", 2, false, pts({ { 0, 0 }, { 0, 0 }, { 10, 0 }, { 10, 0 }, { 10, 0 }, { 20, 0 }, { 20, 0 } }) },
-        { "M1 2 C 3 4 5 6 7 8Z", 1, true, pts({ { 1, 2 }, { 3, 4 }, { 5, 6 }, { 7, 8 } }) },
+        // A closepath ends the outline on its start with a straight edge.
+        { "M1 2 C 3 4 5 6 7 8Z", 2, true, pts({ { 1, 2 }, { 3, 4 }, { 5, 6 }, { 7, 8 }, { 7, 8 }, { 1, 2 }, { 1, 2 } }) },
+        { "M10,10 L210,10 L210,160 L10,160 Z", 4, true,
+            pts({ { 10, 10 }, { 10, 10 }, { 210, 10 }, { 210, 10 }, { 210, 10 }, { 210, 160 }, { 210, 160 },
+                { 210, 160 }, { 10, 160 }, { 10, 160 }, { 10, 160 }, { 10, 10 }, { 10, 10 } }) },
+        { "M10 10 l200 0 0 150 -200 0 z", 4, true,
+            pts({ { 10, 10 }, { 10, 10 }, { 210, 10 }, { 210, 10 }, { 210, 10 }, { 210, 160 }, { 210, 160 },
+                { 210, 160 }, { 10, 160 }, { 10, 160 }, { 10, 160 }, { 10, 10 }, { 10, 10 } }) },
+        { "M0 0 L5 0 L0 0 Z", 2, true, pts({ { 0, 0 }, { 0, 0 }, { 5, 0 }, { 5, 0 }, { 5, 0 }, { 0, 0 }, { 0, 0 } }) },
+        // Without a closepath the outline stays open.
+        { "M10,10 L210,10 L210,160 L10,160", 3, false,
+            pts({ { 10, 10 }, { 10, 10 }, { 210, 10 }, { 210, 10 }, { 210, 10 }, { 210, 160 }, { 210, 160 },
+                { 210, 160 }, { 10, 160 }, { 10, 160 } }) },
+        // Blanks and commas anywhere between tokens; a second point starts a
+        // number; a moveto's further pairs are lines.
+        { " M 1 , 2\n\t3 4 L .5.5 ", 2, false,
+            pts({ { 1, 2 }, { 1, 2 }, { 3, 4 }, { 3, 4 }, { 3, 4 }, { 0.5, 0.5 }, { 0.5, 0.5 } }) },
+        { "m1 1 2 2 h3 v-1", 3, false,
+            pts({ { 1, 1 }, { 1, 1 }, { 3, 3 }, { 3, 3 }, { 3, 3 }, { 6, 3 }, { 6, 3 }, { 6, 3 }, { 6, 2 }, { 6, 2 } }) },
+        { "M0 0 c1 0 2 0 3 0 1 0 2 0 3 0", 2, false,
+            pts({ { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 0 }, { 6, 0 } }) },
+        // A command short of numbers ends the data.
+        { "M0 0 L10 0 L20", 1, false, pts({ { 0, 0 }, { 0, 0 }, { 10, 0 }, { 10, 0 } }) },
         { "M0 0 C1 1 2 2 3 3 4 4 5 5 6 6", 2, false,
             pts({ { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 6 } }) },
         { "M10 10 c1 1 2 2 3 3", 1, false, pts({ { 10, 10 }, { 11, 11 }, { 12, 12 }, { 13, 13 } }) },
@@ -80,13 +102,45 @@ TEST(SvgElementReaders, PathDataRows)
         TVecData object(0);
         const auto doc = element(QStringLiteral("<path d=\"%1\"/>").arg(row.d));
         ASSERT_TRUE(reader.ReadAttributes(*doc->Children.front(), object)) << row.d;
-        const QStringList subpaths = reader.SplitSubpaths();
-        ASSERT_EQ(subpaths.size(), 1) << row.d;
+        const std::vector<TSvgSubpath> subpaths = reader.SplitSubpaths();
+        ASSERT_EQ(subpaths.size(), 1u) << row.d;
         ASSERT_TRUE(reader.BuildSubpath(object, subpaths.front())) << row.d;
         EXPECT_EQ(object.Count, row.count) << row.d;
         EXPECT_EQ(object.Closed != 0, row.closed) << row.d;
         EXPECT_EQ(object.Points, row.points) << row.d;
         EXPECT_EQ(object.Kind, VecBezier);
+    }
+}
+
+// Subpaths end at a moveto or a closepath; after a closepath the current
+// point is the closed subpath's start, for a relative moveto and for a
+// drawing command that starts the next subpath there.
+TEST(SvgElementReaders, SubpathsFollowThePathGrammar)
+{
+    struct Row {
+        const char* d;
+        std::vector<std::tuple<bool, QPointF, QPointF>> subpaths;  // closed, first point, last point
+    };
+    const Row rows[] = {
+        { "M 0 0 L 10 0 L 10 10 z M 20 20 l 5 5", { { true, { 0, 0 }, { 0, 0 } }, { false, { 20, 20 }, { 25, 25 } } } },
+        { "M0 0 L10 0 L10 10 Z m 5 5 l 1 1", { { true, { 0, 0 }, { 0, 0 } }, { false, { 5, 5 }, { 6, 6 } } } },
+        { "M0 0 L10 0 L10 10 z l 5 5", { { true, { 0, 0 }, { 0, 0 } }, { false, { 0, 0 }, { 5, 5 } } } },
+        { "M1 1 L2 2 M3 3 L4 4z", { { false, { 1, 1 }, { 2, 2 } }, { true, { 3, 3 }, { 3, 3 } } } },
+        { "x M1 1 L2 2", { { false, { 1, 1 }, { 2, 2 } } } },
+    };
+    for (const Row& row : rows) {
+        SVGPath reader(0);
+        reader.PathData = QString::fromLatin1(row.d);
+        const std::vector<TSvgSubpath> subpaths = reader.SplitSubpaths();
+        ASSERT_EQ(subpaths.size(), row.subpaths.size()) << row.d;
+        for (size_t i = 0; i < subpaths.size(); ++i) {
+            TVecData object(0);
+            ASSERT_TRUE(reader.BuildSubpath(object, subpaths[i]));
+            const auto& [closed, first, last] = row.subpaths[i];
+            EXPECT_EQ(object.Closed != 0, closed) << row.d << " subpath " << i;
+            EXPECT_EQ(object.Points.front(), first) << row.d << " subpath " << i;
+            EXPECT_EQ(object.Points.back(), last) << row.d << " subpath " << i;
+        }
     }
 }
 
@@ -99,7 +153,7 @@ TEST(SvgElementReaders, UnknownPathCommandsAndBadNumbersEndTheRead)
         TVecData object(0);
         const auto doc = element(QStringLiteral("<path d=\"%1\"/>").arg(d));
         reader.ReadAttributes(*doc->Children.front(), object);
-        EXPECT_THROW(reader.BuildSubpath(object, reader.SplitSubpaths().front()), TSvgConversionError) << d;
+        EXPECT_THROW(reader.SplitSubpaths(), TSvgConversionError) << d;
     }
     bool ok = true;
     read(svgOf("<rect x=\"huge\" width=\"3\"/>"), false, &ok);
@@ -116,13 +170,17 @@ TEST(SvgElementReaders, FuzzedPathDataNeverWritesPastItsPoints)
         for (int k = 0; k < length; ++k)
             d += alphabet[int(random.bounded(alphabet.size()))];
         SVGPath reader(0);
-        TVecData object(0);
+        std::vector<TSvgSubpath> subpaths;
         try {
-            reader.BuildSubpath(object, d);
+            subpaths = ParsePathData(d);
         } catch (const TSvgConversionError&) {
             continue;  // refused before any point was made
         }
-        ASSERT_EQ(object.Points.size(), size_t(3 * object.Count + 1)) << qPrintable(d);
+        for (const TSvgSubpath& subpath : subpaths) {
+            TVecData object(0);
+            ASSERT_TRUE(reader.BuildSubpath(object, subpath));
+            ASSERT_EQ(object.Points.size(), size_t(3 * object.Count + 1)) << qPrintable(d);
+        }
     }
 }
 
