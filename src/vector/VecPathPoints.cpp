@@ -123,6 +123,14 @@ bool IsPointFlagged(const TVecData& path, int index)
     return index >= 0 && byte < path.PointFlags.size() && (path.PointFlags[byte] >> (index % 8) & 1);
 }
 
+bool IsAnchorFlagged(const TVecData& path, int a)
+{
+    const int last = 3 * path.Count;
+    if (path.Closed && (a == 0 || a == last))
+        return IsPointFlagged(path, 0) || IsPointFlagged(path, last);
+    return IsPointFlagged(path, a);
+}
+
 void SetPointFlag(TVecData& path, int index, bool on)
 {
     const size_t byte = size_t(index / 8);

@@ -12,6 +12,9 @@
 QPointF WholePoint(const QPointF& p);
 
 bool IsPointFlagged(const TVecData& path, int index);
+// Anchor a's flag (a point index, a multiple of 3). A closed path's first
+// and closing anchors are one point: the flag of either counts for both.
+bool IsAnchorFlagged(const TVecData& path, int a);
 void SetPointFlag(TVecData& path, int index, bool on);
 void ClearPointFlags(TVecData& path);
 // Resizes points and flags to count segments (3 * count + 1 points).

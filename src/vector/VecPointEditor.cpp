@@ -190,7 +190,7 @@ bool TVecPointEditor::AverageSelectedPoints(bool horizontal, bool vertical)
             continue;
         const int last = 3 * object->Count - (object->Closed ? 3 : 0);
         for (int a = 0; a <= last; a += 3)
-            if (IsPointFlagged(*object, a)) {
+            if (IsAnchorFlagged(*object, a)) {
                 ++counted;
                 sumX = int(std::trunc(sumX + object->Points[size_t(a)].x()));
                 sumY = int(std::trunc(sumY + object->Points[size_t(a)].y()));
@@ -205,9 +205,11 @@ bool TVecPointEditor::AverageSelectedPoints(bool horizontal, bool vertical)
             continue;
         record(UndoModify, int32_t(i));
         touch(object);
+        // The closing anchor of a closed path goes with its first one, so
+        // that the path stays closed.
         const int last = 3 * object.Count;
         for (int a = 0; a <= last; a += 3) {
-            if (!IsPointFlagged(object, a))
+            if (!IsAnchorFlagged(object, a))
                 continue;
             const QPointF by(vertical ? ax - object.Points[size_t(a)].x() : 0,
                 horizontal ? ay - object.Points[size_t(a)].y() : 0);

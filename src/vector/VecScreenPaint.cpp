@@ -1,7 +1,9 @@
 #include "vector/VecScreenPaint.h"
 
+#include "vector/TextScalePreview.h"
 #include "vector/VecMotif.h"
 #include "vector/VecPainter.h"
+#include "vector/VecTransform.h"
 #include "vector/WordList.h"
 
 #include <QPainter>
@@ -31,6 +33,32 @@ bool OutsideView(const QRect& box, int32_t width, int32_t height)
         || (box.top() > height && bottom > height);
 }
 
+namespace {
+
+// A text laid along a selected path is drawn with its path while the
+// selection is scaled.
+bool followsScaledPath(const TVecData& object)
+{
+    return object.Kind == VecPathText && object.Words && object.Words->Path && object.Words->Path->Selected
+        && object.Words->Path->PathOwner == &object;
+}
+
+void drawScaled(QPainter& painter, TVecPainter& objectPainter, TVecData& object, const TVecScreenView& view)
+{
+    const TScaleDrag& drag = *view.Scaling;
+    TScalePreviewSave saved = ApplyScalePreview(object, drag.Frame, drag.X, drag.Y, false);
+    if (saved.Text)
+        DrawTextScalePreview(painter, view.Settings, object, *saved.Text,
+            [&](const QPointF& p) { return objectPainter.MapPoint(object, p); });
+    else
+        DrawObjectOrMotif(objectPainter, object, view.LayerKey);
+    if (object.PathOwner)
+        objectPainter.Draw(*object.PathOwner);
+    RestoreScalePreview(object, std::move(saved));
+}
+
+} // namespace
+
 void DrawObjectsOnScreen(QPainter& painter, TVecList& list, const TVecScreenView& view)
 {
     // The view is painted as one picture: lines go to it as strokes.
@@ -41,6 +69,11 @@ void DrawObjectsOnScreen(QPainter& painter, TVecList& list, const TVecScreenView
     for (const auto& object : list) {
         if (!object->IsOnLayer(view.LayerKey))
             continue;
+        if (view.Scaling && (object->Selected || followsScaledPath(*object))) {
+            if (object->Selected && !followsScaledPath(*object))
+                drawScaled(painter, objectPainter, *object, view);
+            continue;
+        }
         if (!view.Settings.MovingSelection && OutsideView(VisibilityBox(objectPainter, *object), view.Width, view.Height))
             continue;
         DrawObjectOrMotif(objectPainter, *object, view.LayerKey);

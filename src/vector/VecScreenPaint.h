@@ -10,6 +10,7 @@
 
 class QPainter;
 class TVecPainter;
+struct TScaleDrag;
 
 struct TVecScreenView {
     TVecPaintSettings Settings;
@@ -19,6 +20,9 @@ struct TVecScreenView {
     int32_t Height = 0;
     // Selection boxes are shown; while clear, drawn objects lose Selected.
     bool ShowSelection = false;
+    // Set while the selection is being scaled: the selected objects are
+    // drawn scaled in place of themselves.
+    const TScaleDrag* Scaling = nullptr;
 };
 
 void DrawObjectsOnScreen(QPainter& painter, TVecList& list, const TVecScreenView& view);

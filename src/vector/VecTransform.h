@@ -42,6 +42,14 @@ struct TScalePreviewSave {
     std::unique_ptr<TTextScalePreview> Text;
 };
 
+// A drag that scales the selection: factors (X, Y) about the frame's
+// top-left corner.
+struct TScaleDrag {
+    TTransformFrame Frame;
+    double X = 1;
+    double Y = 1;
+};
+
 // Scales one object in place by the preview factors about the frame's
 // top-left corner (both by the smaller when keep), as ScaleSelectedBy will,
 // so that it can be drawn so; RestoreScalePreview puts it back. A path's

@@ -118,6 +118,12 @@ void TVecDraw::FreeDocumentVectors(TMainImageForm* form)
         form_ = nullptr;
 }
 
+void TVecDraw::DiscardFloatingObjects()
+{
+    if (tool_ && tool_->DiscardFloating)
+        tool_->DiscardFloating();
+}
+
 bool TVecDraw::HasDrawableObjects(TMainImageForm* form)
 {
     return form && HasAntialiasedObjects(form->VectorObjects(), LayerKeyOf(*form), false);
@@ -144,6 +150,8 @@ void TVecDraw::drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool sp
     view.Width = form->iMainImage->GetCanvasWidth();
     view.Height = form->iMainImage->GetCanvasHeight();
     view.ShowSelection = form->VectorState.ShowSelection != 0;
+    if (form->VectorState.ScalingSelection)
+        view.Scaling = &ScaleDrag;
     // The speed road turns the texts along the turned paths before they
     // are drawn, so that they follow the outline in the same paint.
     if (speed)

@@ -8,6 +8,7 @@
 #include "vector/VecOverlay.h"
 #include "vector/TextEditor.h"
 #include "vector/VecPaintSettings.h"
+#include "vector/VecTransform.h"
 #include "vector/VectorUndoHost.h"
 #include "viewer/MainImageHooks.h"
 
@@ -38,6 +39,8 @@ public:
         std::function<bool()> FinishMirror;
         // Edit > Cut, Copy and Paste (0, 1, 2) on the vector objects.
         std::function<void(int command)> Clipboard;
+        // Takes back the objects that float (a move puts them back).
+        std::function<void()> DiscardFloating;
     };
     // Opening and closing the window switches the overview between live
     // objects and the cached overlay, which is made afresh.
@@ -66,6 +69,7 @@ public:
     void AttachImageForm(TMainImageForm* form) override;
     void ResetImageState(TMainImageForm* form) override;
     void FreeDocumentVectors(TMainImageForm* form) override;
+    void DiscardFloatingObjects() override;
     bool HasDrawableObjects(TMainImageForm* form) override;
     void DrawObjectsGdi(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) override;
     void DrawObjectsGdiPlus(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) override;
@@ -96,6 +100,9 @@ public:
     // of RotateBox (document pixels).
     QRectF RotateBox;
     double RotateAngle = 0;
+    // The scale preview (drawn while the document's ScalingSelection is
+    // set): the selection scaled about the frame's top-left corner.
+    TScaleDrag ScaleDrag;
     // The bitmap placement preview (while BitmapPlaceOn is set and
     // BitmapPlaceMode is not 0).
     QImage PreviewBitmap;

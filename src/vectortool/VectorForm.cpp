@@ -80,6 +80,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     link_.AfterUndo = [this] { UpdatePanels(); };
     link_.BeginMirror = [this] { BeginMirrorEditing(); };
     link_.FinishMirror = [this] { return FinishMirrorEditing(false); };
+    link_.DiscardFloating = [this] { DiscardFloating(); };
     VectorForm = this;
 }
 
@@ -204,6 +205,9 @@ void TVectorForm::LeaveVectorMode()
     if (!inVectorMode_)
         return;
     FinishMirrorEditing(true);
+    // Objects still floating are taken back: no window could place them
+    // once the tool is closed.
+    DiscardFloating();
     leaveMotiveState();
     leaveTextTool();
     inVectorMode_ = false;
@@ -223,6 +227,8 @@ void TVectorForm::BindVectorState(TMainImageForm* form)
 {
     if (!form || form == form_)
         return;
+    // Floating objects belong to the design they were made in.
+    DiscardFloating();
     endTextEdit();
     dropStroke();
     keepTextPanel(form_);
@@ -356,6 +362,7 @@ void TVectorForm::DrawClick(QToolButton* sender)
 
 void TVectorForm::sbUndoRedoClick()
 {
+    DiscardFloating();
     finishPath(false);
     if (pnMotive)
         pnMotive->EndDrawing();
@@ -389,6 +396,10 @@ void TVectorForm::btRedoClick()
 
 void TVectorForm::UndoStep(bool redo)
 {
+    // While objects float the history stands still: they are placed by a
+    // click or taken back first.
+    if (form_ && form_->VectorState.FloatingActive)
+        return;
     dropStroke();
     if (form_ && VecDraw)
         VecDraw->UndoVector(*form_, redo);
@@ -513,6 +524,9 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    // The keys of the tool (arrows that nudge, Delete) go to the canvas
+    // once it is clicked.
+    focusCanvas();
     if (pnMotive)
         pnMotive->Constrain(x, y);
     if (pnSpray && pnSpray->MouseDown(button, x, y))

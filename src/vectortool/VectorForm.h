@@ -623,6 +623,8 @@ private:
     bool fillOnDraw() const;
     bool lockedPen_ = false;
     bool canCloseNewest() const;
+    // First Point on this newest object changes only its fill.
+    static bool fillOnlyOnClose(const TVecData& newest);
     void buildSizeEntry(QGridLayout* grid, int row);
     void showSizeEntry();
     void clearSizeEntry();
@@ -719,6 +721,7 @@ private:
     // way: a click there closes it.
     bool closesPath(const QPointF& at);
     void showTurnPreview(bool on);
+    void showScalePreview(bool on);
     void layOutTurnedTexts();
     uint32_t penColor() const;
     uint8_t boxConstrained(Qt::KeyboardModifiers shift) const;

@@ -179,6 +179,10 @@ void TVectorForm::PenThickStep(bool up)
 
 void TVectorForm::PenStyleComboBoxChange(int item)
 {
+    // Another style starts a new object: the line under way is placed
+    // with the style it was drawn in.
+    if (item != DrawDashStyle || (item == StyleArrow) != (ArrowOn != 0))
+        finishPath(false);
     ArrowBothEnds = 0;
     pnArrow->setVisible(item == StyleArrow);
     if (item == StyleArrow) {
@@ -190,11 +194,13 @@ void TVectorForm::PenStyleComboBoxChange(int item)
             stSetD[i]->hide();
         }
         DrawArrowCap = drawArrow_.Cap();
-        return;
+    } else {
+        ArrowOn = 0;
+        DrawDashStyle = item;
+        ShowDrawDashDefaults(DrawPenWidth);
     }
-    ArrowOn = 0;
-    DrawDashStyle = item;
-    ShowDrawDashDefaults(DrawPenWidth);
+    // The canvas takes the keys again.
+    focusCanvas();
 }
 
 void TVectorForm::ShowDrawDashDefaults(double width)
@@ -436,12 +442,22 @@ void TVectorForm::btFirstPointClick()
         finishPath(false);
     TVecList& list = form_->VectorObjects();
     TVecData& newest = *list.back();
-    VecDraw->UndoOf(*form_).Record(UndoModify, int32_t(list.size() - 1), &list, 0, true);
-    CloseWithSegment(newest);
+    // A text, or a path a text follows, keeps its outline: only its fill
+    // changes.
+    const bool fillOnly = fillOnlyOnClose(newest);
+    VecDraw->UndoOf(*form_).Record(newest.Kind == VecPathText ? UndoTextModify : UndoModify,
+        int32_t(list.size() - 1), &list, 0, true);
+    if (!fillOnly)
+        CloseWithSegment(newest);
     newest.Filled = fillOnDraw() ? 1 : 0;
     if (newest.Filled)
         newest.FillColor = penColor();
     objectsChanged();
+}
+
+bool TVectorForm::fillOnlyOnClose(const TVecData& newest)
+{
+    return newest.Kind == VecPathText || newest.PathOwner;
 }
 
 bool TVectorForm::canCloseNewest() const
@@ -453,6 +469,8 @@ bool TVectorForm::canCloseNewest() const
     const TVecList& list = form_->VectorObjects();
     if (list.empty())
         return false;
+    if (fillOnlyOnClose(*list.back()))
+        return true;
     std::unique_ptr<TVecData> trial = CopyOf(*list.back(), list.back()->LayerKey);
     return CloseWithSegment(*trial);
 }

@@ -136,8 +136,8 @@ void TVectorForm::sbGradientFillClick()
 {
     if (!form_)
         return;
+    DiscardFloating();
     TVecObjectEditor edit = objectMode_.EditorOf(*form_);
-    edit.DiscardFloatingObjects();
     if (edit.CountSelected() == 0) {
         sbGradientFill->setChecked(false);
         return;

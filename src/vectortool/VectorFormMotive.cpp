@@ -161,6 +161,9 @@ void TVectorForm::leaveMotiveState()
 
 void TVectorForm::focusCanvas()
 {
-    if (form_ && form_->iMainImage)
-        form_->iMainImage->setFocus();
+    if (!form_ || !form_->iMainImage)
+        return;
+    // The keys go to the canvas even when this window was the active one.
+    form_->iMainImage->window()->activateWindow();
+    form_->iMainImage->setFocus();
 }

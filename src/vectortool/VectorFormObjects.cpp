@@ -116,8 +116,9 @@ void TVectorForm::DeleteSelection()
 {
     if (!form_)
         return;
+    // Floating objects are taken back, not deleted.
+    DiscardFloating();
     TVecObjectEditor edit = objectMode_.EditorOf(*form_);
-    edit.DiscardFloatingObjects();
     edit.CountSelected();
     edit.DeleteSelected(true);
     objectsChanged();
@@ -220,12 +221,12 @@ void TVectorForm::ShowObjectPopup(int x, int y)
 
 namespace {
 
-template <typename Run> void runOn(TMainImageForm* form, TVectorObjectMode& mode, Run run)
+template <typename Run> void runOn(TVectorForm& window, TMainImageForm* form, TVectorObjectMode& mode, Run run)
 {
     if (!form)
         return;
+    window.DiscardFloating();
     TVecObjectEditor edit = mode.EditorOf(*form);
-    edit.DiscardFloatingObjects();
     edit.CountSelected();
     run(edit);
 }
@@ -255,14 +256,14 @@ void TVectorForm::PopupToBackClick()
 void TVectorForm::PopupGroupClick()
 {
     const bool ungroup = VectorPopupMenu->PopupGroup->data().toInt() == 1;
-    runOn(form_, objectMode_, [ungroup](TVecObjectEditor& e) { ungroup ? e.UngroupSelected() : e.GroupSelected(); });
+    runOn(*this, form_, objectMode_, [ungroup](TVecObjectEditor& e) { ungroup ? e.UngroupSelected() : e.GroupSelected(); });
     objectsChanged();
 }
 
 void TVectorForm::PopupLockClick()
 {
     const bool unlock = VectorPopupMenu->PopupLock->data().toInt() == 1;
-    runOn(form_, objectMode_, [unlock](TVecObjectEditor& e) { e.LockSelected(unlock); });
+    runOn(*this, form_, objectMode_, [unlock](TVecObjectEditor& e) { e.LockSelected(unlock); });
     objectsChanged();
 }
 
@@ -270,8 +271,8 @@ void TVectorForm::mGroupClick(int tag)
 {
     if (!form_)
         return;
+    DiscardFloating();
     TVecObjectEditor edit = objectMode_.EditorOf(*form_);
-    edit.DiscardFloatingObjects();
     if (edit.CountSelected() == 0) {
         TMessageRequest request;
         request.Kind = mtInformation;
@@ -287,7 +288,7 @@ void TVectorForm::mGroupClick(int tag)
 
 void TVectorForm::sGroupClick(int tag)
 {
-    runOn(form_, objectMode_, [tag](TVecObjectEditor& e) { e.RecallSelectionSet(tag - 1); });
+    runOn(*this, form_, objectMode_, [tag](TVecObjectEditor& e) { e.RecallSelectionSet(tag - 1); });
     objectsChanged();
 }
 

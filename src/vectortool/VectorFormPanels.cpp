@@ -133,7 +133,7 @@ void TVectorForm::UpdatePanels()
     if (ToolMode == 2)
         updateObjectPanel(count, rich, onPath);
     else if (ToolMode == 3 && VectorToolType == UndoRedoTag)
-        edit.DiscardFloatingObjects();
+        DiscardFloating();
     refreshFrame();
     UpdateUndoButtons();
 }
@@ -242,8 +242,8 @@ void TVectorForm::orderSelection(bool toFront, bool oneStep)
 {
     if (!form_)
         return;
+    DiscardFloating();
     TVecObjectEditor edit = objectMode_.EditorOf(*form_);
-    edit.DiscardFloatingObjects();
     if (edit.CountSelected() > 0)
         edit.ChangeOrder(toFront, oneStep);
     objectsChanged();

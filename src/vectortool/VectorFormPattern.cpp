@@ -175,8 +175,8 @@ void TVectorForm::sbPatternFillClick()
 {
     if (!form_)
         return;
+    DiscardFloating();
     TVecObjectEditor edit = objectMode_.EditorOf(*form_);
-    edit.DiscardFloatingObjects();
     if (edit.CountSelected() == 0 || !form_->WorkArea || !form_->WorkArea->Mask) {
         sbPatternFill->setChecked(false);
         return;

@@ -9,6 +9,7 @@
 #include "vector/VecSelectionOverlay.h"
 #include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 
 #include <QPainter>
 
@@ -48,6 +49,8 @@ TPenPreview TVectorForm::basePenPreview(const QColor& ink) const
     preview.PreviewOn = 1;
     preview.ArrowOn = ArrowOn != 0;
     preview.Arrow = DrawArrowCap;
+    // Line ends as the drawn line gets them: from the pen window's pen.
+    preview.RoundPen = Hooks::PenWindow().PenShape() == 0;
     if (form_) {
         const TVecDocumentState& state = form_->VectorState;
         if (state.MirrorOn && (state.MirrorMode == 1 || state.MirrorMode == 2)) {

@@ -105,6 +105,8 @@ void TVectorForm::refreshFrame()
     if (frameDrag_ == FrameDrag::Turn) {
         showTurnPreview(false);
         layOutTurnedTexts();
+    } else if (frameDrag_ == FrameDrag::Scale) {
+        showScalePreview(false);
     }
     frameShown_ = form_ && ToolMode == 2 && (VectorToolType == ProportionTag || VectorToolType == RotationTag)
         && form_->VectorState.HasSelection;
@@ -245,8 +247,23 @@ bool TVectorForm::frameMouseMove(int x, int y)
     dragKeep_ = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
     if (frameDrag_ == FrameDrag::Turn)
         showTurnPreview(true);
+    else
+        showScalePreview(true);
     repaintView();
     return true;
+}
+
+// The engine draws the selection scaled as the release will leave it, in
+// place of the selection itself.
+void TVectorForm::showScalePreview(bool on)
+{
+    if (!form_)
+        return;
+    form_->VectorState.ScalingSelection = on ? 1 : 0;
+    if (VecDraw) {
+        const QPointF scale = dragScale(dragKeep_);
+        VecDraw->ScaleDrag = { frame_, on ? scale.x() : 1, on ? scale.y() : 1 };
+    }
 }
 
 QPointF TVectorForm::dragScale(bool keep) const
@@ -275,6 +292,8 @@ bool TVectorForm::frameMouseUp(Qt::KeyboardModifiers shift, int x, int y)
     frameDrag_ = FrameDrag::None;
     if (drag == FrameDrag::Turn)
         showTurnPreview(false);
+    else
+        showScalePreview(false);
     if (dragTo_ != dragFrom_) {
         if (drag == FrameDrag::Scale) {
             const QPointF f = dragScale(shift & Qt::ShiftModifier);
@@ -300,23 +319,9 @@ void TVectorForm::paintDragOutlines(QPainter& painter, const TVecPaintSettings& 
         const QPointF q(anchor.x() + (p.x() - anchor.x()) * scale.x(), anchor.y() + (p.y() - anchor.y()) * scale.y());
         return QPointF(ViewPoint(settings, QPoint(int(std::trunc(q.x())), int(std::trunc(q.y())))));
     };
+    // The selection itself is drawn scaled by the engine; its paths get
+    // their outlines.
     const int32_t key = TVecDraw::LayerKeyOf(*form_);
-    // The selection drawn as the release will leave it.
-    TVecPainter preview(painter, settings);
-    for (const auto& object : form_->VectorObjects()) {
-        if (!object->Selected || !object->IsOnLayer(key))
-            continue;
-        TScalePreviewSave saved = ApplyScalePreview(*object, frame_, scale.x(), scale.y(), false);
-        if (saved.Text)
-            DrawTextScalePreview(painter, settings, *object, *saved.Text,
-                [&](const QPointF& p) { return preview.MapPoint(*object, p); });
-        else
-            preview.Draw(*object);
-        // A text along the path is laid out on the scaled path.
-        if (object->PathOwner)
-            preview.Draw(*object->PathOwner);
-        RestoreScalePreview(*object, std::move(saved));
-    }
     for (const auto& object : form_->VectorObjects()) {
         if (!object->Selected || !object->IsOnLayer(key) || object->Kind != VecBezier || object->Count < 1)
             continue;

@@ -433,7 +433,8 @@ void TMainImageForm::FormActivate()
     Hooks::VectorEngine().ActivationStarted();
     if (MainImageForm != this) {
         TMainImageForm* previous = MainImageForm;
-        if (Hooks::VectorEngine().ToolWindowExists() && VectorFloating)
+        // Objects floating in the design left behind go back first.
+        if (Hooks::VectorEngine().ToolWindowExists() && previous && previous->VectorState.FloatingActive)
             Hooks::VectorEngine().DiscardFloatingObjects();
         if (previous) {
             if (previous->iMainImage)

@@ -610,7 +610,6 @@ public:
     bool QuickDraw = false;
     // Vector state block, kept by the vector engine and tool window.
     uint8_t VectorNoAntiAlias = 0;
-    bool VectorFloating = false;
     int32_t VectorIdBase = 0;
 
     // The repeat the view's auto-repeat copies belong to, counted from 1.

@@ -349,8 +349,9 @@ private:
     void drawOverlaysAndOutput(VQLayerImagePainter& painter, const TScreenPlan& plan, QRect area, bool wholeOutput);
     bool rectpaint_init(const QRect& rect, QPoint& controlPosition);
     bool rectPrologue(const QRect& rect, QPoint& controlPosition);
+    // vectorsDrawn: the vector objects are already under a floating piece.
     void rectEpilogue(HDC temp, const TScreenPlan& plan, const QPoint& controlPosition, bool maskAlways,
-        bool reflectionEvents, bool showOnly);
+        bool reflectionEvents, bool showOnly, bool vectorsDrawn = false);
     bool makeTemporary(TSarvikBitmap& temp);
     // Scrolling (VQLayerImagePaint.cpp): the cache moved and the exposed
     // strips rendered; the control's pixels moved the same way.

@@ -401,6 +401,9 @@ void VQLayerImage::PaintTop()
     if (SubEnabled && SubVisible) {
         if (!painter.useWorkingCopy())
             return;
+        // The floating piece lies above the vector objects while it floats.
+        if (OnPaintVector)
+            OnPaintVector(painter.dc(), 0, 0, -1, -1);
         SubPaint(painter.dc(), RGBPalette.data(), Screen.Left, Screen.Top, Screen.ViewWidth, Screen.ViewHeight);
         wholeOutput = true;
     }
@@ -459,7 +462,7 @@ void VQLayerImage::drawOverlaysAndOutput(VQLayerImagePainter& painter, const TSc
         wholeOutput = true;
     if (OnPaintLowerVector)
         OnPaintLowerVector(painter.dc(), 0, 0, 0, 0);
-    if (OnPaintVector)
+    if (OnPaintVector && !(SubEnabled && SubVisible))
         OnPaintVector(painter.dc(), 0, 0, -1, -1);
     if (OnPaintUpperVector)
         OnPaintUpperVector(painter.dc(), 0, 0, 0, 0);

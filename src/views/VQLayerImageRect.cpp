@@ -85,7 +85,7 @@ bool VQLayerImage::makeTemporary(TSarvikBitmap& temp)
 
 // The overlays and the copy to the control that end every rectangle paint.
 void VQLayerImage::rectEpilogue(HDC temp, const TScreenPlan& p, const QPoint& at, bool maskAlways,
-    bool reflectionEvents, bool showOnly)
+    bool reflectionEvents, bool showOnly, bool vectorsDrawn)
 {
     const double zoom = double(Screen.ZoomIn) / Screen.ZoomOut;
     if (MaskEnabled && Mask && Mask->BitsPerPixel && (maskAlways || !Reflection))
@@ -102,7 +102,7 @@ void VQLayerImage::rectEpilogue(HDC temp, const TScreenPlan& p, const QPoint& at
         OnPaintRange(this, temp, at.x(), at.y());
     if (Grid && !Paint_GridLine(temp, p.Left, p.Top, p.ScreenWidth, p.ScreenHeight))
         return;
-    if (OnPaintVector)
+    if (OnPaintVector && !vectorsDrawn)
         OnPaintVector(temp, at.x(), at.y(), p.ScreenWidth, p.ScreenHeight);
     gdi::BitBlt(*GetCanvas(), at.x(), at.y(), p.ScreenWidth, p.ScreenHeight, *temp, 0, 0, gdi::SRCCOPY);
     outputValid_ = false;
@@ -135,13 +135,18 @@ bool VQLayerImage::RectPaint(const QRect& rect, bool showOnly)
         if (ReflectionGridVisible && OnReflectionGridPaint)
             OnReflectionGridPaint(dc, ReflectionRange, PositionX, PositionY, zoom);
     }
-    if (SubEnabled && SubVisible)
+    const bool floating = SubEnabled && SubVisible;
+    if (floating) {
+        // The floating piece lies above the vector objects while it floats.
+        if (OnPaintVector)
+            OnPaintVector(dc, at.x(), at.y(), p.ScreenWidth, p.ScreenHeight);
         SubPaint(dc, RGBPalette.data(), p.Left, p.Top, p.ViewWidth, p.ViewHeight);
+    }
     if (paintUpperLayers(dc, p) < 0) {
         temp.ReleaseDC(dc);
         return false;
     }
-    rectEpilogue(dc, p, at, false, false, showOnly);
+    rectEpilogue(dc, p, at, false, false, showOnly, floating);
     temp.ReleaseDC(dc);
     return true;
 }
