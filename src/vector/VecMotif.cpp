@@ -2,6 +2,7 @@
 
 #include "vector/BezierPointList.h"
 #include "vector/VecPainter.h"
+#include "vector/VecReach.h"
 
 #include <QColor>
 
@@ -20,15 +21,6 @@ void showEdit(TMotifEdit edit, double value)
 {
     if (editCallback())
         editCallback()(edit, value);
-}
-
-// A count from a division, 1 to MaxMotifCopies.
-int atLeastOne(double count)
-{
-    const double n = std::trunc(count);
-    if (!(n >= 1))
-        return 1;
-    return n < MaxMotifCopies ? int(n) : MaxMotifCopies;
 }
 
 void fixZeroSettings(TVecData& object)
@@ -131,14 +123,14 @@ int MotifCopyCount(TVecData& object, double length, TMotifCountRule rule)
     int n = 1;
     switch (object.MotifMode) {
     case 2:
-        n = atLeastOne(length / object.MotifGap);
+        n = MotifCountInReach(length / object.MotifGap);
         break;
     case 0:
-        n = atLeastOne(length / (object.MotifScale * object.MotifWidth));
+        n = MotifCountInReach(length / (object.MotifScale * object.MotifWidth));
         break;
     default:
         // A fixed count; modes this program does not know draw the same way.
-        n = object.MotifCount >= 1 ? std::min(object.MotifCount, MaxMotifCopies) : 1;
+        n = MotifCountInReach(object.MotifCount);
         if (object.MotifCount < 1)
             showEdit(TMotifEdit::Count, 1);
         break;

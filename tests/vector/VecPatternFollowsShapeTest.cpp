@@ -194,7 +194,7 @@ const Row rows[] = {
     { "OutlineCopy", square,
         [](Scene& s) {
             TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
-            ASSERT_TRUE(OutlineSelected(s.list, 0, &s.undo, s.groups, 1, 8, false, dirty));
+            ASSERT_EQ(OutlineSelected(s.list, 0, &s.undo, s.groups, 1, 8, false, dirty), OutlineMade);
         } },
     { "CutBottom",
         [](Scene& s) {
