@@ -1,7 +1,8 @@
 // What a designer makes with the vector tool or brings in from a drawing is
 // written so that the design's reader takes it back: Outline copies up to
 // the farthest count within reach are saved and reopened with every object,
-// one more is refused with its message and changes nothing; an SVG or DXF
+// one more is refused with its message and changes nothing; so is a typed
+// scale; an SVG or DXF
 // drawing opened through the file manager with a point at the reader's limit
 // comes back whole from the saved design, one with a point beyond is refused.
 #include "FrameInput.h"
@@ -112,6 +113,42 @@ TEST_F(VectorReachEndToEnd, OutlineCopiesUpToTheReachSaveAndReopenAndBeyondAreRe
     const QString folder = scratch.file("outline");
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_EQ(savedAndReopened(folder + "/outline.tfc"), 160u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorReachEndToEnd, TypedScaleUpToTheReachSavesAndReopensAndBeyondIsRefused)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    click({ 20, 40 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbProportion);
+    ASSERT_TRUE(form.ProportionPanel->isVisible());
+    // About the frame's corner (20, 20): 400000 % puts the right side at
+    // 160020, 399950 % exactly on the reader's limit.
+    const QString refused = GetMessageText(WarnBeyondVectorReach);
+    const struct {
+        const char* percent;
+        int right;
+        bool taken;
+    } runs[] = { { "400000", 60, false }, { "399950", 160000, true } };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.percent);
+        Messages.clear();
+        type(form.eXSize, r.percent);
+        type(form.eYSize, "100");
+        press(form.btProportionRun);
+        EXPECT_EQ(objects()[0]->Bounds.right, r.right);
+        EXPECT_EQ(Messages, r.taken ? QStringList() : QStringList { refused });
+    }
+    const QString folder = scratch.file("scaled");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(savedAndReopened(folder + "/scaled.tfc"), 1u);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(objects()[0]->Bounds.right, 160000);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
