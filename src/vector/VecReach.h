@@ -12,7 +12,10 @@
 #include <cstdint>
 
 bool InVecReach(double v);
-inline bool InVecReach(const QPointF& p) { return InVecReach(p.x()) && InVecReach(p.y()); }
+inline bool InVecReach(const QPointF& p)
+{
+    return InVecReach(p.x()) && InVecReach(p.y());
+}
 
 // The object as it would be written: its points (a child's rich text keeps
 // none in the block), its motif count when it carries motifs, and its

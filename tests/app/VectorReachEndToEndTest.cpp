@@ -47,7 +47,8 @@ protected:
         const QList<QAction*> recent = MainForm->FReopenItem->actions();
         if (recent.isEmpty())
             return 0;
-        EXPECT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+        EXPECT_TRUE(
+            clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
         return MainImageForm ? objects().size() : 0;
     }
 
@@ -62,7 +63,8 @@ protected:
             form->rgUnitItems->button(2)->click();
             form->cbSizeType->setCurrentIndex(TNewCanvasForm::UserDefinedEntry);
             form->cbSizeTypeChange();
-            for (auto [edit, value] : { std::pair { form->edWidth, 2000 }, std::pair { form->edHeight, 1000 } }) {
+            for (auto [edit, value] :
+                { std::pair { form->edWidth, 2000 }, std::pair { form->edHeight, 1000 } }) {
                 edit->selectAll();
                 QTest::keyClicks(edit, QString::number(value));
             }
@@ -78,8 +80,8 @@ protected:
 TEST_F(VectorReachEndToEnd, OutlineCopiesUpToTheReachSaveAndReopenAndBeyondAreRefused)
 {
     TVectorForm& form = openVectorTool();
-    MainImageForm->UnitType = 0;  // margins in dots
-    MainImageForm->resize(800, 600);  // margins up to 1599 dots
+    MainImageForm->UnitType = 0; // margins in dots
+    MainImageForm->resize(800, 600); // margins up to 1599 dots
     press(form.sbRect);
     drag({ 40, 40 }, { 100, 100 });
     ASSERT_EQ(objects().size(), 1u);
@@ -158,9 +160,10 @@ TEST_F(VectorReachEndToEnd, DrawingsAtTheReachComeBackFromTheSavedDesignAndBeyon
     const QString folder = scratch.file("drawings");
     ASSERT_TRUE(QDir().mkpath(folder));
     auto svg = [](double x) {
-        return QStringLiteral("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" "
-                              "height=\"700\" viewBox=\"0 0 800 700\">\n<path d=\"M10 10 L%1 10 L10 20Z\" "
-                              "stroke=\"#000\" fill=\"none\"/>\n<path d=\"M10 30 L50 30\" stroke=\"#000\"/>\n</svg>\n")
+        return QStringLiteral(
+            "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" "
+            "height=\"700\" viewBox=\"0 0 800 700\">\n<path d=\"M10 10 L%1 10 L10 20Z\" "
+            "stroke=\"#000\" fill=\"none\"/>\n<path d=\"M10 30 L50 30\" stroke=\"#000\"/>\n</svg>\n")
             .arg(x, 0, 'f', 0)
             .toUtf8();
     };

@@ -7,8 +7,8 @@
 
 #include "imaging/SarvikBitmap.h"
 #include "support/TestSupport.h"
-#include "vector/VecObjectEditor.h"
 #include "vector/VecBitmapRender.h"
+#include "vector/VecObjectEditor.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ int64_t heldPictureBytes(const TVecData& object)
     return bytes;
 }
 
-class HostileThumbnail : public testing::TestWithParam<const char*> {};
+class HostileThumbnail : public testing::TestWithParam<const char*> { };
 
 } // namespace
 
@@ -42,7 +42,7 @@ TEST_P(HostileThumbnail, DrawsInBoundedTimeAndMemory)
     QElapsedTimer clock;
     clock.start();
     if (vectest::readBlock(bytes, list) != NoError)
-        return;  // refused: nothing to draw
+        return; // refused: nothing to draw
     TileRect source { INT_MAX, INT_MAX, 0, 0 };
     for (const auto& object : list)
         UniteArea(source, object->Bounds);
@@ -61,5 +61,6 @@ TEST_P(HostileThumbnail, DrawsInBoundedTimeAndMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzzed, HostileThumbnail,
-    testing::Values("vecblock-dash-inf-hand.bin", "vecblock-dash-inf-min.bin", "vecblock-motif-copies-slow.bin",
-        "vecblock-pattern-mask-oom.bin", "vecblock-pattern-scale-hand.bin", "vecblock-pattern-scale-oom-min.bin"));
+    testing::Values("vecblock-dash-inf-hand.bin", "vecblock-dash-inf-min.bin",
+        "vecblock-motif-copies-slow.bin", "vecblock-pattern-mask-oom.bin", "vecblock-pattern-scale-hand.bin",
+        "vecblock-pattern-scale-oom-min.bin"));

@@ -18,9 +18,10 @@ namespace {
 
 QByteArray svgWithPathTo(double x)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" "
-                          "height=\"700\" viewBox=\"0 0 800 700\">\n<path d=\"M10 10 L%1 10 L10 20Z\" "
-                          "stroke=\"#000\" fill=\"none\"/>\n<path d=\"M10 30 L50 30\" stroke=\"#000\"/>\n</svg>\n")
+    return QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" "
+        "height=\"700\" viewBox=\"0 0 800 700\">\n<path d=\"M10 10 L%1 10 L10 20Z\" "
+        "stroke=\"#000\" fill=\"none\"/>\n<path d=\"M10 30 L50 30\" stroke=\"#000\"/>\n</svg>\n")
         .arg(x, 0, 'f', 2)
         .toUtf8();
 }
@@ -93,7 +94,8 @@ TEST(ImportReach, SvgMotifCountsComeDownToTheCopyLimit)
 
     // A file that stores two billion copies in the record.
     QString svg = QString::fromUtf8(svgtest::svgOf(scene));
-    svg.replace(QRegularExpression(QStringLiteral("170\\|1\\|([^|]*)\\|2\\|")), QStringLiteral("170|1|\\1|2000000000|"));
+    svg.replace(QRegularExpression(QStringLiteral("170\\|1\\|([^|]*)\\|2\\|")),
+        QStringLiteral("170|1|\\1|2000000000|"));
     ASSERT_TRUE(svg.contains(QStringLiteral("|2000000000|")));
     TVecList objects;
     QElapsedTimer clock;
