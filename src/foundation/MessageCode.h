@@ -30,10 +30,14 @@ constexpr TMessageCode ErrNotAPicture = 0x40000106u;
 constexpr TMessageCode ErrFileNoPermission = 0x40000107u;
 // An SVG file without the XML declaration that every SVG reader needs.
 constexpr TMessageCode ErrSvgNoDeclaration = 0x40000108u;
+// A drawing with points farther out than a design can hold.
+constexpr TMessageCode ErrDrawingBeyondReach = 0x4000010Bu;
 constexpr TMessageCode ErrCreateWindow = 0x40000200u;
 constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
 // A design opened without its vector objects: their block could not be read.
 constexpr TMessageCode WarnVectorsUnread = 0x80000030u;
+// A vector command whose result a design could not hold: nothing changed.
+constexpr TMessageCode WarnBeyondVectorReach = 0x80000031u;
 
 // The dialog kinds, in the order of the class library's message dialog.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };

@@ -24,6 +24,13 @@ std::vector<double> sixEntries(const std::array<double, 6>& d)
     return { d[0] + d[2] + d[4], d[1] + d[3] + d[5] };
 }
 
+QPen solidOf(const QPen& pen)
+{
+    QPen solid(pen);
+    solid.setStyle(Qt::SolidLine);
+    return solid;
+}
+
 } // namespace
 
 std::vector<double> BuildDashArray(const TVecData& object)
@@ -53,10 +60,18 @@ QPen BoundedDashPen(const QPen& pen, const QPainterPath& path)
 {
     if (pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen || path.elementCount() < 2)
         return pen;
+    // A stroker walks the pattern entry by entry: an entry that is not a
+    // finite length, or one that a sum cannot take in beside the others,
+    // never brings it to the path's end.
     double period = 0;
-    for (const qreal entry : pen.dashPattern())
+    for (const qreal entry : pen.dashPattern()) {
+        if (!std::isfinite(entry) || entry < 0)
+            return solidOf(pen);
         period += entry;
+    }
     period *= std::max(1.0, pen.widthF());
+    if (!std::isfinite(period) || period > MaxDashPeriod)
+        return solidOf(pen);
     double length = 0;
     for (int i = 1; i < path.elementCount(); ++i) {
         const QPainterPath::Element& to = path.elementAt(i);
@@ -67,7 +82,5 @@ QPen BoundedDashPen(const QPen& pen, const QPainterPath& path)
     }
     if (period > 0 && length / period <= MaxDashRepeats)
         return pen;
-    QPen solid(pen);
-    solid.setStyle(Qt::SolidLine);
-    return solid;
+    return solidOf(pen);
 }

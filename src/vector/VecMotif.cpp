@@ -2,6 +2,7 @@
 
 #include "vector/BezierPointList.h"
 #include "vector/VecPainter.h"
+#include "vector/VecReach.h"
 
 #include <QColor>
 
@@ -20,15 +21,6 @@ void showEdit(TMotifEdit edit, double value)
 {
     if (editCallback())
         editCallback()(edit, value);
-}
-
-// A count from a division, 1 to MaxMotifCopies.
-int atLeastOne(double count)
-{
-    const double n = std::trunc(count);
-    if (!(n >= 1))
-        return 1;
-    return n < MaxMotifCopies ? int(n) : MaxMotifCopies;
 }
 
 void fixZeroSettings(TVecData& object)
@@ -102,15 +94,25 @@ private:
     uint8_t filled_, pattern_, gradient_;
 };
 
+// Copies closer together on the target than this (target pixels) cannot
+// be told apart: only every so many is drawn, each still in its own place.
+constexpr double LeastShownCopySpacing = 0.5;
+
+// Every copy, or every step-th where the target shows them closer than
+// LeastShownCopySpacing.
 template<typename DrawCopy>
-void forEachCopy(TVecData& object, int32_t layerKey, TMotifCountRule rule, DrawCopy draw)
+void forEachCopy(TVecData& object, int32_t layerKey, TMotifCountRule rule, double targetScale, DrawCopy draw)
 {
     const TMotifLayout& layout = LayoutMotif(object, rule);
     const int n = layout.CopyCount();
     if (n < 1)
         return;
+    const double spacing = layout.Length / n * targetScale;
+    int step = 1;
+    if (spacing < LeastShownCopySpacing)
+        step = spacing > LeastShownCopySpacing / n ? int(std::ceil(LeastShownCopySpacing / spacing)) : n;
     TMotifCopies copies(object);
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < n; k += step)
         for (int i = 0; i < copies.Size(); ++i) {
             TVecData& copy = copies.Placed(i, layout.Positions[size_t(k)], layout.Angles[size_t(k)]);
             if (copy.IsOnLayer(layerKey) && !copy.PathOwner)
@@ -131,14 +133,14 @@ int MotifCopyCount(TVecData& object, double length, TMotifCountRule rule)
     int n = 1;
     switch (object.MotifMode) {
     case 2:
-        n = atLeastOne(length / object.MotifGap);
+        n = MotifCountInReach(length / object.MotifGap);
         break;
     case 0:
-        n = atLeastOne(length / (object.MotifScale * object.MotifWidth));
+        n = MotifCountInReach(length / (object.MotifScale * object.MotifWidth));
         break;
     default:
         // A fixed count; modes this program does not know draw the same way.
-        n = object.MotifCount >= 1 ? std::min(object.MotifCount, MaxMotifCopies) : 1;
+        n = MotifCountInReach(object.MotifCount);
         if (object.MotifCount < 1)
             showEdit(TMotifEdit::Count, 1);
         break;
@@ -218,7 +220,7 @@ void DrawMotifCopies(TVecPainter& painter, TVecData& object, int32_t layerKey, i
 {
     // Copies follow their motif path while a selection is moved.
     const uint8_t moved = object.Selected;
-    forEachCopy(object, layerKey, rule, [&](TVecData& copy) {
+    forEachCopy(object, layerKey, rule, painter.TargetScale(), [&](TVecData& copy) {
         const uint8_t own = copy.Selected;
         copy.Selected = moved;
         {
@@ -231,7 +233,8 @@ void DrawMotifCopies(TVecPainter& painter, TVecData& object, int32_t layerKey, i
 
 void DrawMotifCopiesMask(TVecPainter& painter, TVecData& object, int32_t layerKey, const QColor& color)
 {
-    forEachCopy(object, layerKey, TMotifCountRule::Drawing, [&](TVecData& copy) { painter.DrawCoverage(copy, color); });
+    forEachCopy(object, layerKey, TMotifCountRule::Drawing, painter.TargetScale(),
+        [&](TVecData& copy) { painter.DrawCoverage(copy, color); });
 }
 
 void DrawObjectOrMotif(TVecPainter& painter, TVecData& object, int32_t layerKey, int flags)

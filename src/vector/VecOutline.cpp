@@ -1,6 +1,7 @@
 #include "vector/VecOutline.h"
 
 #include "vector/VecObjectEditor.h"
+#include "vector/VecReach.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
 
@@ -53,18 +54,21 @@ bool takesOutline(const TVecData& object, int32_t layerKey)
 
 } // namespace
 
-bool OutlineSelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int32_t& groupCounter, int count,
-    int margin, bool keepRatio, TileRect& dirty)
+TOutlineResult OutlineSelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int32_t& groupCounter,
+    int count, int margin, bool keepRatio, TileRect& dirty)
 {
     int start = -1;
     for (size_t i = 0; i < list.size() && start < 0; ++i)
         if (takesOutline(*list[i], layerKey))
             start = int(i);
     if (start < 0 || margin < 1)
-        return false;
+        return OutlineNothing;
     const Extent first = extentOf(*list[size_t(start)]);
     if (first.maxX == first.minX || first.maxY == first.minY)
-        return false;
+        return OutlineNothing;
+    // Each outline is at least two margins wider than the one before.
+    if (int64_t(count) * margin > 2 * int64_t(MaxVecCoordinate))
+        return OutlineBeyondReach;
     bool open = false;
     auto record = [&](int32_t kind, int32_t index) {
         if (undo)
@@ -81,7 +85,6 @@ bool OutlineSelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int
         if (keepRatio)
             sx = sy = std::min(std::fabs(sx), std::fabs(sy));
         auto copy = CopyOf(*source, layerKey);
-        source->Selected = 0;
         copy->Selected = 1;
         copy->GroupCode = 0;
         auto scaled = [&](double x, double y) { return QPointF((x - c.x()) * sx + c.x(), (y - c.y()) * sy + c.y()); };
@@ -95,9 +98,13 @@ bool OutlineSelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int
             copy->Bounds = { int(std::trunc(std::min(a.x(), b.x()))), int(std::trunc(std::min(a.y(), b.y()))),
                 int(std::trunc(std::max(a.x(), b.x()))), int(std::trunc(std::max(a.y(), b.y()))) };
         }
+        if (!ObjectInVecReach(*copy))
+            return OutlineBeyondReach;
         source = copy.get();
         made.push_back(std::move(copy));
     }
+    if (!made.empty())
+        list[size_t(start)]->Selected = 0;
     for (auto& copy : made) {
         UniteArea(dirty, GrownRect(copy->Bounds, StrokeMargin(*copy) + 5));
         copy->Selected = 1;
@@ -118,5 +125,5 @@ bool OutlineSelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int
             object.GroupCode = groupCounter + SetsOf(object.GroupCode);
         }
     }
-    return true;
+    return OutlineMade;
 }

@@ -129,6 +129,21 @@ TileRect TVecPainter::visibleDocument(const TVecData& object) const
         document(std::ceil((target.bottom() + s.OriginY) * scale) + shiftY(object) + 2) };
 }
 
+bool TVecPainter::tooFineToShow(const TileRect& area, const TileRect& visible) const
+{
+    const int64_t w = std::min<int64_t>(area.right, visible.right) - std::max<int64_t>(area.left, visible.left);
+    const int64_t h = std::min<int64_t>(area.bottom, visible.bottom) - std::max<int64_t>(area.top, visible.top);
+    if (w <= 0 || h <= 0 || w * h <= MostPatternPixelsShownSmall)
+        return false;
+    const TVecPaintSettings& s = settings_;
+    return int64_t(std::max(1, s.ZoomOut)) >= int64_t(PatternShrinkShownPlain) * std::max(1, s.ZoomIn);
+}
+
+double TVecPainter::TargetScale() const
+{
+    return double(std::max(1, settings_.ZoomIn)) / double(std::max(1, settings_.ZoomOut));
+}
+
 QPointF TVecPainter::MapPoint(const TVecData& object, const QPointF& point) const
 {
     const TVecPaintSettings& s = settings_;
@@ -441,9 +456,17 @@ void TVecPainter::fillGradient(const TVecData& object, const Shape& shape, bool 
 }
 
 // The cached pattern image over the object's box, its mask as the shape.
-void TVecPainter::fillPattern(const TVecData& object)
+// A target that shows a large pattern at a fraction of its size gets the
+// shape in the tile's mean colour: a picture of the box at full size would
+// cost far more than the target can show.
+void TVecPainter::fillPattern(const TVecData& object, const QPainterPath& fill)
 {
-    if (!EnsureObjectMask(object, visibleDocument(object)))
+    const TileRect visible = visibleDocument(object);
+    if (object.PatternTile && tooFineToShow(PatternArea(object), visible)) {
+        painter_.fillPath(fill, QBrush(TargetColor(PatternMeanColour(object))));
+        return;
+    }
+    if (!EnsureObjectMask(object, visible))
         return;
     QImage image = MaskedPatternImage(object);
     if (image.isNull())
@@ -542,8 +565,9 @@ void TVecPainter::Draw(const TVecData& object)
         if (gradient)
             fillGradient(object, shape, mirror);
         else if (patterned) {
+            // A pattern leaves Filled clear: its region is the outline's.
             if (!mirror)
-                fillPattern(object);
+                fillPattern(object, fill.isEmpty() ? stroke : fill);
         } else if (!fill.isEmpty())
             painter_.fillPath(fill, brush);
         if (arrowLine)
@@ -588,16 +612,22 @@ void TVecPainter::DrawCoverage(const TVecData& object, const QColor& color)
         if (!shape.Fill.isEmpty() || (object.Kind == VecBezier && object.HasGradient))
             painter_.fillPath(shape.Fill.isEmpty() ? shape.Stroke : shape.Fill, color);
         else if (object.HasPattern && (object.PatternTile || object.PatternImage))
-            coverPattern(object, color);
+            coverPattern(object, shape.Stroke, color);
         drawArrows(object, shape, pen);
     }
     painter_.restore();
 }
 
-// A pattern covers what its shape mask leaves inside, not its tile's colours.
-void TVecPainter::coverPattern(const TVecData& object, const QColor& color)
+// A pattern covers what its shape mask leaves inside, not its tile's colours;
+// shown too small for its tiles, it covers its outline's region.
+void TVecPainter::coverPattern(const TVecData& object, const QPainterPath& region, const QColor& color)
 {
-    if (!EnsureObjectMask(object, visibleDocument(object)))
+    const TileRect visible = visibleDocument(object);
+    if (object.PatternTile && tooFineToShow(PatternArea(object), visible)) {
+        painter_.fillPath(region, color);
+        return;
+    }
+    if (!EnsureObjectMask(object, visible))
         return;
     const QImage inside = PatternCoverage(object, color);
     if (inside.isNull())

@@ -27,6 +27,12 @@ int32_t ScaledFontHeight(int32_t lfHeight, int32_t zoomIn, int32_t zoomOut);
 // width longer, as the caps lengthen every dash.
 std::vector<int> SpeedDashPattern(const TVecData& object);
 
+// A pattern whose visible part holds more document pixels than this, on a
+// target that shrinks it by PatternShrinkShownPlain or more, is drawn in its
+// tile's mean colour.
+constexpr int64_t MostPatternPixelsShownSmall = int64_t(1) << 22;
+constexpr int32_t PatternShrinkShownPlain = 8;
+
 class TVecPainter {
 public:
     TVecPainter(QPainter& painter, const TVecPaintSettings& settings);
@@ -40,6 +46,8 @@ public:
     // and fill alike: the mask of a rasterised layer.
     void DrawCoverage(const TVecData& object, const QColor& color);
 
+    // Target pixels a document pixel takes.
+    double TargetScale() const;
     // The object's Bounds on the target (with the move shift).
     QRect ViewBox(const TVecData& object) const;
     // A document point on the target, rounded down to a whole pixel.
@@ -69,8 +77,11 @@ private:
     void drawArrowLine(const TVecData& object, const QPen& pen, bool mirror);
     bool gradientFilled(const TVecData& object) const;
     void fillGradient(const TVecData& object, const Shape& shape, bool mirror);
-    void fillPattern(const TVecData& object);
-    void coverPattern(const TVecData& object, const QColor& color);
+    void fillPattern(const TVecData& object, const QPainterPath& fill);
+    // Whether the pattern's part of the visible box is large and the target
+    // shows it shrunk so far that its tiles cannot be made out.
+    bool tooFineToShow(const TileRect& area, const TileRect& visible) const;
+    void coverPattern(const TVecData& object, const QPainterPath& region, const QColor& color);
     QRect viewRect(const TVecData& object, const TileRect& box) const;
     TileRect visibleDocument(const TVecData& object) const;
     QPointF mirrored(const QPointF& mapped, const QPointF& document) const;

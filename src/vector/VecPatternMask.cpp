@@ -8,22 +8,54 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 namespace {
 
-// The tile stretched once to its pattern size, at least 1 x 1.
-bool scaledTile(TSarvikBitmap& tile, const TVecData& object, TSarvikBitmap& out)
-{
-    const int32_t w = std::max<int64_t>(1, int64_t(tile.Width) * object.PatternScaleX / 100);
-    const int32_t h = std::max<int64_t>(1, int64_t(tile.Height) * object.PatternScaleY / 100);
-    if (!out.Create(w, h, nullptr, 24))
-        return false;
-    gdi::DeviceContext from(tile.KitHandle), to(out.KitHandle);
-    return gdi::StretchBlt(to, 0, 0, w, h, from, 0, 0, tile.Width, tile.Height, gdi::SRCCOPY);
-}
+// Up to this size a pattern's tile is stretched once; a larger one (a scale
+// no design asks for) is looked up in the stored tile pixel by pixel.
+constexpr int64_t MostStretchedTilePixels = int64_t(1) << 22;
+
+// The tile at its pattern size, at least 1 x 1: stretched once when small
+// enough, else each pixel taken from the stored tile where stretching would
+// have taken it. Either way the pixels are the same.
+class TPatternTile {
+public:
+    TPatternTile(TSarvikBitmap& tile, const TVecData& object)
+        : stored_(tile.KitHandle)
+        , w_(std::clamp<int64_t>(int64_t(tile.Width) * object.PatternScaleX / 100, 1, INT32_MAX))
+        , h_(std::clamp<int64_t>(int64_t(tile.Height) * object.PatternScaleY / 100, 1, INT32_MAX))
+    {
+        if (w_ * h_ > MostStretchedTilePixels)
+            return;
+        gdi::DeviceContext source(tile.KitHandle);
+        ready_ = stretched_.Create(int(w_), int(h_), nullptr, 24);
+        if (ready_) {
+            gdi::DeviceContext to(stretched_.KitHandle);
+            ready_ = gdi::StretchBlt(to, 0, 0, int(w_), int(h_), source, 0, 0, tile.Width, tile.Height, gdi::SRCCOPY);
+        }
+        stretchedReady_ = ready_;
+    }
+    bool Ready() const { return ready_; }
+    int64_t Width() const { return w_; }
+    int64_t Height() const { return h_; }
+    const uint8_t* At(int64_t col, int64_t row) const
+    {
+        if (stretchedReady_)
+            return stretched_.KitHandle.row(int(row)) + 3 * col;
+        return stored_.row(int(row * stored_.height / h_)) + 3 * (col * stored_.width / w_);
+    }
+
+private:
+    const kit::KitBitmap& stored_;
+    int64_t w_, h_;
+    TSarvikBitmap stretched_;
+    bool stretchedReady_ = false;
+    bool ready_ = true;
+};
 
 gdi::SpanRegion shapeOf(const TVecData& object, const TileRect& box)
 {
@@ -103,28 +135,28 @@ std::pair<double, double> turnOf(int32_t degrees)
     }
 }
 
-int wrap(int64_t v, int n)
+int64_t wrap(int64_t v, int64_t n)
 {
     const int64_t r = v % n;
-    return int(r < 0 ? r + n : r);
+    return r < 0 ? r + n : r;
 }
 
 // Row i of the pattern image inside the runs: tile pixel at column
 // trunc(cos j + sin i) + offset x and row trunc(cos i - sin j) + offset y,
 // both taken round the tile.
-void patternRow(uint8_t* out, const std::vector<int32_t>& runs, int i, const kit::KitBitmap& tile,
+void patternRow(uint8_t* out, const std::vector<int32_t>& runs, int i, const TPatternTile& tile,
     const TVecData& object, double c, double s, QPoint shift)
 {
-    const int w = tile.width, h = tile.height;
+    const int64_t w = tile.Width(), h = tile.Height();
     const double y = double(i) + shift.y();
     for (size_t r = 0; r + 1 < runs.size(); r += 2) {
         const int j0 = runs[r], j1 = runs[r + 1];
         const double x = double(j0) + shift.x();
         double fx = c * x + s * y, fy = c * y - s * x;
         int64_t tx = int64_t(fx), ty = int64_t(fy);
-        int col = wrap(tx + object.PatternOffsetX, w), row = wrap(ty + object.PatternOffsetY, h);
+        int64_t col = wrap(tx + object.PatternOffsetX, w), row = wrap(ty + object.PatternOffsetY, h);
         for (int j = j0; j < j1; ++j) {
-            const uint8_t* t = tile.row(row) + 3 * col;
+            const uint8_t* t = tile.At(col, row);
             uint8_t* o = out + 3 * j;
             o[0] = t[0], o[1] = t[1], o[2] = t[2];
             fx += c;
@@ -132,8 +164,8 @@ void patternRow(uint8_t* out, const std::vector<int32_t>& runs, int i, const kit
             // Each step moves the truncated lookup by a pixel at most: the
             // column and row wrap without a division.
             const int64_t nx = int64_t(fx), ny = int64_t(fy);
-            col += int(nx - tx);
-            row += int(ny - ty);
+            col += nx - tx;
+            row += ny - ty;
             tx = nx, ty = ny;
             while (col >= w)
                 col -= w;
@@ -203,8 +235,8 @@ void BuildObjectMask(const TVecData& object, const TileRect& within)
     std::fill(m.pixels.begin(), m.pixels.end(), uint8_t(0xFF));
     if (!empty && image->Create(width, height, nullptr, 24)) {
         const gdi::SpanRegion inside = shapeOf(object, box);
-        TSarvikBitmap tile;
-        const bool tiled = scaledTile(*object.PatternTile, object, tile);
+        const TPatternTile tile(*object.PatternTile, object);
+        const bool tiled = tile.Ready();
         const auto [c, s] = turnOf(object.PatternAngle);
         // The tile repeats from the object's own corner whatever part is made.
         const QPoint shift(box.left - object.Bounds.left, box.top - object.Bounds.top);
@@ -218,7 +250,7 @@ void BuildObjectMask(const TVecData& object, const TileRect& within)
             uint8_t* out = img.row(i);
             std::memset(out, 0, size_t(3 * width));
             if (tiled)
-                patternRow(out, runs, i, tile.KitHandle, object, c, s, shift);
+                patternRow(out, runs, i, tile, object, c, s, shift);
         }
     }
     object.PatternMask = std::move(mask);
@@ -241,6 +273,25 @@ bool EnsureObjectMask(const TVecData& object, const TileRect& visible)
     if (!PatternPicturesCurrent(object) || !covers(object.PatternBox, need))
         BuildObjectMask(object, pixelsOf(area) <= WholeCachePixels ? area : need);
     return object.PatternImage && object.PatternMask && covers(object.PatternBox, need);
+}
+
+uint32_t PatternMeanColour(const TVecData& object)
+{
+    if (!object.PatternTile || !HasPixels(*object.PatternTile))
+        return 0;
+    const kit::KitBitmap& tile = object.PatternTile->KitHandle;
+    // A few thousand pixels spread over the tile tell its colour.
+    const int stepX = std::max(1, tile.width / 64), stepY = std::max(1, tile.height / 64);
+    uint64_t sum[3] = {};
+    uint64_t n = 0;
+    for (int y = 0; y < tile.height; y += stepY) {
+        const uint8_t* row = tile.row(y);
+        for (int x = 0; x < tile.width; x += stepX, ++n)
+            for (int k = 0; k < 3; ++k)
+                sum[k] += row[3 * x + k];
+    }
+    const auto mean = [n](uint64_t v) { return uint32_t(v / n); };
+    return mean(sum[2]) | mean(sum[1]) << 8 | mean(sum[0]) << 16;
 }
 
 QImage MaskedPatternImage(const TVecData& object)

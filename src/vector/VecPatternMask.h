@@ -34,6 +34,10 @@ TileRect PatternArea(const TVecData& object);
 // cover it.
 bool EnsureObjectMask(const TVecData& object, const TileRect& visible);
 
+// The tile's mean colour (COLORREF), for a target that shows the pattern
+// too small to make out; black without a tile.
+uint32_t PatternMeanColour(const TVecData& object);
+
 // The pattern image with the mask as transparency (32-bit ARGB), for the
 // renderers; null without both bitmaps.
 QImage MaskedPatternImage(const TVecData& object);

@@ -5,6 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
 #include "vector/LogFont.h"
+#include "vector/VecReach.h"
 #include "vector/VecRecordDetail.h"
 #include "vector/WordList.h"
 
@@ -24,12 +25,6 @@ bool fits(BinaryReader& in, int64_t count, int64_t each)
 }
 
 constexpr int32_t MaxStoredBound = int32_t(1) << 28;
-
-// A coordinate a design can hold: finite and within MaxVecCoordinate.
-bool reachable(double v)
-{
-    return std::abs(v) <= MaxVecCoordinate;
-}
 
 bool readPatternTile(BinaryReader& in, TVecData& object, int32_t version)
 {
@@ -158,7 +153,7 @@ bool readCurve(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
     for (QPointF& p : object.Points) {
         const double x = v >= 120 ? at.f64() : at.i32();
         const double y = v >= 120 ? at.f64() : at.i32();
-        if (!reachable(x) || !reachable(y))
+        if (!InVecReach(x) || !InVecReach(y))
             return false;
         p = QPointF(x, y);
     }
@@ -288,7 +283,7 @@ bool readPathText(BinaryReader& in, TVecData& object, TRecordReadState& state)
     for (QPointF& p : object.Points) {
         const double x = in.f64();
         const double y = in.f64();
-        if (!reachable(x) || !reachable(y))
+        if (!InVecReach(x) || !InVecReach(y))
             return false;
         p = QPointF(x, y);
     }

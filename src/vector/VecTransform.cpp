@@ -1,6 +1,7 @@
 #include "vector/VecTransform.h"
 
 #include "vector/VecObjectEditor.h"
+#include "vector/VecReach.h"
 #include "vector/LineTextBox.h"
 #include "vector/RichTextLayout.h"
 #include "vector/VecPatternMask.h"
@@ -226,6 +227,25 @@ template <typename Takes, typename Change> void TVecTransform::eachSelected(Take
     }
 }
 
+template <typename Takes, typename Map> bool TVecTransform::mapsInReach(Takes takes, Map map) const
+{
+    for (const auto& pointer : list_) {
+        const TVecData& object = *pointer;
+        if (!object.IsOnLayer(layerKey_) || !object.Selected || !takes(object))
+            continue;
+        const bool text = object.Kind == VecPathText;
+        if (!object.IsCurve() && !text)
+            continue;
+        for (const QPointF& p : object.Points) {
+            const QPointF q = map(p);
+            const double room = text ? 2 : 0;
+            if (!InVecReach(std::abs(q.x()) + room) || !InVecReach(std::abs(q.y()) + room))
+                return false;
+        }
+    }
+    return true;
+}
+
 TTransformFrame TVecTransform::ComputeSelectionFrame() const
 {
     TTransformFrame frame;
@@ -256,14 +276,19 @@ TTransformFrame TVecTransform::ComputeSelectionFrame() const
     return frame;
 }
 
-void TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, double sy, bool keep)
+bool TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, double sy, bool keep)
 {
     if (!(sx > 0) || !(sy > 0))
-        return;
+        return true;
     const double s = std::min(sx, sy);
     const double fx = keep ? s : sx, fy = keep ? s : sy;
     const QPointF anchor(frame.Left, frame.Top);
     const auto scalable = [](const TVecData& object) { return object.Kind < VecPathText || boxedText(object); };
+    const auto scaled = [&](const QPointF& p) {
+        return QPointF(anchor.x() + (p.x() - anchor.x()) * fx, anchor.y() + (p.y() - anchor.y()) * fy);
+    };
+    if (!mapsInReach(scalable, scaled))
+        return false;
     eachSelected(scalable, [&](TVecData& object) {
         TileRect& b = object.Bounds;
         switch (object.Kind) {
@@ -290,15 +315,18 @@ void TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, dou
             break;
         }
     });
+    return true;
 }
 
-void TVecTransform::RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees)
+bool TVecTransform::RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees)
 {
     const QPointF c = frame.Centre();
     const double a = degrees * std::numbers::pi / 180;
     const auto turnable = [](const TVecData& object) {
         return object.IsCurve() || boxedText(object);
     };
+    if (!mapsInReach(turnable, [&](const QPointF& p) { return RotatedPoint(p, c, a); }))
+        return false;
     eachSelected(turnable, [&](TVecData& object) {
         if (object.Kind == VecPathText) {
             turnRichText(object, c, a, textDegrees);
@@ -308,4 +336,5 @@ void TVecTransform::RotateSelected(const TTransformFrame& frame, double degrees,
             p = RotatedPoint(p, c, a);
         object.UpdateBounds();
     });
+    return true;
 }

@@ -71,19 +71,24 @@ public:
     // side of exactly 0 counts as not yet set.
     TTransformFrame ComputeSelectionFrame() const;
     // Scales about the frame's top-left corner; keep scales both ways by
-    // the smaller factor.
-    void ScaleSelectedBy(const TTransformFrame& frame, double sx, double sy, bool keep);
+    // the smaller factor. False, and nothing changed, when a point would
+    // lie beyond what a design holds.
+    bool ScaleSelectedBy(const TTransformFrame& frame, double sx, double sy, bool keep);
     // Turns the paths about the frame's centre by degrees (counter-clockwise
     // on the screen); plain texts keep their place. A rich text's box turns
     // by degrees too while its textAngle grows by textDegrees (each caller
     // passes its own; the tool window its angle box).
-    void RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees);
-    void RotateSelected(const TTransformFrame& frame, double degrees) { RotateSelected(frame, degrees, degrees); }
+    // False, and nothing turned, when a point would lie beyond reach.
+    bool RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees);
+    bool RotateSelected(const TTransformFrame& frame, double degrees) { return RotateSelected(frame, degrees, degrees); }
 
     TileRect Dirty { INT_MAX, INT_MAX, 0, 0 };
 
 private:
     template <typename Takes, typename Change> void eachSelected(Takes takes, Change change);
+    // Whether every point the change would move stays within reach; a rich
+    // text's box, made again from its turned corners, keeps a dot or two of room.
+    template <typename Takes, typename Map> bool mapsInReach(Takes takes, Map map) const;
 
     TVecList& list_;
     int32_t layerKey_;

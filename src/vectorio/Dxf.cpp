@@ -1,6 +1,7 @@
 #include "vectorio/Dxf.h"
 
 #include "vector/LogFont.h"
+#include "vector/VecReach.h"
 #include "vectorio/SvgNumbers.h"
 
 #include <QFont>
@@ -1016,6 +1017,8 @@ TMessageCode ImportDXF(const QByteArray& bytes, int canvasWidth, TVecList& objec
 {
     CDXF reader(bytes, canvasWidth, layerKey);
     const TMessageCode code = reader.Import();
+    if (code == NoError && !SettleInVecReach(reader.Objects))
+        return ErrDrawingBeyondReach;
     if (code == NoError)
         for (auto& object : reader.Objects)
             objects.push_back(std::move(object));

@@ -1,6 +1,7 @@
 #include "vectorio/Svg2Vector.h"
 
 #include "foundation/ErrorLog.h"
+#include "vector/VecReach.h"
 #include "vector/WordList.h"
 #include "vectorio/SvgNumbers.h"
 #include "vectorio/SvgText.h"
@@ -422,12 +423,20 @@ TSvgImportResult ImportSVG(const QString& folder, const QByteArray& bytes, TVecL
     TSvgImportResult result;
     if (bytes.size() > MaxSvgFileSize)
         return result;
+    const size_t before = objects.size();
     for (const bool fallBack : { false, true }) {
         TSVG2Vector reader(objects, layerKey, fallBack);
         if (reader.ReadSVGFile(folder, bytes)) {
             result = { true, reader.RootWidth, reader.RootHeight };
-            return result;
+            break;
         }
     }
+    TVecList read;
+    read.insert(read.end(), std::make_move_iterator(objects.begin() + ptrdiff_t(before)),
+        std::make_move_iterator(objects.end()));
+    objects.resize(before);
+    if (result.Ok && !SettleInVecReach(read))
+        return { false, 0, 0, true };
+    objects.insert(objects.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     return result;
 }

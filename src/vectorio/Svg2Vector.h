@@ -84,8 +84,12 @@ struct TSvgImportResult {
     bool Ok = false;
     double RootWidth = 0;
     double RootHeight = 0;
+    // The drawing was read but holds points a design cannot keep; no
+    // object was appended.
+    bool BeyondReach = false;
 };
 
 // The first reader, then, when it fails, the fall-back reader; objects are
-// appended to objects. Files over MaxSvgFileSize fail.
+// appended to objects. Files over MaxSvgFileSize fail; motif counts come
+// down to what a design holds.
 TSvgImportResult ImportSVG(const QString& folder, const QByteArray& bytes, TVecList& objects, int32_t layerKey);

@@ -1,6 +1,7 @@
 #include "vectorio/SvgExport.h"
 
 #include "vector/VecArea.h"
+#include "vector/VecReach.h"
 #include "vector/WordList.h"
 #include "vectorio/SvgNumbers.h"
 #include "vectorio/Vector2SVG.h"
@@ -273,18 +274,18 @@ private:
                 object.MotifScale = 1;
             if (object.MotifWidth == 0)
                 object.MotifWidth = 1;
-            n = std::max(1, Truncate(std::min(length / (object.MotifScale * object.MotifWidth), 1e6)));
+            n = MotifCountInReach(length / (object.MotifScale * object.MotifWidth));
             object.MotifGap = length / n;
             object.MotifCount = n;
             break;
         case 1:
-            n = object.MotifCount > 0 ? std::min(object.MotifCount, 1000000) : 1;
+            n = MotifCountInReach(object.MotifCount);
             object.MotifGap = length / n;
             break;
         default:
             if (object.MotifGap == 0)
                 object.MotifGap = 1;
-            n = std::max(1, Truncate(std::min(length / object.MotifGap, 1e6)));
+            n = MotifCountInReach(length / object.MotifGap);
             object.MotifCount = n;
             break;
         }

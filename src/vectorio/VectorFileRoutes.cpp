@@ -126,6 +126,8 @@ TMessageCode TVectorFileRoutes::LoadFromSVG(TDesignDocument& document, const QSt
     const QByteArray bytes = readWhole(folder + u'/' + name, MaxSvgFileSize, ok);
     TVecList objects;
     const TSvgImportResult result = ok ? ImportSVG(folder, bytes, objects, layerKeyOf(document)) : TSvgImportResult {};
+    if (result.BeyondReach)
+        return logged(ErrDrawingBeyondReach, method, __LINE__);
     if (!result.Ok)
         return logged(ok && !bytes.contains("<?xml") ? ErrSvgNoDeclaration : ErrOpenFile, method, __LINE__);
     CanvasSizeInfo size = document.CanvasSize;

@@ -123,15 +123,19 @@ void TVectorForm::btOutlineRunClick()
 {
     if (!form_ || !form_->VectorState.HasSelection)
         return;
-    const int count = int(std::trunc(edCount->text().toDouble()));
+    // Counts beyond any that could stay within reach are refused all the same.
+    const double typed = std::trunc(edCount->text().toDouble());
+    const int count = typed > 0 ? int(std::min(typed, 4 * MaxVecCoordinate)) : 0;
     const int margin = OutlineMarginPixels();
     const int limit = OutlineMarginLimit();
     if (margin > 0 && margin < limit) {
         TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
         const bool keepRatio = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-        OutlineSelected(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
-            VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, form_->DesignRecord().VectorStore.GroupCounter,
-            std::max(0, count), margin, keepRatio, dirty);
+        const TOutlineResult made = OutlineSelected(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
+            VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, form_->DesignRecord().VectorStore.GroupCounter, count,
+            margin, keepRatio, dirty);
+        if (made == OutlineBeyondReach)
+            ShowMessageCode(WarnBeyondVectorReach, mbOK);
         RefreshSelectionState(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_), form_->VectorState);
         objectsChanged();
         return;

@@ -3,6 +3,7 @@
 // and angle run by their panels. Each change is one undo step.
 #include "vectortool/VectorForm.h"
 
+#include "foundation/MessageCode.h"
 #include "vector/VecPainter.h"
 #include "vector/VecPreview.h"
 #include "vector/VecSelectionOverlay.h"
@@ -163,7 +164,8 @@ void TVectorForm::btProportionRunClick()
         factors = ScaleForLengths(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_), x * perUnit, y * perUnit);
     }
     const bool keep = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    transformer().ScaleSelectedBy(frame_, factors.x(), factors.y(), keep);
+    if (!transformer().ScaleSelectedBy(frame_, factors.x(), factors.y(), keep))
+        ShowMessageCode(WarnBeyondVectorReach, mbOK);
     objectsChanged();
 }
 
@@ -173,7 +175,8 @@ void TVectorForm::btRotationRunClick()
     const double degrees = eAngle->text().toDouble(&ok);
     if (!form_ || !frameShown_ || !ok)
         return;
-    transformer().RotateSelected(frame_, degrees);
+    if (!transformer().RotateSelected(frame_, degrees))
+        ShowMessageCode(WarnBeyondVectorReach, mbOK);
     objectsChanged();
 }
 
@@ -295,12 +298,15 @@ bool TVectorForm::frameMouseUp(Qt::KeyboardModifiers shift, int x, int y)
     else
         showScalePreview(false);
     if (dragTo_ != dragFrom_) {
+        bool kept = true;
         if (drag == FrameDrag::Scale) {
             const QPointF f = dragScale(shift & Qt::ShiftModifier);
-            transformer().ScaleSelectedBy(frame_, f.x(), f.y(), false);
+            kept = transformer().ScaleSelectedBy(frame_, f.x(), f.y(), false);
         } else {
-            transformer().RotateSelected(frame_, dragDegrees());
+            kept = transformer().RotateSelected(frame_, dragDegrees());
         }
+        if (!kept)
+            ShowMessageCode(WarnBeyondVectorReach, mbOK);
     }
     if (drag == FrameDrag::Turn)
         layOutTurnedTexts();

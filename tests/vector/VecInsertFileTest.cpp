@@ -14,7 +14,7 @@ using namespace vectest;
 
 namespace {
 
-struct FakeTool : TVecToolValues {};
+struct InsertTool : TVecToolValues {};
 
 // One line already on layer 0, selected, and one on layer 9.
 struct VecInsertFile : testing::Test {
@@ -22,7 +22,7 @@ struct VecInsertFile : testing::Test {
     VQVectorUndo undo;
     TVecDocumentState state;
     int32_t groups = 0;
-    FakeTool tool;
+    InsertTool tool;
     TVecObjectEditor edit { list, 0, &undo, state, groups, tool };
 
     void SetUp() override

@@ -194,7 +194,7 @@ const Row rows[] = {
     { "OutlineCopy", square,
         [](Scene& s) {
             TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
-            ASSERT_TRUE(OutlineSelected(s.list, 0, &s.undo, s.groups, 1, 8, false, dirty));
+            ASSERT_EQ(OutlineSelected(s.list, 0, &s.undo, s.groups, 1, 8, false, dirty), OutlineMade);
         } },
     { "CutBottom",
         [](Scene& s) {
@@ -264,6 +264,36 @@ TEST(PatternSuspended, TheScreenShowsThePlainFillUntilTheDragEnds)
     EXPECT_FALSE(object.PatternSuspended);
     EXPECT_EQ(differing(screen(scene.list), screen(fresh)), 0);
     EXPECT_TRUE(values(screen(scene.list)).count(0xFF0000u));
+}
+
+// A large pattern shown far smaller than its tiles shows as its tile's
+// mean colour over its shape, on the screen and in a layer's mask alike.
+TEST(PatternShownSmall, CoversItsShapeInTheTilesMeanColour)
+{
+    TVecList list;
+    list.push_back(patterned({ { 0, 0 }, { 3200, 0 }, { 3200, 3200 }, { 0, 3200 } }));
+    ASSERT_EQ(list[0]->Filled, 0);
+    kit::KitBitmap b = target(Side, Side, 24);
+    {
+        gdi::DeviceContext dc(b);
+        TVecPaintSettings s;
+        s.ZoomOut = 64;  // 3200 document pixels on 50
+        TVecPainter painter(dc.painter(), s);
+        painter.Draw(*list[0]);
+        dc.endPaint();
+    }
+    EXPECT_NE(pixel(b, 25, 25), pixel(b, 80, 80)) << "inside differs from the white outside";
+    kit::KitBitmap mask = target(Side, Side, 24);
+    {
+        gdi::DeviceContext dc(mask);
+        TVecPaintSettings s;
+        s.ZoomOut = 64;
+        TVecPainter painter(dc.painter(), s);
+        painter.DrawCoverage(*list[0], Qt::black);
+        dc.endPaint();
+    }
+    EXPECT_EQ(pixel(mask, 25, 25), 0u) << "covered";
+    EXPECT_NE(pixel(mask, 80, 80), 0u);
 }
 
 } // namespace patternshape

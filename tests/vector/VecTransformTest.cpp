@@ -174,3 +174,34 @@ TEST(ScalePreview, ScalesInPlaceAndRestoresExactly)
 }
 
 } // namespace
+
+TEST_F(VecTransform, ScalingOrTurningBeyondWhatADesignHoldsChangesNothing)
+{
+    // The selection spans 10..50 from its frame's corner (10, 10): 3999.75
+    // times puts its right end on the reader's limit.
+    const TTransformFrame frame = transform.ComputeSelectionFrame();
+    const std::vector<QPointF> before = list[0]->Points;
+    EXPECT_FALSE(transform.ScaleSelectedBy(frame, 3999.76, 1, false));
+    EXPECT_FALSE(transform.ScaleSelectedBy(frame, 1, 1e300, false));
+    EXPECT_EQ(list[0]->Points, before);
+    EXPECT_FALSE(undo.CanUndo());
+    ASSERT_TRUE(transform.ScaleSelectedBy(frame, 3999.75, 1, false));
+    EXPECT_EQ(list[0]->Points.back().x(), MaxVecCoordinate);
+    TVecList back;
+    EXPECT_EQ(readBlock(block(list), back), NoError);
+    EXPECT_EQ(back.size(), list.size());
+
+    // A diagonal from (-150000, -150000) to (150000, 150000) turned by 45
+    // degrees about its middle would end 212132 dots out; by 90 it stays.
+    undo.Undo();
+    list[0]->Selected = list[1]->Selected = 0;
+    list.push_back(line({ -150000, -150000 }, { 150000, 150000 }));
+    list.back()->Selected = 1;
+    const std::vector<QPointF> diagonal = list.back()->Points;
+    const TTransformFrame middle = transform.ComputeSelectionFrame();
+    EXPECT_FALSE(transform.RotateSelected(middle, 45));
+    EXPECT_EQ(list.back()->Points, diagonal);
+    EXPECT_TRUE(transform.RotateSelected(middle, 90));
+    EXPECT_NEAR(list.back()->Points.front().x(), -150000, 1e-6);
+    EXPECT_NEAR(list.back()->Points.front().y(), 150000, 1e-6);
+}

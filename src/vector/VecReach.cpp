@@ -1,0 +1,59 @@
+#include "vector/VecReach.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool InVecReach(double v)
+{
+    return std::abs(v) <= MaxVecCoordinate;
+}
+
+bool ObjectInVecReach(const TVecData& object, int depth)
+{
+    const bool pointsWritten = object.IsCurve() || (object.Kind == VecPathText && depth == 0);
+    if (pointsWritten)
+        for (const QPointF& p : object.Points)
+            if (!InVecReach(p))
+                return false;
+    if (!object.MotifPath)
+        return true;
+    if (object.MotifCount > MaxMotifCopies)
+        return false;
+    for (const auto& child : object.Children)
+        if (!ObjectInVecReach(*child, depth + 1))
+            return false;
+    return true;
+}
+
+bool ListInVecReach(const TVecList& list)
+{
+    for (const auto& object : list)
+        if (!ObjectInVecReach(*object))
+            return false;
+    return true;
+}
+
+int32_t MotifCountInReach(double count)
+{
+    if (!(count >= 1))
+        return 1;
+    return count < MaxMotifCopies ? int32_t(count) : MaxMotifCopies;
+}
+
+namespace {
+
+void bringDownMotifCounts(TVecData& object)
+{
+    object.MotifCount = std::min(object.MotifCount, MaxMotifCopies);
+    for (auto& child : object.Children)
+        bringDownMotifCounts(*child);
+}
+
+} // namespace
+
+bool SettleInVecReach(TVecList& objects)
+{
+    for (auto& object : objects)
+        bringDownMotifCounts(*object);
+    return ListInVecReach(objects);
+}

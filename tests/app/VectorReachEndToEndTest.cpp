@@ -1,0 +1,212 @@
+// What a designer makes with the vector tool or brings in from a drawing is
+// written so that the design's reader takes it back: Outline copies up to
+// the farthest count within reach are saved and reopened with every object,
+// one more is refused with its message and changes nothing; so is a typed
+// scale; an SVG or DXF
+// drawing opened through the file manager with a point at the reader's limit
+// comes back whole from the saved design, one with a point beyond is refused.
+#include "FrameInput.h"
+#include "ToolFileManager.h"
+#include "VectorCanvasInput.h"
+
+#include "foundation/MessageCode.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "vectorio/VectorFiles.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+// Entries of the frame's file manager type box.
+constexpr int DxfTypeEntry = 17;
+constexpr int SvgTypeEntry = 18;
+
+class VectorReachEndToEnd : public VectorCanvasTest {
+protected:
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    // File > Save As a design file, File > Close, then File > Reopen of it:
+    // the number of vector objects the reopened design holds.
+    size_t savedAndReopened(const QString& path)
+    {
+        saveAs(path, MainForm->FSaveAsItem);
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MainForm->MDIChildCount(), 0);
+        const QList<QAction*> recent = MainForm->FReopenItem->actions();
+        if (recent.isEmpty())
+            return 0;
+        EXPECT_TRUE(
+            clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+        return MainImageForm ? objects().size() : 0;
+    }
+
+    // File > File Manager: the folder typed, the type chosen, the file
+    // double-clicked; a drawing's canvas typed as 2000 x 1000 dots.
+    void openDrawing(const QString& folder, const QString& name, int filter)
+    {
+        MainForm->ExecModal = [opening = openingByFileManager(folder, name, filter)](QDialog& dialog) {
+            auto* form = qobject_cast<TNewCanvasForm*>(&dialog);
+            if (!form)
+                return opening(dialog);
+            form->rgUnitItems->button(2)->click();
+            form->cbSizeType->setCurrentIndex(TNewCanvasForm::UserDefinedEntry);
+            form->cbSizeTypeChange();
+            for (auto [edit, value] :
+                { std::pair { form->edWidth, 2000 }, std::pair { form->edHeight, 1000 } }) {
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::number(value));
+            }
+            form->BtnOK->click();
+            return dialog.result();
+        };
+        MainForm->FManagerItem->trigger();
+        answerDialogs(*MainForm);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(VectorReachEndToEnd, OutlineCopiesUpToTheReachSaveAndReopenAndBeyondAreRefused)
+{
+    TVectorForm& form = openVectorTool();
+    MainImageForm->UnitType = 0; // margins in dots
+    MainImageForm->resize(800, 600); // margins up to 1599 dots
+    press(form.sbRect);
+    drag({ 40, 40 }, { 100, 100 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    click({ 40, 70 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.ToolButtons.at(SprayTag));
+    ASSERT_TRUE(form.pnOutline->isVisible());
+
+    // Each outline lies 1000 dots beyond the one before: the 160th would
+    // pass 160000 dots on the right. Counts far beyond int are refused too.
+    const QString refused = GetMessageText(WarnBeyondVectorReach);
+    ASSERT_FALSE(refused.isEmpty());
+    for (const char* count : { "160", "1e12", "4294967296" }) {
+        SCOPED_TRACE(count);
+        Messages.clear();
+        type(form.edCount, count);
+        type(form.edMargin, "1000");
+        press(form.btOutlineRun);
+        EXPECT_EQ(Messages, QStringList { refused });
+        ASSERT_EQ(objects().size(), 1u);
+        EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+    }
+    Messages.clear();
+    type(form.edCount, "159");
+    press(form.btOutlineRun);
+    ASSERT_EQ(objects().size(), 160u) << Messages.join('\n').toStdString();
+    EXPECT_GT(objects().front()->Bounds.right, 159000);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    const QString folder = scratch.file("outline");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(savedAndReopened(folder + "/outline.tfc"), 160u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorReachEndToEnd, TypedScaleUpToTheReachSavesAndReopensAndBeyondIsRefused)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    click({ 20, 40 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbProportion);
+    ASSERT_TRUE(form.ProportionPanel->isVisible());
+    // About the frame's corner (20, 20): 400000 % puts the right side at
+    // 160020, 399950 % exactly on the reader's limit.
+    const QString refused = GetMessageText(WarnBeyondVectorReach);
+    const struct {
+        const char* percent;
+        int right;
+        bool taken;
+    } runs[] = { { "400000", 60, false }, { "399950", 160000, true } };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.percent);
+        Messages.clear();
+        type(form.eXSize, r.percent);
+        type(form.eYSize, "100");
+        press(form.btProportionRun);
+        EXPECT_EQ(objects()[0]->Bounds.right, r.right);
+        EXPECT_EQ(Messages, r.taken ? QStringList() : QStringList { refused });
+    }
+    const QString folder = scratch.file("scaled");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(savedAndReopened(folder + "/scaled.tfc"), 1u);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(objects()[0]->Bounds.right, 160000);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorReachEndToEnd, DrawingsAtTheReachComeBackFromTheSavedDesignAndBeyondAreRefused)
+{
+    startFrame();
+    const QString folder = scratch.file("drawings");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto svg = [](double x) {
+        return QStringLiteral(
+            "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" "
+            "height=\"700\" viewBox=\"0 0 800 700\">\n<path d=\"M10 10 L%1 10 L10 20Z\" "
+            "stroke=\"#000\" fill=\"none\"/>\n<path d=\"M10 30 L50 30\" stroke=\"#000\"/>\n</svg>\n")
+            .arg(x, 0, 'f', 0)
+            .toUtf8();
+    };
+    // A DXF whose extents 0..100 are fitted to the 2000 dots of a canvas.
+    auto dxf = [](double far) {
+        vftest::Dxf d;
+        d.header(0, 0, 100, 100).tables().blocks().entities().line(0, 0, 50, 50).line(0, 0, far, 10);
+        return d.end().text;
+    };
+    writeFile(folder + "/far.svg", svg(MaxVecCoordinate + 1));
+    writeFile(folder + "/edge.svg", svg(MaxVecCoordinate));
+    writeFile(folder + "/far.dxf", dxf(10000));
+    writeFile(folder + "/edge.dxf", dxf(MaxVecCoordinate / 20));
+
+    const QString refused = GetMessageText(ErrDrawingBeyondReach);
+    ASSERT_FALSE(refused.isEmpty());
+    const struct {
+        const char* name;
+        int filter;
+        const char* saved;
+    } drawings[] = { { "far.svg", SvgTypeEntry, nullptr }, { "far.dxf", DxfTypeEntry, nullptr },
+        { "edge.svg", SvgTypeEntry, "edge-svg.tfc" }, { "edge.dxf", DxfTypeEntry, "edge-dxf.tfc" } };
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.name);
+        Messages.clear();
+        openDrawing(folder, d.name, d.filter);
+        if (!d.saved) {
+            EXPECT_EQ(MainForm->MDIChildCount(), 0);
+            ASSERT_EQ(Messages.size(), 1);
+            EXPECT_TRUE(Messages[0].startsWith(refused)) << Messages[0].toStdString();
+            continue;
+        }
+        ASSERT_EQ(MainForm->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+        ASSERT_EQ(objects().size(), 2u);
+        if (d.filter == DxfTypeEntry) {
+            EXPECT_EQ(objects().back()->Points.back().x(), MaxVecCoordinate);
+        }
+        EXPECT_EQ(savedAndReopened(folder + "/" + d.saved), 2u);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
