@@ -130,8 +130,9 @@ TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsP
 }
 
 // Palette E (CMY), entry 44's C to 0: the pen preview takes the new colour;
-// Ctrl+Z gives the entry back and the preview with it; Ctrl+Y again.
-TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewFollowsAPaletteEditThroughUndoAndRedo)
+// Ctrl+Z gives the entry back and the preview and the open editor with it;
+// Ctrl+Y again. An edit after the undo is a step Ctrl+Z takes back.
+TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewAndEditorFollowAPaletteEditThroughUndoAndRedo)
 {
     startFrame();
     newSmallDesign(8);
@@ -145,11 +146,15 @@ TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewFollowsAPaletteEditThroughUndoAnd
     QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
     ASSERT_EQ(PaletteForm->OpenPanel, TPaletteForm::OpenCMY);
     QSpinBox* cyan = PaletteForm->rzSpinEditA;
-    ASSERT_NE(cyan->value(), 0) << "entry 44 holds some cyan to take away";
-    cyan->setFocus();
-    cyan->selectAll();
-    QTest::keyClicks(cyan, QStringLiteral("0"));
-    QCoreApplication::processEvents();
+    const int cyanBefore = cyan->value();
+    ASSERT_NE(cyanBefore, 0) << "entry 44 holds some cyan to take away";
+    const auto takeTheCyan = [cyan] {
+        cyan->setFocus();
+        cyan->selectAll();
+        QTest::keyClicks(cyan, QStringLiteral("0"));
+        QCoreApplication::processEvents();
+    };
+    takeTheCyan();
     const QRgb edited = entry(Entry);
     ASSERT_NE(edited, before);
     EXPECT_EQ(qRed(edited), 255);
@@ -167,7 +172,14 @@ TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewFollowsAPaletteEditThroughUndoAnd
         QCoreApplication::processEvents();
         ASSERT_EQ(entry(Entry), step.palette);
         EXPECT_EQ(rgbOf(PenManagerForm->PenShape->BrushColor()), step.palette) << "the pen preview";
+        EXPECT_EQ(cyan->value(), 255 - qRed(step.palette)) << "the editor";
     }
+    takeTheCyan();
+    ASSERT_EQ(entry(Entry), edited);
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entry(Entry), before) << "the edit after the undo taken back";
+    EXPECT_EQ(cyan->value(), cyanBefore);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
