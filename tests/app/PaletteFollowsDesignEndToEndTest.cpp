@@ -56,18 +56,6 @@ protected:
                 best = index, most = n;
         return best;
     }
-    void rasterizeAnsweringYes()
-    {
-        MainForm->ExecModal = [](QDialog& dialog) {
-            auto* ask = qobject_cast<TRasterizeDialog*>(&dialog);
-            if (!ask)
-                return int(QDialog::Rejected);
-            QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
-            return dialog.exec();
-        };
-        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
-        answerDialogs(*MainForm);
-    }
 };
 
 TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsPaletteColourOnTheOverviewAndRasterized)
@@ -116,7 +104,7 @@ TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsP
 
     // File > Rasterize, Yes: every pixel inside the rectangle holds the
     // entry, in the palette's own colour.
-    rasterizeAnsweringYes();
+    ASSERT_NO_FATAL_FAILURE(rasterizeAnsweringYes());
     EXPECT_TRUE(objects().empty());
     const std::vector<uint8_t> pixels = imagePixels(image);
     int wrong = 0;
