@@ -473,6 +473,13 @@ void TPaletteForm::SetPalette(TPalette* palette)
     else
         setEnabled(true);
     DIB256Palette->SetPalette(palette);
+    if (!palette)
+        return;
+    // The palette comes from outside the editor (an undo or redo, another
+    // design): an open editor shows the chosen entry as it is now, and the
+    // next edit records a step of its own.
+    EditUndoPushed = false;
+    reloadOpenEditor();
 }
 
 void TPaletteForm::UpdateForBitDepth(int bitsPerPixel)

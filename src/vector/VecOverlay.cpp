@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -105,7 +106,14 @@ void TVecOverlay::Clear()
     image_.reset();
     mask_.reset();
     list_ = nullptr;
-    palette_ = nullptr;
+    hasPalette_ = false;
+}
+
+bool TVecOverlay::madeWith(const kit::RgbQuad* palette) const
+{
+    if (!palette)
+        return !hasPalette_;
+    return hasPalette_ && std::memcmp(palette_.data(), palette, sizeof palette_) == 0;
 }
 
 bool TVecOverlay::madeFor(const TOverviewScene& scene) const
@@ -113,7 +121,7 @@ bool TVecOverlay::madeFor(const TOverviewScene& scene) const
     const int fw = scene.OverviewWidth, fh = scene.OverviewHeight;
     return image_ && mask_ && image_->Width == fw && image_->Height == fh && mask_->Width == fw && mask_->Height == fh
         && list_ == scene.List && bitsPerPixel_ == scene.DocumentBitsPerPixel
-        && (scene.DocumentBitsPerPixel != 8 || palette_ == scene.Palette) && documentWidth_ == scene.DocumentWidth
+        && (scene.DocumentBitsPerPixel != 8 || madeWith(scene.Palette)) && documentWidth_ == scene.DocumentWidth
         && documentHeight_ == scene.DocumentHeight;
 }
 
@@ -123,7 +131,9 @@ void TVecOverlay::Rebuild(const TOverviewScene& scene, int x, int y, int width, 
     mask_ = std::make_unique<TSarvikBitmap>();
     list_ = scene.List;
     bitsPerPixel_ = scene.DocumentBitsPerPixel;
-    palette_ = scene.Palette;
+    hasPalette_ = scene.Palette != nullptr;
+    if (scene.Palette)
+        std::copy(scene.Palette, scene.Palette + palette_.size(), palette_.begin());
     documentWidth_ = scene.DocumentWidth;
     documentHeight_ = scene.DocumentHeight;
     const int w = scene.OverviewWidth, h = scene.OverviewHeight;
@@ -178,6 +188,7 @@ void TVecOverlay::SetPaletteEntry(int index, const kit::RgbQuad& entry)
 {
     if (index < 0 || index > 255)
         return;
+    palette_[size_t(index)] = entry;
     for (TSarvikBitmap* bitmap : { image_.get(), mask_.get() })
         if (bitmap && bitmap->KitHandle.allocated && bitmap->BitsPerPixel == 8)
             bitmap->SetPalette(index, 1, &entry);

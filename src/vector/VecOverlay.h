@@ -3,13 +3,16 @@
 // (the objects in their colours on black, and a mask black where they are,
 // white elsewhere): the mask with AND, then the colours with OR. The cache is
 // made again when missing, when the overview changed size, when the scene is
-// another document's or of another depth, and on request: an overlay made
-// for one depth ANDs wrong indices into an overview of the other.
+// another document's or of another depth, when an 8-bit document's palette
+// is not the one the cache was drawn with (its objects were matched to that
+// palette's entries), and on request: an overlay made for one depth ANDs
+// wrong indices into an overview of the other.
 #pragma once
 
 #include "platform/kit/KitBitmap.h"
 #include "vector/VecData.h"
 
+#include <array>
 #include <memory>
 
 namespace gdi {
@@ -61,13 +64,15 @@ public:
 
 private:
     bool madeFor(const TOverviewScene& scene) const;
+    bool madeWith(const kit::RgbQuad* palette) const;
 
     std::unique_ptr<TSarvikBitmap> image_;
     std::unique_ptr<TSarvikBitmap> mask_;
     // The scene the cache was drawn for.
     const TVecList* list_ = nullptr;
     int bitsPerPixel_ = 0;
-    const kit::RgbQuad* palette_ = nullptr;
+    bool hasPalette_ = false;
+    std::array<kit::RgbQuad, 256> palette_ {};
     int32_t documentWidth_ = 0;
     int32_t documentHeight_ = 0;
 };

@@ -142,8 +142,11 @@ void TVecDraw::drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool sp
     view.Settings.SpeedRoad = speed;
     // A 256-colour design's view takes palette indices: each colour draws
     // as its exact palette entry where there is one, as it prints.
+    std::array<RGBQUAD, 256> quads {};
     if (dc->bitsPerPixel() <= 8) {
-        view.Settings.Palette = dc->bitmap() ? dc->bitmap()->palette : form->RGBQuads.data();
+        if (!dc->bitmap())
+            quads = form->RGBQuads();
+        view.Settings.Palette = dc->bitmap() ? dc->bitmap()->palette : quads.data();
         view.Settings.PaletteCount = 256;
     }
     view.LayerKey = LayerKeyOf(*form);
@@ -215,7 +218,8 @@ void TVecDraw::RasterizeToTile(TMainImageForm* form, HDC dc, int left, int top, 
     job.NoSmoothing = form->VectorNoAntiAlias != 0 || form->VectorState.NoSmoothingB != 0;
     job.Remove = last && !tileFailed_;
     job.Undo = &UndoOf(*form);
-    job.Palette = form->RGBQuads.data();
+    const std::array<RGBQUAD, 256> quads = form->RGBQuads();
+    job.Palette = quads.data();
     if (!RasterizeObjects(*dc, form->VectorObjects(), job))
         tileFailed_ = true;
     if (last)
@@ -242,7 +246,8 @@ void TVecDraw::DrawObjectsToRect(TMainImageForm* form, HDC dc, const TileRect& s
     job.OriginX = source.left;
     job.OriginY = source.top;
     job.NoSmoothing = form->VectorNoAntiAlias != 0;
-    job.Palette = form->RGBQuads.data();
+    const std::array<RGBQUAD, 256> quads = form->RGBQuads();
+    job.Palette = quads.data();
     RasterizeObjects(*dc, form->VectorObjects(), job);
 }
 
@@ -310,7 +315,7 @@ bool TVecDraw::VectorClipboard(TMainImageForm* form, int command)
     return true;
 }
 
-bool TVecDraw::overviewScene(TOverviewScene& scene)
+bool TVecDraw::overviewScene(TOverviewScene& scene, std::array<kit::RgbQuad, 256>& palette)
 {
     TMainImageForm* form = MainImageForm;
     const VQLayerImage* view = form ? form->iMainImage : nullptr;
@@ -322,7 +327,8 @@ bool TVecDraw::overviewScene(TOverviewScene& scene)
     scene.DocumentWidth = image->Width;
     scene.DocumentHeight = image->Height;
     scene.DocumentBitsPerPixel = image->BitsPerPixel;
-    scene.Palette = form->RGBQuads.data();
+    palette = form->RGBQuads();
+    scene.Palette = palette.data();
     scene.OverviewWidth = view->FullViewBitmap->Width;
     scene.OverviewHeight = view->FullViewBitmap->Height;
     const TVecDocumentState& state = form->VectorState;
@@ -341,21 +347,24 @@ bool TVecDraw::overviewScene(TOverviewScene& scene)
 void TVecDraw::DrawObjectsToOverlay(HDC dc, int, int, int, int)
 {
     TOverviewScene scene;
-    if (dc && overviewScene(scene))
+    std::array<kit::RgbQuad, 256> palette;
+    if (dc && overviewScene(scene, palette))
         DrawObjectsToOverview(dc->painter(), scene, false);
 }
 
 void TVecDraw::PaintOverlay(HDC dc, int x, int y, int width, int height)
 {
     TOverviewScene scene;
-    if (dc && overviewScene(scene))
+    std::array<kit::RgbQuad, 256> palette;
+    if (dc && overviewScene(scene, palette))
         overlay_.Paint(*dc, scene, x, y, width, height);
 }
 
 void TVecDraw::RebuildOverlay()
 {
     TOverviewScene scene;
-    if (overviewScene(scene))
+    std::array<kit::RgbQuad, 256> palette;
+    if (overviewScene(scene, palette))
         overlay_.Rebuild(scene, -1, -1, -1, -1);
 }
 

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <array>
 #include <functional>
 
 class QPainter;
@@ -129,8 +130,9 @@ private:
     // The rotation and bitmap placement previews of the window's state.
     void drawRotatePreview(QPainter& painter, TMainImageForm& form, const TVecPaintSettings& settings);
     void drawPlacePreview(QPainter& painter, TMainImageForm& form, const TVecPaintSettings& settings);
-    // The overview of the active document window; false without one.
-    static bool overviewScene(TOverviewScene& scene);
+    // The overview of the active document window, its palette as it is now
+    // read into palette; false without one.
+    static bool overviewScene(TOverviewScene& scene, std::array<kit::RgbQuad, 256>& palette);
 
     TMainImageForm* form_ = nullptr;
     const ToolLink* tool_ = nullptr;

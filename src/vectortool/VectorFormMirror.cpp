@@ -65,7 +65,8 @@ void drawIntoImage(TMainImageForm& form, TVecList& objects)
     TVecRasterJob job;
     job.LayerKey = TVecDraw::LayerKeyOf(form);
     job.NoSmoothing = form.VectorNoAntiAlias != 0;
-    job.Palette = form.RGBQuads.data();
+    const std::array<RGBQUAD, 256> quads = form.RGBQuads();
+    job.Palette = quads.data();
     const TileRect whole { 0, 0, image.Width, image.Height };
     for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
         const TileRect place = image.ClipToTile(tile, false, whole);

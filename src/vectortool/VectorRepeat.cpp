@@ -71,8 +71,9 @@ bool TVectorRepeat::Build(TMainImageForm& canvas)
     View->SetSubVisible(true);
     View->SubCanvasSized = true;
     const RGBQUAD blackWhite[2] = { RGBQUAD { 0, 0, 0, 0 }, RGBQUAD { 255, 255, 255, 0 } };
-    if (!View->SubBitmap->Create(image.Width, image.Height, eight ? canvas.RGBQuads.data() : nullptr, eight ? 8 : 24)
-        || !View->SubMask->Create(image.Width, image.Height, eight ? canvas.RGBQuads.data() : blackWhite, eight ? 8 : 1))
+    const std::array<RGBQUAD, 256> quads = canvas.RGBQuads();
+    if (!View->SubBitmap->Create(image.Width, image.Height, eight ? quads.data() : nullptr, eight ? 8 : 24)
+        || !View->SubMask->Create(image.Width, image.Height, eight ? quads.data() : blackWhite, eight ? 8 : 1))
         return false;
     View->SubRect = QRect(0, 0, image.Width, image.Height);
     Ready = true;
@@ -90,7 +91,8 @@ bool TVectorRepeat::makeTile(TMainImageForm& canvas, int32_t layerKey)
     for (TVecData* object : Objects)
         copies.push_back(CopyOf(*object, layerKey));
     TSarvikBitmap image, mask;
-    if (!image.Create(Tile.Width, Tile.Height, eight ? canvas.RGBQuads.data() : nullptr, eight ? 8 : 24)
+    const std::array<RGBQUAD, 256> quads = canvas.RGBQuads();
+    if (!image.Create(Tile.Width, Tile.Height, eight ? quads.data() : nullptr, eight ? 8 : 24)
         || !mask.Create(Tile.Width, Tile.Height, nullptr, 24))
         return false;
     mask.FillRect(RepeatMaskWhite, 0, 0, Tile.Width, Tile.Height);
@@ -99,7 +101,7 @@ bool TVectorRepeat::makeTile(TMainImageForm& canvas, int32_t layerKey)
     job.OriginX = TileArea.left;
     job.OriginY = TileArea.top;
     job.NoSmoothing = true;
-    job.Palette = canvas.RGBQuads.data();
+    job.Palette = quads.data();
     HDC dc = image.GetDC();
     if (!dc)
         return false;

@@ -239,7 +239,7 @@ void TMainForm::FRasterizeItemClick()
     if (bundle != bundleBefore && step != stepBefore)
         window->LinkVectorBundle(step, bundle);
     if (image.BitsPerPixel == 8 && mask)
-        binariseMask(*mask, window->RGBQuads.data());
+        binariseMask(*mask, window->RGBQuads().data());
     image.MarkAllChanged();
     if (mask)
         mask->MarkAllChanged();

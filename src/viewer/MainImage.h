@@ -230,6 +230,11 @@ public:
     void DrawRepeat(bool mask, bool repaint, bool propagate);
     TileRect GetRepeatUpdateRect(const TileRect& rect) const;
     void UpdateScrollRange();
+    // The design palette as it is now, as 32-bit colours (a colour table
+    // for 8-bit bitmaps, the colours a vector colour is matched against).
+    // Read at every call: the window keeps no copy that a palette change,
+    // undo or redo could leave behind.
+    std::array<RGBQUAD, 256> RGBQuads() const;
     void ApplyPaletteToLayers();
     void ChangeUseColor();
     bool ReplaceIndexZero();
@@ -518,7 +523,6 @@ public:
     int32_t* PenEdgeLeft = nullptr;
     int32_t* PenEdgeRight = nullptr;
     int32_t PenEdgeCount = 0;
-    std::array<RGBQUAD, 256> RGBQuads {};
     bool LastWindowClosing = false;
     int32_t PasteStamp = 0;
     int32_t PasteColorBase = 0;
@@ -711,7 +715,6 @@ private:
     bool showPastedPiece(const TUnionBitmap& image);
     TMessageCode startPiecePaste(TUnionBitmap& image, std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask);
     bool fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask);
-    std::array<RGBQUAD, 256> designQuads() const;
 
     // The bitmaps a segment writes or looks at (DrawPen), with their line
     // access held open when Lines is set.

@@ -112,8 +112,7 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
     // Windows opened from files take no number: the unsaved ones count on.
     NonameNo = ++NewDesignCount;
     if (eightBit) {
-        RGBQuads = QuadsFromPalette(*Palette);
-        iMainImage->ChangeRGBColors(RGBQuads.data());
+        ApplyPaletteToLayers();
         FileName = QStringLiteral("Noname%1.vaz").arg(NonameNo);
         FileType = 1;
         PenMaskValue = 15;
@@ -129,7 +128,7 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
     iMainImage->BackgroundColor = background;
     image.SetBackgroundColor(background);
     progress.Next(1);
-    rebuildOverview(RGBQuads.data());
+    rebuildOverview(RGBQuads().data());
     progress.Next(6);
     fillWithProgress(image, background);
     image.MarkAllChanged();
@@ -273,10 +272,8 @@ void TMainImageForm::applyLoadedRecord()
     Ruler->SetDPI(CanvasSize.DPI);
     AllocPenEdge(image.Height);
     NextLayerNo = std::max(1, record.LayerCounter + 1);
-    if (image.BitsPerPixel == 8) {
-        RGBQuads = QuadsFromPalette(*Palette);
-        iMainImage->ChangeRGBColors(RGBQuads.data());
-    }
+    if (image.BitsPerPixel == 8)
+        ApplyPaletteToLayers();
     if (record.RasterSetup) {
         iMainImage->BackgroundColor = record.BackgroundColor;
         PenMaskValue = record.MaskPaintValue;
@@ -391,7 +388,7 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
         }
         Hooks::Mapping3D().ScaleGrids(this, sx, sy);
     }
-    rebuildOverview(RGBQuads.data());
+    rebuildOverview(RGBQuads().data());
     iMainImage->FullViewDirty = true;
     UpdateScrollRange();
     RefreshImageAndPalette();

@@ -369,7 +369,7 @@ bool TMainImageForm::showPastedPiece(const TUnionBitmap& image)
 {
     TUnionBitmap& piece = *PasteImage;
     const bool eight = image.BitsPerPixel == 8;
-    const std::array<RGBQUAD, 256> quads = designQuads();
+    const std::array<RGBQUAD, 256> quads = RGBQuads();
     const RGBQUAD blackWhite[2] = { RGBQUAD { 0, 0, 0, 0 }, RGBQUAD { 255, 255, 255, 0 } };
     TUnionBitmap& sub = *iMainImage->SubBitmap;
     TUnionBitmap& subMask = *iMainImage->SubMask;
@@ -390,16 +390,6 @@ bool TMainImageForm::showPastedPiece(const TUnionBitmap& image)
     RefreshImageAndPalette();
     iMainImage->Invalidate();
     return true;
-}
-
-std::array<RGBQUAD, 256> TMainImageForm::designQuads() const
-{
-    std::array<RGBQUAD, 256> quads {};
-    for (int i = 0; i < 256 && Palette; ++i) {
-        const TColorData& c = Palette->GetColorData(i);
-        quads[size_t(i)] = RGBQUAD { c.GetBlue(), c.GetGreen(), c.GetRed(), 0 };
-    }
-    return quads;
 }
 
 namespace {
@@ -507,7 +497,7 @@ std::unique_ptr<TCaptureData> TMainImageForm::CaptureWorkArea(uint8_t kind)
     piece->Rect = TileRect { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
     piece->Image = std::make_unique<TUnionBitmap>();
     piece->Mask = std::make_unique<TUnionBitmap>();
-    const std::array<RGBQUAD, 256> quads = designQuads();
+    const std::array<RGBQUAD, 256> quads = RGBQuads();
     TSarvikBitmap& selection = *WorkArea->Mask;
     const bool eight = image->BitsPerPixel == 8;
     RGBQUAD maskColours[256] {};

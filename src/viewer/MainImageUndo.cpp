@@ -186,6 +186,9 @@ void RefreshImageAndPalette()
     form->iMainImage->Invalidate();
     Hooks::Overview().SetImage(form->iMainImage);
     Hooks::PaletteWindow().SetPalette(form->Palette.get());
+    // The pen window's preview shows a palette colour: an undone or redone
+    // palette change reaches it here too.
+    Hooks::PenWindow().SetPalette(form->Palette.get());
 }
 
 void TMainImageForm::RefreshBackGround()
@@ -294,19 +297,23 @@ void TMainImageForm::UpdateScrollRange()
 
 // ---- palettes ---------------------------------------------------------------------------------
 
+std::array<RGBQUAD, 256> TMainImageForm::RGBQuads() const
+{
+    return Palette ? QuadsFromPalette(*Palette) : std::array<RGBQUAD, 256> {};
+}
+
 void TMainImageForm::ApplyPaletteToLayers()
 {
     if (!Palette || !iMainImage)
         return;
-    const std::array<RGBQUAD, 256> quads = QuadsFromPalette(*Palette);
-    iMainImage->ChangeRGBColors(quads.data());
+    iMainImage->ChangeRGBColors(RGBQuads().data());
 }
 
 void TMainImageForm::ChangeUseColor()
 {
     if (!Palette || !iMainImage)
         return;
-    const std::array<RGBQUAD, 256> quads = QuadsFromPalette(*Palette);
+    const std::array<RGBQUAD, 256> quads = RGBQuads();
     iMainImage->ChangeRGBColors(quads.data());
     iMainImage->SkipFullViewUpdate = true;
     const int index = Hooks::PaletteWindow().ChoiceIndex() & 0xFF;

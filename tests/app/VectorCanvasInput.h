@@ -54,6 +54,20 @@ protected:
         answerDialogs(*MainForm);
         return asked;
     }
+    // File > Rasterize Vector Objects by mouse, the question answered Yes
+    // by its button.
+    void rasterizeAnsweringYes()
+    {
+        MainForm->ExecModal = [](QDialog& dialog) {
+            auto* ask = qobject_cast<TRasterizeDialog*>(&dialog);
+            if (!ask)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
+            return dialog.exec();
+        };
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
+        answerDialogs(*MainForm);
+    }
     // The frame with a new full-colour design, colour 2 chosen and the
     // vector tool open.
     TVectorForm& openVectorTool()

@@ -103,7 +103,7 @@ TEST_F(VectorPatternShapeEndToEnd, ThePatternOnA256ColourDesignShowsThePalettesO
     startFrame();
     newSmallDesign(8);
     ASSERT_NE(MainImageForm, nullptr);
-    const std::array<RGBQUAD, 256> quads = MainImageForm->RGBQuads;
+    const std::array<RGBQUAD, 256> quads = MainImageForm->RGBQuads();
     // Two coloured entries (not greys), told apart by their colours.
     std::vector<int> coloured;
     for (int i = 2; i < 250 && coloured.size() < 2; ++i) {

@@ -273,15 +273,7 @@ TEST_F(VectorTextEndToEnd, TextRasterisedOntoAMaskedLayerShows)
     const uint32_t ink = texts()[0]->Words->GetChar(0)->GlyphColor;
     const TileRect box = texts()[0]->Bounds;
 
-    MainForm->ExecModal = [](QDialog& dialog) {
-        auto* ask = qobject_cast<TRasterizeDialog*>(&dialog);
-        if (!ask)
-            return int(QDialog::Rejected);
-        QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
-        return dialog.exec();
-    };
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
-    answerDialogs(*MainForm);
+    ASSERT_NO_FATAL_FAILURE(rasterizeAnsweringYes());
     ASSERT_TRUE(texts().empty()) << "the text became pixels";
     const QRect area(at({ box.left, box.top }), at({ box.right, box.bottom }));
     EXPECT_GT(pixelsOf(canvas()->grab().toImage(), area, colourOf(ink)), 10);

@@ -151,15 +151,7 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     // File > Rasterize, Yes: the pixels are written and the objects gone.
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     const std::vector<uint8_t> before = imagePixels(image);
-    MainForm->ExecModal = [](QDialog& dialog) {
-        auto* ask = qobject_cast<TRasterizeDialog*>(&dialog);
-        if (!ask)
-            return int(QDialog::Rejected);
-        QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
-        return dialog.exec();
-    };
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
-    answerDialogs(*MainForm);
+    ASSERT_NO_FATAL_FAILURE(rasterizeAnsweringYes());
     EXPECT_TRUE(objects().empty());
     const std::vector<uint8_t> rasterized = imagePixels(image);
     ASSERT_NE(rasterized, before);

@@ -7,6 +7,9 @@
 #include "vector/VecOverlay.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <set>
 
 namespace {
 
@@ -172,3 +175,41 @@ TEST(VecOverlay, ACacheOfAnotherDepthOrDocumentIsMadeAgain)
 }
 
 } // namespace
+
+// The document's palette edited since the cache was drawn (the same palette,
+// other colours): its objects were matched to the old entries, so the cache
+// is made again. An entry the overlay was told of keeps the cache.
+TEST(VecOverlay, ACacheIsMadeAgainWhenItsPaletteChangedSince)
+{
+    std::array<kit::RgbQuad, 256> palette {};
+    std::copy(designPalette(), designPalette() + 256, palette.begin());
+    TVecList list;
+    list.push_back(polygonPath({ { 0, 100 }, { 400, 100 } }, false));
+    list[0]->LineWidth = 8;
+    list[0]->LineColor = 0x0000FF;  // entry 2
+    TOverviewScene scene = sceneOf(list, 100, 8);
+    scene.Palette = palette.data();
+    TVecOverlay overlay;
+    overlay.Rebuild(scene, -1, -1, -1, -1);
+    // Edits after the rebuild reach the overview only when the cache is
+    // made again.
+    list[0]->LineColor = 0xFF0000;  // entry 3
+    const auto shownOnTheLine = [&] {
+        kit::KitBitmap view = target(100, 50, 8);
+        {
+            gdi::DeviceContext dc(view);
+            overlay.Paint(dc, scene, -1, -1, -1, -1);
+        }
+        std::set<uint32_t> shown;
+        for (int y = 20; y < 30; ++y)
+            if (!background(view, 50, y))
+                shown.insert(pixel(view, 50, y));
+        return shown;
+    };
+    EXPECT_EQ(shownOnTheLine(), (std::set<uint32_t> { 2 })) << "the cache";
+    palette[4] = kit::RgbQuad { 0, 128, 0, 0 };
+    overlay.SetPaletteEntry(4, palette[4]);
+    EXPECT_EQ(shownOnTheLine(), (std::set<uint32_t> { 2 })) << "an entry it was told of";
+    palette[7] = kit::RgbQuad { 10, 20, 30, 0 };
+    EXPECT_EQ(shownOnTheLine(), (std::set<uint32_t> { 3 })) << "made again for the palette as it is";
+}

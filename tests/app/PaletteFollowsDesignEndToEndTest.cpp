@@ -1,0 +1,174 @@
+// A 256-colour design's palette changed by a command after the window was
+// made: what matches a colour to an entry, and what shows an entry, reads the
+// palette as it is then. Grouping Finish (256) gives a new window its
+// palette after the window is made; a rectangle drawn there in one of those
+// colours rasterises into that entry and the Full View shows it in it. A
+// palette edit undone and redone by the keys takes the pen preview with it.
+#include "VectorCanvasInput.h"
+
+#include "colour/Palette.h"
+#include "grouping/NewGrouping_F.h"
+#include "palette/PaletteForm.h"
+#include "pens/PenManager.h"
+#include "pens/Shape.h"
+#include "viewer/FullView.h"
+#include "views/VQStretchImage.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <map>
+
+namespace {
+
+using namespace lumora::test;
+
+class PaletteFollowsDesignEndToEnd : public VectorCanvasTest {
+protected:
+    static QRgb rgbOf(uint32_t colorRef) { return qRgb(colorRef & 0xFF, (colorRef >> 8) & 0xFF, colorRef >> 16 & 0xFF); }
+    static QRgb entry(int index) { return rgbOf(MainImageForm->Palette->GetColorRef(index)); }
+    // Pixels of the Full View's picture in the colour c.
+    static int overviewPixelsOf(QRgb c)
+    {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(FullViewForm && FullViewForm->isVisible());
+        if (!FullViewForm)
+            return 0;
+        FullViewForm->Image->repaint();
+        const QImage shot = FullViewForm->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += (shot.pixel(x, y) & 0xFFFFFFu) == (c & 0xFFFFFFu);
+        return n;
+    }
+    // The entry most pixels of the design hold that is neither black nor
+    // white.
+    static int commonColourEntry()
+    {
+        std::map<uint8_t, int> counts;
+        for (uint8_t index : imagePixels(*MainImageForm->iMainImage->CurrentBitmap))
+            if (entry(index) != qRgb(0, 0, 0) && entry(index) != qRgb(255, 255, 255))
+                ++counts[index];
+        int best = -1, most = 0;
+        for (auto [index, n] : counts)
+            if (n > most)
+                best = index, most = n;
+        return best;
+    }
+};
+
+TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsPaletteColourOnTheOverviewAndRasterized)
+{
+    startFrame();
+    // A full-colour design with six coloured strokes over its upper part,
+    // grouped into a new 256-colour window by Finish (256).
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    for (int k = 0; k < 6; ++k) {
+        pickColour(3 + 9 * k);
+        stroke({ 5, 10 + 20 * k }, { DesignWidth - 5, 16 + 20 * k });
+    }
+    press(MainMenuForm->Button(TToolTag::sbGrouping));
+    ASSERT_NE(NewGroupingForm, nullptr);
+    TMainImageForm* source = MainImageForm;
+    press(NewGroupingForm->BtnFinish256);
+    QCoreApplication::processEvents();
+    ASSERT_NE(MainImageForm, source);
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(image.BitsPerPixel, 8);
+    const int red = commonColourEntry();
+    ASSERT_GE(red, 2) << "a stroke colour among the grouped entries";
+    const QRgb colour = entry(red);
+
+    // The vector tool, that entry from the palette window, Fill ticked, a
+    // rectangle below the strokes.
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    TVectorForm& form = *VectorForm;
+    pickColour(red);
+    QTest::mouseClick(form.cbFill, Qt::LeftButton, {}, QPoint(6, form.cbFill->height() / 2));
+    ASSERT_TRUE(form.cbFill->isChecked());
+    const int overviewBefore = overviewPixelsOf(colour);
+    press(form.sbRect);
+    const QRect box(QPoint(40, 140), QPoint(199, 175));
+    drag(box.topLeft(), box.bottomRight() + QPoint(1, 1));
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(rgbOf(objects()[0]->FillColor), colour);
+
+    // The Full View shows the rectangle in that colour (at its scale, well
+    // over half the box's pixels).
+    const double scale = double(FullViewForm->Image->width()) / DesignWidth;
+    EXPECT_GT(overviewPixelsOf(colour) - overviewBefore, int(box.width() * box.height() * scale * scale / 2))
+        << "the rectangle on the overview in its palette colour";
+
+    // File > Rasterize, Yes: every pixel inside the rectangle holds the
+    // entry, in the palette's own colour.
+    ASSERT_NO_FATAL_FAILURE(rasterizeAnsweringYes());
+    EXPECT_TRUE(objects().empty());
+    const std::vector<uint8_t> pixels = imagePixels(image);
+    int wrong = 0;
+    for (int y = box.top() + 2; y <= box.bottom() - 2; ++y)
+        for (int x = box.left() + 2; x <= box.right() - 2; ++x)
+            wrong += pixels[size_t(y * image.Width + x)] != red;
+    EXPECT_EQ(wrong, 0) << "pixels of the rectangle not in entry " << red;
+    const uint8_t middle = pixels[size_t(box.center().y() * image.Width + box.center().x())];
+    EXPECT_EQ(entry(middle), colour);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Palette E (CMY), entry 44's C to 0: the pen preview takes the new colour;
+// Ctrl+Z gives the entry back and the preview and the open editor with it;
+// Ctrl+Y again. An edit after the undo is a step Ctrl+Z takes back.
+TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewAndEditorFollowAPaletteEditThroughUndoAndRedo)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_NE(PenManagerForm, nullptr);
+    constexpr int Entry = 44;
+    pickColour(Entry);
+    const QRgb before = entry(Entry);
+    ASSERT_EQ(rgbOf(PenManagerForm->PenShape->BrushColor()), before);
+
+    QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
+    ASSERT_EQ(PaletteForm->OpenPanel, TPaletteForm::OpenCMY);
+    QSpinBox* cyan = PaletteForm->rzSpinEditA;
+    const int cyanBefore = cyan->value();
+    ASSERT_NE(cyanBefore, 0) << "entry 44 holds some cyan to take away";
+    const auto takeTheCyan = [cyan] {
+        cyan->setFocus();
+        cyan->selectAll();
+        QTest::keyClicks(cyan, QStringLiteral("0"));
+        QCoreApplication::processEvents();
+    };
+    takeTheCyan();
+    const QRgb edited = entry(Entry);
+    ASSERT_NE(edited, before);
+    EXPECT_EQ(qRed(edited), 255);
+    EXPECT_EQ(rgbOf(PenManagerForm->PenShape->BrushColor()), edited);
+
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        QRgb palette;
+    };
+    for (const Step& step : { Step { "undo", Qt::Key_Z, before }, Step { "redo", Qt::Key_Y, edited },
+             Step { "undo again", Qt::Key_Z, before } }) {
+        SCOPED_TRACE(step.what);
+        QTest::keyClick(canvas(), step.key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(entry(Entry), step.palette);
+        EXPECT_EQ(rgbOf(PenManagerForm->PenShape->BrushColor()), step.palette) << "the pen preview";
+        EXPECT_EQ(cyan->value(), 255 - qRed(step.palette)) << "the editor";
+    }
+    takeTheCyan();
+    ASSERT_EQ(entry(Entry), edited);
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entry(Entry), before) << "the edit after the undo taken back";
+    EXPECT_EQ(cyan->value(), cyanBefore);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
