@@ -14,6 +14,8 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   # tests only: Qt's SVG renderer checks exported drawings
   qt6-svg-dev
+  # tests only: the tool windows' places under a real X server and window manager
+  xvfb openbox xdotool x11-utils
   # benchmark floors only: the program does not link them
   libpotrace-dev
   libcairo2-dev libpixman-1-dev libxml2-dev libopencv-imgproc-dev

@@ -5,6 +5,7 @@
 #include "foundation/ScreencamMovie.h"
 #include "tools/ToolFamilyHooks.h"
 #include "tools/ToolPlaceholder.h"
+#include "viewer/ToolWindowPlaces.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -254,6 +255,8 @@ void TMainMenuForm::placeForm(QWidget* form, const TToolPlacement& rule)
     // As wide as the palette outside: the form's frame is the palette's.
     if (rule.Width < 0 && isWindow() && form->isWindow())
         size.rwidth() -= frameGeometry().width() - width();
+    // Never narrower than its captions ask.
+    size.setWidth(std::max(size.width(), TToolWindowPlaces::NaturalSize(*form).width()));
     form->resize(size);
     // A form that fits itself to the panel it shows keeps the width it
     // opened with, and its title with it.

@@ -157,6 +157,7 @@ void TMainForm::FormCreate()
 
         ToolPlaces = new TToolWindowPlaces(*this, UserDezudezFile(QStringLiteral("Windows.ini")));
         CreateToolWindows();
+        ToolPlaces->SetPalette(ToolWindows.MainMenu);
 
         StatusProgress = new TStatusProgress(StatusBar, ProgressPanel);
         Created([] {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -12,6 +13,8 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,6 +22,10 @@ namespace {
 
 const QString Section = QStringLiteral("ToolWindows");
 constexpr int Gap = 8;
+// How long after it comes on screen a window moved by the window manager is
+// put back, and how many times at most.
+constexpr int SettleMs = 1500;
+constexpr int SettleTries = 10;
 
 QRect outerPlace(const QWidget& window)
 {
@@ -33,9 +40,12 @@ bool windowManagerFrames()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+// While a window manager takes a window in, Qt may report a frame that is
+// not around the window (a 1x1 rectangle at the screen's corner).
 bool frameKnown(const QWidget& window)
 {
-    return window.frameGeometry() != window.geometry();
+    const QRect outer = window.frameGeometry();
+    return outer != window.geometry() && outer.contains(window.geometry());
 }
 
 QMargins frameOf(const QWidget& window)
@@ -83,6 +93,40 @@ void TToolWindowPlaces::Save()
         file.WriteString(Section, it.key(), QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
     }
     file.UpdateFile();
+}
+
+QSize TToolWindowPlaces::NaturalSize(const QWidget& window)
+{
+    if (window.layout())
+        return window.sizeHint().expandedTo(window.minimumSizeHint());
+    const QRect children = window.childrenRect();
+    return children.isValid() ? QSize(children.right() + 1, children.bottom() + 1) : QSize();
+}
+
+void TToolWindowPlaces::SetPalette(QWidget* palette)
+{
+    palette_ = palette;
+}
+
+QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, const QList<QRect>& tools,
+    const QList<QRect>& documents, const QRect& palette, const QRect& screen, const QRect& area, int gap)
+{
+    QRect from = start;
+    if (!kept.isNull()) {
+        from = QRect(kept.topLeft(), start.size());
+        if (screen.contains(from)
+            && std::none_of(tools.begin(), tools.end(), [&](const QRect& t) { return t.intersects(from); }))
+            return from;
+    }
+    from.moveLeft(std::clamp(from.left(), area.left(), std::max(area.left(), area.right() + 1 - from.width())));
+    from.moveTop(std::clamp(from.top(), area.top(), std::max(area.top(), area.bottom() + 1 - from.height())));
+    const QList<QRect> paletteOnly = palette.isNull() ? QList<QRect>() : QList<QRect> { palette };
+    for (const QList<QRect>& taken : { tools + documents, tools, paletteOnly })
+        if (const QRect place = NearestFreePlace(from, taken, area, gap); !place.isNull())
+            return place;
+    if (const QRect place = NearestFreePlace(from, paletteOnly, area, 0); !place.isNull())
+        return place;
+    return from;
 }
 
 QRect TToolWindowPlaces::Fit(QRect place, const QRect& screenArea, int menuBottom, int menuLeft, int menuRight)
@@ -210,7 +254,14 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
             frameArrived(*window);
         if (type == QEvent::Hide || frameKnown(*window))
             asked_.remove(window->objectName());
+        if (window->isVisible() && movedFromItsPlace(*window)) {
+            Settling& settling = settling_[window->objectName()];
+            ++settling.tries;
+            moveOuter(*window, settling.outer);
+        }
         remember(*window);
+        if (type == QEvent::Hide)
+            settling_.remove(window->objectName());
     }
     return false;
 }
@@ -218,7 +269,7 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
 void TToolWindowPlaces::comeOnScreen(QWidget& window)
 {
     const QString name = window.objectName();
-    bool userPlace = false;
+    QRect kept;
     if (!restored_.contains(name)) {
         restored_.insert(name);
         order_.insert(name, ++shown_);
@@ -227,8 +278,8 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
             if (window.layout())
                 window.resize(
                     (window.size() + saved->size() - outerPlace(window).size()).expandedTo(window.minimumSizeHint()));
+            kept = *saved;
             moveOuter(window, saved->topLeft());
-            userPlace = true;
         } else {
             openNaturalSize(window);
             placedHere_.insert(name);
@@ -236,10 +287,51 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
             if (!frameKnown(window))
                 unframed_.insert(name);
         }
+    } else {
+        openNaturalSize(window);
+        kept = places_.value(name);
     }
     fit(window);
-    if (!userPlace)
-        keepOffTheWork(window);
+    settling_.insert(name, Settling { kept, QPoint(), false, 0, ++settleSerial_ });
+    settle(window);
+    remember(window);
+    logShowing(window);
+    const int serial = settleSerial_;
+    QTimer::singleShot(SettleMs, this, [this, serial, name, shown = QPointer<QWidget>(&window)] {
+        const auto it = settling_.constFind(name);
+        if (it == settling_.constEnd() || it->serial != serial)
+            return;
+        if (shown && shown->isVisible())
+            settled(*shown);
+        settling_.remove(name);
+    });
+}
+
+// Whether the window manager put a window just come on screen elsewhere
+// than its place.
+bool TToolWindowPlaces::movedFromItsPlace(const QWidget& window) const
+{
+    return windowManagerFrames() && placedBySettling(window) && settling_.value(window.objectName()).tries < SettleTries
+        && outerEstimate(window).topLeft() != settling_.value(window.objectName()).outer;
+}
+
+// Whether a window just come on screen has its place (the windows that
+// come up with the frame get theirs when their frames arrive).
+bool TToolWindowPlaces::placedBySettling(const QWidget& window) const
+{
+    const auto it = settling_.constFind(window.objectName());
+    return it != settling_.constEnd() && it->placed;
+}
+
+// The last look at a window come on screen: put back where it belongs if
+// the window manager moved it since, then its place is kept.
+void TToolWindowPlaces::settled(QWidget& window)
+{
+    if (windowManagerFrames() && outerEstimate(window).topLeft() != settling_.value(window.objectName()).outer) {
+        fit(window);
+        settle(window);
+    }
+    settling_.remove(window.objectName());
     remember(window);
 }
 
@@ -268,25 +360,61 @@ QList<QRect> TToolWindowPlaces::shownDocuments() const
     return places;
 }
 
-// Moves a window that comes on screen over another tool window or a
-// design to the nearest place clear of them; over a design only when the
-// screen has no such place, never over another tool window while it has
-// one clear of those.
-void TToolWindowPlaces::keepOffTheWork(QWidget& window)
+// Puts a window that comes on screen at its place: where it was left when
+// that place is clear, else the nearest place clear of the work.
+void TToolWindowPlaces::settle(QWidget& window)
 {
     // Before any frame is known (the windows that come up with the frame)
     // the places are guesses that would push windows onto each other; the
     // frames' arrival places those windows apart.
     if (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames())
         return;
+    Settling& settling = settling_[window.objectName()];
     const QRect outer = outerEstimate(window);
-    const QRect area = screenArea();
-    const QList<QRect> tools = otherToolWindows(window);
-    QRect place = NearestFreePlace(outer, tools + shownDocuments(), area, Gap);
-    if (place.isNull())
-        place = NearestFreePlace(outer, tools, area, Gap);
-    if (!place.isNull() && place.topLeft() != outer.topLeft())
+    const QRect screen = screenArea();
+    QRect area = screen;
+    // Above the frame's status bar when the window fits there.
+    if (const auto* bar = frame_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        bar && bar->isVisible() && frame_.isVisible()) {
+        const int barTop = bar->mapToGlobal(QPoint(0, 0)).y();
+        if (barTop > area.top() + outer.height() && barTop <= area.bottom())
+            area.setBottom(barTop - 1);
+    }
+    const QRect place = ChoosePlace(settling.kept, outer, otherToolWindows(window), shownDocuments(),
+        paletteOuter(window), screen, area, Gap);
+    settling.outer = place.topLeft();
+    settling.placed = true;
+    if (place.topLeft() != outer.topLeft() || !frameKnown(window))
         moveOuter(window, place.topLeft());
+}
+
+QRect TToolWindowPlaces::paletteOuter(const QWidget& window) const
+{
+    if (!palette_ || palette_ == &window || !palette_->isVisible() || !palette_->isWindow())
+        return QRect();
+    return outerEstimate(*palette_);
+}
+
+// With LUMORA_TOOL_WINDOW_LOG set, tells a test which window came on screen
+// and the size its contents ask for.
+void TToolWindowPlaces::logShowing(const QWidget& window) const
+{
+    static const QString logName = qEnvironmentVariable("LUMORA_TOOL_WINDOW_LOG");
+    if (logName.isEmpty())
+        return;
+    QFile log(logName);
+    if (!log.open(QIODevice::Append | QIODevice::Text))
+        return;
+    const QSize natural = NaturalSize(window);
+    const int menuBottom = frame_.menuBar() ? frame_.menuBar()->geometry().bottom() + 1 : 0;
+    log.write(QStringLiteral("shown 0x%1 %2 %3 %4 frame 0x%5 %6\n")
+                  .arg(window.internalWinId(), 0, 16)
+                  .arg(window.objectName())
+                  .arg(natural.width())
+                  .arg(natural.height())
+                  .arg(frame_.internalWinId(), 0, 16)
+                  .arg(menuBottom)
+                  .toUtf8());
 }
 
 // A window that grew from `before` moves the tool windows it now covers
@@ -310,7 +438,7 @@ void TToolWindowPlaces::openNaturalSize(QWidget& window) const
 {
     if (!window.layout())
         return;
-    const QSize natural = window.size().expandedTo(window.sizeHint()).expandedTo(window.minimumSizeHint());
+    const QSize natural = window.size().expandedTo(NaturalSize(window));
     if (natural != window.size())
         window.resize(natural);
 }
@@ -321,13 +449,13 @@ void TToolWindowPlaces::openNaturalSize(QWidget& window) const
 void TToolWindowPlaces::frameArrived(QWidget& window)
 {
     learnFrame(window);
-    if (!unframed_.remove(window.objectName()))
+    if (!unframed_.remove(window.objectName()) || placedBySettling(window))
         return;
     const int from = order_.value(window.objectName());
     QList<QWidget*> later;
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other->isVisible() && watches(other) && placedLater(*other, from)
-            && !unframed_.contains(other->objectName()))
+            && !unframed_.contains(other->objectName()) && !placedBySettling(*other))
             later << other;
     std::sort(later.begin(), later.end(),
         [this](const QWidget* a, const QWidget* b) { return order_.value(a->objectName()) < order_.value(b->objectName()); });
@@ -366,9 +494,11 @@ void TToolWindowPlaces::placeApart(QWidget& window)
 // created window whose frame it does not know yet at the point asked for,
 // so such a window is moved inside the frame it is taken to have; the
 // window manager then keeps the inside where it is and draws the frame
-// around it.
+// around it. A window just come on screen takes the new corner as its place.
 void TToolWindowPlaces::moveOuter(QWidget& window, QPoint outerTopLeft)
 {
+    if (const auto it = settling_.find(window.objectName()); it != settling_.end() && it->placed)
+        it->outer = outerTopLeft;
     if (frameKnown(window)) {
         window.move(outerTopLeft);
         return;
@@ -440,5 +570,10 @@ void TToolWindowPlaces::fit(QWidget& window)
 
 void TToolWindowPlaces::remember(const QWidget& window)
 {
-    places_.insert(window.objectName(), outerEstimate(window));
+    QRect place = outerEstimate(window);
+    // While the window manager may still move it, the place is the one it
+    // was given.
+    if (windowManagerFrames() && placedBySettling(window))
+        place.moveTopLeft(settling_.value(window.objectName()).outer);
+    places_.insert(window.objectName(), place);
 }

@@ -1,24 +1,33 @@
 // Where the frame's tool windows stand. A tool window that comes on screen
-// lies inside the screen's available area and below the frame's menu bar;
-// the first time in a run it goes back to where the user last left it. The
-// places are kept per user in Windows.ini: the position of every tool window
+// lies inside the screen's available area and below the frame's menu bar.
+// The places are kept per user in Windows.ini: the position of every tool window
 // and the size of those laid out by Qt layouts (the others size themselves).
-// A window without a kept place opens at its natural size, clear of the
-// other tool windows. A window manager adds its frame only after a window is
+// A window first shown without a kept place starts clear of the tool
+// windows shown before it. A window manager adds its frame only after a window is
 // mapped, so until then a window's frame is taken to be as large as the
 // largest frame seen; a window first placed on such a guess is placed again
 // once, when its real frame is known.
 //
-// Each time a tool window comes on screen anywhere but at the place the
-// user left it, wherever it was put, it is moved to the nearest place clear
-// of the other tool windows and of the document windows the workspace
-// shows, when there is such a place; else clear of the tool windows alone. A tool window that grows pushes the tool
-// windows it comes to cover below it down.
+// Each time a tool window comes on screen it opens at its natural size, at
+// the place it was left at its last showing when that place is on screen
+// and meets no other tool window; else at the nearest place clear of the
+// other tool windows and the document windows the workspace shows, else
+// clear of the tool windows alone, else clear of the tool palette alone.
+// A window manager may move a window when it maps it or adds its frame:
+// for a while after it comes on screen, a window found elsewhere than its
+// place is put back. A tool window that grows pushes the tool windows it
+// comes to cover below it down.
+//
+// With LUMORA_TOOL_WINDOW_LOG naming a file, each showing appends a line
+// "shown <window id> <name> <natural width> <natural height> frame <frame's
+// window id> <menu bar bottom in the frame>", for tests that read the
+// frames from the window system.
 #pragma once
 
 #include <QHash>
 #include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QPoint>
 #include <QObject>
 #include <QRect>
@@ -37,6 +46,13 @@ public:
     // Writes the places seen so far.
     void Save();
 
+    // The size a window's contents ask for: its layout's, else as far as
+    // its children reach.
+    static QSize NaturalSize(const QWidget& window);
+
+    // The tool palette: no tool window opens over it.
+    void SetPalette(QWidget* palette);
+
     // `place` (outer rectangle) moved inside `screenArea` and below the
     // bottom row `menuBottom` of a menu bar over columns `menuLeft`..`menuRight`; shrunk
     // where it cannot fit.
@@ -52,6 +68,15 @@ public:
     // `taken` and keeps `gap` pixels from them (`want` itself when it is
     // clear); an empty rectangle when there is none.
     static QRect NearestFreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap);
+
+    // Where a window of `start`'s size opens: at `kept` (a null rectangle:
+    // none) when it lies in `screen` and meets none of `tools`; else at the
+    // place inside `area` (a part of `screen`) nearest to `kept` (or
+    // `start`) clear of `tools` and `documents`, else of `tools`, else of
+    // `palette`, keeping `gap` pixels from them; else inside `area` where
+    // it stands.
+    static QRect ChoosePlace(const QRect& kept, const QRect& start, const QList<QRect>& tools,
+        const QList<QRect>& documents, const QRect& palette, const QRect& screen, const QRect& area, int gap);
 
     // The part of `area` left to document windows: between the tool windows
     // standing at its left and those standing at its right, `gap` pixels
@@ -76,7 +101,12 @@ private:
     void frameArrived(QWidget& window);
     bool placedLater(const QWidget& window, int from) const;
     void placeApart(QWidget& window);
-    void keepOffTheWork(QWidget& window);
+    void settle(QWidget& window);
+    void settled(QWidget& window);
+    bool movedFromItsPlace(const QWidget& window) const;
+    bool placedBySettling(const QWidget& window) const;
+    QRect paletteOuter(const QWidget& window) const;
+    void logShowing(const QWidget& window) const;
     void pushBelow(const QWidget& window, const QRect& before);
     QList<QRect> otherToolWindows(const QWidget& window) const;
     QList<QRect> shownDocuments() const;
@@ -103,4 +133,16 @@ private:
     QHash<QString, Asked> asked_;
     QSet<QString> unframed_;
     QMargins frameGuess_;
+    QPointer<QWidget> palette_;
+    // The windows just come on screen: where each was put, and how many
+    // more times it is put back there.
+    struct Settling {
+        QRect kept;  // the place it was left at, null for none
+        QPoint outer;
+        bool placed = false;
+        int tries = 0;
+        int serial = 0;
+    };
+    QHash<QString, Settling> settling_;
+    int settleSerial_ = 0;
 };

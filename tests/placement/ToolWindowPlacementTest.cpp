@@ -1,0 +1,273 @@
+// Where the tool windows open as a window manager shows them: the program
+// runs under Xvfb with openbox, xdotool clicks its tool palette, and each
+// window's frame is read back from the X server (the program only says which
+// window it showed and how large its contents ask it to be).
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A tool window the program showed, as its log line tells.
+struct Shown {
+    QString id;
+    QString name;
+    int naturalWidth = 0;
+    QString frameId;
+    int menuBottom = 0;  // in the frame
+};
+
+struct Placed {
+    QRect outer;  // with the window manager's frame
+    QRect inside;
+};
+
+class XSession {
+public:
+    // The first program the test needs that is not installed.
+    static QString MissingTool()
+    {
+        for (const char* tool : { "Xvfb", "openbox", "xdotool", "xwininfo", "xprop" })
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QString::fromLatin1(tool);
+        return QString();
+    }
+
+    ~XSession()
+    {
+        for (QProcess* process : { &program_, &openbox_, &xvfb_ }) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+    }
+
+    // Starts the X server, the window manager and the program on a design;
+    // an empty text when all came up.
+    QString Start(QSize screen)
+    {
+        screen_ = screen;
+        xvfb_.start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray number;
+        while (!number.contains('\n') && clock.elapsed() < 15000 && xvfb_.waitForReadyRead(15000))
+            number += xvfb_.readAllStandardOutput();
+        if (!number.contains('\n'))
+            return QStringLiteral("Xvfb did not start");
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
+        env_.insert(QStringLiteral("HOME"), dir_.path());
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+        QDir(dir_.path()).mkpath(QStringLiteral("tmp"));
+        env_.insert(QStringLiteral("TMPDIR"), dir_.filePath(QStringLiteral("tmp")));
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env_.insert(QStringLiteral("LUMORA_TOOL_WINDOW_LOG"), logName());
+
+        openbox_.setProcessEnvironment(env_);
+        openbox_.start(QStringLiteral("openbox"), {});
+        if (!waitFor([&] { return X(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
+                                      .contains(QStringLiteral("window id")); }))
+            return QStringLiteral("openbox did not start");
+
+        QImage design(800, 600, QImage::Format_Indexed8);
+        design.setColorCount(256);
+        for (int i = 0; i < 256; ++i)
+            design.setColor(i, qRgb(255 - i, 40, i));
+        for (int y = 0; y < design.height(); ++y)
+            std::fill_n(design.scanLine(y), design.width(), uchar(y * 255 / design.height()));
+        const QString designName = dir_.filePath(QStringLiteral("design.png"));
+        design.save(designName);
+        program_.setProcessEnvironment(env_);
+        program_.setWorkingDirectory(QStringLiteral("/"));
+        program_.start(QStringLiteral(LUMORA_PROGRAM), { designName });
+        if (!waitFor([&] { return palette() && Frame(palette()->id); }, 30000))
+            return QStringLiteral("the program's tool palette did not come on screen");
+        // The design's window comes after the palette; the tools wait for it.
+        QThread::msleep(1500);
+        return QString();
+    }
+
+    QList<Shown> ShownWindows() const
+    {
+        QList<Shown> shown;
+        QFile log(logName());
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return shown;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const QStringList f = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
+            if (f.size() == 8 && f[0] == QLatin1String("shown"))
+                shown.push_back({ f[1], f[2], f[3].toInt(), f[6], f[7].toInt() });
+        }
+        return shown;
+    }
+
+    std::optional<Shown> palette() const
+    {
+        for (const Shown& s : ShownWindows())
+            if (s.name == QLatin1String("MainMenuForm"))
+                return s;
+        return std::nullopt;
+    }
+
+    // A window's place as the X server has it; none while it is not viewable.
+    std::optional<Placed> Frame(const QString& id) const
+    {
+        const QString info = X(QStringLiteral("xwininfo"), { QStringLiteral("-id"), id });
+        if (!info.contains(QStringLiteral("IsViewable")))
+            return std::nullopt;
+        const auto number = [&](const char* key) {
+            const QRegularExpression re(QString::fromLatin1(key) + QStringLiteral(":\\s+(-?\\d+)"));
+            return re.match(info).captured(1).toInt();
+        };
+        const QRect inside(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+            number("Height"));
+        // left, right, top, bottom
+        const QRegularExpressionMatch e = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+                                              .match(X(QStringLiteral("xprop"), { QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS") }));
+        const QMargins frame = e.hasMatch()
+            ? QMargins(e.captured(1).toInt(), e.captured(3).toInt(), e.captured(2).toInt(), e.captured(4).toInt())
+            : QMargins();
+        return Placed { inside.marginsAdded(frame), inside };
+    }
+
+    void Click(QPoint at) const
+    {
+        X(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                         QStringLiteral("click"), QStringLiteral("1") });
+    }
+
+    QSize Screen() const { return screen_; }
+
+private:
+    QString logName() const { return dir_.filePath(QStringLiteral("windows.log")); }
+
+    QString X(const QString& program, const QStringList& args) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(env_);
+        process.start(program, args);
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    template <typename Ready>
+    static bool waitFor(Ready ready, int ms = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+
+    QTemporaryDir dir_;
+    QProcessEnvironment env_;
+    QProcess xvfb_;
+    QProcess openbox_;
+    QProcess program_;
+    QSize screen_;
+};
+
+// The palette's buttons by their place in its grid of 8 columns; all but
+// those that need a work area (move/copy, the repeats, pattern repeat,
+// reproportion), the disabled ones and those that run a command or a
+// device (file manager, printer, scanner).
+const std::vector<int> WholePalette = { 0, 2, 3, 4, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 20, 21, 22, 23, 27, 28, 30, 31 };
+// Those seen over the menu bar or cut to the palette's width before.
+const std::vector<int> SomeTools = { 2, 3, 8, 10, 15, 17, 18, 22, 28, 30, 31 };
+
+QString text(const QRect& r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// Clicks each tool's button twice round, `paceMs` apart, and tells every
+// window that opened over the menu bar or the palette, off the screen,
+// narrower than its contents ask, or not at all.
+QStringList OpenEachTwice(XSession& x, const std::vector<int>& tags, int paceMs)
+{
+    QStringList faults;
+    const std::optional<Shown> palette = x.palette();
+    const std::optional<Placed> paletteFrame = palette ? x.Frame(palette->id) : std::nullopt;
+    const std::optional<Placed> frame = palette ? x.Frame(palette->frameId) : std::nullopt;
+    if (!paletteFrame || !frame)
+        return { QStringLiteral("the palette or the frame is not on screen") };
+    const int menuBottom = frame->inside.top() + palette->menuBottom;
+    const QRect screen(QPoint(0, 0), x.Screen());
+    for (int round = 1; round <= 2; ++round)
+        for (const int tag : tags) {
+            const qsizetype before = x.ShownWindows().size();
+            x.Click(paletteFrame->inside.topLeft() + QPoint(tag % 8 * 24 + 19, tag / 8 * 24 + 15));
+            QThread::msleep(paceMs);
+            QList<Shown> opened = x.ShownWindows().mid(before);
+            for (int wait = 0; opened.isEmpty() && wait < 20; ++wait) {
+                QThread::msleep(100);
+                opened = x.ShownWindows().mid(before);
+            }
+            const QString where = QStringLiteral("%1 ms apart, round %2, button %3").arg(paceMs).arg(round).arg(tag);
+            if (opened.isEmpty())
+                faults << where + QStringLiteral(": no window opened");
+            for (const Shown& shown : opened) {
+                const std::optional<Placed> placed = x.Frame(shown.id);
+                if (!placed)
+                    continue;
+                const QString window = where + u' ' + shown.name + u' ' + text(placed->outer);
+                if (placed->outer.top() < menuBottom)
+                    faults << window + QStringLiteral(": over the menu bar (to y %1)").arg(menuBottom);
+                if (placed->outer.intersects(paletteFrame->outer))
+                    faults << window + QStringLiteral(": over the tool palette ") + text(paletteFrame->outer);
+                if (!screen.contains(placed->outer))
+                    faults << window + QStringLiteral(": off the screen");
+                if (placed->inside.width() < shown.naturalWidth)
+                    faults << window + QStringLiteral(": narrower than its contents (%1)").arg(shown.naturalWidth);
+            }
+        }
+    return faults;
+}
+
+void CheckPlaces(QSize screen, const std::vector<int>& quickTools, const std::vector<int>& slowTools)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    const QString failed = x.Start(screen);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const QStringList faults = OpenEachTwice(x, quickTools, 500) + OpenEachTwice(x, slowTools, 1200);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+TEST(ToolWindowPlacement, FullHdScreenAtBothPaces)
+{
+    CheckPlaces(QSize(1920, 1080), SomeTools, WholePalette);
+}
+
+TEST(ToolWindowPlacement, LaptopScreenAtBothPaces)
+{
+    CheckPlaces(QSize(1366, 768), WholePalette, SomeTools);
+}
+
+} // namespace
