@@ -6,6 +6,7 @@
 // (zlib's default level, libpng's default adaptive filters) to a file of
 // its own. Ratios by wall time at the end; each run is one open or export,
 // three runs a side.
+#include "BenchDocument.h"
 #include "BenchRatio.h"
 
 #include "colour/Palette.h"
@@ -45,19 +46,7 @@ QString folder()
 
 const QString JpegName = QStringLiteral("photograph.jpg");
 
-struct Document {
-    Document()
-    {
-        document.Layers = view.get();
-        document.Palette = &palette;
-        document.WorkArea = &workArea;
-        document.CanvasSize.DPI = 160;
-    }
-    std::unique_ptr<VQLayerImage> view = std::make_unique<VQLayerImage>();
-    TPalette palette;
-    VQWorkArea workArea {&view->CurrentBitmap};
-    TDesignDocument document;
-};
+using Document = bench::Document;
 
 // A photograph: smooth shading and a little noise, written by libjpeg at
 // quality 90.
