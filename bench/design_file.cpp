@@ -17,6 +17,7 @@
 // reported as "peak_MB".
 #include "BenchData.h"
 #include "BenchLayers.h"
+#include "BenchDocument.h"
 #include "BenchRatio.h"
 #include "colour/Palette.h"
 #include "files/DesignDocument.h"
@@ -65,20 +66,7 @@ QString scratchFolder()
     return dir.path();
 }
 
-// A document as a window holds it.
-struct Document {
-    Document()
-    {
-        document.Layers = view.get();
-        document.Palette = &palette;
-        document.WorkArea = &workArea;
-        document.CanvasSize.DPI = 160;
-    }
-    std::unique_ptr<VQLayerImage> view = std::make_unique<VQLayerImage>();
-    TPalette palette;
-    VQWorkArea workArea { &view->CurrentBitmap };
-    TDesignDocument document;
-};
+using Document = bench::Document;
 
 // Fills every level-0 tile of an 8-bit image with design-like bytes, each
 // tile from its own place in a shared band.

@@ -7,6 +7,7 @@
 //
 // Needs the gm program (Debian package graphicsmagick); without it the gm
 // cases fail and their ratios are left out.
+#include "BenchDocument.h"
 #include "BenchRatio.h"
 #include "colour/Palette.h"
 #include "files/DesignDocument.h"
@@ -44,19 +45,7 @@ QString exportFolder()
     return dir.path();
 }
 
-struct ExportDocument {
-    ExportDocument()
-    {
-        document.Layers = view.get();
-        document.Palette = &palette;
-        document.WorkArea = &workArea;
-        document.CanvasSize.DPI = 160;
-    }
-    std::unique_ptr<VQLayerImage> view = std::make_unique<VQLayerImage>();
-    TPalette palette;
-    VQWorkArea workArea { &view->CurrentBitmap };
-    TDesignDocument document;
-};
+using ExportDocument = bench::Document;
 
 // A smooth picture with a little noise, row by row: compresses about as a
 // scanned design does. Its raw bytes go to a file for gm.
