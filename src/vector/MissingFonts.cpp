@@ -28,8 +28,10 @@ bool CheckTextFonts(TVecList& list, bool beforeSave, uint8_t& fontsSubstituted, 
     bool texts = false;
     for (const auto& object : list)
         if (object->Kind == VecPathText && object->Words) {
-            FitTextBox(*object);
-            LayoutTextOnPath(*object);
+            if (!beforeSave) {
+                FitTextBox(*object);
+                LayoutTextOnPath(*object);
+            }
             texts = true;
         }
     if (!texts || (beforeSave && (!fontsSubstituted || quiet)))

@@ -862,11 +862,13 @@ bool TTextEditor::CheckMissingFonts(TVecList& list, bool beforeSave, const TGetV
         if (object->Kind != VecPathText || !object->Words)
             continue;
         TWordList& words = *object->Words;
+        bool substitutedHere = false;
         for (int i = 0; i < words.CharCount(); ++i) {
             GlyphRecord& glyph = *words.GetChar(i);
             const bool installed = fonts.IsVectorFont(FaceName(glyph.GlyphFont)) && !glyph.UseDefaultFace;
             if (installed)
                 continue;
+            substitutedHere = true;
             if (beforeSave) {
                 if (answer < 0)
                     answer = ask && ask(5) ? 1 : 0;
@@ -892,7 +894,9 @@ bool TTextEditor::CheckMissingFonts(TVecList& list, bool beforeSave, const TGetV
             fontsSubstituted = 1;
             RemeasureGlyph(glyph);
         }
-        relayout(*object);
+        // A save leaves texts without a substituted face as they are.
+        if (!beforeSave || substitutedHere)
+            relayout(*object);
     }
     return true;
 }

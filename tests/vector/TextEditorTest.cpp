@@ -346,6 +346,20 @@ TEST_F(TextEditorTest, SavingWithoutASubstitutedFaceLeavesTextsAsTheyAre)
     EXPECT_TRUE(CheckTextFonts(list, true, substituted, true));
     EXPECT_EQ(text.Points, stretched);
     EXPECT_EQ(substituted, 0);
+    // Another text's substituted face re-lays that text alone.
+    TVecData& other = type("cd");
+    editor.End();
+    SetFaceName(other.Words->GetChar(0)->GlyphFont, "Gone Face");
+    const std::vector<QPointF> otherBefore = other.Points;
+    other.Points[2] += QPointF(40, 40);
+    TGetVectorFontName fonts(QStringList { "DejaVu Sans (TrueType)" });
+    fonts.AddIfVectorFont("DejaVu Sans");
+    SetSubstituteFontName("DejaVu Sans");
+    substituted = 1;
+    EXPECT_TRUE(editor.CheckMissingFonts(list, true, fonts, substituted, [](int) { return false; }));
+    EXPECT_EQ(text.Points, stretched) << "a text whose faces are installed";
+    EXPECT_NE(other.Points[2], otherBefore[2] + QPointF(40, 40)) << "the text with the missing face is laid out";
+    EXPECT_EQ(substituted, 1);
 }
 
 } // namespace
