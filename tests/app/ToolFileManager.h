@@ -35,6 +35,10 @@ inline void typeFileManagerFolder(TFileManagerForm& form, const QString& folder)
     QApplication::processEvents();
 }
 
+// Entries of the frame's file manager type box.
+constexpr int DxfTypeEntry = 17;
+constexpr int SvgTypeEntry = 18;
+
 // The frame's dialogs while its file manager opens name: the folder typed,
 // the type box's entry `typeEntry` chosen with the arrow keys, the file
 // double-clicked; a new-canvas dialog on the way is confirmed.

@@ -23,10 +23,6 @@ namespace {
 
 using namespace lumora::test;
 
-// Entries of the frame's file manager type box.
-constexpr int DxfTypeEntry = 17;
-constexpr int SvgTypeEntry = 18;
-
 class VectorReachEndToEnd : public VectorCanvasTest {
 protected:
     static void type(QLineEdit* edit, const QString& text)

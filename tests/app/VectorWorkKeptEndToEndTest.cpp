@@ -25,7 +25,6 @@ namespace {
 
 using namespace lumora::test;
 
-constexpr int SvgTypeEntry = 18;  // entry of the frame's file manager type box
 
 // What the canvas shows of an object: kind, points, colour, shape flags.
 QString keptSummaryOf(const TVecData& object)
