@@ -260,6 +260,51 @@ TEST_F(ComboEndToEndTest, SlotsStepFixShiftHueSaveReadAndWriteBack)
         ASSERT_EQ(after[i], pixels[i] + m) << "pixel " << i;
 }
 
+// A combo started over a work area records its step over the whole area:
+// a step of the run and the close write the slot into it, and Undo gives
+// every pixel back, the area's last column included.
+TEST_F(ComboEndToEndTest, UndoAfterAComboOverAWorkAreaGivesBackEveryPixel)
+{
+    strokes(2, 3);
+    TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> before = imagePixels(design);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    // The area's last column is the first of a tile of the design.
+    stroke({ 10, 5 }, { 128, 40 });
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    const QRect area = MainImageForm->WorkArea->Bounds;
+    ASSERT_EQ(area.right(), 128);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    answerQuestions(mrOk);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    // Two pool colours and the strokes' first colour: a run steps slot 0.
+    pickColour(20);
+    pickColour(21);
+    TComboSelector& selector0 = *menu->ComboForm->SlotSelectors[0];
+    const auto& used = menu->ComboForm->Sheet.Used;
+    const int at2 = int(std::find(used.begin(), used.end(), 2) - used.begin());
+    QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(at2).center());
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    ASSERT_TRUE(closeTool());
+    const std::vector<uint8_t> written = imagePixels(design);
+    int lastColumn = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const size_t at = size_t(y) * size_t(design.Width) + size_t(area.right());
+        lastColumn += written[at] != before[at];
+    }
+    ASSERT_GT(lastColumn, 0) << "the close wrote the area's last column";
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imagePixels(design), before);
+}
+
 TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
 {
     strokes(9, 3);
