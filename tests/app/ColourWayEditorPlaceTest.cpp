@@ -6,6 +6,7 @@
 // The offscreen screen of the test binary is smaller; each case runs
 // itself again in a child process whose offscreen screen has its size.
 #include "DesignFrame.h"
+#include "ScreenChild.h"
 
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
@@ -14,7 +15,6 @@
 #include "viewer/MainForm.h"
 
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -37,36 +37,9 @@ protected:
             return false;
         }
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        runChild(QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name()));
+        lumora::test::RunOnScreen(
+            GetParam(), scratch.path(), QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name()), ChildVariable);
         return false;
-    }
-
-    void runChild(const QString& filter)
-    {
-        const QString config = scratch.file("screen.json");
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("{ \"screens\": [ { \"name\": \"case\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2,"
-                                  " \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }")
-                       .arg(GetParam().width())
-                       .arg(GetParam().height())
-                       .toUtf8());
-        file.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-        environment.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
-        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + filter });
-        ASSERT_TRUE(child.waitForStarted());
-        const bool finished = child.waitForFinished(300000);
-        const QByteArray output = child.readAll();
-        ASSERT_TRUE(finished) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     }
 };
 
