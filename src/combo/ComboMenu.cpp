@@ -355,10 +355,28 @@ void TComboMenu::rzbitbtnNewClick()
     };
     ColorWay->ExecModal = ExecModal;
     ColorWay->ToolPaletteWidth = ToolPaletteWidth;
-    ColorWay->InitColorWay();
+    // An editor that cannot take the design (it has said why) closes the
+    // tool, as a combo form that cannot does.
+    const bool ready = ColorWay->InitColorWay();
+    if (ready)
+        showColorWay();
+    rzbitbtnAuto->setEnabled(ready);
+    sbChange->setChecked(true);
+    sbHue->setChecked(false);
+    Selector->SetPalette(&ColorWay->Book.WorkPalette);
+    Selector->Initial();
+    Progress->setValue(0);
+    if (rzbitbtnExit->isEnabled())
+        rzbitbtnExitClick();
+    if (!ready && OnCloseRequest)
+        QTimer::singleShot(0, this, [request = OnCloseRequest] { request(); });
+}
+
+void TComboMenu::showColorWay()
+{
     ColorWay->show();
-    // The editor takes the frame's work area; the tool windows stay in
-    // reach above it.
+    // The editor stands beside the tool windows; they stay in reach above
+    // it should the user move it under them.
     QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
     for (QWidget* tool : QApplication::topLevelWidgets()) {
         if (tool == ColorWay || !tool->isVisible() || tool->windowType() != Qt::Tool)
@@ -369,14 +387,6 @@ void TComboMenu::rzbitbtnNewClick()
                 break;
             }
     }
-    rzbitbtnAuto->setEnabled(true);
-    sbChange->setChecked(true);
-    sbHue->setChecked(false);
-    Selector->SetPalette(&ColorWay->Book.WorkPalette);
-    Selector->Initial();
-    Progress->setValue(0);
-    if (rzbitbtnExit->isEnabled())
-        rzbitbtnExitClick();
 }
 
 void TComboMenu::colorWayClosed()
@@ -851,7 +861,7 @@ TMessageCode TComboMenu::colorWayRead(const TFMReadParameter& parameter)
         fitDesignWindow();
         RefreshImageAndPalette();
         ColorWay->TakeColorWays(book, work, path);
-        sbComboNewClick();
+        sbChangeClick();
         if (rzbitbtnExit->isEnabled())
             rzbitbtnExitClick();
     }
@@ -915,7 +925,8 @@ TUnionBitmap* TComboMenu::takeStoredSize(const QSize& stored, uint16_t dpi)
 }
 
 // The stored image replaces the design at its top-left corner with the
-// stored palette, behind an undo step, and the work area frames it.
+// stored palette, behind an undo step, and the work area frames it; the
+// palette window's choice starts again at entry 2.
 TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi)
 {
     TMainImageForm* window = MainImageForm;
@@ -939,6 +950,8 @@ TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& 
     }
     if (window->WorkArea)
         window->WorkArea->SetRect(QRect(QPoint(0, 0), size));
+    if (PaletteForm && PaletteForm->DIB256Palette)
+        PaletteForm->DIB256Palette->SetChoiceIndex(2);
     return 0;
 }
 

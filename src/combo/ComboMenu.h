@@ -111,6 +111,7 @@ protected:
 
 private:
     void showCounter();
+    void showColorWay();
     void closeColorWay();
     bool closeComboForm();
     void comboFormClosed();

@@ -8,15 +8,18 @@
 #include "combo/WayTileLayout.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
+#include "foundation/ErrorLog.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "viewer/MainForm.h"
+#include "viewer/ToolWindowPlaces.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QMdiSubWindow>
@@ -30,6 +33,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -70,7 +74,8 @@ constexpr int KeyPageUp = 0x21, KeyPageDown = 0x22, KeyEnd = 0x23, KeyHome = 0x2
 constexpr int StripScrollStep = 338;
 constexpr int ChipScrollStep = 120;
 
-// The chip box's height in the editor: two rows of chips.
+// The chip box's height when the editor opens, and the least the bottom
+// splitter leaves it: two rows of chips.
 constexpr int ChipBoxHeight = 115;
 
 // The width a scroll area takes around a strip of stripWidth: its frame and
@@ -81,6 +86,8 @@ int stripAreaWidth(const QScrollArea* area, int stripWidth)
 }
 
 } // namespace
+
+std::function<bool()> ColorWayLinesFail;
 
 TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
@@ -124,11 +131,22 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     ChipScrollBox->setWidgetResizable(true);
     ChipScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ChipScrollBox->setWidget(Chips);
-    ChipScrollBox->setFixedHeight(ChipBoxHeight);
+    ChipScrollBox->setMinimumHeight(ChipBoxHeight);
     ChipScrollBox->verticalScrollBar()->setSingleStep(ChipScrollStep / 3);
+    // The chip box under the bottom splitter; the view takes what it leaves.
+    BottomSplitter = new QSplitter(Qt::Vertical, left);
+    BottomSplitter->setObjectName(QStringLiteral("BottomSplitter"));
+    BottomSplitter->setChildrenCollapsible(false);
+    auto* viewPane = new QWidget(BottomSplitter);
+    viewPane->setLayout(viewGrid);
+    viewGrid->setContentsMargins(0, 0, 0, 0);
+    BottomSplitter->addWidget(viewPane);
+    BottomSplitter->addWidget(ChipScrollBox);
+    BottomSplitter->setStretchFactor(0, 1);
+    BottomSplitter->setStretchFactor(1, 0);
+    BottomSplitter->setSizes({ 1 << 20, ChipBoxHeight });
     leftColumn->addLayout(zoomRow);
-    leftColumn->addLayout(viewGrid, 1);
-    leftColumn->addWidget(ChipScrollBox);
+    leftColumn->addWidget(BottomSplitter, 1);
     connect(ZoomTrackBar, &QSlider::valueChanged, this, [this](int step) {
         const QPoint zoom = ZoomSteps[size_t(step)];
         SetViewZoom(zoom.x(), zoom.y());
@@ -232,9 +250,17 @@ bool TNewColorWayForm::InitColorWay()
         return false;
     RebuildColors(Book.WorkColors, used, Book.WorkPalette);
     RebuildColors(Book.BaseColors, used, Book.BasePalette);
+    // A working image that cannot be made leaves everything as it was, and
+    // says nothing; rows that cannot be read are logged and shown.
     QImage image(source.size(), QImage::Format_Indexed8);
-    if (image.isNull() || !design.BeginLineAccess())
+    if (image.isNull())
         return false;
+    if ((ColorWayLinesFail && ColorWayLinesFail()) || !design.BeginLineAccess()) {
+        WriteErrorLog(ErrNoMemory, QStringLiteral("Dezudez/NewColorWay_F"), QStringLiteral("TNewColorWayForm::InitBitmap"),
+            __LINE__);
+        ShowMessageCode(ErrNoMemory, mbOK);
+        return false;
+    }
     for (int y = 0; y < source.height(); ++y)
         std::memcpy(image.scanLine(y), design.ReadLine(source.top() + y) + source.left(), size_t(source.width()));
     design.EndLineAccess();
@@ -537,6 +563,23 @@ void TNewColorWayForm::MouseOver(QWidget* area)
     OverImage = area == View;
     OverWays = area == Strip;
     OverChips = area == Chips;
+    // The keys go where the mouse is: the view's vertical scroll bar, the
+    // strip or the chips.
+    QWidget* keys = OverImage ? static_cast<QWidget*>(sbVert) : area;
+    if (keys && !keys->hasFocus())
+        keys->setFocus(Qt::MouseFocusReason);
+}
+
+bool TNewColorWayForm::AreaKey(int key)
+{
+    static const std::array<std::pair<int, int>, 4> keys { { { Qt::Key_Home, KeyHome }, { Qt::Key_End, KeyEnd },
+        { Qt::Key_PageUp, KeyPageUp }, { Qt::Key_PageDown, KeyPageDown } } };
+    for (const auto& [qt, code] : keys)
+        if (key == qt) {
+            KeyScroll(code);
+            return true;
+        }
+    return false;
 }
 
 void TNewColorWayForm::KeyScroll(int key)
@@ -632,15 +675,49 @@ void TNewColorWayForm::PlaceInFrame()
 {
     if (!MainForm)
         return;
+    const QRect free = freeFramePlace();
+    // The window manager's frame goes round the inside. A created window is
+    // moved by its inside, so the inside goes where it stands once the
+    // frame is drawn round it.
+    const QMargins frame = toolWindowFrame();
+    if (!testAttribute(Qt::WA_WState_Created))
+        create();
+    move(free.topLeft() + QPoint(frame.left(), frame.top()));
+    resize(free.size().shrunkBy(frame).expandedTo(minimumSizeHint()));
+}
+
+QMargins TNewColorWayForm::toolWindowFrame() const
+{
+    // Until this window has been on screen its frame is not known: the
+    // thickest of the tool windows' frames stands for it.
+    QMargins frame;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowType() != Qt::Tool)
+            continue;
+        const QRect outer = window->frameGeometry(), inner = window->geometry();
+        frame = QMargins(std::max(frame.left(), inner.left() - outer.left()), std::max(frame.top(), inner.top() - outer.top()),
+            std::max(frame.right(), outer.right() - inner.right()), std::max(frame.bottom(), outer.bottom() - inner.bottom()));
+    }
+    return frame;
+}
+
+QRect TNewColorWayForm::freeFramePlace() const
+{
+    // The frame's workspace, or its client area below the menu bar and
+    // above the status bar.
+    const QWidget* workspace = MainForm->ClientArea ? MainForm->ClientArea->viewport() : nullptr;
+    if (workspace && workspace->isVisible()) {
+        const QRect area(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
+        if (MainForm->ToolPlaces)
+            return MainForm->ToolPlaces->DocumentArea(area);
+    }
     const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
     const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
-    const QSize client(MainForm->width(), MainForm->height() - menu);
     const int palette = ToolPaletteWidth ? ToolPaletteWidth() : -1;
     // Without a tool palette the frame keeps a column of its usual width.
-    const int width = palette >= 0 ? client.width() - palette - 4 : client.width() - 267;
-    const int height = client.height() - status - 4;
-    move(MainForm->mapToGlobal(QPoint(0, menu)));
-    resize(std::max(width, minimumSizeHint().width()), std::max(height, minimumSizeHint().height()));
+    const int left = palette >= 0 ? palette + 4 : 0;
+    const int width = palette >= 0 ? MainForm->width() - left : MainForm->width() - 267;
+    return QRect(MainForm->mapToGlobal(QPoint(left, menu)), QSize(width, MainForm->height() - menu - status - 4));
 }
 
 void TNewColorWayForm::OpenNewCanvasOfSelectedWays()
@@ -736,6 +813,9 @@ TMessageCode TNewColorWayForm::SaveToFile(const QString& path, uint8_t storage)
         }
     }
     CanvasSizeInfo size = MainImageForm ? MainImageForm->CanvasSize : CanvasSizeInfo {};
+    // The working image of a work area is a size of its own.
+    if (MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask)
+        size.PaperKind = pkCustom;
     const TMessageCode code = SaveColorWayFile(path, size, storage, Book, WorkImage, preview);
     if (code == 0) {
         FileName = path;
@@ -850,10 +930,18 @@ void TColorWayView::paintEvent(QPaintEvent*)
         p.drawImage(target, editor_->WorkImage, shown);
     }
     if (banding_) {
+        // The band's corners in view points, drawn inverted.
+        const QRect r = ImageRect();
+        const QSize size = editor_->WorkImage.size();
+        const auto view = [&r, &size](const QPoint& b) {
+            return QPoint(r.left() + b.x() * r.width() / size.width(), r.top() + b.y() * r.height() / size.height());
+        };
+        const QPoint a = view(bandFrom_), c = view(bandTo_);
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(Qt::white);
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(bandFrom_, bandTo_).normalized());
+        p.drawRect(QRect(QPoint(std::min(a.x(), c.x()) + 1, std::min(a.y(), c.y()) + 1),
+            QPoint(std::max(a.x(), c.x()), std::max(a.y(), c.y()))));
     }
 }
 
@@ -866,7 +954,15 @@ void TColorWayView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPoint b = BitmapPoint(event->position().toPoint());
-    if (b.x() < 0 || b.y() < 0 || b.x() >= editor_->WorkImage.width() || b.y() >= editor_->WorkImage.height())
+    const bool inside = editor_->WorkImage.rect().contains(b);
+    if (event->button() == Qt::MiddleButton && banding_) {
+        // The second corner may lie just past the image, so that the band
+        // reaches its last row and column.
+        if (!(editor_->RunActive && editor_->RunActive()))
+            endBand(bandCorner(event->position().toPoint()));
+        return;
+    }
+    if (!inside)
         return;
     const int index = editor_->WorkImage.pixelIndex(b);
     if (event->button() == Qt::LeftButton) {
@@ -879,8 +975,10 @@ void TColorWayView::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::MiddleButton && editor_->Selector && !(editor_->RunActive && editor_->RunActive())) {
         editor_->Selector->SetPalette(&editor_->Book.WorkPalette);
         if (!(editor_->BlockColors && editor_->BlockColors())) {
+            // The first of two clicks: the band follows the mouse until
+            // the second.
             banding_ = true;
-            bandFrom_ = bandTo_ = event->position().toPoint();
+            bandFrom_ = bandTo_ = b;
             update();
             return;
         }
@@ -894,14 +992,31 @@ void TColorWayView::mousePressEvent(QMouseEvent* event)
     }
 }
 
+QPoint TColorWayView::bandCorner(const QPoint& at) const
+{
+    const QRect shown = ImageRect();
+    const QSize size = editor_->WorkImage.size();
+    if (shown.isEmpty())
+        return QPoint(0, 0);
+    return QPoint(std::clamp((at.x() - shown.left()) * size.width() / shown.width(), 0, size.width()),
+        std::clamp((at.y() - shown.top()) * size.height() / shown.height(), 0, size.height()));
+}
+
+void TColorWayView::endBand(const QPoint& corner)
+{
+    banding_ = false;
+    update();
+    editor_->PickRect(PoolBand(bandFrom_, corner));
+}
+
 void TColorWayView::mouseMoveEvent(QMouseEvent* event)
 {
     editor_->MouseOver(this);
     const QPoint b = BitmapPoint(event->position().toPoint());
-    if (PaletteForm && b.x() >= 0 && b.y() >= 0 && b.x() < editor_->WorkImage.width() && b.y() < editor_->WorkImage.height())
+    if (PaletteForm && editor_->WorkImage.rect().contains(b))
         PaletteForm->DIB256Palette->SetCursorIndex(uint8_t(editor_->WorkImage.pixelIndex(b)));
-    if (banding_) {
-        bandTo_ = event->position().toPoint();
+    if (banding_ && !(event->modifiers() & Qt::ControlModifier)) {
+        bandTo_ = bandCorner(event->position().toPoint());
         update();
     }
     if (dragging_) {
@@ -927,30 +1042,31 @@ void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
             editor_->DropViewOnTile(editor_->Strip->TileAt(local));
         else
             editor_->HoverTile(-1);
-        return;
     }
-    if (!banding_ || event->button() != Qt::MiddleButton)
-        return;
-    banding_ = false;
-    update();
-    const QRect shown = ImageRect();
-    const QPoint to = event->position().toPoint();
-    const QPoint a = BitmapPoint(bandFrom_);
-    const QSize size = editor_->WorkImage.size();
-    const QPoint b(std::max(to.x() - shown.left(), 0) * size.width() / shown.width(),
-        std::max(to.y() - shown.top(), 0) * size.height() / shown.height());
-    editor_->PickRect(PoolBand(a, b));
 }
 
 void TColorWayView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // Two quick middle clicks are the band's two corners.
     if (event->button() == Qt::LeftButton)
         editor_->PopupSelectClick();
+    else
+        mousePressEvent(event);
 }
 
 // ---- chips --------------------------------------------------------------------
 
-TChipBox::TChipBox(TNewColorWayForm* editor) : QWidget(editor), editor_(editor) { setMouseTracking(true); }
+TChipBox::TChipBox(TNewColorWayForm* editor) : QWidget(editor), editor_(editor)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void TChipBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!editor_->AreaKey(event->key()))
+        QWidget::keyPressEvent(event);
+}
 
 void TChipBox::mouseMoveEvent(QMouseEvent*) { editor_->MouseOver(this); }
 
@@ -1146,6 +1262,12 @@ void TWayStrip::mouseReleaseEvent(QMouseEvent* event)
 }
 
 void TWayStrip::mouseMoveEvent(QMouseEvent*) { editor_->MouseOver(this); }
+
+void TWayStrip::keyPressEvent(QKeyEvent* event)
+{
+    if (!editor_->AreaKey(event->key()))
+        QWidget::keyPressEvent(event);
+}
 
 void TWayStrip::enterEvent(QEnterEvent*) { editor_->MouseOver(this); }
 

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -27,6 +28,10 @@ class TChipBox;
 class TColorWayView;
 class TWayStrip;
 
+// A test can make the design's rows unreadable as the editor opens, as
+// memory would.
+extern std::function<bool()> ColorWayLinesFail;
+
 class TNewColorWayForm : public QWidget, public TColorWaySource {
     Q_OBJECT
 public:
@@ -37,7 +42,8 @@ public:
     // used colours.
     const TChoiceColor* ChosenColors() const override { return &Book.WorkColors; }
 
-    // The working state from the active design; false without an 8-bit one.
+    // The working state from the active design; false without an 8-bit one
+    // or when it cannot be made (a design whose rows cannot be read says so).
     bool InitColorWay();
     // The view and chips follow WorkPalette.
     void ApplyWorkPalette();
@@ -89,8 +95,11 @@ public:
     // The design canvas's wheel, on the area the mouse was last over.
     void MouseWheel(int delta);
     void UpdateScrollBars();
-    // Which area the mouse last moved over.
+    // Which area the mouse last moved over; that area takes the keys.
     void MouseOver(QWidget* area);
+    // Home, End, Page Up and Page Down (Qt keys) pressed in the chips or the
+    // strip; false for other keys.
+    bool AreaKey(int key);
 
     // A new 8-bit design of the working image in the working palette, or in
     // way wayIndex's palette.
@@ -98,8 +107,9 @@ public:
     // The working used colours as the user colour library's list, under a
     // name asked for first; only while the library window exists.
     void SendtoUserColorClick();
-    // At the frame's top left, as wide as the frame leaves beside the tool
-    // palette and as high as it leaves above the status bar.
+    // In the part of the frame's workspace the tool windows leave free:
+    // beside the tool palette and this tool's bar at its left, and the
+    // overview, pen and palette windows at its right.
     void PlaceInFrame();
     // The strip menu's "Open New Canvas": one design for each selected way.
     void OpenNewCanvasOfSelectedWays();
@@ -152,6 +162,7 @@ public:
     TChipBox* Chips = nullptr;
     TWayStrip* Strip = nullptr;
     QSplitter* Splitter = nullptr;  // the view and chips | the strip
+    QSplitter* BottomSplitter = nullptr;  // the view over the chips
     QScrollArea* ChipScrollBox = nullptr;
     QScrollArea* ImageScrollBox = nullptr;  // holds Strip
     QSlider* ZoomTrackBar = nullptr;
@@ -180,6 +191,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // That part in screen points, the window manager's frame included.
+    QRect freeFramePlace() const;
+    QMargins toolWindowFrame() const;
     void showWorkPalette();
     void makeMenus();
     void stripChanged();
@@ -194,8 +208,8 @@ private:
 };
 
 // The design through the working palette: left click picks the entry, a
-// middle click ("Block Colors" down) or a middle drag picks pool colours,
-// double click keeps a way.
+// middle click ("Block Colors" down) or two middle clicks spanning a band
+// pick pool colours, double click keeps a way.
 class TColorWayView : public QWidget {
     Q_OBJECT
 public:
@@ -224,8 +238,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The bitmap point of a view point, kept within the image's edges (its
+    // width and height included).
+    QPoint bandCorner(const QPoint& at) const;
+    // The second click: the band's colours join or leave the pool.
+    void endBand(const QPoint& corner);
+
     TNewColorWayForm* editor_;
-    // The band of a pool pick, in view points, while the middle button drags.
+    // The band of a pool pick, in bitmap points, between the two middle
+    // clicks.
     bool banding_ = false;
     QPoint bandFrom_, bandTo_;
     QPoint panFrom_;
@@ -250,6 +271,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void enterEvent(QEnterEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -277,6 +299,7 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

@@ -19,6 +19,10 @@
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
 #include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
+#include "combo/ColorWayFile.h"
+#include "files/DesignFileHeader.h"
+#include "combo/ColorWayBook.h"
 #include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
@@ -664,6 +668,119 @@ TEST_F(ColourWaysEndToEndTest, TheEditorTakesOnlyTheWorkArea)
     EXPECT_EQ(opened->WorkImage.pixelIndex(120 - bounds.left(), 30 - bounds.top()), 9);
 }
 
+TEST_F(ColourWaysEndToEndTest, TheBottomSplitterGivesTheChipsRoomDownToTwoRows)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    QScrollArea& chips = *editor.ChipScrollBox;
+    ASSERT_EQ(chips.height(), 115);
+    const int viewHeight = editor.View->height();
+
+    // The points are the splitter's: the handle moves under the mouse.
+    QSplitter& splitter = *editor.BottomSplitter;
+    QSplitterHandle* handle = splitter.handle(1);
+    const auto drag = [&splitter, handle](int dy) {
+        const QPoint grip = handle->mapTo(&splitter, handle->rect().center());
+        const auto on = [handle, &splitter](const QPoint& p) { return handle->mapFrom(&splitter, p); };
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, on(grip));
+        QTest::mouseMove(handle, on(grip + QPoint(0, dy / 2)));
+        QTest::mouseMove(handle, on(grip + QPoint(0, dy)));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, on(grip + QPoint(0, dy)));
+    };
+    drag(-100);
+    EXPECT_EQ(chips.height(), 215) << "the chips take what the view gives up";
+    EXPECT_EQ(editor.View->height(), viewHeight - 100);
+    drag(300);
+    EXPECT_EQ(chips.height(), 115) << "never less than two rows";
+    EXPECT_EQ(editor.View->height(), viewHeight);
+}
+
+TEST_F(ColourWaysEndToEndTest, TheAreaUnderTheMouseTakesTheKeys)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    keepWays(editor, 12);
+    QScrollBar& strip = *editor.ImageScrollBox->verticalScrollBar();
+    ASSERT_GT(strip.maximum(), 338);
+
+    struct Area {
+        QWidget* hovered;
+        QWidget* keys;
+    };
+    for (const Area& a : { Area { editor.Strip, editor.Strip }, Area { editor.Chips, editor.Chips },
+             Area { editor.View, editor.sbVert } }) {
+        hover(a.hovered, QPoint(10, 10));
+        EXPECT_EQ(editor.focusWidget(), a.keys) << a.hovered->objectName().toStdString();
+    }
+    // Page Down where the mouse is: the strip moves a page of tiles.
+    hover(editor.Strip, QPoint(10, 10));
+    ASSERT_EQ(strip.value(), 0);
+    QTest::keyClick(editor.focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(strip.value(), 338);
+    QTest::keyClick(editor.focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(strip.value(), 0);
+}
+
+TEST_F(ColourWaysEndToEndTest, AnEditorThatCannotReadTheDesignSaysSoAndTheToolCloses)
+{
+    TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> pixels = imagePixels(design);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    Messages.clear();
+    ColorWayLinesFail = [] { return true; };
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ColorWayLinesFail = nullptr;
+    EXPECT_EQ(Messages, QStringList { GetMessageText(ErrNoMemory) });
+    EXPECT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000)) << "the close is queued";
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
+}
+
+TEST_F(ColourWaysEndToEndTest, AWayFileReadStartsTheChoiceAtTwoAndLeavesHueMode)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    keepWays(*opened, 1);
+    TComboMenu& menu = *comboMenu();
+    saveThroughFileManager(menu.sbFile, dir.path(), QStringLiteral("read"));
+
+    QTest::mouseClick(menu.sbHue, Qt::LeftButton);
+    pickColour(9);
+    ASSERT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 9);
+    ASSERT_TRUE(menu.sbHue->isChecked());
+    readThroughFileManager(menu.sbFile, dir.path(), QStringLiteral("read.mcw"));
+    ASSERT_EQ(opened->Book.Ways.size(), 1u);
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 2);
+    EXPECT_TRUE(menu.sbChange->isChecked());
+    EXPECT_FALSE(menu.sbHue->isChecked()) << "the read leaves hue mode";
+    EXPECT_FALSE(menu.HuePanel->isVisible());
+    EXPECT_EQ(menu.Selector->GetCount(), 0);
+}
+
+TEST_F(ColourWaysEndToEndTest, AWorkAreaIsSavedAsACustomSize)
+{
+    // A design on a paper size.
+    MainImageForm->CanvasSize.PaperKind = pkA4;
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    stroke({ 10, 20 }, { 130, 90 });
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    const QRect bounds = MainImageForm->WorkArea->Bounds;
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    keepWays(*opened, 1);
+    saveThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("area"));
+    TColorWayBook book;
+    QImage work;
+    DesignFileHeader header;
+    ASSERT_EQ(ReadColorWayFile(dir.filePath(QStringLiteral("area.mcw")), book, work, &header), 0u);
+    EXPECT_EQ(header.CanvasSize.PaperKind, pkCustom);
+    EXPECT_EQ(QSize(header.CanvasSize.Width, header.CanvasSize.Height), bounds.size());
+    EXPECT_EQ(work.size(), bounds.size());
+}
+
 TEST_F(ColourWaysEndToEndTest, ReadingAWayFileReplacesTheDesignBehindAnUndoStep)
 {
     TUnionBitmap* design = MainImageForm->iMainImage->CurrentBitmap;
@@ -857,16 +974,12 @@ TEST_F(ColourWaysEndToEndTest, HueModeRunsAgainAfterRefreshAndAWayLoad)
     EXPECT_EQ(menu.HuePanel->HueBasePalette.GetColorRef(9), way9);
 }
 
-TEST_F(ColourWaysEndToEndTest, TheEditorFillsTheFrameAndANewCanvasIsNoLargerThanItsImage)
+// Where the editor opens: ColourWayEditorPlaceTest.
+TEST_F(ColourWaysEndToEndTest, ANewCanvasIsNoLargerThanItsImage)
 {
     TNewColorWayForm* opened = openEditor();
     ASSERT_NE(opened, nullptr);
     TNewColorWayForm& editor = *opened;
-    const int menuBar = MainForm->menuBar()->height();
-    EXPECT_EQ(editor.pos(), MainForm->mapToGlobal(QPoint(0, menuBar)));
-    EXPECT_EQ(editor.width(), MainForm->width() - MainMenuForm->width() - 4);
-    EXPECT_EQ(editor.height(), MainForm->height() - menuBar - MainForm->StatusBar->height() - 4);
-
     const QSize image = editor.WorkImage.size();
     ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.OpenNewCanvasItem));
     TMainImageForm* fresh = MainImageForm;

@@ -499,20 +499,28 @@ TEST_F(ComboEndToEndTest, PickingButtonsSetHowViewPicksChangeThePool)
     ASSERT_LT(top11, image.height());
     const int background = image.pixelIndex(65, 2);
     auto marked = [&](int index) { return bool(editor.TargetMarks[size_t(editor.Book.WorkColors.Numbers[size_t(index)])]); };
-    auto drag = [&](QPoint from, QPoint to) {
-        QTest::mousePress(editor.View, Qt::MiddleButton, Qt::NoModifier, from);
+    // Two middle clicks span a band; the mouse carries its second corner
+    // between them.
+    auto band = [&](QPoint from, QPoint to) {
+        QTest::mouseClick(editor.View, Qt::MiddleButton, Qt::NoModifier, from);
+        QTest::mouseMove(editor.View, (from + to) / 2);
         QTest::mouseMove(editor.View, to);
-        QTest::mouseRelease(editor.View, Qt::MiddleButton, Qt::NoModifier, to);
+        QTest::mouseClick(editor.View, Qt::MiddleButton, Qt::NoModifier, to);
     };
 
-    // Up, up: a middle drag takes every colour above the band's bottom edge
-    // and marks exactly their chips.
-    drag(viewPoint(60, 2), viewPoint(70, top11));
+    // Up, up: a middle drag is only the band's first click; the second
+    // takes every colour above the band's bottom edge and marks exactly
+    // their chips.
+    QTest::mousePress(editor.View, Qt::MiddleButton, Qt::NoModifier, viewPoint(60, 2));
+    QTest::mouseMove(editor.View, viewPoint(70, top11));
+    QTest::mouseRelease(editor.View, Qt::MiddleButton, Qt::NoModifier, viewPoint(70, top11));
+    EXPECT_EQ(menu->Selector->GetCount(), 0) << "the band is still open";
+    QTest::mouseClick(editor.View, Qt::MiddleButton, Qt::NoModifier, viewPoint(70, top11));
     EXPECT_EQ(pool(*menu), (std::vector<int> { background, 9, 10 }));
     EXPECT_EQ(editor.TargetCount, 3);
     EXPECT_TRUE(marked(9) && marked(10));
     EXPECT_FALSE(marked(11)) << "the bottom edge stays out";
-    drag(viewPoint(60, top11 + 1), viewPoint(60, top11 + 1));
+    band(viewPoint(60, top11 + 1), viewPoint(60, top11 + 1));
     EXPECT_EQ(menu->Selector->GetCount(), 3) << "a band of no width takes nothing";
 
     // "Insert Color" and "Block Colors" down: a click takes its one colour out.
@@ -525,7 +533,7 @@ TEST_F(ComboEndToEndTest, PickingButtonsSetHowViewPicksChangeThePool)
 
     // "Insert Color" down, "Block Colors" up: a band takes its colours out.
     QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
-    drag(viewPoint(60, 2), viewPoint(70, top10 + 1));
+    band(viewPoint(60, 2), viewPoint(70, top10 + 1));
     EXPECT_TRUE(pool(*menu).empty());
     EXPECT_EQ(editor.TargetCount, 0);
 

@@ -12,6 +12,7 @@
 #include "FrameInput.h"
 #include "LayoutChecks.h"
 #include "ReachabilityWalk.h"
+#include "ScreenChild.h"
 
 #include "combo/ComboMenu.h"
 #include "mapping3d/Menu3D_F.h"
@@ -48,32 +49,7 @@ bool onWideScreen()
 // 1920 x 1080; its output comes back on failure.
 void runOnWideScreen(const QString& folder, const QString& filter)
 {
-    const QString config = folder + QStringLiteral("/screen.json");
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("{ \"screens\": [ { \"name\": \"wide\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2,"
-                              " \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }")
-                   .arg(WideScreen.width())
-                   .arg(WideScreen.height())
-                   .toUtf8());
-    file.close();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    environment.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
-    // The child runs the whole test, not a shard of it.
-    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + filter });
-    ASSERT_TRUE(child.waitForStarted());
-    const bool finished = child.waitForFinished(600000);
-    const QByteArray output = child.readAll();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    lumora::test::RunOnScreen(WideScreen, folder, filter, ChildVariable);
 }
 
 class WideScreenLayoutTest : public lumora::test::DesignFrameTest {
