@@ -666,6 +666,20 @@ void TStyleForm::LoadToMainImage(bool mirror)
         return;
     }
     floatLoadedStyle(std::move(lines));
+    if (!StyleImageList.CurrentFloats())
+        return;
+    // The vector objects the style's design carries float with it, centred
+    // on it; a style whose objects cannot be read is not loaded.
+    if (const TMessageCode code = floatStyleObjects(mirror)) {
+        DeleteImage(StyleImageList.ImageIndex);
+        ShowMessageCode(code, mbOK);
+        return;
+    }
+    if (vectorFloating_) {
+        vectorsRide_ = true;
+        moveVectorsTo(StyleImageList.Current()->Rect().topLeft() + StyleImageList.Current()->HotSpot());
+        updateImageButtons();
+    }
 }
 
 // ---- search ----------------------------------------------------------------------------------

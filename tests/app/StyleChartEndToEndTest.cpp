@@ -614,6 +614,117 @@ TEST_F(StyleChartEndToEndTest, OverwriteReplacesAStyleAndTurnsAVectorOneIntoABit
     EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList { "leaf.vaz" });
 }
 
+// A bitmap style saved from a design that holds vector objects: loaded in
+// the bitmap chart, its lines and its objects float together, centred on
+// each other, follow one drag, are placed by one Enter, taken off by one Esc
+// and kept by Fix; mirrored, the objects turn over within their box. A style
+// whose objects cannot be read brings neither.
+TEST_F(StyleChartEndToEndTest, ABitmapStyleBringsTheObjectsItsDesignCarriesAlongWithItsLines)
+{
+    const QString column = StyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    {
+        designtest::Design carrier;
+        carrier.create(60, 50, 8);
+        designtest::addVectorPath(carrier.document, 10, 2);
+        designtest::addVectorPath(carrier.document, 40, 1);
+        ASSERT_EQ(SaveToTEXTFC(carrier.document, column, "carrier.vaz", 2, DesignVersionCurrent), NoError);
+    }
+    TVecList& objects = MainImageForm->VectorObjects();
+    ASSERT_TRUE(objects.empty());
+    auto centreOf = [&objects](size_t from) {
+        QRect united;
+        for (size_t i = from; i < objects.size(); ++i) {
+            const TileRect& b = objects[i]->Bounds;
+            united |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+        }
+        return united.center();
+    };
+    const QPoint target(150, 100);
+
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->VectorMode);
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(view->SubVisible) << "the style's lines float";
+    ASSERT_EQ(objects.size(), 2u) << "and so do the objects its design carries";
+    EXPECT_TRUE(objects[0]->Selected && objects[1]->Selected);
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(objects[1]->Points[0].x() - objects[0]->Points[0].x(), 30.0) << "as they lie in the style";
+    EXPECT_LE((centreOf(0) - view->SubRect.center()).manhattanLength(), 4) << "centred on the lines";
+
+    // One drag moves both; Enter places both where they stand.
+    drag(view->SubRect.center(), target);
+    EXPECT_LE((view->SubRect.center() - target).manhattanLength(), 2);
+    EXPECT_LE((centreOf(0) - target).manhattanLength(), 4) << "the objects went with the lines";
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive) << "a drag leaves them floating";
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(form->StyleImageList.Count(), 1);
+    EXPECT_TRUE(form->StyleImageList.At(0)->Placed);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_LE((centreOf(0) - target).manhattanLength(), 4);
+
+    // Loaded mirrored through the chart's popup: the objects turn over too.
+    const QRect cell = form->StringGrid->visualRect(form->StringGrid->model()->index(1, 1));
+    QTest::mouseClick(form->StringGrid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->Popup->isVisible(); }, 2000));
+    QAction* mirrored = form->Popup->findChild<QAction*>(QStringLiteral("MirrorRight"));
+    ASSERT_NE(mirrored, nullptr);
+    QTest::mouseClick(form->Popup, Qt::LeftButton, Qt::NoModifier, form->Popup->actionGeometry(mirrored).center());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->SubVisible; }, 2000));
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[2]->Points[0].x() - objects[3]->Points[0].x(), 30.0) << "mirrored within their box";
+    EXPECT_GT(objects[2]->Points[0].x(), objects[2]->Points[1].x());
+    EXPECT_FALSE(objects[0]->Selected) << "the placed ones are left alone";
+
+    // Esc takes both off; the placed style and objects stay.
+    activateFrame(*MainForm);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(objects.size(), 2u);
+    EXPECT_EQ(form->StyleImageList.Count(), 1);
+    EXPECT_EQ(styleForm(), form);
+
+    // Loaded again, dragged aside and fixed: both stay, also after the chart closes.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(view->SubVisible);
+    ASSERT_EQ(objects.size(), 4u);
+    drag(view->SubRect.center(), QPoint(60, 130));
+    QTest::mouseClick(form->rztbFixStyle, Qt::LeftButton);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_LE((centreOf(2) - QPoint(60, 130)).manhattanLength(), 4);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    EXPECT_EQ(objects.size(), 4u);
+
+    // A copy cut short in its objects: neither its lines nor its objects come in.
+    const QByteArray whole = readFile(column + "/carrier.vaz");
+    writeFile(column + "/broken.vaz", whole.left(whole.size() - 10));
+    const int steps = MainImageForm->Undo->Count();
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("broken.vaz"));
+    Messages.clear();
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_TRUE(form->StyleImageList.Empty());
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(objects.size(), 4u);
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "no step is left behind";
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
+}
+
 TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoadedOnesByInput)
 {
     newSmallDesign(24);
