@@ -145,6 +145,9 @@ private:
     bool checkSelectionColors();
     void insertStyle(int column);
     void overwriteStyle(int column, int row);
+    // Shows that the named folder or style came with the program and is
+    // kept; true then.
+    bool refuseShipped(bool shipped, const QString& name);
     QString askName();
     TMessageCode writeStyle(const QString& path);
     void showSearchStatus();
@@ -172,6 +175,7 @@ private:
     // The vector chart (Style_FVectors.cpp).
     void announceChart();
     QString styleRoot() const;
+    QString shippedStyleRoot() const;
     TMessageCode writeVectorStyle(const QString& folder, const QString& name);
     void loadVectorStyle(bool mirror);
     // The objects of the style at LoadFileName float on the design (none

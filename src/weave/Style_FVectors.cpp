@@ -55,6 +55,11 @@ QString TStyleForm::styleRoot() const
     return VectorMode ? VStyleFolder : StyleFolder;
 }
 
+QString TStyleForm::shippedStyleRoot() const
+{
+    return VectorMode ? ShippedVStyleFolder : ShippedStyleFolder;
+}
+
 void TStyleForm::rzbitbtnBitmapClick(bool vector)
 {
     rzbitbtnBitmap->setChecked(!vector);
