@@ -32,6 +32,7 @@ class VQWorkArea;
 class VQVectorUndo;
 struct DesignFileHeader;
 struct TDesignDocument;
+struct TVecDocumentState;
 
 // The work-area flag of vector block writes: only objects touching the
 // selection's bounding rectangle.
@@ -122,13 +123,13 @@ extern bool (*StyleWindowShown)();
 
 // Reads the objects of the style file at path (a vector style, or the
 // objects a bitmap style's design file carries) into the document's
-// current layer as a floating selection from (0, 0), mirrored left to right
-// when asked, with one bundle of create steps in undo (when given); frame
-// is their extent, line widths included. 0, or the code of a file that
-// cannot be read (the objects as they were). Set at start-up by the vector
-// file subsystem; none before.
+// current layer as the floating selection of state, from (0, 0), mirrored
+// left to right when asked, with one bundle of create steps in undo (when
+// given); frame is their extent, line widths included. 0, or the code of a
+// file that cannot be read (the objects as they were). Set at start-up by
+// the vector file subsystem; none before.
 using TVectorStyleInsert = TMessageCode (*)(TDesignDocument& document, const QString& path, bool mirror,
-    VQVectorUndo* undo, TileRect& frame);
+    VQVectorUndo* undo, TVecDocumentState& state, TileRect& frame);
 extern TVectorStyleInsert InsertVectorStyle;
 
 // What a picture export asks of the window about its vector objects.

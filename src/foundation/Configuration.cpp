@@ -26,6 +26,8 @@ QString ColorFolder;
 QString TextureFolder;
 QString StyleFolder;
 QString VStyleFolder;
+QString ShippedStyleFolder;
+QString ShippedVStyleFolder;
 QString TreatmentFolder;
 QString DezudezOpenFolder;
 QString LanguageName;
@@ -127,8 +129,12 @@ void LoadConfiguration()
     }
     ColorFolder = registryFolder(registry, QStringLiteral("Color"));
     TextureFolder = registryFolder(registry, QStringLiteral("Texture"));
-    StyleFolder = registryFolder(registry, QStringLiteral("Style"));
-    VStyleFolder = CombinePath(InstallFolder, QStringLiteral("VStyle"));
+    // The styles that come with the program are read where they were
+    // installed; the user's own are kept, and written, in the user's folder.
+    ShippedStyleFolder = CombinePath(InstallFolder, QStringLiteral("Style"));
+    ShippedVStyleFolder = CombinePath(InstallFolder, QStringLiteral("VStyle"));
+    StyleFolder = registry.ReadString(Directory, QStringLiteral("Style"), UserFolder + QStringLiteral("/Style"));
+    VStyleFolder = UserFolder + QStringLiteral("/VStyle");
     // Tables are written by the user: their folder is the user's, not the
     // read-only install folder's.
     TreatmentFolder =

@@ -27,8 +27,12 @@ extern QString BinFolder;
 extern QString BinDezudezFolder;
 extern QString ColorFolder;
 extern QString TextureFolder;
+// The user's bitmap and vector style folders (written by the style chart)
+// and those of the styles shipped in the install folder (only read).
 extern QString StyleFolder;
 extern QString VStyleFolder;
+extern QString ShippedStyleFolder;
+extern QString ShippedVStyleFolder;
 extern QString TreatmentFolder;
 extern QString DezudezOpenFolder;
 extern QString LanguageName;

@@ -3,6 +3,7 @@
 #include "platform/BinaryStream.h"
 #include "vector/RichTextLayout.h"
 #include "vector/VecDocumentState.h"
+#include "vector/VecMirrorCopy.h"
 #include "vector/VecObjectEditor.h"
 
 #include <algorithm>
@@ -23,33 +24,46 @@ TileRect extentForFrame(TVecData& object)
     return GetObjectExtent(object);
 }
 
-void moveToOrigin(TVecData& object, int dx, int dy, TVecInsertedFrame& frame)
+// The whole object by (dx, dy): its box, the points of a path or of a
+// text's box, a text's origin and centre, the text laid out again.
+void moveBy(TVecData& object, int dx, int dy)
 {
     object.Bounds = shifted(object.Bounds, dx, dy);
-    if (object.IsCurve()) {
+    if (object.IsCurve() || object.Kind == VecPathText)
         for (QPointF& p : object.Points)
             p += QPointF(dx, dy);
-    } else if (object.Kind == VecPathText) {
+    if (object.Kind == VecPathText) {
         object.TextOrigin += QPoint(dx, dy);
-        for (QPointF& p : object.Points)
-            p += QPointF(dx, dy);
         const TileRect& b = object.Bounds;
         object.TextCentre = { (b.left + b.right) / 2, (b.top + b.bottom) / 2 };
         LayoutTextOnPath(object);
-        frame.TextCentre = object.TextCentre;
     }
+}
+
+void moveToOrigin(TVecData& object, int dx, int dy, TVecInsertedFrame& frame)
+{
+    moveBy(object, dx, dy);
+    if (object.Kind == VecPathText)
+        frame.TextCentre = object.TextCentre;
     for (auto& child : object.Children)
         child->Selected = 1;
 }
 
+// Paths turn over point by point; any other object keeps its face (a text
+// stays readable) and moves to the mirrored place of its box. Gradients
+// turn with them.
 void mirrorWithin(TVecData& object, int width)
 {
     const TileRect b = object.Bounds;
-    object.Bounds.left = width - b.right;
-    object.Bounds.right = width - b.left;
-    if (object.IsCurve())
+    if (object.IsCurve()) {
+        object.Bounds.left = width - b.right;
+        object.Bounds.right = width - b.left;
         for (QPointF& p : object.Points)
             p.setX(width - p.x());
+    } else {
+        moveBy(object, width - b.right - b.left, 0);
+    }
+    MirrorGradientDirection(object, MirrorVertical);
 }
 
 } // namespace

@@ -1,16 +1,20 @@
 #include "vectorio/VstLoad.h"
 
 #include "colour/Palette.h"
-#include "files/DesignFileHeader.h"
-#include "platform/BinaryStream.h"
 #include "files/DesignDocument.h"
+#include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
 #include "imaging/UnionBitmap.h"
+#include "platform/BinaryStream.h"
 #include "vector/MissingFonts.h"
 #include "vector/RichTextLayout.h"
 #include "vector/VecBlock.h"
-#include "vector/VecMirrorCopy.h"
+#include "vector/VecDocumentState.h"
+#include "vector/VecInsertFile.h"
+#include "vector/VecObjectEditor.h"
+#include "vector/VecToolValues.h"
+#include "vector/VectorUndo.h"
 #include "vector/WordList.h"
 
 #include <QFile>
@@ -168,35 +172,50 @@ bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& 
 
 namespace {
 
-// Left to right inside [0, width]: paths point by point, other objects by
-// their box; gradients turn with them.
-void mirrorObject(TVecData& object, int32_t width)
-{
-    if (object.IsCurve()) {
-        for (QPointF& p : object.Points)
-            p.setX(width - p.x());
-        object.UpdateBounds();
-    } else {
-        const TileRect b = object.Bounds;
-        moveBy(object, width - b.right - b.left, 0);
-    }
-    MirrorGradientDirection(object, MirrorVertical);
-}
-
-} // namespace
-
-namespace {
-
 // A bitmap style larger than the design it is loaded onto.
 constexpr TMessageCode StyleLargerThanDesign = 0xC0000010u;
 
-// The vector objects of a design file (a bitmap style): behind its image
-// the layer-section byte (version above 300) and the has-objects byte
-// (version 240 on). False for a file that cannot be read that far; a file
-// without objects reads nothing.
-TMessageCode readDesignVectors(QIODevice& file, const TUnionBitmap& design, TVstLoadTarget& target,
-    TVstLoadResult& result)
+// What the chart's insert of a style's objects works with.
+struct TVecStyleInsert {
+    TVecDocumentState& state;
+    VQVectorUndo* undo;
+    int32_t layerKey;
+    bool mirror;
+};
+
+// The block at the reader (its flag byte read) as a floating selection from
+// (0, 0), mirrored when asked; frame is its extent as the selection counts
+// it: line widths included, texts by what they cover.
+TMessageCode insertBlock(platform::BinaryReader& in, TDesignDocument& document, const TVecStyleInsert& insert,
+    int32_t width, TileRect& frame)
 {
+    TVecList& list = document.VectorStore.Objects;
+    const size_t before = list.size();
+    TVecToolValues tool;
+    TVecObjectEditor edit(list, insert.layerKey, insert.undo, insert.state, document.VectorStore.GroupCounter, tool);
+    TVecBlockReadTarget target;
+    target.List = &list;
+    target.LayerKey = insert.layerKey;
+    target.GroupCounter = &document.VectorStore.GroupCounter;
+    target.Undo = insert.undo;
+    TVecInsertedFrame inserted;
+    if (const TMessageCode code = InsertObjectsFromFile(in, edit, target, insert.state, width, true, insert.mirror, inserted))
+        return code;
+    if (list.size() == before)
+        return NoError;
+    settleTexts(list, before, document.VectorStore.FontsSubstituted);
+    frame = unionOf(list, before, true);
+    return NoError;
+}
+
+// The objects of a design file (a bitmap style): behind its image the
+// layer-section byte (version above 300) and the vector flag (version 240
+// on), which opens the block. A file that ends before the flag, or whose
+// flag is 0, holds no objects.
+TMessageCode readDesignVectors(QIODevice& file, TDesignDocument& document, const TVecStyleInsert& insert,
+    TileRect& frame)
+{
+    const TUnionBitmap& design = *document.Image();
     TPalette scratch;
     DesignFileHeader header;
     TUnionBitmap style;
@@ -218,46 +237,31 @@ TMessageCode readDesignVectors(QIODevice& file, const TUnionBitmap& design, TVst
     const uint8_t hasObjects = in.u8();
     if (!in.ok() || hasObjects == 0)
         return NoError;
-    return readFloating(in, target, result, false) ? NoError : ErrReadFile;
+    return insertBlock(in, document, insert, style.Width, frame);
 }
 
 } // namespace
 
 TMessageCode InsertVectorStyleFile(TDesignDocument& document, const QString& path, bool mirror, VQVectorUndo* undo,
-    TileRect& frame)
+    TVecDocumentState& state, TileRect& frame)
 {
     const TUnionBitmap* image = document.Image();
     QFile file(path);
     frame = {};
     if (!image || !file.open(QIODevice::ReadOnly))
         return ErrOpenFile;
-    TVecList& list = document.VectorStore.Objects;
-    const size_t before = list.size();
-    TVstLoadTarget target;
-    target.List = &list;
-    target.LayerKey = image->LayerKey;
-    target.GroupCounter = &document.VectorStore.GroupCounter;
-    target.Undo = undo;
-    target.FontsSubstituted = &document.VectorStore.FontsSubstituted;
-    TVstLoadResult result;
+    const TVecStyleInsert insert { state, undo, image->LayerKey, mirror };
     const QString extension = QFileInfo(path).suffix();
-    if (extension == QLatin1String("vst") || extension == QLatin1String("tvst")) {
-        TPalette scratch;
-        DesignFileHeader header;
-        if (const TMessageCode code = LoadVector(file, scratch, header))
-            return code;
-        if (!LoadVectorObjects(file, target, result))
-            return ErrReadFile;
-    } else if (const TMessageCode code = readDesignVectors(file, *image, target, result)) {
+    if (extension != QLatin1String("vst") && extension != QLatin1String("tvst"))
+        return readDesignVectors(file, document, insert, frame);
+    TPalette scratch;
+    DesignFileHeader header;
+    if (const TMessageCode code = LoadVector(file, scratch, header))
         return code;
-    }
-    if (!result.Loaded)
-        return NoError;
-    if (mirror) {
-        const int32_t width = result.Bounds.right + result.Bounds.left;
-        for (size_t i = before; i < list.size(); ++i)
-            mirrorObject(*list[i], width);
-    }
-    frame = result.Bounds;
-    return NoError;
+    const QByteArray rest = file.readAll();
+    platform::BinaryReader in(rest.constData(), rest.size());
+    in.u8();  // the block flag: the chart does not use it
+    if (!in.ok())
+        return ErrReadFile;
+    return insertBlock(in, document, insert, CanvasSizeWidth(header.CanvasSize), frame);
 }

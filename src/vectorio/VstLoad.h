@@ -12,6 +12,7 @@
 class TPalette;
 class VQVectorUndo;
 struct DesignFileHeader;
+struct TVecDocumentState;
 
 // Reads the head: 0 with the file at the block, or ErrReadFile for a short
 // file, a failed skip or a vector tag version below 100.
@@ -45,11 +46,13 @@ struct TDesignDocument;
 
 // The style chart's load of a style file into the document's current layer
 // as vector objects: those of a vector style (".vst", ".tvst"), or those a
-// design file (a bitmap style) carries behind its image. They float from
-// (0, 0), mirrored left to right inside their extent when asked; frame is
-// that extent (empty for a file without objects). 0; ErrOpenFile for a file
-// that cannot be opened, ErrReadFile for one that cannot be read whole,
-// 0xC0000010 for a design file larger than the document, the design
-// reader's code; nothing comes in then.
+// design file (a bitmap style) carries behind its image. They come in as the
+// floating selection of state (a set still floating there goes first),
+// moved so that their bounds start at (0, 0), mirrored left to right inside
+// those bounds when asked; their texts are laid out and their faces checked.
+// frame is their extent, line widths included (empty for a file without
+// objects). 0; ErrOpenFile for a file that cannot be opened, ErrReadFile for
+// one that cannot be read whole, 0xC0000010 for a design file larger than
+// the document, the design reader's code; nothing comes in then.
 TMessageCode InsertVectorStyleFile(TDesignDocument& document, const QString& path, bool mirror, VQVectorUndo* undo,
-    TileRect& frame);
+    TVecDocumentState& state, TileRect& frame);

@@ -40,32 +40,85 @@ bool maskCovers(const uint8_t* row, int32_t x, bool eightBit)
 
 // ---- the tree -----------------------------------------------------------------------------
 
-void TStyleChart::Scan(const QString& root)
+namespace {
+
+// The entry named name of a list in name order, made in its place when
+// missing.
+template <typename T>
+T& entryNamed(std::vector<T>& list, const QString& name)
+{
+    auto at = std::lower_bound(
+        list.begin(), list.end(), name, [](const T& entry, const QString& key) { return entry.Name < key; });
+    if (at == list.end() || at->Name != name) {
+        T made;
+        made.Name = name;
+        at = list.insert(at, std::move(made));
+    }
+    return *at;
+}
+
+// A path of plain names under root; empty when a part is not one or the
+// result would leave root.
+QString underRoot(const QString& root, const QStringList& parts)
+{
+    if (root.isEmpty())
+        return {};
+    QString path = QDir::cleanPath(root);
+    for (const QString& part : parts) {
+        if (!IsStyleName(part))
+            return {};
+        path += u'/' + part;
+    }
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(QDir::cleanPath(root) + u'/') ? clean : QString();
+}
+
+} // namespace
+
+void TStyleChart::Scan(const QString& root, const QString& shippedRoot)
 {
     root_ = root;
+    shippedRoot_ = QDir::cleanPath(shippedRoot) == QDir::cleanPath(root) ? QString() : shippedRoot;
     bars_.clear();
-    search_.SetMask(QStringLiteral("*.vaz"));
-    search_.Extensions = { QStringLiteral(".vaz"), QStringLiteral(".vst") };
-    search_.SetDirectory(root);
-    search_.SetCollectFiles(true);
-    search_.SetSubFolders(true);
-    search_.Execute(nullptr);
-    const TDirectoryInfor& top = search_.GetRoot();
+    shippedStyles_.clear();
+    addTree(search_, root_, false);
+    if (shippedRoot_.isEmpty())
+        shippedSearch_.GetRoot().Clear();
+    else
+        addTree(shippedSearch_, shippedRoot_, true);
+    std::sort(shippedStyles_.begin(), shippedStyles_.end());
+}
+
+void TStyleChart::addTree(TSearchFile& search, const QString& root, bool shipped)
+{
+    search.SetMask(QStringLiteral("*.vaz"));
+    search.Extensions = { QStringLiteral(".vaz"), QStringLiteral(".vst") };
+    search.SetDirectory(root);
+    search.SetCollectFiles(true);
+    search.SetSubFolders(true);
+    search.Execute(nullptr);
+    const TDirectoryInfor& top = search.GetRoot();
     if (!top.Folders)
         return;
     for (const auto& barNode : *top.Folders) {
-        TStyleBar bar;
-        bar.Name = barNode->Name;
+        TStyleBar& bar = entryNamed(bars_, barNode->Name);
+        bar.Shipped = bar.Shipped || shipped;
         for (size_t i = 0; barNode->Folders && i < barNode->Folders->size(); ++i) {
             const TDirectoryInfor& columnNode = *(*barNode->Folders)[i];
-            TStyleColumn column;
-            column.Name = columnNode.Name;
-            if (columnNode.Files)
-                for (const auto& file : *columnNode.Files)
-                    column.Styles.push_back(file.get());
-            bar.Columns.push_back(std::move(column));
+            TStyleColumn& column = entryNamed(bar.Columns, columnNode.Name);
+            column.Shipped = column.Shipped || shipped;
+            if (!columnNode.Files)
+                continue;
+            for (const auto& file : *columnNode.Files) {
+                auto at = std::lower_bound(column.Styles.begin(), column.Styles.end(), file->Name,
+                    [](const TFileInfor* style, const QString& key) { return style->Name < key; });
+                if (at != column.Styles.end() && (*at)->Name == file->Name)
+                    continue;  // the user's own of this name
+                column.Styles.insert(at, file.get());
+                if (shipped)
+                    shippedStyles_.push_back(file.get());
+            }
         }
-        bars_.push_back(std::move(bar));
     }
 }
 
@@ -91,32 +144,23 @@ TFileInfor* TStyleChart::StyleAt(int bar, int column, int row) const
     return row >= 0 && row < int(c.Styles.size()) ? c.Styles[size_t(row)] : nullptr;
 }
 
-QString TStyleChart::underRoot(const QStringList& parts) const
-{
-    if (root_.isEmpty())
-        return {};
-    QString path = QDir::cleanPath(root_);
-    for (const QString& part : parts) {
-        if (!IsStyleName(part))
-            return {};
-        path += u'/' + part;
-    }
-    const QString clean = QDir::cleanPath(path);
-    return clean.startsWith(QDir::cleanPath(root_) + u'/') ? clean : QString();
-}
-
-QString TStyleChart::BarPath(const QString& bar) const { return underRoot({ bar }); }
+QString TStyleChart::BarPath(const QString& bar) const { return underRoot(root_, { bar }); }
 
 QString TStyleChart::ColumnPath(const QString& bar, const QString& column) const
 {
-    return underRoot({ bar, column });
+    return underRoot(root_, { bar, column });
 }
 
 QString TStyleChart::StylePath(const TFileInfor& style) const
 {
     QStringList parts = style.Folder.split(u'/', Qt::SkipEmptyParts);
     parts.append(style.Name);
-    return underRoot(parts);
+    return underRoot(IsShipped(style) ? shippedRoot_ : root_, parts);
+}
+
+bool TStyleChart::IsShipped(const TFileInfor& style) const
+{
+    return std::binary_search(shippedStyles_.begin(), shippedStyles_.end(), &style);
 }
 
 TMessageCode TStyleChart::MakeThumbnails(int bar)

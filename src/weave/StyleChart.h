@@ -29,19 +29,24 @@ constexpr TMessageCode InfoStyleColourFull = 0xC0000001u;
 struct TStyleColumn {
     QString Name;
     std::vector<TFileInfor*> Styles;  // owned by the scan, in name order
+    bool Shipped = false;  // the folder came with the program
 };
 
 struct TStyleBar {
     QString Name;
     std::vector<TStyleColumn> Columns;
+    bool Shipped = false;  // the folder came with the program
 };
 
 class TStyleChart {
 public:
-    // Scans root: bars, their columns and the ".vaz"/".vst" files of the
-    // columns; deeper folders are not shown. Earlier entries are invalid
-    // afterwards.
-    void Scan(const QString& root);
+    // Scans the user's root and the shipped root (none when empty): bars,
+    // their columns and the ".vaz"/".vst" files of the columns, the two
+    // trees as one by name; a style of the user's hides a shipped one of the
+    // same name in the same column. Deeper folders are not shown. Earlier
+    // entries are invalid afterwards.
+    void Scan(const QString& root, const QString& shippedRoot = QString());
+    // The user's root: every folder and style the chart writes goes there.
     const QString& Root() const { return root_; }
     const std::vector<TStyleBar>& Bars() const { return bars_; }
     // Index of the bar named exactly name, else -1.
@@ -50,11 +55,13 @@ public:
     // The style of column c, row r (both from 0) of a bar; none outside.
     TFileInfor* StyleAt(int bar, int column, int row) const;
 
-    // Paths under the root; empty when a part is not a plain name or the
-    // result would leave the root.
+    // Paths under the user's root (a style's under its own root); empty
+    // when a part is not a plain name or the result would leave the root.
     QString BarPath(const QString& bar) const;
     QString ColumnPath(const QString& bar, const QString& column) const;
     QString StylePath(const TFileInfor& style) const;
+    // The style came with the program (it lies under the shipped root).
+    bool IsShipped(const TFileInfor& style) const;
 
     // Reads the thumbnails of one bar's styles, turned to the chart's
     // colours. 0, or ErrOpenFile when a style file cannot be opened: it and
@@ -63,11 +70,14 @@ public:
     void FreeThumbnails(int bar);
 
 private:
-    QString underRoot(const QStringList& parts) const;
+    void addTree(TSearchFile& search, const QString& root, bool shipped);
 
     QString root_;
+    QString shippedRoot_;
     TSearchFile search_;
+    TSearchFile shippedSearch_;
     std::vector<TStyleBar> bars_;
+    std::vector<const TFileInfor*> shippedStyles_;  // in address order
 };
 
 // The extension of a style file name with its dot, as written (the chart

@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -50,6 +51,7 @@ enum : int {
     TextTrashFailed = 19,
     TextInputCaption = 20,
     TextInputLabel = 21,
+    TextShippedKept = 23,
 };
 
 // Draws the headers and the style cells from the chart.
@@ -326,7 +328,7 @@ void TStyleForm::writeStyleIni()
 void TStyleForm::rescan(const QString& barToSelect)
 {
     Chart.FreeThumbnails(StyleBarIndex);
-    Chart.Scan(styleRoot());
+    Chart.Scan(styleRoot(), shippedStyleRoot());
     if (!Chart.Bars().empty()) {
         ComboBox->clear();
         for (const TStyleBar& bar : Chart.Bars())
@@ -455,9 +457,17 @@ void TStyleForm::rztbDeleteClick()
         return;
     rztbDelete->setChecked(false);
     const TStyleBar* bar = Chart.Bar(StyleBarIndex);
-    if (!bar)
+    if (!bar || refuseShipped(bar->Shipped, bar->Name))
         return;
     DeleteFolder(Chart.BarPath(bar->Name), strings_.GetString(TextBarQuestion));
+}
+
+bool TStyleForm::refuseShipped(bool shipped, const QString& name)
+{
+    // The install folder is only read: what came with the program stays.
+    if (shipped)
+        showPlainMessage(strings_.GetString(TextShippedKept).arg(name));
+    return shipped;
 }
 
 void TStyleForm::rztbOverwriteClick() { releaseModeButtons(rztbOverwrite); }
@@ -527,16 +537,19 @@ void TStyleForm::StringGridClick(int row, int column)
     const int level = Level();
     if (level == LevelColumn && rztbDelete->isChecked()) {
         rztbDelete->setChecked(false);
-        if (column <= int(bar->Columns.size()))
-            DeleteFolder(Chart.ColumnPath(bar->Name, bar->Columns[size_t(column - 1)].Name),
-                strings_.GetString(TextColumnQuestion));
+        if (column <= int(bar->Columns.size())) {
+            const TStyleColumn& folder = bar->Columns[size_t(column - 1)];
+            if (!refuseShipped(folder.Shipped, folder.Name))
+                DeleteFolder(Chart.ColumnPath(bar->Name, folder.Name), strings_.GetString(TextColumnQuestion));
+        }
     } else if (level == LevelStyle && rztbInsert->isChecked()) {
         rztbInsert->setChecked(false);
         if (row >= 1)
             insertStyle(column - 1);
     } else if (level == LevelStyle && rztbDelete->isChecked()) {
         rztbDelete->setChecked(false);
-        if (const TFileInfor* style = Chart.StyleAt(StyleBarIndex, column - 1, row - 1))
+        const TFileInfor* style = Chart.StyleAt(StyleBarIndex, column - 1, row - 1);
+        if (style && !refuseShipped(Chart.IsShipped(*style), style->Name))
             DeleteFolder(Chart.StylePath(*style), strings_.GetString(TextStyleQuestion));
     } else if (rztbOverwrite->isChecked()) {
         rztbOverwrite->setChecked(false);
@@ -588,6 +601,11 @@ void TStyleForm::insertStyle(int column)
         changeStyleData();
         return;
     }
+    // The column may so far be only one that came with the program.
+    if (!QDir().mkpath(folder)) {
+        ShowMessageCode(ErrCreateFile, mbOK);
+        return;
+    }
     if (VectorMode) {
         if (const TMessageCode code = writeVectorStyle(folder, name)) {
             ShowMessageCode(code, mbOK);
@@ -610,23 +628,35 @@ void TStyleForm::overwriteStyle(int column, int row)
     const TFileInfor* style = Chart.StyleAt(StyleBarIndex, column, row);
     if (!style)
         return;
-    const QString barName = Chart.Bar(StyleBarIndex)->Name;
+    const TStyleBar& bar = *Chart.Bar(StyleBarIndex);
+    const QString barName = bar.Name;
+    const TStyleColumn& styles = bar.Columns[size_t(column)];
+    // The new style is the user's, in the user's column, also in place of
+    // one that came with the program.
+    const QString folder = Chart.ColumnPath(barName, styles.Name);
     const QString old = Chart.StylePath(*style);
-    const QString folder = QFileInfo(old).path();
     QString name = style->Name;
     // A style overwritten in the other kind keeps its stem.
     const QString otherKind = VectorMode ? QStringLiteral(".vaz") : QStringLiteral(".vst");
     if (StyleExtension(name) == otherKind)
         name = name.left(name.size() - 4) + (VectorMode ? QStringLiteral(".vst") : QStringLiteral(".vaz"));
     const QString path = folder + u'/' + name;
-    const bool renamed = path != old;
-    if (!renamed || !QFileInfo::exists(path)
-        || ShowMessageCode(0x80000004u, mbOKCancel, messages_.GetString(49)) == mrOk) {
+    const bool renamed = name != style->Name;
+    const bool taken = std::any_of(
+        styles.Styles.begin(), styles.Styles.end(), [&name](const TFileInfor* other) { return other->Name == name; });
+    const bool shipped = Chart.IsShipped(*style);
+    if (folder.isEmpty())
+        return;
+    if (!renamed || !taken || ShowMessageCode(0x80000004u, mbOKCancel, messages_.GetString(49)) == mrOk) {
+        if (!QDir().mkpath(folder)) {
+            ShowMessageCode(ErrCreateFile, mbOK);
+            return;
+        }
         if (const TMessageCode code = VectorMode ? writeVectorStyle(folder, name) : writeStyle(path)) {
             ShowMessageCode(code, mbOK);
             if (VectorMode)
                 return;
-        } else if (renamed) {
+        } else if (renamed && !shipped) {
             QFile::remove(old);
         }
     }
@@ -666,6 +696,20 @@ void TStyleForm::LoadToMainImage(bool mirror)
         return;
     }
     floatLoadedStyle(std::move(lines));
+    if (!StyleImageList.CurrentFloats())
+        return;
+    // The vector objects the style's design carries float with it, centred
+    // on it; a style whose objects cannot be read is not loaded.
+    if (const TMessageCode code = floatStyleObjects(mirror)) {
+        DeleteImage(StyleImageList.ImageIndex);
+        ShowMessageCode(code, mbOK);
+        return;
+    }
+    if (vectorFloating_) {
+        vectorsRide_ = true;
+        moveVectorsTo(StyleImageList.Current()->Rect().topLeft() + StyleImageList.Current()->HotSpot());
+        updateImageButtons();
+    }
 }
 
 // ---- search ----------------------------------------------------------------------------------

@@ -145,6 +145,9 @@ private:
     bool checkSelectionColors();
     void insertStyle(int column);
     void overwriteStyle(int column, int row);
+    // Shows that the named folder or style came with the program and is
+    // kept; true then.
+    bool refuseShipped(bool shipped, const QString& name);
     QString askName();
     TMessageCode writeStyle(const QString& path);
     void showSearchStatus();
@@ -172,8 +175,12 @@ private:
     // The vector chart (Style_FVectors.cpp).
     void announceChart();
     QString styleRoot() const;
+    QString shippedStyleRoot() const;
     TMessageCode writeVectorStyle(const QString& folder, const QString& name);
     void loadVectorStyle(bool mirror);
+    // The objects of the style at LoadFileName float on the design (none
+    // when it holds none); 0 or the code of a file that cannot be read.
+    TMessageCode floatStyleObjects(bool mirror);
     bool vectorMouseDown(Qt::MouseButton button, int x, int y);
     void moveVectorsTo(const QPoint& pointer);
     bool placeVectors();
@@ -192,6 +199,9 @@ private:
     // design's list, their extent where they stand now.
     bool vectorFloating_ = false;
     bool vectorDragging_ = false;
+    // The floating objects came with the floating bitmap style: they move,
+    // are placed and are taken off with it.
+    bool vectorsRide_ = false;
     size_t vectorCount_ = 0;
     int32_t vectorBundles_ = -1;  // the vector history's bundles after the load
     uint8_t savedShowSelection_ = 0;

@@ -128,11 +128,14 @@ void TStyleForm::canvasMouseDown(Qt::MouseButton button, int x, int y)
         // A click beside the floating style places it where it stands.
         if (StyleImageList.CurrentFloats() && placeCurrent()) {
             hideFloating();
+            placeVectors();
             RefreshImageAndPalette();
         }
         return;
     }
     if (hit != StyleImageList.ImageIndex || !StyleImageList.CurrentFloats()) {
+        // The floating style stays where it stands, and its objects with it.
+        placeVectors();
         StyleImageList.Pick(hit);
         if (!SeparateImage())
             return;
@@ -143,11 +146,14 @@ void TStyleForm::canvasMouseDown(Qt::MouseButton button, int x, int y)
 
 void TStyleForm::CanvasKeyDown(int key)
 {
-    if (key == KeyEnter && placeVectors())
+    if (key != KeyEnter)
+        return;
+    const bool rode = vectorsRide_;
+    if (placeVectors() && !rode)
         return;
     if (!canvas_ || !StyleImageList.CurrentFloats())
         return;
-    if (key == KeyEnter && placeCurrent()) {
+    if (placeCurrent()) {
         hideFloating();
         RefreshImageAndPalette();
     }
@@ -155,10 +161,11 @@ void TStyleForm::CanvasKeyDown(int key)
 
 bool TStyleForm::DropFloating()
 {
-    if (dropVectors())
+    const bool rode = vectorsRide_;
+    if (dropVectors() && !rode)
         return true;
     if (!canvas_ || !StyleImageList.CurrentFloats())
-        return false;
+        return rode;
     DeleteImage(StyleImageList.ImageIndex);
     return true;
 }
@@ -193,6 +200,8 @@ void TStyleForm::moveCurrentTo(const QPoint& pointer)
     current->X = at.x();
     current->Y = at.y();
     canvas_->iMainImage->SubRect.moveTopLeft(at);
+    if (vectorsRide_)
+        moveVectorsTo(pointer);
     canvas_->iMainImage->Invalidate();
 }
 
@@ -370,6 +379,8 @@ void TStyleForm::DeleteImage(int index)
             ShowMessageCode(WarnNoStyleStep, mbOK);
         return;
     }
+    if (vectorsRide_ && index == StyleImageList.ImageIndex && StyleImageList.CurrentFloats())
+        dropVectors();
     StyleImageList.Remove(index);
     if (StyleImageList.Current() && !StyleImageList.CurrentFloats())
         StyleImageList.ImageIndex = -1;  // nothing floats now; the placed ones stay placed

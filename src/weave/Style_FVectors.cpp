@@ -55,6 +55,11 @@ QString TStyleForm::styleRoot() const
     return VectorMode ? VStyleFolder : StyleFolder;
 }
 
+QString TStyleForm::shippedStyleRoot() const
+{
+    return VectorMode ? ShippedVStyleFolder : ShippedStyleFolder;
+}
+
 void TStyleForm::rzbitbtnBitmapClick(bool vector)
 {
     rzbitbtnBitmap->setChecked(!vector);
@@ -93,37 +98,51 @@ void TStyleForm::loadVectorStyle(bool mirror)
         hookCanvas();
     }
     TMainImageForm* design = canvas_;
-    if (!design || !InsertVectorStyle)
+    if (!design)
         return;
     if (StyleImageList.CurrentFloats() && placeCurrent()) {
         hideFloating();
         RefreshImageAndPalette();
     }
-    TVecList& list = design->VectorObjects();
-    const size_t before = list.size();
-    VQVectorUndo* undo = Hooks::VectorEngine().DocumentUndo(design);
-    TileRect frame;
-    if (const TMessageCode code = InsertVectorStyle(design->DesignRecord(), LoadFileName, mirror, undo, frame)) {
+    if (const TMessageCode code = floatStyleObjects(mirror)) {
         ShowMessageCode(code, mbOK);
         return;
     }
-    if (list.size() == before) {
+    if (!vectorFloating_) {
         showPlainMessage(strings_.GetString(TextStyleWithoutObjects).arg(QFileInfo(LoadFileName).fileName()));
         return;
     }
-    vectorFloating_ = true;
-    vectorCount_ = list.size() - before;
-    vectorBundles_ = undo ? undo->BundleCount() : -1;
-    vectorFrame_ = frame;
-    design->VectorState.FloatingActive = 1;
-    design->VectorState.HasSelection = 1;
-    // The screen keeps objects selected only while it shows the selection.
-    savedShowSelection_ = design->VectorState.ShowSelection;
-    design->VectorState.ShowSelection = 1;
     // They wait centred on what the view shows.
     VQLayerImage& view = *design->iMainImage;
     moveVectorsTo(design->CanvasToBitmap(QPoint(view.width() / 2, view.height() / 2)));
     updateImageButtons();
+}
+
+TMessageCode TStyleForm::floatStyleObjects(bool mirror)
+{
+    TMainImageForm* design = canvas_;
+    if (!design)
+        return ErrOpenFile;
+    // Without the vector file routes no style brings objects.
+    if (!InsertVectorStyle)
+        return NoError;
+    TVecList& list = design->VectorObjects();
+    const size_t before = list.size();
+    VQVectorUndo* undo = Hooks::VectorEngine().DocumentUndo(design);
+    TileRect frame;
+    if (const TMessageCode code
+        = InsertVectorStyle(design->DesignRecord(), LoadFileName, mirror, undo, design->VectorState, frame))
+        return code;
+    if (list.size() == before)
+        return NoError;
+    vectorFloating_ = true;
+    vectorCount_ = list.size() - before;
+    vectorBundles_ = undo ? undo->BundleCount() : -1;
+    vectorFrame_ = frame;
+    // The screen keeps objects selected only while it shows the selection.
+    savedShowSelection_ = design->VectorState.ShowSelection;
+    design->VectorState.ShowSelection = 1;
+    return NoError;
 }
 
 void TStyleForm::moveVectorsTo(const QPoint& pointer)
@@ -158,6 +177,7 @@ bool TStyleForm::placeVectors()
         return false;
     vectorFloating_ = false;
     vectorDragging_ = false;
+    vectorsRide_ = false;
     vectorCount_ = 0;
     if (canvas_) {
         canvas_->VectorState.FloatingActive = 0;
@@ -188,6 +208,7 @@ bool TStyleForm::dropVectors()
     }
     vectorFloating_ = false;
     vectorDragging_ = false;
+    vectorsRide_ = false;
     vectorCount_ = 0;
     showVectors();
     updateImageButtons();
@@ -196,7 +217,8 @@ bool TStyleForm::dropVectors()
 
 bool TStyleForm::vectorMouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (!vectorFloating_)
+    // Objects that ride with a floating bitmap style go where it goes.
+    if (!vectorFloating_ || vectorsRide_)
         return false;
     if (button != Qt::LeftButton)
         return true;

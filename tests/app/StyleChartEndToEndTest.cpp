@@ -15,6 +15,7 @@
 #include "foundation/StringTable.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
+#include "platform/UserFolders.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LineTextBox.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -47,12 +49,7 @@ protected:
     void SetUp() override
     {
         DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
-        view = MainImageForm->iMainImage;
-        savedRoot = StyleFolder;
-        savedVectorRoot = VStyleFolder;
+        ASSERT_NO_FATAL_FAILURE(startDesign());
         StyleFolder = scratch.file("styles");
         VStyleFolder = scratch.file("vstyles");
         ASSERT_TRUE(QDir().mkpath(StyleFolder));
@@ -62,6 +59,17 @@ protected:
         StyleFolder = savedRoot;
         VStyleFolder = savedVectorRoot;
         DesignFrameTest::TearDown();
+    }
+    // The frame with a small 256-colour design; the style folders it set
+    // come back after the test.
+    void startDesign()
+    {
+        startFrame();
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        view = MainImageForm->iMainImage;
+        savedRoot = StyleFolder;
+        savedVectorRoot = VStyleFolder;
     }
     static TStyleForm* styleForm()
     {
@@ -107,6 +115,19 @@ protected:
         else
             QTest::mouseClick(form.StringGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QApplication::processEvents();
+    }
+    // The style of a cell loaded mirrored through the chart's popup.
+    static bool loadMirrored(TStyleForm& form, int row, int column)
+    {
+        const QRect cell = form.StringGrid->visualRect(form.StringGrid->model()->index(row, column));
+        QTest::mouseClick(form.StringGrid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+        if (!QTest::qWaitFor([&form] { return form.Popup->isVisible(); }, 2000))
+            return false;
+        QAction* mirrored = form.Popup->findChild<QAction*>(QStringLiteral("MirrorRight"));
+        if (!mirrored)
+            return false;
+        QTest::mouseClick(form.Popup, Qt::LeftButton, Qt::NoModifier, form.Popup->actionGeometry(mirrored).center());
+        return true;
     }
     static bool toolClosed() { return QTest::qWaitFor([] { return styleForm() == nullptr; }, 2000); }
     // A drag on the canvas between two bitmap points.
@@ -242,12 +263,7 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     EXPECT_GT(lines, 20) << "the stroke lay in the style";
 
     // Loaded mirrored through the chart's popup, then taken off again with Delete Style.
-    const QRect cell = form->StringGrid->visualRect(form->StringGrid->model()->index(1, 1));
-    QTest::mouseClick(form->StringGrid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
-    ASSERT_TRUE(QTest::qWaitFor([form] { return form->Popup->isVisible(); }, 2000));
-    QAction* mirrored = form->Popup->findChild<QAction*>(QStringLiteral("MirrorRight"));
-    ASSERT_NE(mirrored, nullptr);
-    QTest::mouseClick(form->Popup, Qt::LeftButton, Qt::NoModifier, form->Popup->actionGeometry(mirrored).center());
+    ASSERT_TRUE(loadMirrored(*form, 1, 1));
     ASSERT_TRUE(QTest::qWaitFor([this] { return view->SubVisible; }, 2000));
     std::vector<uint8_t> mirroredMask;
     {
@@ -614,6 +630,112 @@ TEST_F(StyleChartEndToEndTest, OverwriteReplacesAStyleAndTurnsAVectorOneIntoABit
     EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList { "leaf.vaz" });
 }
 
+// A bitmap style saved from a design that holds vector objects: loaded in
+// the bitmap chart, its lines and its objects float together, centred on
+// each other, follow one drag, are placed by one Enter, taken off by one Esc
+// and kept by Fix; mirrored, the objects turn over within their box. A style
+// whose objects cannot be read brings neither.
+TEST_F(StyleChartEndToEndTest, ABitmapStyleBringsTheObjectsItsDesignCarriesAlongWithItsLines)
+{
+    const QString column = StyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    {
+        designtest::Design carrier;
+        carrier.create(60, 50, 8);
+        designtest::addVectorPath(carrier.document, 10, 2);
+        designtest::addVectorPath(carrier.document, 40, 1);
+        ASSERT_EQ(SaveToTEXTFC(carrier.document, column, "carrier.vaz", 2, DesignVersionCurrent), NoError);
+    }
+    TVecList& objects = MainImageForm->VectorObjects();
+    ASSERT_TRUE(objects.empty());
+    auto centreOf = [&objects](size_t from) {
+        QRect united;
+        for (size_t i = from; i < objects.size(); ++i) {
+            const TileRect& b = objects[i]->Bounds;
+            united |= QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+        }
+        return united.center();
+    };
+    const QPoint target(150, 100);
+
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->VectorMode);
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(view->SubVisible) << "the style's lines float";
+    ASSERT_EQ(objects.size(), 2u) << "and so do the objects its design carries";
+    EXPECT_TRUE(objects[0]->Selected && objects[1]->Selected);
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(objects[1]->Points[0].x() - objects[0]->Points[0].x(), 30.0) << "as they lie in the style";
+    EXPECT_LE((centreOf(0) - view->SubRect.center()).manhattanLength(), 4) << "centred on the lines";
+
+    // One drag moves both; Enter places both where they stand.
+    drag(view->SubRect.center(), target);
+    EXPECT_LE((view->SubRect.center() - target).manhattanLength(), 2);
+    EXPECT_LE((centreOf(0) - target).manhattanLength(), 4) << "the objects went with the lines";
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive) << "a drag leaves them floating";
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(form->StyleImageList.Count(), 1);
+    EXPECT_TRUE(form->StyleImageList.At(0)->Placed);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_LE((centreOf(0) - target).manhattanLength(), 4);
+
+    // Loaded mirrored through the chart's popup: the objects turn over too.
+    ASSERT_TRUE(loadMirrored(*form, 1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->SubVisible; }, 2000));
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[2]->Points[0].x() - objects[3]->Points[0].x(), 30.0) << "mirrored within their box";
+    EXPECT_GT(objects[2]->Points[0].x(), objects[2]->Points[1].x());
+    EXPECT_FALSE(objects[0]->Selected) << "the placed ones are left alone";
+
+    // Esc takes both off; the placed style and objects stay.
+    activateFrame(*MainForm);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(objects.size(), 2u);
+    EXPECT_EQ(form->StyleImageList.Count(), 1);
+    EXPECT_EQ(styleForm(), form);
+
+    // Loaded again, dragged aside and fixed: both stay, also after the chart closes.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(view->SubVisible);
+    ASSERT_EQ(objects.size(), 4u);
+    drag(view->SubRect.center(), QPoint(60, 130));
+    QTest::mouseClick(form->rztbFixStyle, Qt::LeftButton);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_LE((centreOf(2) - QPoint(60, 130)).manhattanLength(), 4);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    EXPECT_EQ(objects.size(), 4u);
+
+    // A copy cut short in its objects: neither its lines nor its objects come in.
+    const QByteArray whole = readFile(column + "/carrier.vaz");
+    writeFile(column + "/broken.vaz", whole.left(whole.size() - 10));
+    const int steps = MainImageForm->Undo->Count();
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("broken.vaz"));
+    Messages.clear();
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_TRUE(form->StyleImageList.Empty());
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(objects.size(), 4u);
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "no step is left behind";
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
+}
+
 TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoadedOnesByInput)
 {
     newSmallDesign(24);
@@ -739,12 +861,7 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     }
 
     // Loaded mirrored through the chart's popup and taken off with Esc.
-    const QRect cell = form->StringGrid->visualRect(form->StringGrid->model()->index(1, 1));
-    QTest::mouseClick(form->StringGrid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
-    ASSERT_TRUE(QTest::qWaitFor([form] { return form->Popup->isVisible(); }, 2000));
-    QAction* mirrored = form->Popup->findChild<QAction*>(QStringLiteral("MirrorRight"));
-    ASSERT_NE(mirrored, nullptr);
-    QTest::mouseClick(form->Popup, Qt::LeftButton, Qt::NoModifier, form->Popup->actionGeometry(mirrored).center());
+    ASSERT_TRUE(loadMirrored(*form, 1, 1));
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->VectorObjectsFloat(); }, 2000));
     ASSERT_EQ(objects.size(), count + 2);
     {
@@ -896,6 +1013,179 @@ TEST_F(StyleChartEndToEndTest, VectorStyleTextsAreCheckedAndMeasuredAsTheyAreTur
     QTest::keyClick(view, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(objects.empty());
+}
+
+// The program started from an install folder that it may only read, with a
+// bitmap style and a vector style shipped in it (bar "Shipped", column
+// "Column"): the user's own styles go to the user's folders.
+class StyleChartShippedTest : public StyleChartEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        savedHome = qgetenv("LUMORA_HOME");
+        const QString resources = platform::installFolder() + "/resources";
+        install = scratch.file("install");
+        const QString shipped = install + "/resources";
+        ASSERT_TRUE(QDir().mkpath(shipped));
+        for (const QString& entry : QDir(resources).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QFile::link(resources + '/' + entry, shipped + '/' + entry)) << entry.toStdString();
+        ASSERT_TRUE(QDir().mkpath(shipped + "/Style/Shipped/Column"));
+        ASSERT_TRUE(QDir().mkpath(shipped + "/VStyle/Shipped/Column"));
+        {
+            designtest::Design ground;
+            ground.create(40, 30, 8);
+            ASSERT_EQ(SaveToTEXTFC(ground.document, shipped + "/Style/Shipped/Column", "ground.vaz", 2,
+                          DesignVersionCurrent),
+                NoError);
+        }
+        TVecList leaf;
+        leaf.push_back(vectest::line({ 1, 1 }, { 20, 10 }));
+        writeFile(shipped + "/VStyle/Shipped/Column/leaf.vst", vftest::vst(leaf));
+        shippedBytes = { readFile(shipped + "/Style/Shipped/Column/ground.vaz"),
+            readFile(shipped + "/VStyle/Shipped/Column/leaf.vst") };
+        setenv("LUMORA_HOME", QFile::encodeName(install).constData(), 1);
+        readOnly = std::make_unique<WriteDenied>(shipped);
+        ASSERT_TRUE(readOnly->Denied());
+        ASSERT_NO_FATAL_FAILURE(startDesign());
+    }
+    void TearDown() override
+    {
+        StyleChartEndToEndTest::TearDown();
+        readOnly.reset();
+        setenv("LUMORA_HOME", savedHome.constData(), 1);
+    }
+    // What the install folder holds under a style root, file by file.
+    QStringList installed(const QString& root) const
+    {
+        QStringList files;
+        QDirIterator it(install + "/resources/" + root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(install.size());
+        files.sort();
+        return files;
+    }
+    QString kept(const QString& name) const
+    {
+        TStringTable texts;
+        texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("Style"));
+        return texts.GetString(23).arg(name);
+    }
+
+    QString install;
+    QByteArray savedHome;
+    std::unique_ptr<WriteDenied> readOnly;
+    std::pair<QByteArray, QByteArray> shippedBytes;
+};
+
+TEST_F(StyleChartShippedTest, TheUsersStylesGoToTheUserFolderAndTheShippedOnesStay)
+{
+    const QString userStyles = UserFolder + "/Style";
+    const QStringList shippedFiles = installed("Style");
+    ASSERT_EQ(shippedFiles, QStringList { "/resources/Style/Shipped/Column/ground.vaz" });
+    pickColour(2);
+    stroke({ 12, 20 }, { 40, 20 });
+    selectRect({ 10, 10 }, { 49, 39 });
+
+    // The shipped bar is listed and its style loads from where it was installed.
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ComboBox->currentText(), QStringLiteral("Shipped"));
+    const TFileInfor* ground = form->Chart.StyleAt(form->StyleBarIndex, 0, 0);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->Name, QStringLiteral("ground.vaz"));
+    EXPECT_TRUE(ground->Thumbnail);
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(view->SubVisible);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // A bar of the user's own is made in the user's folder.
+    QTest::mouseClick(form->rbStyleBar, Qt::LeftButton);
+    answerName(QStringLiteral("Mine"));
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(userStyles + "/Mine").isDir());
+    EXPECT_EQ(form->ComboBox->currentText(), QStringLiteral("Mine"));
+    ASSERT_EQ(form->ComboBox->count(), 2) << "both the user's and the shipped bar";
+    QTest::mouseClick(form->sbNext, Qt::LeftButton);
+    ASSERT_EQ(form->ComboBox->currentText(), QStringLiteral("Shipped"));
+
+    // A style inserted into the shipped column is the user's.
+    QTest::mouseClick(form->rbStyle, Qt::LeftButton);
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    answerName(QStringLiteral("rose"));
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(userStyles + "/Shipped/Column/rose.vaz"));
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 1), nullptr);
+    EXPECT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("ground.vaz"));
+    EXPECT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 1)->Name, QStringLiteral("rose.vaz"));
+
+    // Overwriting the shipped style writes the user's copy, which the chart shows in its place.
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(userStyles + "/Shipped/Column/ground.vaz"));
+    ground = form->Chart.StyleAt(form->StyleBarIndex, 0, 0);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_FALSE(form->Chart.IsShipped(*ground));
+    EXPECT_EQ(form->Chart.StylePath(*ground), userStyles + "/Shipped/Column/ground.vaz");
+    EXPECT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 2), nullptr) << "one ground style is shown";
+
+    // Deleting the user's copy brings the shipped one back.
+    QTest::mouseClick(form->rztbDelete, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    EXPECT_EQ(Messages.size(), 1) << "the delete asks first";
+    Messages.clear();
+    EXPECT_FALSE(QFileInfo::exists(userStyles + "/Shipped/Column/ground.vaz"));
+    ground = form->Chart.StyleAt(form->StyleBarIndex, 0, 0);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_TRUE(form->Chart.IsShipped(*ground));
+
+    // The shipped style, its column and its bar are kept, with a word why.
+    QTest::mouseClick(form->rztbDelete, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    EXPECT_EQ(Messages, QStringList(kept("ground.vaz")));
+    Messages.clear();
+    QTest::mouseClick(form->rbHorz, Qt::LeftButton);
+    QTest::mouseClick(form->rztbDelete, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    EXPECT_EQ(Messages, QStringList(kept("Column")));
+    Messages.clear();
+    QTest::mouseClick(form->rbStyleBar, Qt::LeftButton);
+    QTest::mouseClick(form->rztbDelete, Qt::LeftButton);
+    EXPECT_EQ(Messages, QStringList(kept("Shipped")));
+    Messages.clear();
+    EXPECT_EQ(form->ComboBox->count(), 2);
+    EXPECT_EQ(installed("Style"), shippedFiles);
+    EXPECT_EQ(readFile(install + "/resources/Style/Shipped/Column/ground.vaz"), shippedBytes.first);
+
+    // The vector chart lists the shipped vector style and writes the user's beside it.
+    TVecList& objects = MainImageForm->VectorObjects();
+    objects.push_back(vectest::line({ 20, 20 }, { 40, 30 }, view->CurrentBitmap->LayerKey));
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_TRUE(form->VectorMode);
+    ASSERT_EQ(form->ComboBox->currentText(), QStringLiteral("Shipped"));
+    const TFileInfor* leaf = form->Chart.StyleAt(form->StyleBarIndex, 0, 0);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->Name, QStringLiteral("leaf.vst"));
+    EXPECT_TRUE(form->Chart.IsShipped(*leaf));
+    QTest::mouseClick(form->rbStyle, Qt::LeftButton);
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    answerName(QStringLiteral("twig"));
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    // (The line's colour is left out of the style, and the user is told.)
+    EXPECT_TRUE(QFileInfo::exists(UserFolder + "/VStyle/Shipped/Column/twig.vst")) << Messages.join('\n').toStdString();
+    EXPECT_EQ(installed("VStyle"), QStringList { "/resources/VStyle/Shipped/Column/leaf.vst" });
+    EXPECT_EQ(readFile(install + "/resources/VStyle/Shipped/Column/leaf.vst"), shippedBytes.second);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
 }
 
 } // namespace

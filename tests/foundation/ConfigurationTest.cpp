@@ -40,8 +40,10 @@ TEST_F(Configuration, VersionsAndFoldersWithNothingConfigured)
     EXPECT_EQ(BinDezudezFolder, resources() + "/Bin/Dezudez");
     EXPECT_EQ(ColorFolder, resources() + "/Color");
     EXPECT_EQ(TextureFolder, resources() + "/Texture");
-    EXPECT_EQ(StyleFolder, resources() + "/Style");
-    EXPECT_EQ(VStyleFolder, resources() + "/VStyle");
+    EXPECT_EQ(StyleFolder, userFolder() + "/Style") << "styles are the user's";
+    EXPECT_EQ(VStyleFolder, userFolder() + "/VStyle");
+    EXPECT_EQ(ShippedStyleFolder, resources() + "/Style") << "the shipped ones are read where they lie";
+    EXPECT_EQ(ShippedVStyleFolder, resources() + "/VStyle");
     EXPECT_EQ(TreatmentFolder, userFolder() + "/Treatment") << "tables are the user's";
     EXPECT_EQ(DezudezOpenFolder, InstallFolder);
 }
@@ -111,13 +113,15 @@ TEST_F(Configuration, SettingsWithAndWithoutConfigurationIni)
 
 TEST_F(Configuration, RegistryFoldersOverrideTheInstallLayout)
 {
-    writeRegistry("[Software\\Haldmere\\LumoraViewer\\11.0\\Directory]\nDefaultDir=/opt/lum\nBin=/opt/bin\nColor=/opt/colours\n");
+    writeRegistry("[Software\\Haldmere\\LumoraViewer\\11.0\\Directory]\nDefaultDir=/opt/lum\nBin=/opt/bin\nColor=/opt/colours\nStyle=/data/styles\n");
     load();
     EXPECT_EQ(InstallFolder, "/opt/lum");
     EXPECT_EQ(BinFolder, "/opt/bin");
     EXPECT_EQ(BinDezudezFolder, "/opt/bin/Dezudez");
     EXPECT_EQ(ColorFolder, "/opt/colours");
     EXPECT_EQ(TextureFolder, "/opt/lum/Texture");
+    EXPECT_EQ(StyleFolder, "/data/styles");
+    EXPECT_EQ(ShippedStyleFolder, "/opt/lum/Style");
 }
 
 TEST_F(Configuration, FolderThatCannotBeMadeStopsStartUp)

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -146,30 +147,41 @@ bool setThreadCapabilities(__user_cap_data_struct (&data)[2])
     return syscall(SYS_capset, &header, data) == 0;
 }
 
+// Leaves bits out of the thread's effective capabilities, keeping the sets
+// they were in; false when the thread had none of them.
+bool dropCapabilities(uint32_t bits, uint32_t (&saved)[2])
+{
+    __user_cap_data_struct data[2] {};
+    if (!threadCapabilities(data) || !(data[0].effective & bits))
+        return false;
+    saved[0] = data[0].effective;
+    saved[1] = data[1].effective;
+    data[0].effective &= ~bits;
+    return setThreadCapabilities(data);
+}
+
+void restoreCapabilities(const uint32_t (&saved)[2])
+{
+    __user_cap_data_struct data[2] {};
+    if (!threadCapabilities(data))
+        return;
+    data[0].effective = saved[0];
+    data[1].effective = saved[1];
+    setThreadCapabilities(data);
+}
+
 } // namespace
 
 ReadDenied::ReadDenied(const QString& path) : path_(path)
 {
     QFile::setPermissions(path_, QFileDevice::Permissions());
-    __user_cap_data_struct data[2] {};
-    if (threadCapabilities(data) && (data[0].effective & ReadPastModes)) {
-        savedEffective_[0] = data[0].effective;
-        savedEffective_[1] = data[1].effective;
-        data[0].effective &= ~ReadPastModes;
-        capsDropped_ = setThreadCapabilities(data);
-    }
+    capsDropped_ = dropCapabilities(ReadPastModes, savedEffective_);
 }
 
 ReadDenied::~ReadDenied()
 {
-    if (capsDropped_) {
-        __user_cap_data_struct data[2] {};
-        if (threadCapabilities(data)) {
-            data[0].effective = savedEffective_[0];
-            data[1].effective = savedEffective_[1];
-            setThreadCapabilities(data);
-        }
-    }
+    if (capsDropped_)
+        restoreCapabilities(savedEffective_);
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -179,6 +191,48 @@ bool ReadDenied::Denied() const
     if (fd >= 0)
         ::close(fd);
     return fd < 0;
+}
+
+WriteDenied::WriteDenied(const QString& folder) : folder_(folder)
+{
+    folders_ << folder;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink())
+            continue;
+        (entry.isDir() ? folders_ : files_) << entry.filePath();
+    }
+    for (const QString& file : files_)
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // Deepest first, so that each is still reachable while it changes.
+    for (auto at = folders_.crbegin(); at != folders_.crend(); ++at)
+        QFile::setPermissions(*at,
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    capsDropped_ = dropCapabilities(1u << CAP_DAC_OVERRIDE, savedEffective_);
+}
+
+WriteDenied::~WriteDenied()
+{
+    if (capsDropped_)
+        restoreCapabilities(savedEffective_);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString& folder : folders_)
+        QFile::setPermissions(folder, owner | QFileDevice::ExeOwner);
+    for (const QString& file : files_)
+        QFile::setPermissions(file, owner);
+}
+
+bool WriteDenied::Denied() const
+{
+    const QByteArray probe = QFile::encodeName(folder_ + QStringLiteral("/.write-probe"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return false;
 }
 
 } // namespace lumora::test

@@ -67,4 +67,26 @@ private:
     bool capsDropped_ = false;
 };
 
+// Makes a folder tree read-only for the object's life, as an installed
+// program's folder is: every folder below it (itself included) mode 0555,
+// every file 0444, and, where the process may write past file modes (root),
+// that capability left out of the thread's effective set. Denied() tells
+// whether a file can no longer be made in the folder; modes and capability
+// come back afterwards.
+class WriteDenied {
+public:
+    explicit WriteDenied(const QString& folder);
+    ~WriteDenied();
+    WriteDenied(const WriteDenied&) = delete;
+    WriteDenied& operator=(const WriteDenied&) = delete;
+    bool Denied() const;
+
+private:
+    QString folder_;
+    QStringList folders_;
+    QStringList files_;
+    uint32_t savedEffective_[2] {};
+    bool capsDropped_ = false;
+};
+
 } // namespace lumora::test

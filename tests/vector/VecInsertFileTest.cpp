@@ -123,3 +123,31 @@ TEST_F(VecInsertFile, ABadBlockLeavesNothingFloating)
         EXPECT_EQ(undo.BundleCount(), 0);
     }
 }
+
+// Mirrored, a text keeps its face and moves whole to the mirrored place of
+// its box: its box points, origin and centre go with its bounds.
+TEST_F(VecInsertFile, AMirroredTextMovesWithItsBox)
+{
+    TVecList source;
+    source.push_back(line({ 100, 20 }, { 200, 20 }));
+    source.push_back(vectest::text({ u"Weft" }));
+    for (bool mirror : { false, true }) {
+        SCOPED_TRACE(mirror ? "mirrored" : "plain");
+        list.clear();
+        state = TVecDocumentState {};
+        TVecInsertedFrame frame;
+        ASSERT_EQ(insert(block(source), 0, true, mirror, frame), NoError);
+        ASSERT_EQ(list.size(), 2u);
+        const TVecData& path = *list[0];
+        const TVecData& text = *list[1];
+        const TileRect& b = text.Bounds;
+        EXPECT_EQ(b.right - b.left, 50);
+        EXPECT_EQ(text.TextOrigin, QPoint(b.left, b.top));
+        EXPECT_EQ(text.Points[0], QPointF(b.left, b.top));
+        EXPECT_EQ(text.Points[2], QPointF(b.right, b.bottom));
+        EXPECT_EQ(text.TextCentre, QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+        // The text lay left of the line's middle; mirrored, right of it.
+        const double middle = (path.Points.front().x() + path.Points.back().x()) / 2;
+        EXPECT_EQ(b.right < middle, !mirror);
+    }
+}

@@ -15,9 +15,11 @@
 #include "foundation/MessageCode.h"
 #include "support/TestSupport.h"
 #include "vector/VecTestSupport.h"
+#include "vector/VecDocumentState.h"
 #include "vector/VectorUndo.h"
 
 #include <QDir>
+#include <climits>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -186,6 +188,15 @@ TEST_F(VstSave, TheChartInsertsASavedStyleAsFloatingObjects)
     list.push_back(vectest::line({ 5, 5 }, { 9, 9 }, target.document.Image()->LayerKey));
     list.back()->Selected = 1;
     VQVectorUndo undo;
+    TVecDocumentState state;
+    // The bounds of the objects from index `from` on, without line widths.
+    auto boundsFrom = [&list](size_t from) {
+        TileRect r { INT_MAX, INT_MAX, INT_MIN, INT_MIN };
+        for (size_t i = from; i < list.size(); ++i)
+            r = { std::min(r.left, list[i]->Bounds.left), std::min(r.top, list[i]->Bounds.top),
+                std::max(r.right, list[i]->Bounds.right), std::max(r.bottom, list[i]->Bounds.bottom) };
+        return r;
+    };
 
     struct Row {
         bool mirror;
@@ -194,18 +205,23 @@ TEST_F(VstSave, TheChartInsertsASavedStyleAsFloatingObjects)
         const size_t before = list.size();
         const int bundles = undo.BundleCount();
         TileRect frame;
-        ASSERT_EQ(InsertVectorStyleFile(target.document, path("style.vst"), row.mirror, &undo, frame), NoError);
+        ASSERT_EQ(InsertVectorStyleFile(target.document, path("style.vst"), row.mirror, &undo, state, frame), NoError);
         ASSERT_EQ(list.size(), before + 3);
         EXPECT_EQ(undo.BundleCount(), bundles + 1) << "one bundle of create steps";
-        EXPECT_EQ(frame.left, 0);
-        EXPECT_EQ(frame.top, 0);
+        EXPECT_TRUE(state.FloatingActive && state.HasSelection);
+        const TileRect bounds = boundsFrom(before);
+        EXPECT_EQ(bounds.left, 0) << "their bounds start at the origin";
+        EXPECT_EQ(bounds.top, 0);
+        EXPECT_LE(frame.left, 0) << "the frame holds their lines";
+        EXPECT_LE(frame.top, 0);
+        EXPECT_GE(frame.right, bounds.right);
         EXPECT_GT(frame.right, 150);
         for (size_t i = 0; i < before; ++i)
             EXPECT_FALSE(list[i]->Selected) << "what was there is deselected";
         // The closed path (from x 20 .. 40 of 20 .. 180) keeps its side or turns over.
         const TVecData& path = *list[before];
         EXPECT_TRUE(path.Selected);
-        const double width = frame.right + frame.left;
+        const double width = bounds.right;
         const double x0 = path.Points.front().x();
         const double x1 = path.Points[1].x();
         if (row.mirror) {
@@ -217,6 +233,7 @@ TEST_F(VstSave, TheChartInsertsASavedStyleAsFloatingObjects)
         }
         for (auto it = list.begin() + std::ptrdiff_t(before); it != list.end(); ++it)
             (*it)->Selected = 0;
+        state = {};
     }
 
     // A bitmap style's design file brings the objects it carries, when it
@@ -231,16 +248,17 @@ TEST_F(VstSave, TheChartInsertsASavedStyleAsFloatingObjects)
     {
         const size_t before = list.size();
         TileRect frame;
-        ASSERT_EQ(InsertVectorStyleFile(target.document, path("carrier.vaz"), false, &undo, frame), NoError);
+        ASSERT_EQ(InsertVectorStyleFile(target.document, path("carrier.vaz"), false, &undo, state, frame), NoError);
         ASSERT_EQ(list.size(), before + 2);
         EXPECT_TRUE(list.back()->Selected);
-        EXPECT_EQ(frame.left, 0);
-        EXPECT_EQ(frame.top, 0);
+        EXPECT_EQ(boundsFrom(before).left, 0);
+        EXPECT_EQ(boundsFrom(before).top, 0);
+        state = {};
         for (auto it = list.begin() + std::ptrdiff_t(before); it != list.end(); ++it)
             (*it)->Selected = 0;
         Design small;
         small.create(100, 80, 8);
-        EXPECT_EQ(InsertVectorStyleFile(small.document, path("carrier.vaz"), false, nullptr, frame), 0xC0000010u);
+        EXPECT_EQ(InsertVectorStyleFile(small.document, path("carrier.vaz"), false, nullptr, state, frame), 0xC0000010u);
         EXPECT_TRUE(small.document.VectorStore.Objects.empty());
     }
 
@@ -259,7 +277,7 @@ TEST_F(VstSave, TheChartInsertsASavedStyleAsFloatingObjects)
              Bad { "damaged.vst", ErrReadFile }, Bad { "missing.vst", ErrOpenFile } }) {
         const size_t before = list.size();
         TileRect frame { 1, 1, 2, 2 };
-        EXPECT_EQ(InsertVectorStyleFile(target.document, path(bad.name), false, &undo, frame), bad.code) << bad.name;
+        EXPECT_EQ(InsertVectorStyleFile(target.document, path(bad.name), false, &undo, state, frame), bad.code) << bad.name;
         EXPECT_EQ(list.size(), before) << bad.name;
     }
 }
