@@ -40,6 +40,13 @@ int32_t MotifCountInReach(double count)
     return count < MaxMotifCopies ? int32_t(count) : MaxMotifCopies;
 }
 
+int32_t FontHeightInReach(double height)
+{
+    if (!(height == height))
+        return 0;
+    return int32_t(std::clamp(std::trunc(height), -MaxVecCoordinate, MaxVecCoordinate));
+}
+
 namespace {
 
 void bringDownMotifCounts(TVecData& object)
