@@ -34,6 +34,12 @@ int32_t MotifCountInReach(double count);
 // a design has, and a scaled one no longer overflows the int it is kept in.
 int32_t FontHeightInReach(double height);
 
+// A motif path's copies, each object of the motif scaled about the motif
+// centre as it is drawn, keep their points within reach (true for an
+// object that carries no motif).
+bool MotifCopiesInVecReach(const TVecData& path);
+
 // An imported drawing made ready to keep: motif counts come down to the
-// reader's bound; false when a point lies beyond reach.
+// reader's bound; false when a point, or a point of a motif's scaled
+// copies, lies beyond reach.
 bool SettleInVecReach(TVecList& objects);
