@@ -7,7 +7,6 @@
 #include "VecTestSupport.h"
 
 #include "support/TestSupport.h"
-#include "vector/VecBitmapRender.h"
 #include "vector/VecMotive.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VecReach.h"
@@ -29,12 +28,8 @@ void drawFittedAndAtSize(TVecList& objects)
     TileRect source { INT_MAX, INT_MAX, 0, 0 };
     for (const auto& object : objects)
         UniteArea(source, object->Bounds);
-    for (const auto& [box, width, height] : { std::tuple(source, 80, 100), std::tuple(TileRect { 0, 0, 300, 300 }, 300, 300) }) {
-        kit::KitBitmap picture = vecpaint::target(width, height, 24);
-        gdi::DeviceContext dc(picture);
-        DrawObjectsToBitmap(dc, width, height, box, objects, TVecBitmapJob {});
-        dc.endPaint();
-    }
+    vecpaint::drawnFitted(80, 100, source, objects);
+    vecpaint::drawnFitted(300, 300, TileRect { 0, 0, 300, 300 }, objects);
 }
 
 class HostileMotiveLibrary : public testing::TestWithParam<const char*> { };
@@ -96,10 +91,7 @@ TEST(FontHeightReach, HeightsBeyondReachComeDownToItWhereTheyAreRead)
     // sees any conversion that overflows).
     QElapsedTimer clock;
     clock.start();
-    kit::KitBitmap picture = vecpaint::target(80, 100, 24);
-    gdi::DeviceContext dc(picture);
-    DrawObjectsToBitmap(dc, 80, 100, TileRect { 5, 5, 25, 30 }, read, TVecBitmapJob {});
-    dc.endPaint();
+    vecpaint::drawnFitted(80, 100, TileRect { 5, 5, 25, 30 }, read);
     EXPECT_LT(clock.elapsed(), LibrarySecondMs);
 }
 
@@ -120,10 +112,7 @@ TEST(FontHeightReach, TallGlyphsFillTheTargetWithoutAPictureOfTheirOwn)
     QElapsedTimer clock;
     clock.start();
     // A window well inside the blocks' cells.
-    kit::KitBitmap picture = vecpaint::target(120, 120, 24);
-    gdi::DeviceContext dc(picture);
-    DrawObjectsToBitmap(dc, 120, 120, TileRect { 100, 7000, 220, 7120 }, list, TVecBitmapJob {});
-    dc.endPaint();
+    const kit::KitBitmap picture = vecpaint::drawnFitted(120, 120, TileRect { 100, 7000, 220, 7120 }, list);
     EXPECT_LT(clock.elapsed(), LibrarySecondMs);
     // The blocks stand 8 dots apart: the last one drawn covers the window.
     EXPECT_EQ(vecpaint::pixel(picture, 60, 60), uint32_t(height - 700));

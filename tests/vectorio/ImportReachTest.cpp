@@ -6,9 +6,7 @@
 #include "SvgScene.h"
 #include "VectorFiles.h"
 
-#include "platform/gdi/DeviceContext.h"
 #include "support/TestSupport.h"
-#include "vector/VecBitmapRender.h"
 #include "vector/VecPaintTestSupport.h"
 #include "vector/VecReach.h"
 #include "vectorio/Dxf.h"
@@ -141,10 +139,7 @@ TEST(ImportReach, SvgMotifScalesThatCarryTheCopiesBeyondReachRefuseTheDrawing)
         // Copies at the limit draw on a canvas of the drawing's size quickly.
         QElapsedTimer clock;
         clock.start();
-        kit::KitBitmap picture = vecpaint::target(800, 700, 24);
-        gdi::DeviceContext dc(picture);
-        DrawObjectsToBitmap(dc, 800, 700, TileRect { 0, 0, 800, 700 }, objects, TVecBitmapJob {});
-        dc.endPaint();
+        vecpaint::drawnFitted(800, 700, TileRect { 0, 0, 800, 700 }, objects);
         EXPECT_LT(clock.elapsed(), 1000);
     }
 }
