@@ -88,6 +88,23 @@ DesignFileHeader containerHeaderFor(const TDesignDocument& canvas, const TileRec
     return header;
 }
 
+// The container's head, read ahead and put back, tells of the piece the
+// record describes: its size and depth. Items are written from a canvas
+// rectangle with both made from it, so a head that tells of another piece
+// is a damaged or hostile file.
+bool containerMatches(QIODevice& file, const BitmapInfo& record)
+{
+    const qint64 at = file.pos();
+    DesignFileHeader header;
+    const bool read = header.Read(file);
+    if (!file.seek(at) || !read)
+        return false;
+    if (!header.IsContainer())
+        return true;  // the older layout is checked once read
+    return record.Width > 0 && record.Height > 0 && header.CanvasSize.Width == record.Width
+        && header.CanvasSize.Height == record.Height && header.BitsPerPixel == record.BitsPerPixel;
+}
+
 } // namespace
 
 // ---- keywords ---------------------------------------------------------------------------
@@ -347,13 +364,17 @@ bool LibraryBitmapData::ReadFromFile(QIODevice& file)
         Record = std::make_unique<BitmapInfo>();
     if (!Record->ReadFromFile(file))
         return false;
+    // The record and the container must tell of one piece; a container
+    // that declares another size is refused before its image is made.
+    if (!containerMatches(file, *Record))
+        return false;
     Image = std::make_unique<TUnionBitmap>();
     Palette = std::make_unique<TPalette>();
     const uint8_t type = Record->BitsPerPixel == 8 ? 1 : 2;
     if (LoadFromSarvikFile(file, *Palette, Header, Image.get(), type, false) != 0)
         return false;
-    // The record and the container must tell of one piece.
-    if (Image->Width <= 0 || Image->Height <= 0 || Image->BitsPerPixel != Record->BitsPerPixel)
+    if (Image->Width != Record->Width || Image->Height != Record->Height
+        || Image->BitsPerPixel != Record->BitsPerPixel)
         return false;
     Record->SetDPI(Header.CanvasSize.DPI);
     return true;

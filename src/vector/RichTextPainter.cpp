@@ -57,17 +57,25 @@ struct Stamp {
     double Advance = 0;
 };
 
+// Stamps pay for themselves on the many small glyphs of a text; a glyph
+// taller than this is filled on the target instead, where only what the
+// target shows costs work. The kept stamps start afresh past either limit.
+constexpr int MaxStampCell = 512;
 constexpr size_t StampLimit = 20000;
+constexpr qsizetype StampByteLimit = qsizetype(64) << 20;
 
 const Stamp& stampOf(const gdi::GlyphStyle& style, uint code, const QColor& colour)
 {
     static std::unordered_map<StampKey, Stamp, StampKeyHash> stamps;
+    static qsizetype stampBytes = 0;
     const StampKey key { style.Face, style.CellHeight, style.Bold, style.Italic, code, colour.rgba() };
     auto found = stamps.find(key);
     if (found != stamps.end())
         return found->second;
-    if (stamps.size() > StampLimit)
+    if (stamps.size() > StampLimit || stampBytes > StampByteLimit) {
         stamps.clear();
+        stampBytes = 0;
+    }
     Stamp stamp;
     if (const gdi::CachedGlyph* glyph = gdi::GlyphCache::Instance().Glyph(style, code)) {
         stamp.Advance = glyph->Advance;
@@ -82,6 +90,7 @@ const Stamp& stampOf(const gdi::GlyphStyle& style, uint code, const QColor& colo
             stamp.Offset = box.topLeft();
         }
     }
+    stampBytes += stamp.Picture.sizeInBytes();
     return stamps.emplace(key, std::move(stamp)).first->second;
 }
 
@@ -156,7 +165,8 @@ void TRichTextPainter::drawStraight(const TVecData& text)
                 = GlyphStyleOf(glyph, std::max(1, SaturatedInt(glyph.GlyphFont.lfHeight * ratio_)));
             const double lift = 0.142 * ratio_ * lineHeight * double(glyph.LineSpacingFactor);
             const QColor ink = glyph.GlyphSelected ? QColor(Qt::white) : colorOf_(glyph.GlyphColor);
-            if (glyph.GlyphFont.lfEscapement == 0 && stamps && base.type() <= QTransform::TxTranslate) {
+            if (glyph.GlyphFont.lfEscapement == 0 && stamps && style.CellHeight <= MaxStampCell
+                && base.type() <= QTransform::TxTranslate) {
                 painter_.setTransform(base);
                 if (glyph.GlyphSelected)
                     painter_.fillRect(QRectF(x, baseline - rowHeight, advance, rowHeight), Qt::black);

@@ -2,7 +2,9 @@
 
 #include "platform/gdi/GlyphCache.h"
 #include "vector/RichTextLayout.h"
+#include "vector/SaturatedInt.h"
 #include "vector/VecData.h"
+#include "vector/VecReach.h"
 #include "vector/WordList.h"
 
 #include <QColor>
@@ -26,13 +28,13 @@ TTextScalePreview MakeTextScalePreview(const TVecData& text, const QPointF& anch
         for (const auto& source : line->Glyphs) {
             auto glyph = CopyGlyph(*source);
             int32_t& h = glyph->GlyphFont.lfHeight;
-            h = (h < 0 ? -1 : 1) * std::max(1, int32_t(std::trunc(std::abs(h) * s)));
+            h = (h < 0 ? -1 : 1) * std::max(1, FontHeightInReach(std::abs(double(h)) * s));
             RemeasureGlyph(*glyph);
             height = std::max(height, glyph->CellHeight);
             preview.Glyphs.push_back(std::move(glyph));
         }
         if (line->Glyphs.empty())
-            height = std::max(1, int32_t(std::trunc(line->LineHeight * s)));
+            height = std::max(1, SaturatedInt(std::trunc(line->LineHeight * s)));
         preview.LineHeights.push_back(height);
     }
     return preview;

@@ -5,6 +5,7 @@
 #include "vector/LogFont.h"
 #include "vector/VecFloatingCopy.h"
 #include "vector/VecObjectEditor.h"
+#include "vector/VecReach.h"
 #include "vector/VecRecord.h"
 #include "vector/VectorUndo.h"
 #include "vector/WordList.h"
@@ -365,6 +366,7 @@ bool Unpacker::plainText(TVecData& object, bool child)
         object.AntiAlias = in.u8();
     object.LineColor = in.u32();
     ReadLogFont(in, object.Font);
+    object.Font.lfHeight = FontHeightInReach(object.Font.lfHeight);
     const int32_t count = in.i32();
     if (!child)
         object.AntiAlias = in.u8();

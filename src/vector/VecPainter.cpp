@@ -55,7 +55,7 @@ void strokePath(QPainter& painter, bool native, const QPainterPath& path, const 
 int32_t ScaledFontHeight(int32_t lfHeight, int32_t zoomIn, int32_t zoomOut)
 {
     const int64_t scaled = int64_t(lfHeight) * zoomIn / std::max(1, zoomOut);
-    const int32_t height = int32_t(std::trunc(double(scaled) + 0.5));
+    const int32_t height = SaturatedInt(std::trunc(double(scaled) + 0.5));
     return height == 0 ? 1 : height;
 }
 

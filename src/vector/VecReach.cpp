@@ -40,6 +40,29 @@ int32_t MotifCountInReach(double count)
     return count < MaxMotifCopies ? int32_t(count) : MaxMotifCopies;
 }
 
+int32_t FontHeightInReach(double height)
+{
+    if (!(height == height))
+        return 0;
+    return int32_t(std::clamp(std::trunc(height), -MaxVecCoordinate, MaxVecCoordinate));
+}
+
+bool MotifCopiesInVecReach(const TVecData& path)
+{
+    const QPointF centre(path.MotifCentreX, path.MotifCentreY);
+    const auto scaledInReach = [&](const QPointF& p) { return InVecReach(centre + (p - centre) * path.MotifScale); };
+    for (const auto& child : path.Children) {
+        const TileRect& b = child->Bounds;
+        for (const QPointF& corner : { QPointF(b.left, b.top), QPointF(b.right, b.bottom) })
+            if (!scaledInReach(corner))
+                return false;
+        for (const QPointF& p : child->Points)
+            if (!scaledInReach(p))
+                return false;
+    }
+    return true;
+}
+
 namespace {
 
 void bringDownMotifCounts(TVecData& object)
@@ -53,7 +76,10 @@ void bringDownMotifCounts(TVecData& object)
 
 bool SettleInVecReach(TVecList& objects)
 {
-    for (auto& object : objects)
+    for (auto& object : objects) {
         bringDownMotifCounts(*object);
+        if (!MotifCopiesInVecReach(*object))
+            return false;
+    }
     return ListInVecReach(objects);
 }

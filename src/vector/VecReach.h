@@ -1,6 +1,7 @@
 // What a design's vector block reader takes back: every point of a path or
 // of a rich text's box finite and within MaxVecCoordinate of the origin, and
-// at most MaxMotifCopies motif copies. The reader refuses a whole block that
+// at most MaxMotifCopies motif copies; font heights beyond the same reach
+// are brought down to it. The reader refuses a whole block that
 // breaks either, so every command and importer that makes points or counts
 // checks its result here before it keeps it: what the program writes, it can
 // read again.
@@ -27,6 +28,18 @@ bool ListInVecReach(const TVecList& list);
 // it; NaN and counts below 1 become 1.
 int32_t MotifCountInReach(double count);
 
+// A font height as the reader keeps it: within MaxVecCoordinate either way
+// (no text is taller than the farthest point), its sign kept; NaN reads as
+// 0, the default height. Heights past it draw no differently on any target
+// a design has, and a scaled one no longer overflows the int it is kept in.
+int32_t FontHeightInReach(double height);
+
+// A motif path's copies, each object of the motif scaled about the motif
+// centre as it is drawn, keep their points within reach (true for an
+// object that carries no motif).
+bool MotifCopiesInVecReach(const TVecData& path);
+
 // An imported drawing made ready to keep: motif counts come down to the
-// reader's bound; false when a point lies beyond reach.
+// reader's bound; false when a point, or a point of a motif's scaled
+// copies, lies beyond reach.
 bool SettleInVecReach(TVecList& objects);

@@ -192,6 +192,7 @@ bool readPlainText(BinaryReader& in, TVecData& object, int32_t version)
 {
     object.LineColor = in.u32();
     ReadLogFont(in, object.Font);
+    object.Font.lfHeight = FontHeightInReach(object.Font.lfHeight);
     const int32_t count = in.i32();
     const int unit = version >= 180 ? 2 : 1;
     if (!fits(in, count, unit))
@@ -323,6 +324,7 @@ void ReadGlyphFont(BinaryReader& in, GlyphRecord& glyph, bool wide)
 {
     if (wide) {
         ReadLogFont(in, glyph.GlyphFont);
+        glyph.GlyphFont.lfHeight = FontHeightInReach(glyph.GlyphFont.lfHeight);
         glyph.Character = { char16_t(in.u16()), char16_t(in.u16()) };
         glyph.GlyphFlag = in.i32();
         return;
@@ -330,6 +332,7 @@ void ReadGlyphFont(BinaryReader& in, GlyphRecord& glyph, bool wide)
     LOGFONTA ansi;
     ReadLogFont(in, ansi);
     LogFontAToW(glyph.GlyphFont, ansi);
+    glyph.GlyphFont.lfHeight = FontHeightInReach(glyph.GlyphFont.lfHeight);
     const uint8_t bytes[2] = { in.u8(), in.u8() };
     in.i32();
     const QString decoded = bytes[0] == 0

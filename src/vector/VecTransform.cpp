@@ -4,6 +4,7 @@
 #include "vector/VecReach.h"
 #include "vector/LineTextBox.h"
 #include "vector/RichTextLayout.h"
+#include "vector/SaturatedInt.h"
 #include "vector/VecPatternMask.h"
 #include "vector/WordList.h"
 #include "vector/VectorUndo.h"
@@ -73,13 +74,13 @@ void scaleRichText(TVecData& text, const QPointF& anchor, double s)
 {
     if (text.Words)
         for (auto& line : text.Words->Lines) {
-            line->LineHeight = std::max(1, int32_t(std::trunc(line->LineHeight * s)));
+            line->LineHeight = std::max(1, SaturatedInt(std::trunc(line->LineHeight * s)));
             for (auto& glyph : line->Glyphs) {
                 int32_t& h = glyph->GlyphFont.lfHeight;
-                const int32_t scaledHeight = int32_t(std::trunc(std::abs(h) * s));
+                const int32_t scaledHeight = FontHeightInReach(std::abs(double(h)) * s);
                 h = (h < 0 ? -1 : 1) * std::max(1, scaledHeight);
-                glyph->CellWidth = int32_t(std::trunc(glyph->CellWidth * s));
-                glyph->CellHeight = int32_t(std::trunc(glyph->CellHeight * s));
+                glyph->CellWidth = SaturatedInt(std::trunc(glyph->CellWidth * s));
+                glyph->CellHeight = SaturatedInt(std::trunc(glyph->CellHeight * s));
                 glyph->Advance = glyph->CellWidth * 4 / 5;
             }
         }
@@ -172,7 +173,7 @@ TScalePreviewSave ApplyScalePreview(TVecData& object, const TTransformFrame& fra
         break;
     case VecPlainText:
         b = scaledBox(b, anchor, s, s);
-        object.Font.lfHeight = std::max(1, int32_t(std::trunc(object.Font.lfHeight * s)));
+        object.Font.lfHeight = std::max(1, FontHeightInReach(object.Font.lfHeight * s));
         break;
     case VecPathText:
         if (boxedText(object))
@@ -306,7 +307,7 @@ bool TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, dou
             break;
         case VecPlainText:
             b = scaledBox(b, anchor, s, s);
-            object.Font.lfHeight = std::max(1, int32_t(std::trunc(object.Font.lfHeight * s)));
+            object.Font.lfHeight = std::max(1, FontHeightInReach(object.Font.lfHeight * s));
             break;
         case VecPathText:
             scaleRichText(object, anchor, s);

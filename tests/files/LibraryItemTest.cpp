@@ -2,6 +2,8 @@
 // texts, the thumbnail fit, and files cut short or lying about their counts.
 #include "files/AtomicFile.h"
 #include "files/LibraryData.h"
+#include "files/SarvikFile.h"
+#include "files/SarvikFileDetail.h"
 #include "platform/BinaryStream.h"
 
 #include "DesignTestSupport.h"
@@ -295,6 +297,81 @@ TEST_F(LibraryItem, TruncatedAndLyingFilesAreRefused)
     ASSERT_TRUE(writeAll(item("long.tlf"), head + longKeyword));
     EXPECT_FALSE(LoadItemInfo(item("long.tlf")));
     EXPECT_FALSE(LoadItemData(item("long.tlf")));
+}
+
+// Where the record ends and the item's container begins.
+qint64 containerStart(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    platform::BinaryReader in(file);
+    in.i32();
+    BitmapInfo record;
+    return record.ReadFromFile(file) ? file.pos() : -1;
+}
+
+// The container of a blank 8-bit picture: its tiles all marked blank, so a
+// picture of any size takes a few kilobytes.
+QByteArray blankContainer(int32_t width, int32_t height)
+{
+    TPalette palette;
+    TUnionBitmap image;
+    const std::array<RGBQUAD, 256> quads = designfile::PaletteQuads(palette);
+    if (!image.Create(width, height, quads.data(), 8))
+        return {};
+    DesignFileHeader header;
+    header.SetVersion(DesignVersionCurrent);
+    SetCanvasSize(header.CanvasSize, pkCustom, width, height);
+    header.BitsPerPixel = 8;
+    header.Storage = StorageModeZlib;
+    TSarvikBitmap tag;
+    if (!tag.Create(TagWidth, TagHeight, nullptr, 24))
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return SaveToSarvikFile(buffer, palette, header, nullptr, &image, tag) ? bytes : QByteArray();
+}
+
+// A small item whose container declares a large blank picture: the record's
+// size and the container's disagree, and the item is refused before the
+// picture is made. An item whose record tells of that picture still opens.
+TEST_F(LibraryItem, AContainerOfAnotherSizeThanTheRecordIsRefusedBeforeItsImage)
+{
+    designtest::Design small;
+    small.create(26, 14, 8);
+    ASSERT_EQ(SaveCanvasItem(small.document, item("small.tlf"), { "leaf" }, false), 0u);
+    const qint64 head = containerStart(item("small.tlf"));
+    ASSERT_GT(head, 0);
+    const QByteArray record = readAll(item("small.tlf")).left(head);
+    const QByteArray large = blankContainer(40000, 40000);
+    ASSERT_FALSE(large.isEmpty());
+    ASSERT_LT(large.size(), 64 * 1024);
+    ASSERT_TRUE(writeAll(item("lying.tlf"), record + large));
+
+    const std::clock_t start = std::clock();
+    EXPECT_FALSE(LoadItemData(item("lying.tlf")));
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 0.02);
+    // Without its picture the record still lists the item.
+    std::unique_ptr<FileInfo> info = LoadItemInfo(item("lying.tlf"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Width, 26);
+    EXPECT_TRUE(LoadItemThumbnail(item("lying.tlf")));
+
+    // The same picture under a record of its size: a large item opens.
+    QByteArray honest = record;
+    QBuffer buffer(&honest);
+    buffer.open(QIODevice::ReadWrite);
+    buffer.seek(8);
+    platform::BinaryWriter out(buffer);
+    out.i32(4000);
+    out.i32(3000);
+    buffer.close();
+    ASSERT_TRUE(writeAll(item("large.tlf"), honest + blankContainer(4000, 3000)));
+    std::unique_ptr<LibData> opened = LoadItemData(item("large.tlf"));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dynamic_cast<LibraryBitmapData&>(*opened).Image->Width, 4000);
 }
 
 TEST_F(LibraryItem, AFileThatCannotBeMadeOrWrittenLeavesTheOldOne)

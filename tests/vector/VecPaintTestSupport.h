@@ -4,6 +4,7 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitBitmap.h"
+#include "vector/VecBitmapRender.h"
 #include "vector/VecData.h"
 
 #include <QPointF>
@@ -38,6 +39,17 @@ inline kit::KitBitmap target(int width, int height, int bpp)
 }
 
 // The pixel as a palette index (8 bits) or 0x00BBGGRR (24 bits).
+// The objects drawn as the file manager and the thumbnails draw them: the
+// source box fitted into a white 24-bit target of width x height.
+inline kit::KitBitmap drawnFitted(int width, int height, const TileRect& source, TVecList& objects)
+{
+    kit::KitBitmap picture = target(width, height, 24);
+    gdi::DeviceContext dc(picture);
+    DrawObjectsToBitmap(dc, width, height, source, objects, TVecBitmapJob {});
+    dc.endPaint();
+    return picture;
+}
+
 inline uint32_t pixel(const kit::KitBitmap& b, int x, int y)
 {
     const uint8_t* row = b.row(y);

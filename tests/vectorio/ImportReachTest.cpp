@@ -6,11 +6,14 @@
 #include "SvgScene.h"
 #include "VectorFiles.h"
 
+#include "support/TestSupport.h"
+#include "vector/VecPaintTestSupport.h"
 #include "vector/VecReach.h"
 #include "vectorio/Dxf.h"
 #include "vectorio/Svg2Vector.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -107,4 +110,50 @@ TEST(ImportReach, SvgMotifCountsComeDownToTheCopyLimit)
     ASSERT_EQ(back.MotifPath, 1);
     EXPECT_EQ(back.MotifCount, MaxMotifCopies);
     EXPECT_TRUE(ListInVecReach(objects));
+}
+
+// A motif's copies are its objects scaled about the motif centre: a scale
+// that carries them beyond reach refuses the drawing as a point beyond it
+// does; up to the limit they come in, draw and are read again.
+TEST(ImportReach, SvgMotifScalesThatCarryTheCopiesBeyondReachRefuseTheDrawing)
+{
+    TVecList scene = svgtest::scene();
+    const QString svg = QString::fromUtf8(svgtest::svgOf(scene));
+    // The copies' farthest point is 10 dots right of the centre at x 110.
+    const struct {
+        const char* scale;
+        bool taken;
+    } cases[] = { { "15989", true }, { "15990", false }, { "1000000", false }, { "-20000", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        QString scaled = svg;
+        scaled.replace(QRegularExpression(QStringLiteral("170\\|1\\|([^|]*)\\|2\\|0.5\\|")),
+            QStringLiteral("170|1|\\1|2|%1|").arg(QLatin1String(c.scale)));
+        ASSERT_NE(scaled, svg);
+        TVecList objects;
+        const TSvgImportResult result = ImportSVG(QString(), scaled.toUtf8(), objects, 0);
+        EXPECT_EQ(result.Ok, c.taken);
+        EXPECT_EQ(result.BeyondReach, !c.taken);
+        EXPECT_EQ(objects.empty(), !c.taken);
+        expectReadAgain(objects);
+        // Copies at the limit draw on a canvas of the drawing's size quickly.
+        QElapsedTimer clock;
+        clock.start();
+        vecpaint::drawnFitted(800, 700, TileRect { 0, 0, 800, 700 }, objects);
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+}
+
+TEST(ImportReach, TheFuzzedSvgOfFarReachingMotifCopiesIsRefusedAtOnce)
+{
+    QFile file(lumora::test::dataFile(QStringLiteral("hostile/svg-motif-copies-slow.svg")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QElapsedTimer clock;
+    clock.start();
+    TVecList objects;
+    const TSvgImportResult result = ImportSVG(QString(), file.readAll(), objects, 0);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(result.BeyondReach);
+    EXPECT_TRUE(objects.empty());
+    EXPECT_LT(clock.elapsed(), 1000);
 }
