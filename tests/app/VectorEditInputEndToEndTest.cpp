@@ -45,12 +45,28 @@ protected:
     TVectorForm& selectedRectangle()
     {
         TVectorForm& form = openVectorTool();
+        selectNewRectangle(form);
+        return form;
+    }
+    // The same in a new design of the frame already up.
+    TVectorForm& selectedRectangleInNewDesign()
+    {
+        if (VectorForm)
+            toggleVectorTool();
+        newSmallDesign(24);
+        pickColour(2);
+        toggleVectorTool();
+        EXPECT_NE(VectorForm, nullptr);
+        selectNewRectangle(*VectorForm);
+        return *VectorForm;
+    }
+    static void selectNewRectangle(TVectorForm& form)
+    {
         press(form.sbRect);
         drag({ 20, 20 }, { 60, 50 });
         press(form.sbObjectEdit);
         click({ 40, 20 });
         EXPECT_EQ(selected(), (std::vector<int> { 0 }));
-        return form;
     }
     // Move on the Move/Copy panel: the selection floats with the pointer.
     static void floatByMove(const QPoint& to)
@@ -284,6 +300,45 @@ TEST_F(VectorEditInputEndToEnd, ANewDashStyleStartsANewLine)
     EXPECT_EQ(objects()[0]->Count, 1);
     EXPECT_EQ(objects()[1]->DashStyle, 1);
     EXPECT_EQ(objects()[1]->Points.front(), QPointF(20, 60));
+}
+
+// A dash length typed while a dashed line is under way: the part drawn
+// keeps the plain dash, the next clicks draw with the typed length.
+TEST_F(VectorEditInputEndToEnd, ATypedDashLengthStartsANewLine)
+{
+    TVectorForm& form = openVectorTool();
+    form.PenStyleComboBox->setFocus();
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.PenStyleComboBox->currentIndex(), 1);
+    click({ 20, 20 });
+    click({ 80, 20 });
+    QLineEdit* dash = form.eSetD[0];
+    ASSERT_TRUE(dash->isVisible());
+    dash->selectAll();
+    QTest::keyClicks(dash, QStringLiteral("10"));
+    QTest::keyClick(dash, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects().size(), 1u) << "the part drawn is placed";
+    EXPECT_EQ(objects()[0]->DashStyle, 1);
+    click({ 20, 60 });
+    click({ 80, 60 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(objects()[0]->DashStyle, 1) << "the first line keeps its dash";
+    EXPECT_EQ(objects()[1]->DashStyle, 5);
+    EXPECT_EQ(objects()[1]->DashLengths[0] * objects()[1]->LineWidth, 10);
+    EXPECT_EQ(objects()[1]->Points.front(), QPointF(20, 60));
+    // The same length entered again leaves a line under way as it is.
+    click({ 20, 100 });
+    click({ 80, 100 });
+    QTest::keyClick(dash, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(objects().size(), 2u);
+    click({ 80, 140 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 3u);
+    EXPECT_EQ(objects()[2]->Points.back(), QPointF(80, 140));
 }
 
 // With the pen window's square pen the rubber band of a 10 px line ends
