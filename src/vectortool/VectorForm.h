@@ -679,6 +679,7 @@ private:
     void engineMessage(int index);
     TVecTransform transformer();
     void refreshFrame();
+    void dropFrameDrag();
     bool frameMouseDown(int x, int y);
     bool onFrameCorner(int x, int y) const;
     bool frameMouseMove(int x, int y);
@@ -709,6 +710,9 @@ private:
     void finishObject(std::unique_ptr<TVecData> object);
     void finishPath(bool closed);
     void dropStroke();
+    // Ends a drag of the frame or of the selection under way, leaving no
+    // preview on the bound design.
+    void dropDrags();
     void repaintView();
     void paintPreview(QPainter& painter, const TVecPaintSettings& settings);
     std::unique_ptr<TVecData> placedPart() const;

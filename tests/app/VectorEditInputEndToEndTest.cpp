@@ -341,6 +341,44 @@ TEST_F(VectorEditInputEndToEnd, ATypedDashLengthStartsANewLine)
     EXPECT_EQ(objects()[2]->Points.back(), QPointF(80, 140));
 }
 
+// A drag of the Proportion frame, the Rotation frame or the selection
+// under way when another design comes up or the tool closes: the design
+// left shows its objects as they are, with no preview flag left on it.
+TEST_F(VectorEditInputEndToEnd, ADragUnderWayLeavesNoPreviewBehind)
+{
+    startFrame();
+    enum class Leave { Design, Tool };
+    for (const Leave leave : { Leave::Design, Leave::Tool })
+        for (const int tool : { 0, 1, 2 }) {
+            TVectorForm& form = selectedRectangleInNewDesign();
+            TMainImageForm* first = MainImageForm;
+            const std::vector<QPointF> rectangle = objects()[0]->Points;
+            QPoint from(40, 50), to(40, 80);
+            if (tool == 0) {
+                press(form.sbProportion);
+                from = { 60, 50 }, to = { 40, 35 };
+            } else if (tool == 1) {
+                press(form.sbRotation);
+                from = { 120, 120 }, to = { 120, 20 };
+            }
+            QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at(from));
+            moveTo(to, Qt::LeftButton);
+            const TVecDocumentState& state = first->VectorState;
+            ASSERT_TRUE(state.ScalingSelection || state.RotatePreviewOn || state.MovingSelection) << tool;
+            if (leave == Leave::Design)
+                newSmallDesign(24);
+            else
+                toggleVectorTool();
+            EXPECT_FALSE(state.ScalingSelection) << tool;
+            EXPECT_FALSE(state.RotatePreviewOn) << tool;
+            EXPECT_FALSE(state.MovingSelection) << tool;
+            EXPECT_EQ(first->VectorObjects()[0]->Points, rectangle) << tool;
+            QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at(to));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(first->VectorObjects()[0]->Points, rectangle) << tool;
+        }
+}
+
 // With the pen window's square pen the rubber band of a 10 px line ends
 // flat at the pointer; a round pen reaches past it.
 TEST_F(VectorEditInputEndToEnd, TheRubberBandEndsAsThePenDoes)
