@@ -345,6 +345,7 @@ void TVectorForm::DrawClick(QToolButton* sender)
     if (found == ToolButtons.end())
         return;
     const int tag = found->first;
+    DiscardFloating();
     const bool lineOrCurve = (tag == vtLine || tag == vtCurve) && (VectorToolType == vtLine || VectorToolType == vtCurve);
     // Between line and curve an open path goes on with the other tool;
     // any other change (or the same tool again) ends it.

@@ -1,10 +1,11 @@
 // The vector tool's edits as a user makes them with mouse and keys: objects
 // floating from Move, Copy or Ctrl+V are taken back when the tool closes or
-// another design comes up, and the history waits while they float; arrow
-// keys nudge picked points; a scale drag shows the selection once; a
-// floating picture of the Move/Copy tool lies above the objects; Average
-// keeps a closed path closed; a new dash style starts a new line; the
-// rubber band shows the pen's line ends; First Point fills a text.
+// another design comes up, they alone, and the history waits while they
+// float; arrow keys nudge picked points; a scale drag shows the selection
+// once and leaves no preview behind; a floating picture of the Move/Copy
+// tool lies above the objects; Average keeps a closed path closed; a new
+// dash style or length starts a new line; the rubber band shows the pen's
+// line ends; First Point fills a text.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
@@ -137,6 +138,79 @@ TEST_F(VectorEditInputEndToEnd, FloatingObjectsAreTakenBackWhenTheToolCloses)
     EXPECT_FALSE(first->VectorState.FloatingActive);
     EXPECT_EQ(first->VectorObjects().size(), 2u) << "the floating paste is taken back";
     EXPECT_FALSE(VecDraw->UndoOf(*first).CanRedo());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Whatever the user does while a copy floats, taking the floating objects
+// back removes them alone: a line drawn with the Line tool and a Proportion
+// run stay the user's steps, and a copy whose width was changed while it
+// floated goes with its own step, the width step kept.
+TEST_F(VectorEditInputEndToEnd, TakingFloatingObjectsBackLeavesTheUsersStepsAlone)
+{
+    // A copy floats; the Line tool draws a line; Esc, with nothing left
+    // floating, closes the tool.
+    {
+        TVectorForm& form = selectedRectangle();
+        const std::vector<QPointF> rectangle = objects()[0]->Points;
+        press(form.ToolButtons.at(MoveCopyTag));
+        press(form.btCopy);
+        ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+        press(form.sbLine);
+        click({ 20, 100 });
+        click({ 80, 100 });
+        key(Qt::Key_Return);
+        key(Qt::Key_Escape);
+        ASSERT_EQ(VectorForm, nullptr);
+        EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+        ASSERT_EQ(objects().size(), 2u) << "the rectangle and the line, no copy";
+        EXPECT_EQ(objects()[0]->Points, rectangle);
+        EXPECT_EQ(objects()[1]->Points.front(), QPointF(20, 100)) << "the line stays";
+        toggleVectorTool();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(objects().size(), 1u) << "Ctrl+Z takes the line back";
+        EXPECT_EQ(objects()[0]->Points, rectangle);
+    }
+    // A copy floats; Proportion 200 % runs; the tool closes.
+    {
+        TVectorForm& form = selectedRectangleInNewDesign();
+        const std::vector<QPointF> rectangle = objects()[0]->Points;
+        press(form.ToolButtons.at(MoveCopyTag));
+        press(form.btCopy);
+        press(form.sbProportion);
+        for (QLineEdit* edit : { form.eXSize, form.eYSize }) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("200"));
+        }
+        QTest::mouseClick(form.btProportionRun, Qt::LeftButton);
+        toggleVectorTool();
+        ASSERT_EQ(VectorForm, nullptr);
+        EXPECT_EQ(objects().size(), 1u) << "no copy is left behind";
+        EXPECT_EQ(objects()[0]->Points, rectangle);
+        EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    }
+    // The pen width of a floating copy, and of a floating Move, changed
+    // before Esc.
+    for (const bool move : { false, true }) {
+        TVectorForm& form = selectedRectangleInNewDesign();
+        const std::vector<QPointF> rectangle = objects()[0]->Points;
+        const double width = objects()[0]->LineWidth;
+        press(form.ToolButtons.at(MoveCopyTag));
+        press(move ? form.btCut : form.btCopy);
+        moveTo({ 150, 120 });
+        ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+        QLineEdit* pen = form.EditPenComboBox->lineEdit();
+        pen->selectAll();
+        QTest::keyClicks(pen, QStringLiteral("7"));
+        QTest::keyClick(pen, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(objects().back()->LineWidth, 7) << "the floating objects took the width";
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+        EXPECT_EQ(objects().size(), 1u) << (move ? "move" : "copy");
+        EXPECT_EQ(objects()[0]->Points, rectangle) << (move ? "a move is put back" : "the source stays");
+        EXPECT_EQ(objects()[0]->LineWidth, move ? 7 : width);
+        EXPECT_FALSE(history().CanRedo());
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
