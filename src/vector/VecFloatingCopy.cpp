@@ -256,7 +256,7 @@ bool ReverseCopySelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo,
     return true;
 }
 
-bool MakeFloatingMove(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, TileRect& frame)
+bool MakeFloatingMove(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, TileRect& frame, QPoint& origin)
 {
     double minX = INT_MAX, minY = INT_MAX;
     std::vector<size_t> chosen;
@@ -276,6 +276,7 @@ bool MakeFloatingMove(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, Ti
     }
     if (chosen.empty())
         return false;
+    origin = QPoint(int(minX), int(minY));
     frame = { INT_MAX, INT_MAX, 0, 0 };
     bool open = false;
     for (size_t i : chosen) {

@@ -41,9 +41,11 @@ void FlipMotifChildren(TVecData& object);
 // The selected objects of the layer themselves become floating, placed
 // relative to the selection's top-left corner, with one undo bundle of
 // modify steps (a text on a path records its text step) so that undoing the
-// bundle puts them back. The frame of the objects comes back in frame.
-// False, changing nothing, without a selection.
-bool MakeFloatingMove(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, TileRect& frame);
+// bundle puts them back. The frame of the objects comes back in frame, and
+// in origin the offset they were moved back by (moving them by it puts them
+// where they were). False, changing nothing, without a selection.
+bool MakeFloatingMove(
+    TVecList& list, int32_t layerKey, VQAbstractUndo* undo, TileRect& frame, QPoint& origin);
 
 // Gives copies new groups that keep their sources' grouping: the distinct
 // group bases, numbered in order of first appearance, become new groups

@@ -208,6 +208,7 @@ void TVectorForm::LeaveVectorMode()
     // Objects still floating are taken back: no window could place them
     // once the tool is closed.
     DiscardFloating();
+    dropDrags();
     leaveMotiveState();
     leaveTextTool();
     inVectorMode_ = false;
@@ -227,8 +228,10 @@ void TVectorForm::BindVectorState(TMainImageForm* form)
 {
     if (!form || form == form_)
         return;
-    // Floating objects belong to the design they were made in.
+    // Floating objects and a drag under way belong to the design they were
+    // made in.
     DiscardFloating();
+    dropDrags();
     endTextEdit();
     dropStroke();
     keepTextPanel(form_);
@@ -236,6 +239,12 @@ void TVectorForm::BindVectorState(TMainImageForm* form)
     restoreTextPanel(form);
     installCanvas(form);
     UpdateUndoButtons();
+}
+
+void TVectorForm::dropDrags()
+{
+    dropFrameDrag();
+    objectMode_.Cancel(form_);
 }
 
 void TVectorForm::UnbindVectorState(TMainImageForm* form)
@@ -336,6 +345,7 @@ void TVectorForm::DrawClick(QToolButton* sender)
     if (found == ToolButtons.end())
         return;
     const int tag = found->first;
+    DiscardFloating();
     const bool lineOrCurve = (tag == vtLine || tag == vtCurve) && (VectorToolType == vtLine || VectorToolType == vtCurve);
     // Between line and curve an open path goes on with the other tool;
     // any other change (or the same tool again) ends it.

@@ -674,11 +674,17 @@ private:
     bool objectCommand(const QString& caption);
     void makeFloatingCopy(int flip);
     void floatCopies(const TileRect& frame);
+    // The selected objects, just made or moved with their undo step, float
+    // (mode 1 a move whose objects came from `home`, 2 copies).
+    void beginFloating(const TileRect& frame, uint8_t mode, const QPoint& home = QPoint());
+    bool floatingStepIsNewest() const;
+    void takeBackFloatingByStep();
     bool pointTool() const;
     // Shows entry `index` of the engine's messages in an information box.
     void engineMessage(int index);
     TVecTransform transformer();
     void refreshFrame();
+    void dropFrameDrag();
     bool frameMouseDown(int x, int y);
     bool onFrameCorner(int x, int y) const;
     bool frameMouseMove(int x, int y);
@@ -709,6 +715,9 @@ private:
     void finishObject(std::unique_ptr<TVecData> object);
     void finishPath(bool closed);
     void dropStroke();
+    // Ends a drag of the frame or of the selection under way, leaving no
+    // preview on the bound design.
+    void dropDrags();
     void repaintView();
     void paintPreview(QPainter& painter, const TVecPaintSettings& settings);
     std::unique_ptr<TVecData> placedPart() const;
@@ -756,6 +765,15 @@ private:
     void releasePaletteAfterMirror(bool refresh);
     TileRect floatFrame_ {};
     QPoint floatAt_;
+    // What floats and the undo step that made it float: while that step is
+    // the newest, stepping it back takes the objects back and leaves no
+    // trace; once another step stands above it, the objects go by a step of
+    // their own. A move's objects were moved by -floatHome_ before they
+    // followed the pointer.
+    std::vector<const TVecData*> floatObjects_;
+    uint64_t floatSerial_ = 0;
+    size_t floatSteps_ = 0;
+    QPoint floatHome_;
     // Controls whose actions come with later work: kept disabled whatever
     // the selection.
     std::set<QWidget*> later_;

@@ -124,9 +124,7 @@ void TVectorForm::PasteFromClipboard()
     }
     if (result != TPasteResult::Pasted)
         return;
-    floatFrame_ = frame;
-    floatAt_ = QPoint(0, 0);
-    FloatingCopyMode = 2;
+    beginFloating(frame, 2);
     showPasteInView();
     objectsChanged();
 }
@@ -149,12 +147,10 @@ void TVectorForm::btCutClick()
     if (!form_ || !form_->VectorState.HasSelection || form_->VectorState.FloatingActive)
         return;
     TileRect frame;
+    QPoint origin;
     if (!MakeFloatingMove(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
-            VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, frame))
+            VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, frame, origin))
         return;
-    floatFrame_ = frame;
-    floatAt_ = QPoint(0, 0);
-    form_->VectorState.FloatingActive = 1;
-    FloatingCopyMode = 1;
+    beginFloating(frame, 1, origin);
     objectsChanged();
 }

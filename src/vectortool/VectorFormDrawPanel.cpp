@@ -220,18 +220,25 @@ void TVectorForm::ShowDrawDashDefaults(double width)
 void TVectorForm::eDrawSetKeyDown(int at)
 {
     int visible = 0;
+    std::array<double, 6> lengths = DrawDashLengths;
     for (size_t i = 0; i < eSetD.size(); ++i) {
         if (!eSetD[i]->isVisible())
             continue;
         ++visible;
         double length = 0;
         if (ReadDashLength(eSetD[i]->text(), length)) {
-            DrawDashLengths[i] = length;
+            lengths[i] = length;
             eSetD[i]->setText(DashText(length));
         } else {
             eSetD[i]->setText(QStringLiteral("0 pt"));
         }
     }
+    // Other lengths start a new object: the line under way is placed with
+    // the dashes it was drawn in.
+    const bool other = DrawDashStyle != CustomDash || DrawDashCount != visible || lengths != DrawDashLengths;
+    if (visible > 0 && other)
+        finishPath(false);
+    DrawDashLengths = lengths;
     if (visible > 0) {
         DrawDashStyle = CustomDash;
         DrawDashCount = visible;

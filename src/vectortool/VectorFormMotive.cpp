@@ -100,12 +100,8 @@ void TVectorForm::PlaceMotive(const TVecMotive& motive)
     const int added = InsertMotive(form_->VectorObjects(), motive, TVecDraw::LayerKeyOf(*form_),
         VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, frame);
     form_->VectorState.HasSelection = added > 0;
-    if (added > 0) {
-        floatFrame_ = frame;
-        floatAt_ = QPoint(0, 0);
-        form_->VectorState.FloatingActive = 1;
-        FloatingCopyMode = 2;
-    }
+    if (added > 0)
+        beginFloating(frame, 2);
     objectsChanged();
 }
 

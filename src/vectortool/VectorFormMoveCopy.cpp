@@ -6,6 +6,7 @@
 #include "files/DesignDocument.h"
 #include "vector/VecFloatingCopy.h"
 #include "vector/VecObjectEditor.h"
+#include "vector/VecPatternMask.h"
 #include "vector/VectorUndo.h"
 #include "vectortool/VectorPopupMenu.h"
 #include "viewer/MainImage.h"
@@ -15,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 void TVectorForm::buildMoveCopyPanel()
 {
@@ -59,12 +62,26 @@ void TVectorForm::makeFloatingCopy(int flip)
 
 void TVectorForm::floatCopies(const TileRect& frame)
 {
+    form_->VectorState.HasSelection = 1;
+    beginFloating(frame, 2);
+    objectsChanged();
+}
+
+void TVectorForm::beginFloating(const TileRect& frame, uint8_t mode, const QPoint& home)
+{
     floatFrame_ = frame;
     floatAt_ = QPoint(0, 0);
+    floatHome_ = home;
     form_->VectorState.FloatingActive = 1;
-    form_->VectorState.HasSelection = 1;
-    FloatingCopyMode = 2;
-    objectsChanged();
+    FloatingCopyMode = mode;
+    floatObjects_.clear();
+    const int32_t key = TVecDraw::LayerKeyOf(*form_);
+    for (const auto& object : form_->VectorObjects())
+        if (object->IsOnLayer(key) && object->Selected)
+            floatObjects_.push_back(object.get());
+    const VQVectorUndo* undo = VecDraw ? &VecDraw->UndoOf(*form_) : nullptr;
+    floatSerial_ = undo ? undo->UndoSerial() : 0;
+    floatSteps_ = floatSerial_ ? undo->Bundle(undo->BundleCount() - 1)->UndoSteps.size() : 0;
 }
 
 void TVectorForm::btCopyClick()
@@ -132,12 +149,49 @@ bool TVectorForm::DiscardFloating()
     if (!form_ || !FloatingCopyMode || !form_->VectorState.FloatingActive)
         return false;
     form_->VectorState.FloatingActive = 0;
-    FloatingCopyMode = 0;
-    // The copies go with the undo step that made them (a move is put
-    // back), which leaves nothing to redo.
-    if (VecDraw && VecDraw->UndoVector(*form_, false))
+    // Copies go with the undo step that made them (a move is put back),
+    // which leaves nothing to redo; a step taken since stays.
+    if (floatingStepIsNewest() && VecDraw->UndoVector(*form_, false))
         VecDraw->UndoOf(*form_).DropLastBundle();
+    else
+        takeBackFloatingByStep();
+    FloatingCopyMode = 0;
+    floatObjects_.clear();
     UpdatePanels();
     repaintView();
     return true;
+}
+
+bool TVectorForm::floatingStepIsNewest() const
+{
+    if (!VecDraw || floatSerial_ == 0)
+        return false;
+    const VQVectorUndo& undo = VecDraw->UndoOf(*form_);
+    return !undo.CanRedo() && undo.UndoSerial() == floatSerial_
+        && undo.Bundle(undo.BundleCount() - 1)->UndoSteps.size() == floatSteps_;
+}
+
+// The floating objects still in the design, and they alone, are deleted
+// (copies) or moved back (a move), as an undo step of its own.
+void TVectorForm::takeBackFloatingByStep()
+{
+    TVecObjectEditor edit = objectMode_.EditorOf(*form_);
+    const int32_t key = TVecDraw::LayerKeyOf(*form_);
+    const auto floating = [this](const TVecData* object) {
+        return std::find(floatObjects_.begin(), floatObjects_.end(), object) != floatObjects_.end();
+    };
+    for (const auto& object : form_->VectorObjects())
+        if (object->IsOnLayer(key))
+            object->Selected = floating(object.get()) ? 1 : 0;
+    if (edit.CountSelected() > 0) {
+        if (FloatingCopyMode == 1) {
+            edit.MoveSelected(floatHome_.x() - floatAt_.x(), floatHome_.y() - floatAt_.y());
+            ResumePatterns(form_->VectorObjects());
+        } else {
+            edit.DeleteSelected(true);
+        }
+    }
+    edit.DeselectAll();
+    edit.CountSelected();
+    form_->SetModified(true);
 }

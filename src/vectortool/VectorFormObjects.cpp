@@ -81,6 +81,9 @@ int TVectorForm::PaletteSlot()
 
 void TVectorForm::pressTool(int tag, int mode)
 {
+    // Objects floating when another tool is chosen are taken back first:
+    // the new tool works on the design without them.
+    DiscardFloating();
     finishPath(false);
     if (pnMotive)
         pnMotive->EndDrawing();

@@ -103,15 +103,22 @@ TVecTransform TVectorForm::transformer()
 
 void TVectorForm::refreshFrame()
 {
+    dropFrameDrag();
+    frameShown_ = form_ && ToolMode == 2 && (VectorToolType == ProportionTag || VectorToolType == RotationTag)
+        && form_->VectorState.HasSelection;
+    frame_ = frameShown_ ? transformer().ComputeSelectionFrame() : TTransformFrame {};
+}
+
+// A drag of the frame under way ends without a change; its preview leaves
+// the design it was shown on.
+void TVectorForm::dropFrameDrag()
+{
     if (frameDrag_ == FrameDrag::Turn) {
         showTurnPreview(false);
         layOutTurnedTexts();
     } else if (frameDrag_ == FrameDrag::Scale) {
         showScalePreview(false);
     }
-    frameShown_ = form_ && ToolMode == 2 && (VectorToolType == ProportionTag || VectorToolType == RotationTag)
-        && form_->VectorState.HasSelection;
-    frame_ = frameShown_ ? transformer().ComputeSelectionFrame() : TTransformFrame {};
     frameDrag_ = FrameDrag::None;
 }
 

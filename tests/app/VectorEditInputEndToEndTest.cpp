@@ -1,10 +1,11 @@
 // The vector tool's edits as a user makes them with mouse and keys: objects
 // floating from Move, Copy or Ctrl+V are taken back when the tool closes or
-// another design comes up, and the history waits while they float; arrow
-// keys nudge picked points; a scale drag shows the selection once; a
-// floating picture of the Move/Copy tool lies above the objects; Average
-// keeps a closed path closed; a new dash style starts a new line; the
-// rubber band shows the pen's line ends; First Point fills a text.
+// another design comes up, they alone, and the history waits while they
+// float; arrow keys nudge picked points; a scale drag shows the selection
+// once and leaves no preview behind; a floating picture of the Move/Copy
+// tool lies above the objects; Average keeps a closed path closed; a new
+// dash style or length starts a new line; the rubber band shows the pen's
+// line ends; First Point fills a text.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
@@ -45,12 +46,28 @@ protected:
     TVectorForm& selectedRectangle()
     {
         TVectorForm& form = openVectorTool();
+        selectNewRectangle(form);
+        return form;
+    }
+    // The same in a new design of the frame already up.
+    TVectorForm& selectedRectangleInNewDesign()
+    {
+        if (VectorForm)
+            toggleVectorTool();
+        newSmallDesign(24);
+        pickColour(2);
+        toggleVectorTool();
+        EXPECT_NE(VectorForm, nullptr);
+        selectNewRectangle(*VectorForm);
+        return *VectorForm;
+    }
+    static void selectNewRectangle(TVectorForm& form)
+    {
         press(form.sbRect);
         drag({ 20, 20 }, { 60, 50 });
         press(form.sbObjectEdit);
         click({ 40, 20 });
         EXPECT_EQ(selected(), (std::vector<int> { 0 }));
-        return form;
     }
     // Move on the Move/Copy panel: the selection floats with the pointer.
     static void floatByMove(const QPoint& to)
@@ -121,6 +138,79 @@ TEST_F(VectorEditInputEndToEnd, FloatingObjectsAreTakenBackWhenTheToolCloses)
     EXPECT_FALSE(first->VectorState.FloatingActive);
     EXPECT_EQ(first->VectorObjects().size(), 2u) << "the floating paste is taken back";
     EXPECT_FALSE(VecDraw->UndoOf(*first).CanRedo());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Whatever the user does while a copy floats, taking the floating objects
+// back removes them alone: a line drawn with the Line tool and a Proportion
+// run stay the user's steps, and a copy whose width was changed while it
+// floated goes with its own step, the width step kept.
+TEST_F(VectorEditInputEndToEnd, TakingFloatingObjectsBackLeavesTheUsersStepsAlone)
+{
+    // A copy floats; the Line tool draws a line; Esc, with nothing left
+    // floating, closes the tool.
+    {
+        TVectorForm& form = selectedRectangle();
+        const std::vector<QPointF> rectangle = objects()[0]->Points;
+        press(form.ToolButtons.at(MoveCopyTag));
+        press(form.btCopy);
+        ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+        press(form.sbLine);
+        click({ 20, 100 });
+        click({ 80, 100 });
+        key(Qt::Key_Return);
+        key(Qt::Key_Escape);
+        ASSERT_EQ(VectorForm, nullptr);
+        EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+        ASSERT_EQ(objects().size(), 2u) << "the rectangle and the line, no copy";
+        EXPECT_EQ(objects()[0]->Points, rectangle);
+        EXPECT_EQ(objects()[1]->Points.front(), QPointF(20, 100)) << "the line stays";
+        toggleVectorTool();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(objects().size(), 1u) << "Ctrl+Z takes the line back";
+        EXPECT_EQ(objects()[0]->Points, rectangle);
+    }
+    // A copy floats; Proportion 200 % runs; the tool closes.
+    {
+        TVectorForm& form = selectedRectangleInNewDesign();
+        const std::vector<QPointF> rectangle = objects()[0]->Points;
+        press(form.ToolButtons.at(MoveCopyTag));
+        press(form.btCopy);
+        press(form.sbProportion);
+        for (QLineEdit* edit : { form.eXSize, form.eYSize }) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("200"));
+        }
+        QTest::mouseClick(form.btProportionRun, Qt::LeftButton);
+        toggleVectorTool();
+        ASSERT_EQ(VectorForm, nullptr);
+        EXPECT_EQ(objects().size(), 1u) << "no copy is left behind";
+        EXPECT_EQ(objects()[0]->Points, rectangle);
+        EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    }
+    // The pen width of a floating copy, and of a floating Move, changed
+    // before Esc.
+    for (const bool move : { false, true }) {
+        TVectorForm& form = selectedRectangleInNewDesign();
+        const std::vector<QPointF> rectangle = objects()[0]->Points;
+        const double width = objects()[0]->LineWidth;
+        press(form.ToolButtons.at(MoveCopyTag));
+        press(move ? form.btCut : form.btCopy);
+        moveTo({ 150, 120 });
+        ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+        QLineEdit* pen = form.EditPenComboBox->lineEdit();
+        pen->selectAll();
+        QTest::keyClicks(pen, QStringLiteral("7"));
+        QTest::keyClick(pen, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(objects().back()->LineWidth, 7) << "the floating objects took the width";
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+        EXPECT_EQ(objects().size(), 1u) << (move ? "move" : "copy");
+        EXPECT_EQ(objects()[0]->Points, rectangle) << (move ? "a move is put back" : "the source stays");
+        EXPECT_EQ(objects()[0]->LineWidth, move ? 7 : width);
+        EXPECT_FALSE(history().CanRedo());
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
@@ -284,6 +374,83 @@ TEST_F(VectorEditInputEndToEnd, ANewDashStyleStartsANewLine)
     EXPECT_EQ(objects()[0]->Count, 1);
     EXPECT_EQ(objects()[1]->DashStyle, 1);
     EXPECT_EQ(objects()[1]->Points.front(), QPointF(20, 60));
+}
+
+// A dash length typed while a dashed line is under way: the part drawn
+// keeps the plain dash, the next clicks draw with the typed length.
+TEST_F(VectorEditInputEndToEnd, ATypedDashLengthStartsANewLine)
+{
+    TVectorForm& form = openVectorTool();
+    form.PenStyleComboBox->setFocus();
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.PenStyleComboBox->currentIndex(), 1);
+    click({ 20, 20 });
+    click({ 80, 20 });
+    QLineEdit* dash = form.eSetD[0];
+    ASSERT_TRUE(dash->isVisible());
+    dash->selectAll();
+    QTest::keyClicks(dash, QStringLiteral("10"));
+    QTest::keyClick(dash, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects().size(), 1u) << "the part drawn is placed";
+    EXPECT_EQ(objects()[0]->DashStyle, 1);
+    click({ 20, 60 });
+    click({ 80, 60 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(objects()[0]->DashStyle, 1) << "the first line keeps its dash";
+    EXPECT_EQ(objects()[1]->DashStyle, 5);
+    EXPECT_EQ(objects()[1]->DashLengths[0] * objects()[1]->LineWidth, 10);
+    EXPECT_EQ(objects()[1]->Points.front(), QPointF(20, 60));
+    // The same length entered again leaves a line under way as it is.
+    click({ 20, 100 });
+    click({ 80, 100 });
+    QTest::keyClick(dash, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(objects().size(), 2u);
+    click({ 80, 140 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 3u);
+    EXPECT_EQ(objects()[2]->Points.back(), QPointF(80, 140));
+}
+
+// A drag of the Proportion frame, the Rotation frame or the selection
+// under way when another design comes up or the tool closes: the design
+// left shows its objects as they are, with no preview flag left on it.
+TEST_F(VectorEditInputEndToEnd, ADragUnderWayLeavesNoPreviewBehind)
+{
+    startFrame();
+    enum class Leave { Design, Tool };
+    for (const Leave leave : { Leave::Design, Leave::Tool })
+        for (const int tool : { 0, 1, 2 }) {
+            TVectorForm& form = selectedRectangleInNewDesign();
+            TMainImageForm* first = MainImageForm;
+            const std::vector<QPointF> rectangle = objects()[0]->Points;
+            QPoint from(40, 50), to(40, 80);
+            if (tool == 0) {
+                press(form.sbProportion);
+                from = { 60, 50 }, to = { 40, 35 };
+            } else if (tool == 1) {
+                press(form.sbRotation);
+                from = { 120, 120 }, to = { 120, 20 };
+            }
+            QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at(from));
+            moveTo(to, Qt::LeftButton);
+            const TVecDocumentState& state = first->VectorState;
+            ASSERT_TRUE(state.ScalingSelection || state.RotatePreviewOn || state.MovingSelection) << tool;
+            if (leave == Leave::Design)
+                newSmallDesign(24);
+            else
+                toggleVectorTool();
+            EXPECT_FALSE(state.ScalingSelection) << tool;
+            EXPECT_FALSE(state.RotatePreviewOn) << tool;
+            EXPECT_FALSE(state.MovingSelection) << tool;
+            EXPECT_EQ(first->VectorObjects()[0]->Points, rectangle) << tool;
+            QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at(to));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(first->VectorObjects()[0]->Points, rectangle) << tool;
+        }
 }
 
 // With the pen window's square pen the rubber band of a 10 px line ends

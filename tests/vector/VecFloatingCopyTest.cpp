@@ -128,7 +128,9 @@ TEST(VecFloatingCopy, MoveFloatsTheSelectionItselfAndOneUndoPutsItBack)
     list.push_back(line({ 0, 0 }, { 5, 5 }));
     list[0]->Selected = list[1]->Selected = list[2]->Selected = 1;
     TileRect frame;
-    ASSERT_TRUE(MakeFloatingMove(list, 0, &undo, frame));
+    QPoint origin;
+    ASSERT_TRUE(MakeFloatingMove(list, 0, &undo, frame, origin));
+    EXPECT_EQ(origin, QPoint(10, 10));
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0]->Points.front(), QPointF(40, 50));  // the text's box starts at (10, 10)
     EXPECT_EQ(list[1]->Points.back(), QPointF(140, 60));
@@ -148,7 +150,7 @@ TEST(VecFloatingCopy, MoveFloatsTheSelectionItselfAndOneUndoPutsItBack)
     EXPECT_EQ(list[2]->Words->Path, list[1].get());
 
     list[0]->Selected = list[1]->Selected = list[2]->Selected = 0;
-    EXPECT_FALSE(MakeFloatingMove(list, 0, &undo, frame));
+    EXPECT_FALSE(MakeFloatingMove(list, 0, &undo, frame, origin));
 }
 
 namespace {
