@@ -56,18 +56,25 @@ protected:
         return qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF)) & 0xFFFFFF;
     }
 
+    // The frame with a new 256-colour design shown at 1:1.
+    void startWithDesign()
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, 8);
+        ASSERT_NE(MainImageForm, nullptr);
+        window = MainImageForm;
+        window->SetZoom(1, 1);
+    }
+
+    TMainForm* frame = nullptr;
     TMainImageForm* window = nullptr;
 };
 
 TEST_F(ManualRepeatEndToEndTest, PreviewsAHalfDropTypedByKeyAndStepsAMatchThatUndoes)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
-    ASSERT_NE(MainImageForm, nullptr);
-    window = MainImageForm;
-    window->SetZoom(1, 1);
+    ASSERT_NO_FATAL_FAILURE(startWithDesign());
     TUnionBitmap& design = *window->iMainImage->CurrentBitmap;
     const int32_t width = design.Width, height = design.Height;
     ASSERT_GE(width, 140);
@@ -167,13 +174,7 @@ TEST_F(ManualRepeatEndToEndTest, PreviewsAHalfDropTypedByKeyAndStepsAMatchThatUn
 // unit's picture lies beside the drop's label and box, not over them.
 TEST_F(ManualRepeatEndToEndTest, EveryModeKeepsTheWindowWideEnoughAndItsControlsApart)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
-    ASSERT_NE(MainImageForm, nullptr);
-    window = MainImageForm;
-    window->SetZoom(1, 1);
+    ASSERT_NO_FATAL_FAILURE(startWithDesign());
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
     drag(QPoint(10, 10), QPoint(109, 89));
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
