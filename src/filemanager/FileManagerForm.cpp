@@ -401,8 +401,35 @@ void TFileManagerForm::ReadSettings()
     const int left = ini.ReadInteger(Section, QStringLiteral("FormLeft"), (area.width() - this->width()) / 2);
     const int top = ini.ReadInteger(Section, QStringLiteral("FormTop"), (area.height() - this->height()) / 2);
     move(left, top);
+    keepOnScreen();
     RememberedFilter = ini.ReadInteger(Section, QStringLiteral("Filter"), -1);
     ViewType = ini.ReadInteger(Section, QStringLiteral("ViewType"), 0);
+}
+
+// A place kept from a larger screen, or dragged partly off the screen,
+// comes back inside the screen's available area, shrunk where it is larger.
+// The window manager's frame, not known before the window is shown, is
+// taken to be as large as the frame window's.
+void TFileManagerForm::keepOnScreen()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame;
+    if (owner && owner->isVisible() && owner->frameGeometry().contains(owner->geometry())) {
+        const QRect outer = owner->frameGeometry();
+        const QRect inside = owner->geometry();
+        frame = QMargins(inside.left() - outer.left(), inside.top() - outer.top(), outer.right() - inside.right(),
+            outer.bottom() - inside.bottom());
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    resize(size().boundedTo(area.size() - frameSize).expandedTo(minimumSizeHint()).expandedTo(minimumSize()));
+    const QSize outer = size() + frameSize;
+    // A window's position is its frame's corner.
+    move(std::clamp(x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+        std::clamp(y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
 }
 
 void TFileManagerForm::WriteSettings()

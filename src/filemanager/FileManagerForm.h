@@ -233,6 +233,7 @@ private:
     void BuildMenus();
     void SetTexts();
     void ReadSettings();
+    void keepOnScreen();
     void WriteSettings();
     void ApplyViewType(int tag, bool rebuild);
     void SetButtonStates();

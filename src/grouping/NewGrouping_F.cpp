@@ -16,12 +16,13 @@
 #include "tools/MainMenu.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/ToolWindowPlaces.h"
 #include "views/VQLayerImage.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLocale>
-#include <QMenuBar>
+#include <QLayout>
 #include <QSlider>
 #include <QTimer>
 
@@ -60,6 +61,8 @@ TNewGroupingForm::TNewGroupingForm(QWidget* owner) : QWidget(owner)
     wireFileAndBlur();
     ApplyProgramFont(this);
     setTexts();
+    // A child of the frame: the document windows under it must not show through.
+    setAutoFillBackground(true);
     tbDiffusionLoss->setValue(int(10 - diffusionLossFactor * 10 + 0.5f));
     Image->OnPaintDirectly = [this](HDC dc, int, int, int, int) { PaintOverlay(dc); };
     move(0, 0);
@@ -124,27 +127,36 @@ void TNewGroupingForm::InitForm(int)
     showClock();
 }
 
-// The workspace covers the frame below its menu bar, short of the tool
-// windows standing at the frame's right (overview, pen and palette windows),
-// which stay above it.
+// The workspace covers the part of the frame left to document windows:
+// below its menu bar, above the canvas tabs and the status bar, beside the
+// tool windows standing at its right (overview, pen and palette windows),
+// which stay above it. It keeps clear of the tool palette too, whose
+// buttons stay live, while its picture keeps half its width there.
 void TNewGroupingForm::placeBesideToolColumn(const QWidget& frame)
 {
-    constexpr int Gap = 3;
-    QRect place(frame.mapToGlobal(QPoint(0, 0)), QSize(frame.width(), std::max(1, frame.height() - 45)));
-    if (MainForm && MainForm->menuBar() && MainForm->menuBar()->isVisible())
-        place.setTop(std::max(place.top(), MainForm->menuBar()->mapToGlobal(QPoint(0, MainForm->menuBar()->height())).y()));
-    if (MainForm)
-        for (const QWidget* tool : { MainForm->ToolWindows.FullView.data(), MainForm->ToolWindows.PenManager.data(),
-                 MainForm->ToolWindows.PenAndNaviTab.data(), MainForm->ToolWindows.Palette.data() })
-            if (tool && tool->isVisible() && tool->isWindow()) {
-                const QRect outer = tool->frameGeometry();
-                if (outer.center().x() > place.center().x() && outer.intersects(place))
-                    place.setRight(std::min(place.right(), outer.left() - 1 - Gap));
-            }
-    // The window manager's frame goes round the inside.
-    const QSize frameSize = isVisible() ? frameGeometry().size() - size() : QSize();
-    move(place.topLeft());
-    resize(std::max(1, place.width() - frameSize.width()), std::max(1, place.height() - frameSize.height()));
+    QRect place(QPoint(0, 0), frame.size());
+    if (MainForm && MainForm->ClientArea && &frame == MainForm) {
+        if (QWidget* central = MainForm->centralWidget(); central && central->layout())
+            central->layout()->activate();
+        const QWidget& client = *MainForm->ClientArea;
+        const QRect area(client.mapToGlobal(QPoint(0, 0)), client.size());
+        constexpr int Gap = 3;
+        const auto& tools = MainForm->ToolWindows;
+        QList<QRect> column;
+        for (const QWidget* tool : { tools.FullView.data(), tools.PenManager.data(), tools.PenAndNaviTab.data(),
+                 tools.Palette.data() })
+            if (tool && tool->isVisible() && tool->isWindow())
+                column << tool->frameGeometry();
+        QRect global = TToolWindowPlaces::DocumentArea(area, column, Gap);
+        if (const QWidget* palette = tools.MainMenu; palette && palette->isVisible() && palette->isWindow()) {
+            const QRect beside = TToolWindowPlaces::DocumentArea(area, column << palette->frameGeometry(), Gap);
+            const int picture = global.width() - gbZoom->width();
+            if (beside.width() - gbZoom->width() >= picture / 2)
+                global = beside;
+        }
+        place = QRect(frame.mapFromGlobal(global.topLeft()), global.size());
+    }
+    setGeometry(place);
 }
 
 bool TNewGroupingForm::initBitmaps()

@@ -12,6 +12,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -315,6 +316,10 @@ void TVectorForm::fitToPanel()
 {
     if (panelWidth_ == 0)
         panelWidth_ = widestPanel();
+    // The panels just shown or hidden are measured as they now stand, not
+    // as their layouts last saw them (which would leave the window as tall
+    // as an earlier panel and more).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     adjustSize();
     resize(std::max(panelWidth_, width()), height());
 }

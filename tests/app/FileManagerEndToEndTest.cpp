@@ -8,6 +8,7 @@
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
+#include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
@@ -244,6 +246,45 @@ TEST_F(FileManagerTypingEndToEndTest, AFailedOpenLeavesTheWindowOpenAtItsFolder)
 
 // A design the user may not read, double-clicked: the file manager says so,
 // rather than calling it damaged, and no window opens.
+// A place kept from a larger screen (or one the window was dragged to)
+// brings the file manager back inside the screen's available area, shrunk
+// where it is larger, when the palette's button opens it.
+TEST_F(FileManagerEndToEndTest, OpensInsideTheScreenWhateverPlaceWasKept)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const QRect area = frame->screen()->availableGeometry();
+    struct Kept {
+        int left, top, width, height;
+    };
+    const Kept cases[] = {
+        { (1920 - 834) / 2, (1080 - 647) / 2, 834, 647 },  // centred on a 1920 x 1080 screen
+        { area.right() - 100, area.bottom() - 50, 400, 300 },  // dragged to the corner
+        { -300, -200, 500, 400 },  // past the top left
+        { 10, 10, area.width() + 400, area.height() + 300 },  // larger than the screen
+    };
+    for (const Kept& kept : cases) {
+        platform::TIniFile ini(UserDezudezFile(QStringLiteral("Main.ini")));
+        const QString section = QStringLiteral("FileManager");
+        ini.WriteInteger(section, QStringLiteral("FormLeft"), kept.left);
+        ini.WriteInteger(section, QStringLiteral("FormTop"), kept.top);
+        ini.WriteInteger(section, QStringLiteral("FormWidth"), kept.width);
+        ini.WriteInteger(section, QStringLiteral("FormHeight"), kept.height);
+        ASSERT_TRUE(ini.UpdateFile());
+        QRect shown;
+        frame->ExecModal = [&shown](QDialog& dialog) {
+            return fmtest::runShown(dialog, [&shown](TFileManagerForm& form) { shown = form.frameGeometry(); });
+        };
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFile), Qt::LeftButton);
+        frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(shown)) << kept.left << ", " << kept.top << " " << kept.width << " x " << kept.height
+                                          << ": shown at " << shown.x() << ", " << shown.y() << " " << shown.width()
+                                          << " x " << shown.height();
+    }
+}
+
 TEST_F(FileManagerEndToEndTest, AFileTheUserMayNotReadIsReportedAsSuch)
 {
     TMainForm* frame = StartFrame(QString());

@@ -14,6 +14,7 @@
 #include "tools/MainMenu.h"
 #include "views/VQLayerImage.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -47,9 +48,9 @@ TEST_F(GroupingWorkspaceEndToEndTest, OpensOnACopyOfTheSelectedRectangleAndClose
     ASSERT_NE(w.imageBitmap, nullptr);
     EXPECT_EQ(w.parentWidget(), MainForm) << "a child of the frame, over it";
     EXPECT_TRUE(w.isVisible());
-    // At the frame's left, below its menu bar.
+    // Below the frame's menu bar.
     const QMenuBar* bar = MainForm->menuBar();
-    EXPECT_EQ(w.pos(), QPoint(MainForm->mapToGlobal(QPoint(0, 0)).x(), bar->mapToGlobal(QPoint(0, bar->height())).y()));
+    EXPECT_GE(w.mapToGlobal(QPoint(0, 0)).y(), bar->mapToGlobal(QPoint(0, bar->height())).y());
     EXPECT_EQ(w.imageBitmap->BitsPerPixel, 24);
     ASSERT_EQ(QSize(w.imageBitmap->Width, w.imageBitmap->Height), area.size());
     ASSERT_EQ(QSize(w.originalBitmap->Width, w.originalBitmap->Height), area.size());
@@ -84,6 +85,33 @@ TEST_F(GroupingWorkspaceEndToEndTest, OpensOnACopyOfTheSelectedRectangleAndClose
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
     EXPECT_EQ(NewGroupingForm, nullptr);
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), before);
+}
+
+// The workspace is a child of the frame under the tool windows: it takes the
+// part of the frame left to documents, so its status bar does not cover the
+// canvas tabs and no tool window of the column at the right lies over it;
+// nothing of the document window under it shows through. (On a screen with
+// room, WideScreenLayoutTest sees it clear of the tool palette too.)
+TEST_F(GroupingWorkspaceEndToEndTest, CoversTheDocumentsPlaceBesideTheToolWindowsAndHidesWhatIsUnderIt)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    QCoreApplication::processEvents();
+    const QRect place(w.mapToGlobal(QPoint(0, 0)), w.size());
+    const auto global = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    EXPECT_FALSE(place.intersects(global(MainForm->rztabctrlCanvas))) << "over the canvas tabs";
+    EXPECT_FALSE(place.intersects(global(MainForm->statusBar()))) << "over the frame's status bar";
+    EXPECT_FALSE(place.intersects(global(MainForm->menuBar()))) << "over the menu bar";
+    for (const QWidget* tool : { MainForm->ToolWindows.FullView.data(), MainForm->ToolWindows.PenManager.data(),
+             MainForm->ToolWindows.Palette.data() })
+        if (tool && tool->isVisible())
+            EXPECT_FALSE(place.intersects(tool->frameGeometry()))
+                << tool->objectName().toStdString() << " lies over the workspace";
+    // The empty part of the right column shows the workspace's own ground.
+    const QPoint empty(w.gbFunction->x() + w.gbFunction->width() / 2, w.gbFunction->geometry().bottom() + 40);
+    ASSERT_LT(empty.y(), w.ColorInImagePanel->y());
+    const QImage shown = MainForm->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(MainForm->mapFromGlobal(w.mapToGlobal(empty))), w.palette().color(QPalette::Window));
 }
 
 TEST_F(GroupingWorkspaceEndToEndTest, ZoomsByTrackBarAndKeysScrollsByWheelAndPansByCtrlDrag)

@@ -5,6 +5,7 @@
 // tool opened again on the same unit.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "LayoutChecks.h"
 
 #include "colour/Palette.h"
 #include "imaging/WorkArea.h"
@@ -55,18 +56,25 @@ protected:
         return qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF)) & 0xFFFFFF;
     }
 
+    // The frame with a new 256-colour design shown at 1:1.
+    void startWithDesign()
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, 8);
+        ASSERT_NE(MainImageForm, nullptr);
+        window = MainImageForm;
+        window->SetZoom(1, 1);
+    }
+
+    TMainForm* frame = nullptr;
     TMainImageForm* window = nullptr;
 };
 
 TEST_F(ManualRepeatEndToEndTest, PreviewsAHalfDropTypedByKeyAndStepsAMatchThatUndoes)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
-    ASSERT_NE(MainImageForm, nullptr);
-    window = MainImageForm;
-    window->SetZoom(1, 1);
+    ASSERT_NO_FATAL_FAILURE(startWithDesign());
     TUnionBitmap& design = *window->iMainImage->CurrentBitmap;
     const int32_t width = design.Width, height = design.Height;
     ASSERT_GE(width, 140);
@@ -159,6 +167,38 @@ TEST_F(ManualRepeatEndToEndTest, PreviewsAHalfDropTypedByKeyAndStepsAMatchThatUn
     EXPECT_EQ(int(MainMenuForm->ActiveToolId), int(tiNone));
     EXPECT_FALSE(window->iMainImage->SubEnabled);
     EXPECT_FALSE(window->IsRepeat);
+}
+
+// Each mode's panel, by its button, on a unit selected on the design: the
+// window stays as wide as its captions ask, nothing in it is cut, and the
+// unit's picture lies beside the drop's label and box, not over them.
+TEST_F(ManualRepeatEndToEndTest, EveryModeKeepsTheWindowWideEnoughAndItsControlsApart)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithDesign());
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(10, 10), QPoint(109, 89));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_TRUE(window->WorkArea->Mask);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbManualRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    TManualRepeatForm* tool = ManualRepeatForm;
+    ASSERT_NE(tool, nullptr);
+    const int natural = tool->sizeHint().width();
+    for (QToolButton* mode : { tool->rzbtHDVer, tool->rzbtNormal, tool->rzbtHDHor, tool->rzbtMatchNormal,
+             tool->rzbtMatchVer, tool->rzbtMatchHor, tool->rzbtHDVer }) {
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QApplication::processEvents();
+        const std::string name = mode->objectName().toStdString();
+        EXPECT_GE(tool->width(), natural) << name;
+        EXPECT_EQ(LayoutFaults(tool, QStringLiteral("ManualRepeatForm"), frame).join(u'\n').toStdString(), "")
+            << name;
+        if (tool->Image1->isVisible()) {
+            const QRect picture = tool->Image1->geometry();
+            EXPECT_FALSE(picture.intersects(tool->LabelMax->geometry())) << name;
+            EXPECT_FALSE(picture.intersects(tool->ComboBoxWH->geometry())) << name;
+        }
+    }
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbManualRepeat), Qt::LeftButton);
 }
 
 } // namespace

@@ -584,6 +584,26 @@ TEST_F(VectorPanelsEndToEnd, OneWidthAcrossPanelsAndCaptionedButtons)
         EXPECT_TRUE(tool->toolTip().contains(QStringLiteral("double-click"))) << tool->toolTip().toStdString();
 }
 
+// Moving between the panels of the object tools, the window is as tall as
+// the panel now shown asks, never left as tall as an earlier one (a taller
+// panel once shown left every later panel with an empty band below it,
+// growing at each change).
+TEST_F(VectorPanelsEndToEnd, NoEmptyBandBelowAPanelAfterATallerOne)
+{
+    TVectorForm& form = drawThree();
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const int width = form.width();
+    for (const int tag : { 33, SprayTag, CuttingTag, 33, ProportionTag, 33, FillTag, 37, SprayTag, 33 }) {
+        QToolButton* tool = form.ToolButtons.at(tag);
+        ASSERT_TRUE(tool->isEnabled()) << tool->objectName().toStdString();
+        press(tool);
+        EXPECT_EQ(form.height(), form.sizeHint().height()) << tool->objectName().toStdString();
+        EXPECT_EQ(form.width(), width) << tool->objectName().toStdString();
+    }
+}
+
 // With ARROW chosen as the line style, each arrow size box has its label,
 // in the drawing panel and in the object edit panel.
 TEST_F(VectorPanelsEndToEnd, ArrowSizeBoxesCarryLabels)

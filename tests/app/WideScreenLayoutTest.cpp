@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -228,15 +230,19 @@ TEST_F(WideScreenLayoutTest, GroupingWorkspaceLeavesTheToolColumnShown)
     QWidget* workspace = ToolFormOf(tiNewGrouping)->Form();
     ASSERT_TRUE(workspace && workspace->isVisible());
     EXPECT_GT(workspace->width(), WideScreen.width() / 2);
-    for (const QWidget* tool : { MainForm->ToolWindows.FullView.data(), MainForm->ToolWindows.PenManager.data(),
-             MainForm->ToolWindows.Palette.data() }) {
+    // A child of the frame: its place on screen.
+    const QRect place(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
+    for (const QWidget* tool : { MainForm->ToolWindows.MainMenu.data(), MainForm->ToolWindows.FullView.data(),
+             MainForm->ToolWindows.PenManager.data(), MainForm->ToolWindows.Palette.data() }) {
         ASSERT_TRUE(tool && tool->isVisible());
-        EXPECT_FALSE(workspace->frameGeometry().intersects(tool->frameGeometry()))
-            << tool->objectName().toStdString() << " at " << tool->frameGeometry().x() << ", workspace to "
-            << workspace->frameGeometry().right();
+        EXPECT_FALSE(place.intersects(tool->frameGeometry()))
+            << tool->objectName().toStdString() << " at " << tool->frameGeometry().x() << ", workspace "
+            << place.left() << " to " << place.right();
     }
-    const QRect bar(MainForm->menuBar()->mapToGlobal(QPoint(0, 0)), MainForm->menuBar()->size());
-    EXPECT_FALSE(workspace->frameGeometry().intersects(bar));
+    for (const QWidget* bar : { static_cast<QWidget*>(MainForm->menuBar()), static_cast<QWidget*>(MainForm->statusBar()),
+             static_cast<QWidget*>(MainForm->rztabctrlCanvas) })
+        EXPECT_FALSE(place.intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+            << bar->objectName().toStdString();
     closeTools();
 }
 

@@ -206,8 +206,9 @@ QString text(const QRect& r)
 }
 
 // Clicks each tool's button twice round, `paceMs` apart, and tells every
-// window that opened over the menu bar or the palette, off the screen,
-// narrower than its contents ask, or not at all.
+// window that opened over the menu bar, the palette or a window the same
+// click opened (a tool with two windows), off the screen, narrower than its
+// contents ask, or not at all.
 QStringList OpenEachTwice(XSession& x, const std::vector<int>& tags, int paceMs)
 {
     QStringList faults;
@@ -231,11 +232,16 @@ QStringList OpenEachTwice(XSession& x, const std::vector<int>& tags, int paceMs)
             const QString where = QStringLiteral("%1 ms apart, round %2, button %3").arg(paceMs).arg(round).arg(tag);
             if (opened.isEmpty())
                 faults << where + QStringLiteral(": no window opened");
+            QList<QPair<QString, QRect>> together;  // the windows one click opened
             for (const Shown& shown : opened) {
                 const std::optional<Placed> placed = x.Frame(shown.id);
                 if (!placed)
                     continue;
                 const QString window = where + u' ' + shown.name + u' ' + text(placed->outer);
+                for (const auto& [other, place] : together)
+                    if (placed->outer.intersects(place))
+                        faults << window + QStringLiteral(": over ") + other + u' ' + text(place);
+                together.append({ shown.name, placed->outer });
                 if (placed->outer.top() < menuBottom)
                     faults << window + QStringLiteral(": over the menu bar (to y %1)").arg(menuBottom);
                 if (placed->outer.intersects(paletteFrame->outer))
