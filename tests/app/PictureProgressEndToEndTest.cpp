@@ -9,11 +9,8 @@
 #include "filemanager/FileManagerDriver.h"
 #include "imaging/UnionBitmap.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QLineEdit>
-#include <QTimer>
 
 namespace {
 
@@ -77,15 +74,7 @@ TEST_F(PictureProgressEndToEndTest, ExportingALargeDesignAsPngMovesTheBarAndClea
 
     ProgressWatch watch(MainForm->StatusBar);
     MainForm->ExecModal = [path](QDialog& dialog) {
-        auto* files = qobject_cast<QFileDialog*>(&dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        QTimer::singleShot(0, files, [files, path] {
-            files->selectNameFilter(QStringLiteral("PNG (*.png)"));
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-            static_cast<QDialog*>(files)->accept();
-        });
-        return dialog.exec();
+        return typeIntoFileDialog(dialog, path, QStringLiteral("PNG (*.png)"));
     };
     ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
     answerDialogs(*MainForm);
