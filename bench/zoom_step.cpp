@@ -1,7 +1,8 @@
 // One zoom step (the A and S keys pressed on the canvas) on a 12000 x 9000
 // photograph-like design in the whole program, 8-bit and 24-bit, as a
-// designer meets it: the frame at 1920 x 1200 with the document window
-// maximised in it and the overview (View > Full View) open; each step is
+// designer meets it: the frame at 1920 x 1200 (a third of that in the smoke
+// run) with the document window maximised in it and the overview (View >
+// Full View) open; each step is
 // the key and everything it repaints (the canvas, the rulers, the
 // overview's frame), from 16:1 out to 1:16 and back in (32 steps a run).
 // Beside it the floor the program does not contain: nearest sampling of the
@@ -34,8 +35,8 @@ namespace {
 
 const int32_t Width = bench::smokeSized(12000);
 const int32_t Height = bench::smokeSized(9000);
-constexpr int FrameWidth = 1920;
-constexpr int FrameHeight = 1200;
+const int FrameWidth = bench::smokeSized(1920, 3);
+const int FrameHeight = bench::smokeSized(1200, 3);
 constexpr Qt::Key KeyIn = Qt::Key_A;
 constexpr Qt::Key KeyOut = Qt::Key_S;
 constexpr int StepsEachWay = 16;
