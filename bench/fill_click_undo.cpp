@@ -1,84 +1,76 @@
-// The Fill tool on a 10000 x 10000 design in the whole program, 8-bit and
-// 24-bit, by input events as a designer works: the Fill window opened from
-// the tool palette, then per run
-//   1. the first click on the canvas after the window opened (fills the
-//      blank design whole),
-//   2. Edit > Undo of that fill, with the Fill window still open,
-//   3. a second click on the canvas,
-//   4. Ctrl+Z of that fill (which also closes the active tool).
+// The Fill tool on a 10000 x 10000 design with content in the whole
+// program, 8-bit and 24-bit, by input events as a designer works. The
+// design is two like halves with a wall of ink between them; each half's
+// ground is one ragged region between runs of other inks that reaches
+// every tile of the half. Per run:
+//   1. the first click on the canvas after the Fill window was opened from
+//      the tool palette (fills the left half's ground),
+//   2. a second click, the Fill window still open (fills the right half's),
+//   3. Ctrl+Z (undoes the second fill and closes the Fill tool),
+//   4. Edit > Undo by a click on the menu (undoes the first fill).
 // Each action is its own benchmark (the others run untimed around it). The
-// first click is set against the second, Ctrl+Z against Edit > Undo of the
-// same fill. Ratios by wall time at the end.
+// first click is set against the second, Ctrl+Z against Edit > Undo of a
+// like fill. The overview (View > Full View) is open, as it is at start.
+// Ratios by wall time at the end.
+#include "BenchProgram.h"
 #include "BenchRatio.h"
 
-#include "app/Program.h"
 #include "fill/Fill_F.h"
-#include "foundation/MessageCode.h"
-#include "foundation/Tnumedit.h"
-#include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolButtonStates.h"
 #include "tools/ToolForm.h"
-#include "viewer/MainForm.h"
-#include "viewer/MainImage.h"
-#include "viewer/NewCanvas.h"
-#include "views/VQLayerImage.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QButtonGroup>
-#include <QComboBox>
-#include <QDialog>
-#include <QDir>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
-#include <QtTest/QTest>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <functional>
 #include <string>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
+
+using bench::fail;
 
 const int32_t Side = bench::smokeSized(10000);
 const int Repetitions = bench::smokeRun() ? 1 : 5;
 
-enum Action { FirstClick, EditUndo, SecondClick, CtrlZ, ActionCount };
+enum Action { FirstClick, SecondClick, CtrlZ, EditUndo, ActionCount };
 
-void fail(const char* what)
+// A design with content: two like halves, each on its ground runs of a few
+// inks 1 to 100 dots long with runs of ground 1 to 200 dots long between
+// them, different in every row; the first 16 dots of each half's rows are
+// ground, where the clicks land, and two columns of ink part the halves.
+void writeContent()
 {
-    std::fprintf(stderr, "%s\n", what);
-    std::exit(1);
-}
-
-// File > New with a canvas of Side x Side dots typed into its dialog.
-void newDesign(int bits)
-{
-    MainForm->ExecModal = [](QDialog& dialog) {
-        auto* form = qobject_cast<TNewCanvasForm*>(&dialog);
-        if (!form)
-            return int(QDialog::Rejected);
-        form->rgUnitItems->button(2)->click();
-        form->cbSizeType->setCurrentIndex(TNewCanvasForm::UserDefinedEntry);
-        form->cbSizeTypeChange();
-        for (auto* edit : {form->edWidth, form->edHeight}) {
-            edit->selectAll();
-            QTest::keyClicks(edit, QString::number(Side));
+    const bool eightBit = MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel == 8;
+    const size_t pixel = eightBit ? 1 : 3;
+    const uint8_t inks[][3] = {{2, 60, 200}, {3, 120, 40}, {5, 200, 90}, {17, 10, 10}, {40, 250, 250}};
+    uint8_t ground[3] {};
+    bench::writeRows([&](int32_t y, uint8_t* line, size_t bytes) {
+        if (y == 0)
+            std::memcpy(ground, line, pixel);
+        uint32_t state = 0x9E3779B9u ^ uint32_t(y) * 2654435761u;
+        auto next = [&state] {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return state;
+        };
+        const size_t half = bytes / pixel / 2;
+        size_t x = 0;
+        bool ink = false;
+        while (x < half) {
+            const size_t run = std::min<size_t>(x == 0 ? 16 + next() % 200 : 1 + next() % (ink ? 100 : 200), half - x);
+            const uint8_t* colour = ink ? inks[next() % 5] : ground;
+            for (size_t i = x; i < x + run; ++i)
+                std::memcpy(line + i * pixel, colour, pixel);
+            x += run;
+            ink = !ink;
         }
-        form->BtnOK->click();
-        return dialog.result();
-    };
-    (bits == 8 ? MainForm->FNewCanvas256Item : MainForm->FNewCanvasFullItem)->trigger();
-    MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-    QCoreApplication::processEvents();
-    if (!MainImageForm || MainImageForm->iMainImage->CurrentBitmap->Width != Side)
-        fail("the design could not be made");
+        std::memcpy(line + half * pixel, line, half * pixel);
+        for (size_t i = half - 2; i < half; ++i)
+            std::memcpy(line + i * pixel, inks[3], pixel);
+    });
 }
 
 void openFill()
@@ -90,20 +82,24 @@ void openFill()
         fail("the Fill window did not open");
 }
 
-void clickCanvas()
+// A click on the ground of the left (0) or right (1) half.
+void clickCanvas(int half)
 {
     VQLayerImage& view = *MainImageForm->iMainImage;
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(view.BitmapToCanvasX(5), view.BitmapToCanvasY(5)));
+    const int32_t x = half * (Side / 2) + 10;
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(view.BitmapToCanvasX(x), view.BitmapToCanvasY(10)));
     QCoreApplication::processEvents();
 }
 
-// The frame active, as a designer's next key or menu click finds it.
-void activateFrame()
+// The whole design in the view at 1:8, where a click on either half's dot
+// lands on a dot of its ground strip.
+void showClickedDots()
 {
-    MainForm->activateWindow();
-    if (!QTest::qWaitForWindowActive(MainForm))
-        fail("the frame is not active");
+    MainImageForm->ZoomAt(108);
+    QCoreApplication::processEvents();
 }
+
+using bench::activateFrame;
 
 QMenu* editMenu()
 {
@@ -137,15 +133,27 @@ void editUndo()
     QCoreApplication::processEvents();
 }
 
-// The design's first pixel bytes, to see each action did its work.
-uint32_t corner()
+// Whether the ground of a half is filled at two dots, the one clicked and
+// one at the far end of the ground's strip down the half's left edge; an
+// undo gives both back.
+struct HalfState {
+    uint32_t top, bottom;
+    bool operator==(const HalfState&) const = default;
+};
+
+HalfState halfState(int half)
 {
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const size_t pixel = size_t(image.BitsPerPixel / 8);
+    const size_t at = size_t(half * (Side / 2) + 10) * pixel;
+    const auto dot = [&](int32_t y) {
+        const uint8_t* row = image.ReadLine(y) + at;
+        return pixel == 1 ? row[0] : uint32_t(row[0]) | uint32_t(row[1]) << 8 | uint32_t(row[2]) << 16;
+    };
     image.BeginLineAccess();
-    const uint8_t* row = image.ReadLine(5);
-    const uint32_t value = image.BitsPerPixel == 8 ? row[5] : uint32_t(row[15]) | uint32_t(row[16]) << 8 | uint32_t(row[17]) << 16;
+    const HalfState state {dot(10), dot(image.Height - 5)};
     image.EndLineAccess();
-    return value;
+    return state;
 }
 
 void ctrlZ()
@@ -160,11 +168,13 @@ void BM_Fill(benchmark::State& state)
     const auto timed = Action(state.range(1));
     if (MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel != state.range(0))
         fail("the design of the depth is not the active one");
-    const std::function<void()> steps[ActionCount] = {clickCanvas, editUndo, clickCanvas, ctrlZ};
+    const std::function<void()> steps[ActionCount] = {[] { clickCanvas(0); }, [] { clickCanvas(1); }, ctrlZ, editUndo};
+    // Which halves each action leaves filled.
+    constexpr bool filledAfter[ActionCount][2] = {{true, false}, {true, true}, {true, false}, {false, false}};
     for (auto _ : state) {
+        const HalfState ground[2] = {halfState(0), halfState(1)};
         openFill();
         double seconds = 0;
-        const uint32_t ground = corner();
         for (int a = 0; a < ActionCount; ++a) {
             if (a == EditUndo)
                 openEditMenu();
@@ -174,9 +184,14 @@ void BM_Fill(benchmark::State& state)
             steps[a]();
             if (a == timed)
                 seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            // A click fills the corner, an undo gives the ground back.
-            if ((corner() == ground) != (a % 2 == 1))
-                fail("an action did not do its work");
+            for (int half = 0; half < 2; ++half) {
+                const HalfState now = halfState(half);
+                const bool filled = now.top != ground[half].top && now.bottom != ground[half].bottom;
+                if (filledAfter[a][half] ? !filled : now != ground[half]) {
+                    std::fprintf(stderr, "action %d, half %d: %x %x\n", a, half, now.top, now.bottom);
+                    fail("an action did not do its work");
+                }
+            }
         }
         state.SetIterationTime(seconds);
     }
@@ -194,26 +209,18 @@ BENCHMARK(BM_Fill)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir scratch(QDir::tempPath() + "/lumora-bench-XXXXXX");
-    for (const char* name : {"home", "tmp"})
-        QDir(scratch.path()).mkpath(QString::fromLatin1(name));
-    setenv("HOME", QFile::encodeName(scratch.path() + "/home").constData(), 1);
-    setenv("TMPDIR", QFile::encodeName(scratch.path() + "/tmp").constData(), 1);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        unsetenv(name);
+    const bench::ScratchAccount account;
     QApplication app(argc, argv);
-    SetMessageDialogHandler([](const TMessageRequest&) { return mrOk; });
-    TMainForm* frame = StartFrame(QString());
-    if (!frame || !QTest::qWaitForWindowExposed(frame))
-        fail("the program did not start");
-    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    bench::startProgram();
     bench::initialize(&argc, argv);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Real);
     // Each depth's design is made just before its runs: the newest design
     // is the active one.
     for (int bits : {8, 24}) {
-        newDesign(bits);
+        bench::newDesign(bits, Side, Side);
+        writeContent();
+        showClickedDots();
+        bench::showOverview();
         benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Fill/bits:" + std::to_string(bits) + "/");
     }
     std::printf("\n");

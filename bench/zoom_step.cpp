@@ -1,25 +1,27 @@
-// One zoom step (the A and S keys) on a 12000 x 9000 photograph-like design
-// in a document window of 1600 x 1000, 8-bit and 24-bit: the view's repaint
-// at the new zoom, shown, from 16:1 out to 1:16 and back in (32 steps a
-// run), beside the floor the program does not contain: nearest sampling of
-// the same visible rectangles, step by step, from a flat copy of the design
-// into a true-colour buffer of the view's size. The worst step of a run is a
-// counter ("worst_ms"); a run's time over 32 is the mean step.
+// One zoom step (the A and S keys pressed on the canvas) on a 12000 x 9000
+// photograph-like design in the whole program, 8-bit and 24-bit, as a
+// designer meets it: the frame at 1920 x 1200 (a third of that in the smoke
+// run) with the document window maximised in it and the overview (View >
+// Full View) open; each step is
+// the key and everything it repaints (the canvas, the rulers, the
+// overview's frame), from 16:1 out to 1:16 and back in (32 steps a run).
+// Beside it the floor the program does not contain: nearest sampling of the
+// same visible rectangles, step by step, from a flat copy of the design
+// into a true-colour buffer of the view's size. The worst step of a run is
+// a counter ("worst_ms"); a run's time over 32 is the mean step.
 //
 // BM_ZoomOutAfterEdit times the steps out from 1:1 to 1:16 after every tile
 // changed (a design just opened or filled whole: no preview level is built
-// yet), beside the same floor. BM_OverviewRebuild rebuilds the overview of
-// the whole design, beside nearest sampling of the flat copy into a buffer
-// of the overview's size. Ratios by CPU time (wall time beside) at the end.
+// yet), beside the same floor. BM_OverviewRebuild brings the overview up to
+// date after every tile was edited, beside nearest sampling of the flat
+// copy into a buffer of the overview's size. Ratios by CPU time (wall time
+// beside) at the end.
+#include "BenchProgram.h"
 #include "BenchRatio.h"
 #include "BenchData.h"
 
-#include "imaging/UnionBitmap.h"
-#include "viewer/MainImage.h"
-#include "views/VQLayerImage.h"
-
-#include <QApplication>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -33,25 +35,21 @@ namespace {
 
 const int32_t Width = bench::smokeSized(12000);
 const int32_t Height = bench::smokeSized(9000);
-constexpr int ControlWidth = 1600;
-constexpr int ControlHeight = 1000;
-constexpr int KeyIn = 65;  // A
-constexpr int KeyOut = 83;  // S
+const int FrameWidth = bench::smokeSized(1920, 3);
+const int FrameHeight = bench::smokeSized(1200, 3);
+constexpr Qt::Key KeyIn = Qt::Key_A;
+constexpr Qt::Key KeyOut = Qt::Key_S;
 constexpr int StepsEachWay = 16;
 
 // A photograph's rows: smooth shading with a little noise.
-void fillPhotograph(TUnionBitmap& image)
+void writePhotograph()
 {
-    const size_t bytes = size_t(image.BitsPerPixel / 8);
-    const std::vector<uint8_t> noise = bench::designLikeBytes(size_t(Width) * bytes + 4096);
-    image.BeginLineAccess();
-    for (int32_t y = 0; y < image.Height; ++y) {
-        uint8_t* line = image.ReadLine(y);
-        for (size_t i = 0; i < size_t(image.Width) * bytes; ++i)
-            line[i] = uint8_t((i * 7 / bytes + size_t(y) / 3) / 16 + (noise[(i + size_t(y) * 131) % noise.size()] & 7));
-        image.WriteLine(y);
-    }
-    image.EndLineAccess();
+    const size_t pixel = size_t(MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel / 8);
+    const std::vector<uint8_t> noise = bench::designLikeBytes(size_t(Width) * pixel + 4096);
+    bench::writeRows([&](int32_t y, uint8_t* line, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i)
+            line[i] = uint8_t((i * 7 / pixel + size_t(y) / 3) / 16 + (noise[(i + size_t(y) * 131) % noise.size()] & 7));
+    });
 }
 
 // What a step showed: the visible rectangle and the screen area it filled.
@@ -60,11 +58,11 @@ struct Shown {
 };
 
 struct Design {
-    std::unique_ptr<TMainImageForm> form;
+    TMainImageForm* form = nullptr;
     std::vector<uint8_t> flat;  // the design's pixels, rows packed
     size_t stride = 0;
     std::array<uint32_t, 256> colours {};
-    QImage screen { ControlWidth, ControlHeight, QImage::Format_RGB32 };
+    QImage screen;
     std::vector<Shown> sweep;  // what the 32 steps of a sweep showed
     std::vector<Shown> outAfterEdit;
 };
@@ -82,9 +80,20 @@ Shown shownNow(Design& d)
     return Shown {s.Left, s.Top, s.ViewWidth, s.ViewHeight, s.ScreenWidth, s.ScreenHeight};
 }
 
-void step(Design& d, int key)
+// The window of d made the active one, as a click on its title makes it.
+void activate(Design& d)
 {
-    d.form->ZoomByKey(key);
+    if (MainImageForm != d.form) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(d.form->parentWidget());
+        MainForm->ClientArea->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+    }
+    bench::activateFrame();
+}
+
+void step(Design&, Qt::Key key)
+{
+    QTest::keyClick(MainImageForm->iMainImage, key);
     QCoreApplication::processEvents();
 }
 
@@ -96,27 +105,18 @@ void zoomTo(Design& d, int code)
 
 void build(Design& d, int bits)
 {
-    d.form = std::make_unique<TMainImageForm>();
-    if (!d.form->FormCreate()) {
-        std::fprintf(stderr, "the window could not be made\n");
-        std::exit(1);
-    }
-    CanvasSizeInfo size;
-    size.PaperKind = pkCustom;
-    size.DPI = 160;
-    size.Width = Width;
-    size.Height = Height;
-    if (d.form->InitForm(size, bits) != NoError) {
-        std::fprintf(stderr, "the design could not be made\n");
-        std::exit(1);
-    }
-    d.form->show();
+    bench::newDesign(bits, Width, Height);
+    d.form = MainImageForm;
+    auto* sub = qobject_cast<QMdiSubWindow*>(d.form->parentWidget());
+    if (!sub)
+        bench::fail("the document window is not in the workspace");
+    sub->showMaximized();
+    writePhotograph();
+    bench::showOverview();
+    bench::activateFrame();
+    const QSize view = viewOf(d).size();
+    d.screen = QImage(view, QImage::Format_RGB32);
     TUnionBitmap& image = *viewOf(d).CurrentBitmap;
-    fillPhotograph(image);
-    image.MarkAllChanged();
-    d.form->iMainImage->resize(ControlWidth, ControlHeight);
-    d.form->InitFullView();
-    QCoreApplication::processEvents();
     RGBQUAD palette[256] {};
     if (bits == 8)
         image.GetPalette(0, 256, palette);
@@ -177,10 +177,11 @@ double milliseconds(std::chrono::steady_clock::time_point from)
 void BM_ZoomSweep(benchmark::State& state)
 {
     Design& d = designs[state.range(0)];
+    activate(d);
     zoomTo(d, 1601);
     double worst = 0;
     for (auto _ : state) {
-        for (int key : {KeyOut, KeyIn})
+        for (Qt::Key key : {KeyOut, KeyIn})
             for (int i = 0; i < StepsEachWay; ++i) {
                 const auto start = std::chrono::steady_clock::now();
                 step(d, key);
@@ -208,6 +209,7 @@ void BM_NearestSweep(benchmark::State& state)
 void BM_ZoomOutAfterEdit(benchmark::State& state)
 {
     Design& d = designs[state.range(0)];
+    activate(d);
     double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -236,13 +238,17 @@ void BM_NearestOut(benchmark::State& state)
 void BM_OverviewRebuild(benchmark::State& state)
 {
     Design& d = designs[state.range(0)];
+    activate(d);
+    int drawn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         viewOf(d).CurrentBitmap->MarkAllChanged();
         state.ResumeTiming();
-        d.form->InitFullView();
-        viewOf(d).FullViewUpdate(true);
+        drawn = viewOf(d).FullViewUpdate(false);
+        QCoreApplication::processEvents();
     }
+    if (drawn <= 0)
+        state.SkipWithError("the overview drew nothing");
     const TSarvikBitmap& overview = *viewOf(d).FullViewBitmap;
     state.counters["overview_w"] = overview.Width;
     state.counters["overview_h"] = overview.Height;
@@ -270,17 +276,17 @@ BENCHMARK(BM_NearestOverview)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bench::ScratchAccount account;
     QApplication app(argc, argv);
+    bench::startProgram()->resize(FrameWidth, FrameHeight);
     build(designs[0], 8);
     build(designs[1], 24);
-    const int result = bench::runWithRatios(argc, argv,
+    std::printf("view %d x %d, overview %d x %d\n", designs[1].screen.width(), designs[1].screen.height(),
+        viewOf(designs[1]).FullViewBitmap->Width, viewOf(designs[1]).FullViewBitmap->Height);
+    return bench::runWithRatios(argc, argv,
         {{"BM_ZoomSweep/bits24:0", "BM_NearestSweep/bits24:0"}, {"BM_ZoomSweep/bits24:1", "BM_NearestSweep/bits24:1"},
             {"BM_ZoomOutAfterEdit/bits24:0", "BM_NearestOut/bits24:0"},
             {"BM_ZoomOutAfterEdit/bits24:1", "BM_NearestOut/bits24:1"},
             {"BM_OverviewRebuild/bits24:0", "BM_NearestOverview/bits24:0"},
             {"BM_OverviewRebuild/bits24:1", "BM_NearestOverview/bits24:1"}});
-    for (Design& d : designs)
-        d.form.reset();
-    return result;
 }

@@ -139,7 +139,11 @@ TMessageCode SaveToAnotherFileFormat(TDesignDocument& document, const QString& f
     // the picture, no copy is needed.
     std::unique_ptr<TUnionBitmap> copy;
     TUnionBitmap* picture = image;
+    // One run of the bar over making the picture and writing it.
+    constexpr double CopyWeight = 1, WriteWeight = 3;
+    TProgressParts run(StatusProgress, CopyWeight + WriteWeight);
     if (document.Layers->LayerCount() >= 2 || !isWhole(rect, *image) || drawVectors) {
+        run.Next(CopyWeight);
         TMessageCode code = 0;
         copy = MakeExportCopy(document, rect, drawVectors, code);
         if (!copy)
@@ -151,7 +155,8 @@ TMessageCode SaveToAnotherFileFormat(TDesignDocument& document, const QString& f
             return exportLogged(ErrWriteFile, __LINE__);
         return document.WriteJpeg(*picture, path);
     }
-    if (!picture->SaveToFile(path, format, dpi))
+    run.Next(WriteWeight);
+    if (!picture->SaveToFile(path, format, dpi, StatusProgress))
         return exportLogged(ErrWriteFile, __LINE__);
     return 0;
 }

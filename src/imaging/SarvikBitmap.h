@@ -70,7 +70,9 @@ public:
     int LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows = {});
     int LoadTileFromFile(const QString& path, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t bpp,
         int32_t dpi);
-    bool SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, int quality);
+    // rows hears of the rows written, where the format reports them.
+    bool SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, int quality,
+        const kit::RowProgress& rows = {});
     bool LoadPixels(QIODevice& file, uint8_t mode);
     bool SavePixels(QIODevice& file, uint8_t mode);
     bool SaveRectPixels(QIODevice& file, uint8_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom);

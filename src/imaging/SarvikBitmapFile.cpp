@@ -70,11 +70,12 @@ int TSarvikBitmap::LoadTileFromFile(const QString& path, int32_t x, int32_t y, i
     return 1;
 }
 
-bool TSarvikBitmap::SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, int quality)
+bool TSarvikBitmap::SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, int quality,
+    const kit::RowProgress& rows)
 {
     if (!KitHandle.allocated)
         return false;
     KitHandle.xResolution = dpi;
     KitHandle.yResolution = dpi;
-    return kit::SaveFile(path, KitHandle, format, BitsPerPixel, quality) == kit::Success;
+    return kit::SaveFile(path, KitHandle, format, BitsPerPixel, quality, rows) == kit::Success;
 }

@@ -301,8 +301,11 @@ public:
     // angle in hundredths of a degree; fill is 0x00BBGGRR (its low byte on 8 bits).
     bool Rotate(int32_t angle, uint32_t fill);
     bool PaintTiles(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, int variant);
-    bool SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi);
-    bool SaveToFileWithQuality(const QString& path, kit::FileFormat format, int32_t dpi, int quality);
+    // With a progress, the bar fills once over gathering the rows and
+    // writing them (where the format reports its rows) and is cleared.
+    bool SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, TStatusProgress* progress = nullptr);
+    bool SaveToFileWithQuality(const QString& path, kit::FileFormat format, int32_t dpi, int quality,
+        TStatusProgress* progress = nullptr);
     // Changes whenever the tile undo starts afresh (every Create): a history
     // entry made under another generation must not drive this image's undo.
     uint64_t UndoGeneration() const;

@@ -6,6 +6,8 @@
 // access. A rectangle given by a caller is checked against the image before
 // any byte of a buffer is addressed.
 #include "imaging/UnionBitmap.h"
+
+#include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmapOpsDetail.h"
 
 #include "platform/gdi/DeviceContext.h"
@@ -210,15 +212,20 @@ bool TUnionBitmap::PaintTiles(HDC dc, int32_t x, int32_t y, int32_t width, int32
     return true;
 }
 
-bool TUnionBitmap::SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi)
+bool TUnionBitmap::SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, TStatusProgress* progress)
 {
-    return SaveToFileWithQuality(path, format, dpi, 0);
+    return SaveToFileWithQuality(path, format, dpi, 0, progress);
 }
 
-bool TUnionBitmap::SaveToFileWithQuality(const QString& path, kit::FileFormat format, int32_t dpi, int quality)
+bool TUnionBitmap::SaveToFileWithQuality(const QString& path, kit::FileFormat format, int32_t dpi, int quality,
+    TStatusProgress* progress)
 {
     if (Tiles[0].empty())
         return false;
+    // Gathering the rows is a copy; compressing them takes most of the time.
+    constexpr double GatherWeight = 1, WriteWeight = 9;
+    TProgressParts run(progress, GatherWeight + WriteWeight);
+    run.Next(GatherWeight);
     RGBQUAD palette[256] {};
     if (BitsPerPixel == 8)
         GetPalette(0, 256, palette);
@@ -233,7 +240,11 @@ bool TUnionBitmap::SaveToFileWithQuality(const QString& path, kit::FileFormat fo
         return false;
     }
     const size_t bytes = size_t(std::min(BytesPerLine, copy.GetBytesPerLine()));
+    if (progress)
+        progress->SetMax(Height);
     for (int32_t y = 0; y < Height; ++y) {
+        if (progress && y % 256 == 0)
+            progress->SetPosition(y);
         const uint8_t* in = ReadLine(y);
         uint8_t* out = copy.GetRow(y);
         if (in && out)
@@ -242,5 +253,12 @@ bool TUnionBitmap::SaveToFileWithQuality(const QString& path, kit::FileFormat fo
     }
     copy.EndLineAccess();
     EndLineAccess();
-    return copy.SaveToFile(path, format, dpi, quality);
+    run.Next(WriteWeight);
+    kit::RowProgress rows;
+    if (progress)
+        rows = [progress](int32_t done, int32_t count) {
+            progress->SetMax(count);
+            progress->SetPosition(done);
+        };
+    return copy.SaveToFile(path, format, dpi, quality, rows);
 }

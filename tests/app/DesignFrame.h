@@ -116,14 +116,16 @@ protected:
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(to));
     }
 
-    // A file dialog run with the path typed into its name box and accepted;
-    // any other dialog is cancelled.
-    static int typeIntoFileDialog(QDialog& dialog, const QString& path)
+    // A file dialog run with the path typed into its name box (under the
+    // filter named, if any) and accepted; any other dialog is cancelled.
+    static int typeIntoFileDialog(QDialog& dialog, const QString& path, const QString& filter = QString())
     {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
         if (!files)
             return int(QDialog::Rejected);
-        QTimer::singleShot(0, files, [files, path] {
+        QTimer::singleShot(0, files, [files, path, filter] {
+            if (!filter.isEmpty())
+                files->selectNameFilter(filter);
             files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
             static_cast<QDialog*>(files)->accept();
         });

@@ -80,10 +80,7 @@ int RowCollector::begin(int32_t width, int32_t height, int bpp, const LoadRect& 
         return rc;
     out_ = &out;
     bpp_ = bpp;
-    progress_ = currentRowProgress();
-    done_ = 0;
-    band_ = std::max<int32_t>((r.height + 255) / 256, 1);  // 256 reports at most
-    next_ = band_;
+    report_.begin(currentRowProgress(), r.height);
     direct_ = r.col == 0 && r.width == width;
     if (!direct_) {
         scratch_.assign(size_t(bytesPerLineFor(width, bpp)), 0);
@@ -100,20 +97,11 @@ uint8_t* RowCollector::rowFor(int32_t y)
     return direct_ ? out_->row(y - rect_.row) : scratch_.data();
 }
 
-void RowCollector::report()
-{
-    if (++done_ < next_ && done_ < rect_.height)
-        return;
-    next_ = done_ + band_;
-    (*progress_)(done_, rect_.height);
-}
-
 void RowCollector::put(int32_t y)
 {
     if (y < rect_.row || y >= rect_.row + rect_.height)
         return;
-    if (progress_)
-        report();
+    report_.step();
     if (direct_)
         return;
     uint8_t* to = out_->row(y - rect_.row);
@@ -336,7 +324,8 @@ int decodeNatural(const MappedFile& file, const Sniff& sniff, const LoadRect& re
     return cropBitmap(whole, rect, natural);
 }
 
-// Lends a load's row progress to the decoders for the time of the load.
+// Lends a load's or save's row progress to the decoders and encoders for
+// its time.
 class LentRowProgress {
 public:
     explicit LentRowProgress(const RowProgress& rows)
@@ -435,7 +424,8 @@ int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, 
     return load(path, bmp, 0, LoadRect { col, row, width, height });
 }
 
-int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int bitsPerPixel, int quality)
+int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int bitsPerPixel, int quality,
+    const RowProgress& rows)
 {
     const int own = bmp.bitsPerPixel;
     if (!bmp.allocated || bmp.width <= 0 || bmp.height <= 0 || (own != 1 && own != 4 && own != 8 && own != 16 && own != 24 && own != 32)
@@ -451,6 +441,7 @@ int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int b
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return ErrorFile;
+        const LentRowProgress lent(rows);
         rc = encode(*source, format, bpp, quality, file);
         if (rc != Success) {
             file.cancelWriting();

@@ -69,8 +69,10 @@ int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, 
 // Writes bmp in the format at bitsPerPixel (0 = the bitmap's own depth; 24
 // from a palette bitmap writes its colours). JPEG is always written in full
 // colour or grey. quality is a quality factor from 2 (best) to 255
-// (smallest), used by the JPEG formats.
-int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int bitsPerPixel, int quality);
+// (smallest), used by the JPEG formats. rows, when given, hears of the
+// written rows a band at a time from the formats written row by row (PNG).
+int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int bitsPerPixel, int quality,
+    const RowProgress& rows = {});
 
 // A JPEG file image (JFIF, full colour) of bmp, made in memory.
 int EncodeJpeg(const KitBitmap& bmp, int quality, QByteArray& bytes);

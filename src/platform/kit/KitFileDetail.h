@@ -66,6 +66,35 @@ struct LoadRect {
     int32_t col = 0, row = 0, width = 0, height = 0;
 };
 
+// Tells a run's row progress, if any, of rows done a band at a time: at
+// most 256 reports a run, the last row always.
+class RowReport {
+public:
+    void begin(const RowProgress* progress, int32_t rows)
+    {
+        progress_ = progress;
+        rows_ = rows;
+        done_ = 0;
+        band_ = std::max<int32_t>((rows + 255) / 256, 1);
+        next_ = band_;
+    }
+    // One more row done.
+    void step()
+    {
+        if (!progress_ || (++done_ < next_ && done_ < rows_))
+            return;
+        next_ = done_ + band_;
+        (*progress_)(done_, rows_);
+    }
+
+private:
+    const RowProgress* progress_ = nullptr;
+    int32_t rows_ = 0;
+    int32_t done_ = 0;
+    int32_t next_ = 0;
+    int32_t band_ = 1;
+};
+
 // Collects the rows of a rectangle from a decoder that produces whole rows at
 // the natural depth, top to bottom. For a rectangle as wide as the image the
 // decoder writes straight into the result.
@@ -82,12 +111,7 @@ public:
     const LoadRect& rect() const { return rect_; }
 
 private:
-    void report();
-
-    const RowProgress* progress_ = nullptr;  // the running load's, if any
-    int32_t done_ = 0;
-    int32_t next_ = 0;
-    int32_t band_ = 1;
+    RowReport report_;  // to the running load's progress, if any
     KitBitmap* out_ = nullptr;
     LoadRect rect_;
     int bpp_ = 0;
@@ -96,8 +120,8 @@ private:
     std::vector<uint8_t> indices_;
 };
 
-// The row progress of the load running on this thread, or none; set by
-// LoadFile for the time of the load.
+// The row progress of the load or save running on this thread, or none;
+// set by LoadFile and SaveFile for their time.
 const RowProgress* currentRowProgress();
 
 // Gives `natural` the depth the caller asked for (0 = as stored; above 8 =

@@ -253,8 +253,12 @@ public:
         png_write_info(png_, info_);
         if (!palette)
             png_set_bgr(png_);
-        for (int32_t y = 0; y < bmp.height; ++y)
+        RowReport report;
+        report.begin(currentRowProgress(), bmp.height);
+        for (int32_t y = 0; y < bmp.height; ++y) {
             png_write_row(png_, const_cast<png_bytep>(palette ? bmp.row(y) : rows_->row(y)));
+            report.step();
+        }
         png_write_end(png_, info_);
         return out_.flush() ? Success : ErrorFile;
     }
