@@ -147,7 +147,7 @@ void TMainForm::OpenFile(const QString& dir, const QString& name, uint8_t fileTy
     if (result == NoError)
         return;
     ReleaseDocumentWindow(window);
-    ShowMessageCode(result, mbOK);
+    ShowMessageCode(result, mbOK, name);
 }
 
 // ---- file manager's read callback --------------------------------------------
@@ -239,8 +239,10 @@ void TMainForm::WMDropFiles(const QStringList& paths)
         // design name instead of writing one beside it unasked.
         const bool convert = SavesInPlace(type);
         const TMessageCode result = TMessageCode(window->LoadByType(dir, name, type, bitsPerPixel, convert));
-        if (result != NoError)
+        if (result != NoError) {
             ReleaseDocumentWindow(window);
+            ShowMessageCode(result, mbOK, name);
+        }
     }
 }
 

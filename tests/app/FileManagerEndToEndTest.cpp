@@ -15,15 +15,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -242,6 +245,48 @@ TEST_F(FileManagerTypingEndToEndTest, AFailedOpenLeavesTheWindowOpenAtItsFolder)
     EXPECT_EQ(MainImageForm->FileName, "flower.vaz");
 }
 
+// Damaged files of several kinds, double-clicked one after another and
+// dropped on the frame: each message names its own file.
+TEST_F(FileManagerTypingEndToEndTest, EachFileThatCannotBeReadIsNamedInItsMessage)
+{
+    QFile whole(designs + "/flower.vaz");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray flower = whole.readAll();
+    const std::pair<const char*, QByteArray> damaged[] = {
+        { "leaf.tfc", QByteArray(4608, 'y') },
+        { "cut.vaz", flower.left(flower.size() / 2) },
+    };
+    for (const auto& [name, bytes] : damaged) {
+        QFile file(designs + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const QStringList names { "note.vaz", "leaf.tfc", "cut.vaz" };
+    Messages.clear();
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, designs);
+        for (const QString& name : names)
+            fmtest::doubleClick(form, name);
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    ASSERT_EQ(Messages.size(), names.size()) << Messages.join('\n').toStdString();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(Messages[i].endsWith("\n" + names[i])) << Messages[i].toStdString();
+
+    Messages.clear();
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(designs + "/leaf.tfc") });
+    const QPoint centre = frame->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    QApplication::processEvents();
+    ASSERT_EQ(Messages.size(), 1) << "a dropped file that cannot be read is told";
+    EXPECT_TRUE(Messages.front().endsWith("\nleaf.tfc")) << Messages.front().toStdString();
+    EXPECT_EQ(frame->MDIChildCount(), openBefore);
+}
+
 // A design the user may not read, double-clicked: the file manager says so,
 // rather than calling it damaged, and no window opens.
 TEST_F(FileManagerEndToEndTest, AFileTheUserMayNotReadIsReportedAsSuch)
@@ -264,7 +309,7 @@ TEST_F(FileManagerEndToEndTest, AFileTheUserMayNotReadIsReportedAsSuch)
         ASSERT_TRUE(denied.Denied());
         fmtest::doubleClick(form, "locked.vaz");
     });
-    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrFileNoPermission) }));
+    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrFileNoPermission) + "\nlocked.vaz" }));
     EXPECT_EQ(frame->MDIChildCount(), windows);
 }
 
