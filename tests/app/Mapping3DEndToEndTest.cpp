@@ -261,6 +261,7 @@ TEST_F(Mapping3DEndToEndTest, TieModeSetsTheCheckedGroupsAndSizesFollowTheCanvas
     // No question is expected before the design is closed unsaved.
     SetMessageDialogHandler([this](const TMessageRequest& request) {
         Messages << request.Text;
+        MessageCaptions << request.Caption;
         return request.Buttons & mbNo ? mrNo : mrOk;
     });
     TMainForm* frame = StartFrame(photoPath);
@@ -314,10 +315,13 @@ TEST_F(Mapping3DEndToEndTest, TieModeSetsTheCheckedGroupsAndSizesFollowTheCanvas
         EXPECT_DOUBLE_EQ(slot.SmoothRatio, r.shadow);
     }
     EXPECT_EQ(data.Slots[0].Bitmap, data.Fabrics[1].Bitmap.get());
-    // A fabric letter beyond the list is refused and shows "None".
+    // A fabric letter beyond the list is refused and shows "None", in a box
+    // that informs (OK alone), not one titled "Confirm".
     Messages.clear();
+    MessageCaptions.clear();
     QTest::keyClick(fabrics->cbFabricTie, Qt::Key_Down);
     EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(MessageCaptions, QStringList { QStringLiteral("Information") });
     EXPECT_EQ(fabrics->cbFabricTie->currentIndex(), 0);
     EXPECT_EQ(data.Slots[2].FabricNo, 2);
     // Tie mode off: the checks clear and the rows show the groups again.
