@@ -1,0 +1,19 @@
+#include "pens/StrokeSpacing.h"
+
+#include <cmath>
+
+void TStrokeSpacing::Start(const QPoint& at, const Dab& dab)
+{
+    carry_ = 0;
+    dab(at.x(), at.y());
+}
+
+void TStrokeSpacing::Follow(const QPoint& from, const QPoint& to, double step, const Dab& dab)
+{
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    const double length = std::sqrt(dx * dx + dy * dy);
+    double d = step - carry_;
+    for (; d <= length; d += step)
+        dab(int32_t(std::lround(from.x() + dx * d / length)), int32_t(std::lround(from.y() + dy * d / length)));
+    carry_ = length - (d - step);
+}
