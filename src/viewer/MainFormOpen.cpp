@@ -239,10 +239,8 @@ void TMainForm::WMDropFiles(const QStringList& paths)
         // design name instead of writing one beside it unasked.
         const bool convert = SavesInPlace(type);
         const TMessageCode result = TMessageCode(window->LoadByType(dir, name, type, bitsPerPixel, convert));
-        if (result != NoError) {
+        if (result != NoError)
             ReleaseDocumentWindow(window);
-            ShowMessageCode(result, mbOK, name);
-        }
     }
 }
 

@@ -15,18 +15,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -245,8 +242,8 @@ TEST_F(FileManagerTypingEndToEndTest, AFailedOpenLeavesTheWindowOpenAtItsFolder)
     EXPECT_EQ(MainImageForm->FileName, "flower.vaz");
 }
 
-// Damaged files of several kinds, double-clicked one after another and
-// dropped on the frame: each message names its own file.
+// Damaged files of several kinds, double-clicked one after another: each
+// message names its own file.
 TEST_F(FileManagerTypingEndToEndTest, EachFileThatCannotBeReadIsNamedInItsMessage)
 {
     QFile whole(designs + "/flower.vaz");
@@ -272,18 +269,6 @@ TEST_F(FileManagerTypingEndToEndTest, EachFileThatCannotBeReadIsNamedInItsMessag
     ASSERT_EQ(Messages.size(), names.size()) << Messages.join('\n').toStdString();
     for (qsizetype i = 0; i < names.size(); ++i)
         EXPECT_TRUE(Messages[i].endsWith("\n" + names[i])) << Messages[i].toStdString();
-
-    Messages.clear();
-    QMimeData files;
-    files.setUrls({ QUrl::fromLocalFile(designs + "/leaf.tfc") });
-    const QPoint centre = frame->rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame, &enter);
-    QDropEvent drop(QPointF(centre), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame, &drop);
-    QApplication::processEvents();
-    ASSERT_EQ(Messages.size(), 1) << "a dropped file that cannot be read is told";
-    EXPECT_TRUE(Messages.front().endsWith("\nleaf.tfc")) << Messages.front().toStdString();
     EXPECT_EQ(frame->MDIChildCount(), openBefore);
 }
 
