@@ -483,11 +483,7 @@ void TPenManagerForm::AirBrushStroke(const QPoint& from, const QPoint& to, bool 
 {
     const int size = std::max(1, Pen ? Pen->GetPressureSize() : seSpraySize->value());
     const double step = std::max(1, size / 4);
-    const auto dab = [this](int32_t x, int32_t y) { airDab(x, y); };
-    if (first)
-        airSpacing_.Start(from, dab);
-    else
-        airSpacing_.Follow(from, to, step, dab);
+    airSpacing_.Piece(from, to, first, step, [this](int32_t x, int32_t y) { airDab(x, y); });
 }
 
 void TPenManagerForm::airDab(int32_t cx, int32_t cy)

@@ -241,11 +241,7 @@ WaterSettings TPenManagerForm::CurrentWaterSettings() const
 void TPenManagerForm::WaterStroke(const QPoint& from, const QPoint& to, bool first)
 {
     const double step = std::max(1, (Pen ? Pen->GetPressureSize() : 1) / 4);
-    const auto dab = [this](int32_t x, int32_t y) { waterDab(x, y); };
-    if (first)
-        waterSpacing_.Start(from, dab);
-    else
-        waterSpacing_.Follow(from, to, step, dab);
+    waterSpacing_.Piece(from, to, first, step, [this](int32_t x, int32_t y) { waterDab(x, y); });
 }
 
 // The runs the pen's footprint covers at the dab are gathered first; then

@@ -2,14 +2,13 @@
 
 #include <cmath>
 
-void TStrokeSpacing::Start(const QPoint& at, const Dab& dab)
+void TStrokeSpacing::Piece(const QPoint& from, const QPoint& to, bool first, double step, const Dab& dab)
 {
-    carry_ = 0;
-    dab(at.x(), at.y());
-}
-
-void TStrokeSpacing::Follow(const QPoint& from, const QPoint& to, double step, const Dab& dab)
-{
+    if (first) {
+        carry_ = 0;
+        dab(from.x(), from.y());
+        return;
+    }
     const double dx = to.x() - from.x(), dy = to.y() - from.y();
     const double length = std::sqrt(dx * dx + dy * dy);
     double d = step - carry_;

@@ -11,11 +11,11 @@ class TStrokeSpacing {
 public:
     using Dab = std::function<void(int32_t x, int32_t y)>;
 
-    // The stroke's first point: its dab, and the length counted from it.
-    void Start(const QPoint& at, const Dab& dab);
-    // A further piece of the stroke: a dab at every step of the length
-    // since the last dab; what is left over carries to the next piece.
-    void Follow(const QPoint& from, const QPoint& to, double step, const Dab& dab);
+    // A piece of the stroke as the canvas reports it. The first piece (a
+    // point) lays its dab and starts counting the length from there; every
+    // further piece lays a dab at each step of the length since the last
+    // dab, what is left over carried to the next piece.
+    void Piece(const QPoint& from, const QPoint& to, bool first, double step, const Dab& dab);
 
 private:
     double carry_ = 0;  // stroke length since the last dab

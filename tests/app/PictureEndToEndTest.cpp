@@ -69,6 +69,23 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// File > File Manager, the file double-clicked under "ALL Files" in the
+// list view.
+void openInFileManager(TMainForm& frame, const QString& path)
+{
+    const QFileInfo file(path);
+    frame.ExecModal = [file](QDialog& dialog) {
+        return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
+            form.miListView->trigger();
+            fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
+            fmtest::doubleClick(form, file.fileName());
+        });
+    };
+    frame.FManagerItem->trigger();
+    frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    QCoreApplication::processEvents();
+}
+
 std::vector<uint8_t> rowsOf(TUnionBitmap& image)
 {
     std::vector<uint8_t> out;
@@ -199,16 +216,7 @@ protected:
             dropOnFrame(frame, path);
             return;
         }
-        frame.ExecModal = [file](QDialog& dialog) {
-            return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
-                form.miListView->trigger();
-                fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
-                fmtest::doubleClick(form, file.fileName());
-            });
-        };
-        frame.FManagerItem->trigger();
-        frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-        QCoreApplication::processEvents();
+        openInFileManager(frame, path);
     }
 
     static void pickColour(int index)
@@ -381,17 +389,7 @@ TEST_F(TwoColourPictureEndToEnd, OpensWithItsTwoColours)
     expectColours(*MainImageForm);
 
     // File > File Manager, the file double-clicked under "ALL Files".
-    const QFileInfo file(path);
-    frame->ExecModal = [file](QDialog& dialog) {
-        return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
-            form.miListView->trigger();
-            fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
-            fmtest::doubleClick(form, file.fileName());
-        });
-    };
-    frame->FManagerItem->trigger();
-    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-    QCoreApplication::processEvents();
+    openInFileManager(*frame, path);
     ASSERT_EQ(frame->MDIChildCount(), 2) << Messages.join('\n').toStdString();
     expectColours(*MainImageForm);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -415,17 +413,7 @@ TEST_F(TwoColourPictureEndToEnd, TransparentPartsOfAPictureLieOnWhitePaper)
     TMainForm* frame = StartFrame(QString());
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    const QFileInfo file(path);
-    frame->ExecModal = [file](QDialog& dialog) {
-        return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
-            form.miListView->trigger();
-            fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
-            fmtest::doubleClick(form, file.fileName());
-        });
-    };
-    frame->FManagerItem->trigger();
-    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-    QCoreApplication::processEvents();
+    openInFileManager(*frame, path);
     ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_EQ(image.BitsPerPixel, 24);
