@@ -79,6 +79,7 @@ public:
     }
     void SetActive(bool active) override { manager_.SetActive(active); }
     void SetEnabled(bool enabled) override { manager_.SetEnabled(enabled); }
+    void SetFieldFocused(bool focused) override { manager_.SetFieldFocused(focused); }
 
 private:
     TLumActionManager manager_;

@@ -908,4 +908,7 @@ void TFileManagerForm::ShowText(int messageIndex, const QString& text)
     RunMessageDialog(request);
 }
 
-void TFileManagerForm::ShowCode(TMessageCode code) { ShowMessageCode(code, mbOK); }
+void TFileManagerForm::ShowCode(TMessageCode code, const QString& fileName)
+{
+    ShowMessageCode(code, mbOK, fileName);
+}

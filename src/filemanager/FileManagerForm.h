@@ -271,7 +271,8 @@ private:
     void ListViewMouseDown();
     void ListViewMouseMove(const QPoint& at);
     void ShowText(int messageIndex, const QString& caption = QString());
-    void ShowCode(TMessageCode code);
+    // The code's message; a file it concerns is named on a line of its own.
+    void ShowCode(TMessageCode code, const QString& fileName = QString());
     QString Text(int index) const;
 
     std::unique_ptr<TStatusProgress> progress_;

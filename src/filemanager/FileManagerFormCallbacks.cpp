@@ -227,7 +227,7 @@ void TFileManagerForm::ReadNamed(const QString& name)
         if (CurrentFileType == ftT3d)
             ShowText(-1, Text(29));
         else
-            ShowCode(result);
+            ShowCode(result, SelectedName);
         return;
     }
     accept();
@@ -286,7 +286,7 @@ void TFileManagerForm::ReadSelected(uint16_t bitsPerPixel)
                 parameter.FileType = GetFileTypeFromExt(FileExtension(SelectedName).toLower());
             const TMessageCode result = OnRead(true, parameter);
             if (result != NoError)
-                ShowCode(result);
+                ShowCode(result, SelectedName);
             const uint8_t t = parameter.FileType;
             if (bitsPerPixel == 24 && OnReloadDefaultPalette
                 && (t == ftBmp || t == ftJpg || t == ftPng || t == ftPsd || t == ftRas || t == ftTga))

@@ -464,9 +464,9 @@ void TFabric3DForm::ComboBoxChange(int slot)
     QComboBox* list = slot < 0 ? cbFabricTie : cbFabric[size_t(slot)];
     const int n = list->currentIndex();
     if (n > int(d->Fabrics.size())) {
+        // It asks nothing (OK alone): an information, not a "Confirm" box.
         TMessageRequest request;
-        request.Kind = mtConfirmation;
-        request.Caption = QStringLiteral("Confirm");
+        request.Kind = mtInformation;
         request.Text = MessageStrings.GetString(MessageNoSuchFabric);
         request.Buttons = mbOK;
         RunMessageDialog(request);

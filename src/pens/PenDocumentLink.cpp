@@ -74,7 +74,7 @@ public:
             return true;
         }
         if (window_.PenKind == TPenManagerForm::pkWater) {
-            window_.WaterStroke(from, to);
+            window_.WaterStroke(from, to, first);
             return true;
         }
         if (window_.PenKind == TPenManagerForm::pkMask) {

@@ -13,6 +13,7 @@
 #include "pens/AirBrush.h"
 #include "pens/BrushDabWriter.h"
 #include "pens/BrushLine.h"
+#include "pens/StrokeSpacing.h"
 #include "pens/WaterMix.h"
 #include "tools/ToolFamilyHooks.h"
 
@@ -289,8 +290,9 @@ public:
     void rzbitbtnDelAllClick();
     // The water settings the canvas mixes with.
     WaterSettings CurrentWaterSettings() const;
-    // Mixes under the pen along a canvas stroke piece.
-    void WaterStroke(const QPoint& from, const QPoint& to);
+    // Mixes under the pen along a canvas stroke piece, dab by dab, the dabs
+    // spaced by distance so that the mouse's speed does not change the mix.
+    void WaterStroke(const QPoint& from, const QPoint& to, bool first);
     // The mask pen's stroke, followed for "Fill": its points, then the
     // closed outline filled at its end.
     void MaskStrokePoint(const QPoint& point, bool first);
@@ -370,6 +372,7 @@ private:
     bool buildAirPattern();
     uint32_t airColourValue(int index) const;
     void airDab(int32_t cx, int32_t cy);
+    void waterDab(int32_t x, int32_t y);
 
     std::array<uint8_t, 256> chosenColours_ {};
     bool chosenValid_ = false;
@@ -379,7 +382,8 @@ private:
     std::vector<bool> lockedEnabled_;
     bool inSizeChange_ = false;
     bool inBarChange_ = false;
-    double airCarry_ = 0;  // stroke length since the last dab
+    TStrokeSpacing airSpacing_;
+    TStrokeSpacing waterSpacing_;
     std::vector<QPoint> maskStroke_;
 };
 

@@ -483,17 +483,7 @@ void TPenManagerForm::AirBrushStroke(const QPoint& from, const QPoint& to, bool 
 {
     const int size = std::max(1, Pen ? Pen->GetPressureSize() : seSpraySize->value());
     const double step = std::max(1, size / 4);
-    if (first) {
-        airCarry_ = 0;
-        airDab(from.x(), from.y());
-        return;
-    }
-    const double dx = to.x() - from.x(), dy = to.y() - from.y();
-    const double length = std::sqrt(dx * dx + dy * dy);
-    double d = step - airCarry_;
-    for (; d <= length; d += step)
-        airDab(int32_t(std::lround(from.x() + dx * d / length)), int32_t(std::lround(from.y() + dy * d / length)));
-    airCarry_ = length - (d - step);
+    airSpacing_.Piece(from, to, first, step, [this](int32_t x, int32_t y) { airDab(x, y); });
 }
 
 void TPenManagerForm::airDab(int32_t cx, int32_t cy)

@@ -12,6 +12,7 @@
 #include "pens/DrawPolygonFill.h"
 #include "pens/DrawSpanWriter.h"
 #include "pens/PenHosts.h"
+#include "pens/PenObject.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -237,9 +238,15 @@ WaterSettings TPenManagerForm::CurrentWaterSettings() const
     return settings;
 }
 
-// The runs the pen's footprint covers along the piece are gathered first;
-// then the pixels they read are copied and the runs mixed from the copy.
-void TPenManagerForm::WaterStroke(const QPoint& from, const QPoint& to)
+void TPenManagerForm::WaterStroke(const QPoint& from, const QPoint& to, bool first)
+{
+    const double step = std::max(1, (Pen ? Pen->GetPressureSize() : 1) / 4);
+    waterSpacing_.Piece(from, to, first, step, [this](int32_t x, int32_t y) { waterDab(x, y); });
+}
+
+// The runs the pen's footprint covers at the dab are gathered first; then
+// the pixels they read are copied and the runs mixed from the copy.
+void TPenManagerForm::waterDab(int32_t x, int32_t y)
 {
     TMainImageForm* canvas = MainImageForm;
     VQLayerImage* view = canvas ? canvas->iMainImage : nullptr;
@@ -249,7 +256,7 @@ void TPenManagerForm::WaterStroke(const QPoint& from, const QPoint& to)
     std::vector<WaterRun> runs;
     const TPenSpanEvent writer = canvas->OnPenSpan;
     canvas->OnPenSpan = [&runs](int32_t x, int32_t y, int32_t length, uint32_t) { runs.push_back({ x, y, length }); };
-    canvas->MirrorSegment(from.x(), from.y(), to.x(), to.y(), 0);
+    canvas->MirrorSegment(x, y, x, y, 0);
     canvas->OnPenSpan = writer;
     if (runs.empty())
         return;

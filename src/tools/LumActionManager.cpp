@@ -346,6 +346,15 @@ void TLumActionManager::SetActive(bool flag)
     applyState();
 }
 
+void TLumActionManager::SetFieldFocused(bool focused)
+{
+    const uint8_t value = focused ? 1 : 0;
+    if (value == FieldFocused)
+        return;
+    FieldFocused = value;
+    applyState();
+}
+
 // Suspended actions take no keys: Qt offers a key only to enabled actions.
 void TLumActionManager::applyState()
 {
@@ -406,6 +415,6 @@ QString TLumActionManager::ShortcutHint(const QString& category, const QString& 
 
 void TLumActionManager::ActionExecute(TLumAction* action)
 {
-    if (Active == 1 && action && ExecuteShortcutAction)
+    if (action && TakesKeys(*action) && ExecuteShortcutAction)
         ExecuteShortcutAction(*action);
 }

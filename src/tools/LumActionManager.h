@@ -93,9 +93,17 @@ public:
     void SetActive(bool flag);
     bool IsEnabled() const { return Enabled != 0; }
     bool IsActive() const { return Active != 0; }
-    // Whether an action takes key presses now: the set is active and the
-    // command available.
-    bool TakesKeys(const TLumAction& action) const { return Active != 0 && action.IsAvailable(); }
+    // While a field has the keyboard only the window keys of "System" (close,
+    // next window, exit) stay live: no field types them.
+    void SetFieldFocused(bool focused);
+    // Whether an action takes key presses now: the set is active (or only a
+    // field holds it off and the action is a window key) and the command
+    // available.
+    bool TakesKeys(const TLumAction& action) const
+    {
+        const bool windowKey = FieldFocused != 0 && Enabled == 1 && action.Category == QLatin1String("System");
+        return (Active != 0 || windowKey) && action.IsAvailable();
+    }
 
     void GetCategoryActions(const QString& category, std::vector<TLumAction*>* list) const;
     TLumAction* FindAction(const QString& category, const QString& caption, bool onlyWithShortcut) const;
@@ -120,6 +128,7 @@ public:
     std::vector<TLumAction*> ActionList;
     uint8_t Enabled = 0;
     uint8_t Active = 0;
+    uint8_t FieldFocused = 0;
     std::vector<std::unique_ptr<TShortcutEntry>> ExcludedShortcuts;
     std::vector<std::unique_ptr<TShortcutEntry>> DisplayOnlyEntries;
     QString KeyFileName;

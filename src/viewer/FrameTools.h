@@ -26,6 +26,9 @@ public:
     // The actions run only while the set is enabled and active.
     virtual void SetActive(bool active) = 0;
     virtual void SetEnabled(bool enabled) = 0;
+    // While a field has the keyboard the set is off, but for the window keys
+    // (close, next window, exit), which no field types.
+    virtual void SetFieldFocused(bool) {}
 };
 
 struct TFrameTools {

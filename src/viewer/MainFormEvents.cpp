@@ -137,7 +137,9 @@ void TMainForm::FocusChanged(QWidget*, QWidget* now)
         return;
     // Typed keys go to an edit field or to the text being edited on the
     // canvas, not to the shortcut set.
-    ActionManager->SetActive(!IsEditorFocused(now) && !Hooks::ToolPalette().VectorEditMode());
+    const bool field = IsEditorFocused(now);
+    ActionManager->SetFieldFocused(field);
+    ActionManager->SetActive(!field && !Hooks::ToolPalette().VectorEditMode());
 }
 
 void TMainForm::changeEvent(QEvent* event)

@@ -77,6 +77,18 @@ std::vector<SaveAsFormat> saveAsFormatsFor(const TMainImageForm& window)
     return formats;
 }
 
+// The offered format a typed name's extension names, or none.
+const SaveAsFormat* formatOfTypedName(const std::vector<SaveAsFormat>& formats, const QString& name)
+{
+    const QString extension = FileExtension(name);
+    for (const SaveAsFormat& format : formats)
+        if (extension.compare(QLatin1String(format.extension), Qt::CaseInsensitive) == 0)
+            return &format;
+    return nullptr;
+}
+
+constexpr int ItemTypedExtensionKept = 184;
+
 } // namespace
 
 // ---- new canvas --------------------------------------------------------------
@@ -217,9 +229,13 @@ void TMainForm::FSaveAsItemClick()
     dialog->selectFile(QFileInfo(window->FileName).completeBaseName() + QLatin1String(formats.front().extension));
     if (ExecModal(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    const qsizetype chosenFilter = filters.indexOf(dialog->selectedNameFilter());
-    const SaveAsFormat& format = formats[size_t(chosenFilter < 0 ? 0 : chosenFilter)];
     const QFileInfo chosen(dialog->selectedFiles().first());
+    // A typed extension of an offered type chooses that type, as its filter
+    // would; any other keeps the filter's type, and the user is told.
+    const SaveAsFormat* typed = formatOfTypedName(formats, chosen.fileName());
+    const qsizetype chosenFilter = filters.indexOf(dialog->selectedNameFilter());
+    const SaveAsFormat& format = typed ? *typed : formats[size_t(chosenFilter < 0 ? 0 : chosenFilter)];
+    const bool extensionKept = !typed && !FileExtension(chosen.fileName()).isEmpty();
     const QString name = NameForType(chosen.fileName(), format.type);
     TDesignDocument& document = window->DesignRecord();
     // Only the work area goes into the file: an export, asked first as Save
@@ -232,6 +248,13 @@ void TMainForm::FSaveAsItemClick()
         document.NamingPending = false;
     window->TakeDesignRecord();
     ShowSaveResult(code);
+    if (code == NoError && extensionKept) {
+        TMessageRequest notice;
+        notice.Kind = mtInformation;
+        notice.Text = StringTable.GetString(ItemTypedExtensionKept)
+                          .arg(FileExtension(chosen.fileName()), name, QLatin1String(format.filter));
+        RunMessageDialog(notice);
+    }
 }
 
 // ---- close and exit ----------------------------------------------------------

@@ -147,7 +147,7 @@ void TMainForm::OpenFile(const QString& dir, const QString& name, uint8_t fileTy
     if (result == NoError)
         return;
     ReleaseDocumentWindow(window);
-    ShowMessageCode(result, mbOK);
+    ShowMessageCode(result, mbOK, name);
 }
 
 // ---- file manager's read callback --------------------------------------------

@@ -751,6 +751,7 @@ private:
     };
     std::vector<TVectorBundleLink> vectorLinks_;
     void followVectorLinks(bool redo);
+    void showStepMask();
 };
 
 // The active document window, or none.

@@ -72,8 +72,14 @@ bool TMainImageForm::SaveUndoAll(THistoryKind kind)
 
 bool TMainImageForm::UndoStep()
 {
+    const THistoryData* step = Undo && Undo->Current >= 0 && Undo->Current < Undo->Count()
+        ? Undo->Entries[size_t(Undo->Current)].get()
+        : nullptr;
+    const bool maskStep = step && step->Kind == hkViewMask;
     if (!Undo || !Undo->Undo(false))
         return false;
+    if (maskStep)
+        showStepMask();
     followVectorLinks(false);
     if (Palette && Palette->GetUseColor() < Hooks::PaletteWindow().ChoiceIndex())
         Hooks::PaletteWindow().SetChoiceIndex(Palette->GetUseColor());
@@ -91,6 +97,8 @@ bool TMainImageForm::RedoStep()
 {
     if (!Undo || !Undo->Redo())
         return false;
+    if (Undo->Current >= 0 && Undo->Current < Undo->Count() && Undo->Entries[size_t(Undo->Current)]->Kind == hkViewMask)
+        showStepMask();
     followVectorLinks(true);
     if (Palette && Palette->GetUseColor() < Hooks::PaletteWindow().ChoiceIndex())
         Hooks::PaletteWindow().SetChoiceIndex(Palette->GetUseColor());
@@ -525,6 +533,14 @@ void TMainImageForm::EnableViewControls(bool enabled)
     sbHorz->setEnabled(enabled);
     sbVert->setEnabled(enabled);
     Hooks::Overview().EnableViewControls(enabled);
+}
+
+// A mask step taken back or done again changes only the mask, which shows
+// only while the mask pen is chosen: it is shown, so the step is seen.
+void TMainImageForm::showStepMask()
+{
+    if (iMainImage && iMainImage->Mask)
+        SetMaskShow(true);
 }
 
 void TMainImageForm::SetMaskShow(bool show)

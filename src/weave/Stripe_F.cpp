@@ -125,9 +125,16 @@ public:
 
 protected:
     // Keys other than digits, the point and the editing and moving keys end
-    // the editing without taking the text.
+    // the editing without taking the text. The second click of the double
+    // click that opened the editor lands in it: the whole value stays
+    // selected rather than the digits after the point.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                edit->selectAll();
+                return true;
+            }
         auto* editor = qobject_cast<QWidget*>(watched);
         if (editor && event->type() == QEvent::KeyPress && !passesCellKey(static_cast<QKeyEvent*>(event)->key())) {
             emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
@@ -813,10 +820,11 @@ void TStripeForm::paletteChanged()
 
 // ---- messages -------------------------------------------------------------------------------
 
+// It asks nothing (OK alone): an information, not a "Confirm" box.
 void TStripeForm::showIncompleteDialog()
 {
     TMessageRequest request;
-    request.Kind = mtConfirmation;
+    request.Kind = mtInformation;
     request.Text = messages_.GetString(7);
     request.Buttons = mbOK;
     RunMessageDialog(request);

@@ -1,5 +1,5 @@
 // Saving as a designer meets it in the running program: Save As with a work
-// area, names typed with another type's extension, the types offered, a
+// area, names typed with an offered or another extension, the types offered, a
 // design whose palette claims no colours copied, pasted, saved and opened
 // again, after-processing tables on a fresh account, the printer set-up
 // without a system printer, and a start without the shipped resources.
@@ -9,6 +9,7 @@
 #include "colour/Palette.h"
 #include "files/AtomicFile.h"
 #include "files/DesignFileHeader.h"
+#include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
@@ -242,23 +243,56 @@ TEST_F(DesignSavingEndToEndTest, SaveAndCloseWithAWorkAreaWriteTheWholeDesign)
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), design);
 }
 
-TEST_F(DesignSavingEndToEndTest, ATypedDesignExtensionGivesWayToTheChosenTypesAndOnlyWritableTypesAreOffered)
+TEST_F(DesignSavingEndToEndTest, ATypedExtensionChoosesAnOfferedTypeAndAnyOtherIsKeptAsTheFiltersTypeWithANotice)
 {
     startFrame();
     newSmallDesign(24);
     stroke({ 10, 10 }, { 60, 60 });
-    saveAsByMenu(designs + "/d2.vaz");
-    EXPECT_TRUE(QFile::exists(designs + "/d2.tfc"));
-    EXPECT_FALSE(QFile::exists(designs + "/d2.vaz.tfc"));
+    // The filter stays on the design's own type, "Full Colors (*.tfc)".
+    const struct {
+        const char* typed;
+        const char* written;
+        const char* signature;  // the file's first bytes
+        bool notice;
+    } cases[] = {
+        { "pal8_exp.png", "pal8_exp.png", "\x89PNG", false },
+        { "plain.TFC", "plain.TFC", nullptr, false },
+        { "d2.vaz", "d2.tfc", nullptr, true },  // a design type not offered at this depth
+        { "notes.xyz", "notes.xyz.tfc", nullptr, true },
+        { "named", "named.tfc", nullptr, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Messages.clear();
+        saveAsByMenu(designs + "/" + c.typed);
+        const QString written = designs + "/" + c.written;
+        ASSERT_TRUE(QFile::exists(written)) << QDir(designs).entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_EQ(MainImageForm->FileName, QString::fromLatin1(c.written));
+        if (c.signature) {
+            QFile file(written);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.read(4).startsWith(c.signature));
+        }
+        if (c.notice) {
+            ASSERT_EQ(Messages.size(), 1);
+            EXPECT_TRUE(Messages.front().contains(FileExtension(QString::fromLatin1(c.typed))));
+            EXPECT_TRUE(Messages.front().contains(QString::fromLatin1(c.written))) << Messages.front().toStdString();
+        } else {
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(designs + "/pal8_exp.tfc"));
     EXPECT_FALSE(QFile::exists(designs + "/d2.vaz"));
-    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("d2.tfc"));
     const QString eps = QStringLiteral("Encapsulated PostScript File (*.eps)");
     EXPECT_FALSE(offered.contains(eps)) << offered.join('|').toStdString();
     EXPECT_TRUE(offered.contains(QStringLiteral("PNG (*.png)")));
 
     newSmallDesign(8);
+    Messages.clear();
     saveAsByMenu(designs + "/p1.png");
-    EXPECT_TRUE(QFile::exists(designs + "/p1.vaz"));
+    EXPECT_TRUE(QFile::exists(designs + "/p1.png"));
+    EXPECT_FALSE(QFile::exists(designs + "/p1.vaz"));
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("p1.png"));
     EXPECT_TRUE(offered.contains(eps));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

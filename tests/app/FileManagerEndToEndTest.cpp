@@ -244,6 +244,36 @@ TEST_F(FileManagerTypingEndToEndTest, AFailedOpenLeavesTheWindowOpenAtItsFolder)
     EXPECT_EQ(MainImageForm->FileName, "flower.vaz");
 }
 
+// Damaged files of several kinds, double-clicked one after another: each
+// message names its own file.
+TEST_F(FileManagerTypingEndToEndTest, EachFileThatCannotBeReadIsNamedInItsMessage)
+{
+    QFile whole(designs + "/flower.vaz");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray flower = whole.readAll();
+    const std::pair<const char*, QByteArray> damaged[] = {
+        { "leaf.tfc", QByteArray(4608, 'y') },
+        { "cut.vaz", flower.left(flower.size() / 2) },
+    };
+    for (const auto& [name, bytes] : damaged) {
+        QFile file(designs + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const QStringList names { "note.vaz", "leaf.tfc", "cut.vaz" };
+    Messages.clear();
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, designs);
+        for (const QString& name : names)
+            fmtest::doubleClick(form, name);
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    ASSERT_EQ(Messages.size(), names.size()) << Messages.join('\n').toStdString();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(Messages[i].endsWith("\n" + names[i])) << Messages[i].toStdString();
+    EXPECT_EQ(frame->MDIChildCount(), openBefore);
+}
+
 // A design the user may not read, double-clicked: the file manager says so,
 // rather than calling it damaged, and no window opens.
 // A place kept from a larger screen (or one the window was dragged to)
@@ -305,7 +335,7 @@ TEST_F(FileManagerEndToEndTest, AFileTheUserMayNotReadIsReportedAsSuch)
         ASSERT_TRUE(denied.Denied());
         fmtest::doubleClick(form, "locked.vaz");
     });
-    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrFileNoPermission) }));
+    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrFileNoPermission) + "\nlocked.vaz" }));
     EXPECT_EQ(frame->MDIChildCount(), windows);
 }
 

@@ -261,6 +261,7 @@ TEST_F(Mapping3DEndToEndTest, TieModeSetsTheCheckedGroupsAndSizesFollowTheCanvas
     // No question is expected before the design is closed unsaved.
     SetMessageDialogHandler([this](const TMessageRequest& request) {
         Messages << request.Text;
+        MessageCaptions << request.Caption;
         return request.Buttons & mbNo ? mrNo : mrOk;
     });
     TMainForm* frame = StartFrame(photoPath);
@@ -314,10 +315,13 @@ TEST_F(Mapping3DEndToEndTest, TieModeSetsTheCheckedGroupsAndSizesFollowTheCanvas
         EXPECT_DOUBLE_EQ(slot.SmoothRatio, r.shadow);
     }
     EXPECT_EQ(data.Slots[0].Bitmap, data.Fabrics[1].Bitmap.get());
-    // A fabric letter beyond the list is refused and shows "None".
+    // A fabric letter beyond the list is refused and shows "None", in a box
+    // that informs (OK alone), not one titled "Confirm".
     Messages.clear();
+    MessageCaptions.clear();
     QTest::keyClick(fabrics->cbFabricTie, Qt::Key_Down);
     EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(MessageCaptions, QStringList { QStringLiteral("Information") });
     EXPECT_EQ(fabrics->cbFabricTie->currentIndex(), 0);
     EXPECT_EQ(data.Slots[2].FabricNo, 2);
     // Tie mode off: the checks clear and the rows show the groups again.
@@ -505,6 +509,42 @@ TEST_F(Mapping3DEndToEndTest, OpeningAnOpenT3dActivatesItsWindow)
     EXPECT_EQ(MainImageForm, design);
     EXPECT_EQ(frame->ClientArea->subWindowList().size(), 2);
     EXPECT_EQ(questions, 0) << Messages.join('\n').toStdString();
+}
+
+// Ctrl+F4 closes the design while the keyboard is in the fabric window, on
+// its list as in one of its fields: it is no key a field types.
+TEST_F(Mapping3DEndToEndTest, CtrlF4ClosesTheDesignFromTheFabricWindow)
+{
+    QTemporaryDir dir;
+    int questions = 0;
+    TMainForm* frame = nullptr;
+    startOnPhoto(dir, questions, frame);
+    ASSERT_FALSE(HasFatalFailure());
+    newDesign(*frame, 24);
+    ASSERT_EQ(frame->MDIChildCount(), 2);
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Buttons & mbNo ? mrNo : mrOk;
+    });
+    for (const bool tie : { false, true }) {
+        SCOPED_TRACE(tie ? "a field of the tie row" : "a group's fabric list");
+        TFabric3DForm* fabrics = openWithFabrics({ 9 });
+        ASSERT_NE(fabrics, nullptr);
+        if (tie)
+            QTest::mouseClick(fabrics->sbTie, Qt::LeftButton);
+        QWidget* field = tie ? static_cast<QWidget*>(fabrics->eRatioXTie) : static_cast<QWidget*>(fabrics->cbFabric[0]);
+        const int open = frame->MDIChildCount();
+        ASSERT_GT(open, 0);
+        ASSERT_TRUE(field->isVisible() && field->isEnabled());
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, field->height() / 2));
+        // The window the click landed in takes the keyboard, as on a desktop.
+        QApplication::setActiveWindow(field->window());
+        field->setFocus(Qt::MouseFocusReason);  // as the click gives it on a desktop
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_F4, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_EQ(frame->MDIChildCount(), open - 1);
+    }
 }
 
 } // namespace

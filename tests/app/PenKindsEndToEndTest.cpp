@@ -5,6 +5,7 @@
 // design back.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "support/PinHash.h"
 
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
@@ -25,6 +26,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -188,13 +191,18 @@ TEST_F(PenKindsEndToEndTest, TheWaterPenMixesThePenColourIntoThePixels)
     stroke({ QPoint(50, 50), QPoint(80, 50) });
     const std::vector<uint8_t> after = image();
     EXPECT_EQ(canvas->Undo->Count(), steps + 1);
-    // Pure: p + e c (pen - p) on the middle of the stroke.
+    // Pure: p + e c (pen - p), once for each dab over the middle of the
+    // stroke.
     const size_t at = (size_t(50) * size_t(view->CurrentBitmap->Width) + 65) * 3;
     const uint8_t penBgr[3] = { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
-    for (int k = 0; k < 3; ++k) {
-        const double p = before[at + size_t(k)];
-        EXPECT_EQ(after[at + size_t(k)], uint8_t(std::lround(p + 0.93 * 0.66 * (penBgr[k] - p)))) << "channel " << k;
+    std::array<uint8_t, 3> mixed { before[at], before[at + 1], before[at + 2] };
+    int dabs = 0;
+    while (dabs < 50 && !std::equal(mixed.begin(), mixed.end(), after.begin() + long(at))) {
+        for (int k = 0; k < 3; ++k)
+            mixed[size_t(k)] = uint8_t(std::lround(mixed[size_t(k)] + 0.93 * 0.66 * (penBgr[k] - mixed[size_t(k)])));
+        ++dabs;
     }
+    EXPECT_TRUE(dabs >= 1 && dabs < 50) << "the middle pixel is the pixel mixed by some dabs";
     const size_t far = (size_t(150) * size_t(view->CurrentBitmap->Width) + 150) * 3;
     EXPECT_EQ(after[far], before[far]);
     ASSERT_TRUE(canvas->UndoStep());
@@ -217,6 +225,65 @@ TEST_F(PenKindsEndToEndTest, TheWaterPenMixesThePenColourIntoThePixels)
     press(pen->sbWSimple);
     EXPECT_EQ(pen->trbColor->value(), 14);
     EXPECT_EQ(pen->trbEffect->value(), 90);
+}
+
+// A quick stroke (the mouse reported at its two ends) and a slow one (every
+// pixel reported) along one path mix the same pixels alike: the water pen
+// lays its dabs by distance, not at the mouse's reports.
+TEST_F(PenKindsEndToEndTest, TheWaterPenMixesAlikeAtAnySpeed)
+{
+    start(24);
+    if (HasFatalFailure())
+        return;
+    pick(9);
+    press(pen->sbWater);
+    press(pen->sbWPure);
+    const std::vector<uint8_t> before = image();
+    auto strokeIn = [&](int reports) {
+        std::vector<QPoint> points;
+        for (int i = 0; i <= reports; ++i)
+            points.push_back(QPoint(40 + 120 * i / reports, 60));
+        stroke(points);
+        std::vector<uint8_t> mixed = image();
+        EXPECT_TRUE(canvas->UndoStep());
+        EXPECT_EQ(image(), before);
+        return mixed;
+    };
+    const std::vector<uint8_t> quick = strokeIn(1);
+    EXPECT_NE(quick, before);
+    EXPECT_EQ(strokeIn(8), quick);
+    EXPECT_EQ(strokeIn(120), quick);
+}
+
+// The other pens paint the same pixels as before the water pen's dabs were
+// spaced: strokes of each, quick and slow, pinned by hash.
+TEST_F(PenKindsEndToEndTest, TheOtherPensPaintAsPinned)
+{
+    start(24);
+    if (HasFatalFailure())
+        return;
+    pick(9);
+    PinHash hash;
+    auto strokes = [&] {
+        platform::SeedRandom(7);
+        ResetNormalRandom();
+        stroke({ QPoint(30, 30), QPoint(150, 90) });
+        std::vector<QPoint> slow;
+        for (int i = 0; i <= 60; ++i)
+            slow.push_back(QPoint(30 + 2 * i, 120 - i / 2));
+        stroke(slow);
+        const std::vector<uint8_t> pixels = image();
+        hash.mixWords(pixels.data(), pixels.size());
+        if (view->Mask) {
+            const std::vector<uint8_t> mask = imagePixels(*view->Mask);
+            hash.mixWords(mask.data(), mask.size());
+        }
+    };
+    for (QToolButton* kind : { pen->sbNormal, pen->sbCrayon, pen->sbAirBrush, pen->sbMask }) {
+        press(kind);
+        strokes();
+    }
+    EXPECT_EQ(hash.value, 0xE41B2DD73570DA96ull) << std::hex << hash.value;
 }
 
 class MaskPenTest : public PenKindsEndToEndTest, public ::testing::WithParamInterface<int> {
@@ -268,6 +335,32 @@ TEST_P(MaskPenTest, ReverseDeleteAllAndFillEachAreOneStep)
     ASSERT_TRUE(canvas->UndoStep());
     EXPECT_EQ(mask(), clear);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A mask stroke undone and done again from the Edit menu while the normal
+// pen is chosen (the mask hidden): the mask shows, so the step is seen.
+TEST_P(MaskPenTest, UndoAndRedoOfAMaskStrokeShowTheMask)
+{
+    start(GetParam());
+    if (HasFatalFailure())
+        return;
+    press(pen->sbMask);
+    ASSERT_TRUE(view->MaskEnabled);
+    stroke({ QPoint(40, 40), QPoint(120, 80) });
+    const std::vector<uint8_t> drawn = mask();
+    press(pen->sbNormal);
+    ASSERT_FALSE(view->MaskEnabled) << "the mask shows only for the mask pen";
+
+    ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->EUndoItem));
+    EXPECT_NE(mask(), drawn);
+    EXPECT_TRUE(view->MaskEnabled) << "the undone mask step is seen";
+    EXPECT_TRUE(canvas->sbMaskShow->isChecked());
+
+    QTest::mouseClick(canvas->sbMaskShow, Qt::LeftButton);
+    ASSERT_FALSE(view->MaskEnabled);
+    ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->ERedoItem));
+    EXPECT_EQ(mask(), drawn);
+    EXPECT_TRUE(view->MaskEnabled) << "the redone mask step is seen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MaskPenTest, ::testing::Values(8, 24));

@@ -69,6 +69,23 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// File > File Manager, the file double-clicked under "ALL Files" in the
+// list view.
+void openInFileManager(TMainForm& frame, const QString& path)
+{
+    const QFileInfo file(path);
+    frame.ExecModal = [file](QDialog& dialog) {
+        return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
+            form.miListView->trigger();
+            fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
+            fmtest::doubleClick(form, file.fileName());
+        });
+    };
+    frame.FManagerItem->trigger();
+    frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    QCoreApplication::processEvents();
+}
+
 std::vector<uint8_t> rowsOf(TUnionBitmap& image)
 {
     std::vector<uint8_t> out;
@@ -199,16 +216,7 @@ protected:
             dropOnFrame(frame, path);
             return;
         }
-        frame.ExecModal = [file](QDialog& dialog) {
-            return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
-                form.miListView->trigger();
-                fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
-                fmtest::doubleClick(form, file.fileName());
-            });
-        };
-        frame.FManagerItem->trigger();
-        frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-        QCoreApplication::processEvents();
+        openInFileManager(frame, path);
     }
 
     static void pickColour(int index)
@@ -381,20 +389,45 @@ TEST_F(TwoColourPictureEndToEnd, OpensWithItsTwoColours)
     expectColours(*MainImageForm);
 
     // File > File Manager, the file double-clicked under "ALL Files".
-    const QFileInfo file(path);
-    frame->ExecModal = [file](QDialog& dialog) {
-        return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
-            form.miListView->trigger();
-            fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
-            fmtest::doubleClick(form, file.fileName());
-        });
-    };
-    frame->FManagerItem->trigger();
-    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-    QCoreApplication::processEvents();
+    openInFileManager(*frame, path);
     ASSERT_EQ(frame->MDIChildCount(), 2) << Messages.join('\n').toStdString();
     expectColours(*MainImageForm);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A PNG whose lower half is transparent over green opens as other viewers
+// show it: the transparent part on white paper, a half transparent part
+// half way to white, never the green stored under it.
+TEST_F(TwoColourPictureEndToEnd, TransparentPartsOfAPictureLieOnWhitePaper)
+{
+    const QString folder = scratch.file("pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/half.png";
+    QImage picture(Width, Height, QImage::Format_ARGB32);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            picture.setPixel(x, y, y < Height / 2 ? qRgba(200, 40, 40, 255) : x < 10 ? qRgba(0, 0, 200, 128)
+                                                                               : qRgba(0, 255, 0, 0));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    openInFileManager(*frame, path);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(image.BitsPerPixel, 24);
+    const std::vector<uint8_t> pixels = rowsOf(image);
+    auto at = [&](int x, int y) {
+        const size_t i = (size_t(y) * Width + size_t(x)) * 3;
+        return qRgb(pixels[i + 2], pixels[i + 1], pixels[i]);
+    };
+    EXPECT_EQ(at(50, 5), qRgb(200, 40, 40));
+    EXPECT_EQ(at(50, Height - 5), qRgb(255, 255, 255)) << "not the green under it";
+    EXPECT_EQ(at(20, Height / 2), qRgb(255, 255, 255));
+    const QRgb half = at(5, Height - 5);
+    EXPECT_NEAR(qRed(half), 127, 2);
+    EXPECT_NEAR(qBlue(half), 228, 2);
 }
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(ProgramTest, AStartUpFileThatCannotBeOpenedIsReportedByItsCause)
         bool named;  // the message ends with the file's name
     };
     const Case cases[] = { { "gone.vaz", ErrFileMissing, true }, { "locked.vaz", ErrFileNoPermission, true },
-        { "notes.png", ErrNotAPicture, true }, { "cut.vaz", ErrReadFile, false }, { "good.vaz", NoError, false } };
+        { "notes.png", ErrNotAPicture, true }, { "cut.vaz", ErrReadFile, true }, { "good.vaz", NoError, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder + "/" + c.name;

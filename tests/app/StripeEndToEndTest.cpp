@@ -274,6 +274,47 @@ TEST_F(StripeEndToEndTest, TypedLengthsComeBackAsTypedAndRefusedValuesAreTold)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A stripe without a colour yet (an inserted row) stops Run with a box that
+// only informs: OK alone, titled as an information, not "Confirm".
+TEST_F(StripeEndToEndTest, ARunOverARowWithoutColourIsToldInAnInformationBox)
+{
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    pickColour(9);
+    clickCell(form->rzgrdWarp, 1, 1);
+    QTest::mouseClick(form->spbtnAdd, Qt::LeftButton);
+    clickCell(form->rzgrdWarp, 1, 1);
+    ASSERT_FALSE(form->Design.AllComplete());
+    QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
+    ASSERT_EQ(MessageCaptions.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MessageCaptions.front(), QStringLiteral("Information"));
+}
+
+// A double click on a length opens its editor with the whole value
+// selected: the typed value replaces it, as a single click's editor does.
+TEST_F(StripeEndToEndTest, ADoubleClickedLengthIsReplacedByTheTypedValue)
+{
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTableWidget* warp = form->rzgrdWarp;
+    pickColour(9);
+    clickCell(warp, 1, 1);
+    ASSERT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("1.00"));
+    // The first click opens the editor under the pointer; the second click
+    // of the double click lands in it.
+    const QRect cell = warp->visualRect(warp->model()->index(1, 3));
+    QTest::mouseClick(warp->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    auto* editor = qobject_cast<QLineEdit*>(warp->indexWidget(warp->model()->index(1, 3)));
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseDClick(editor, Qt::LeftButton, Qt::NoModifier, editor->mapFrom(warp->viewport(), cell.center()));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("1.00"));
+    QTest::keyClicks(editor, QStringLiteral("0.50"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("0.50"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Ctrl+Z after a whole run gives the design back. The stripe window hides
 // on Run; the click a user gives the frame before the key is made here, as
 // the offscreen platform hands activation back to no window.

@@ -470,8 +470,8 @@ TEST_F(VectorFilesEndToEndTest, AFileNoReaderTakesOpensNothingAndSaysSo)
     open("plain.svg", SvgFilter);
     EXPECT_EQ(frame->MDIChildCount(), 0);
     ASSERT_EQ(Messages.size(), 1);
-    // The message names what the file lacks.
-    EXPECT_EQ(Messages.front(), GetMessageText(ErrSvgNoDeclaration));
+    // The message names what the file lacks, and the file.
+    EXPECT_EQ(Messages.front(), GetMessageText(ErrSvgNoDeclaration) + "\nplain.svg");
     EXPECT_TRUE(Messages.front().contains(QStringLiteral("<?xml")));
     Messages.clear();
     open("broken.dxf", DxfFilter);

@@ -297,6 +297,40 @@ TEST_F(KitFileTest, deepFilesLoadAsFullColour)
     }
 }
 
+TEST_F(KitFileTest, transparentPixelsOfColourPngsLieOnWhitePaper)
+{
+    // Pixels as B, G, R after the load: a transparent one is white, a half
+    // transparent one half way to white, an opaque one its own colour.
+    QByteArray key;
+    put32be(key, 0x000000FF);  // the transparent colour, green as 16-bit R, G, B
+    put32be(key, 0x00000000);
+    key.chop(2);
+    QByteArray keyChunk;
+    putChunk(keyChunk, "tRNS", key);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        { "rgba", makePng(3, 1, 8, 6, QByteArray("\0\xff\0\0" "\0\0\xff\x80" "\xff\0\0\xff", 12)),
+            { 255, 255, 255, 255, 127, 127, 0, 0, 255 } },
+        { "rgba 16 bits", makePng(2, 1, 16, 6, QByteArray("\0\0\xff\xff\0\0\0\0" "\xff\xff\0\0\0\0\xff\xff", 16)),
+            { 255, 255, 255, 0, 0, 255 } },
+        { "grey and alpha", makePng(2, 1, 8, 4, QByteArray("\0\0\0\xff", 4)), { 255, 255, 255, 0, 0, 0 } },
+        { "transparent colour", makePng(2, 1, 8, 2, QByteArray("\0\xff\0\xff\0\0", 6), keyChunk),
+            { 255, 255, 255, 0, 0, 255 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(file("clear.png"), c.bytes);
+        KitBitmap loaded;
+        ASSERT_EQ(LoadFile(file("clear.png"), loaded, 0, nullptr), Success);
+        ASSERT_EQ(loaded.bitsPerPixel, 24);
+        const uint8_t* p = loaded.row(0);
+        EXPECT_EQ(std::vector<uint8_t>(p, p + c.expected.size()), c.expected);
+    }
+}
+
 TEST_F(KitFileTest, greyFilesLoadAsIndicesOverAGreyPalette)
 {
     const struct {

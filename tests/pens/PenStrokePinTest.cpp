@@ -274,7 +274,9 @@ TEST_F(PenStrokePins, FrameStrokeAirbrushAndWater)
 {
     const uint64_t expected[] = {
         0x2fcc3ef001d29c1cull, 0xa68f4f87c01d23ddull, 0x4612943a63362a41ull, 0x6821d307e1e0ef97ull,
-        0x8e220b56c5d4bb9bull, 0x331e138a397df0c4ull, 0xd90c9166b7c1e2f2ull, 0x83f4fdf2b1a82c22ull,
+        // Full colour, with the water pen's dabs spaced by distance (the
+        // palette rows above, without the water pen, are unchanged).
+        0xc3effa67cb163faeull, 0x61d86cd7d99dfd98ull, 0xccddeb7319bccf3bull, 0xc1d712a230ebaa95ull,
     };
     size_t at = 0;
     for (const PinConfig& c : pinConfigs) {
@@ -307,7 +309,8 @@ TEST_F(PenStrokePins, FrameStrokeAirbrushAndWater)
                             pen->AirBrushStroke(from, from, true);
                             pen->AirBrushStroke(from, to, false);
                         } else if (kind == TPenManagerForm::pkWater) {
-                            pen->WaterStroke(from, to);
+                            pen->WaterStroke(from, from, true);
+                            pen->WaterStroke(from, to, false);
                         } else {
                             form->MirrorSegment(from.x(), from.y(), to.x(), to.y(), value);
                         }

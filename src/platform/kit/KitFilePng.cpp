@@ -2,7 +2,10 @@
 //
 // Palette files load as their indices with their palette, whatever else the
 // file carries (a transparent entry included): only colour-typed files give
-// colours. Palette bitmaps are written as palette files with every entry, so
+// colours. Colour and grey files with transparency (an alpha channel or a
+// transparent colour) are laid on white paper: a transparent pixel comes out
+// white, a partly transparent one blended with white, as other viewers show
+// them, never the colour stored under it. Palette bitmaps are written as palette files with every entry, so
 // that indices and a grey palette come back exactly.
 //
 // libpng reports errors by longjmp: the frames it jumps over are libpng's own,
@@ -59,7 +62,19 @@ struct Layout {
     int bpp = 24;
     bool grey = false;
     bool unpacked2 = false;  // two-bit samples delivered a byte each, stored at 4 bits
+    bool alpha = false;  // rows delivered as B, G, R, A, laid on white into 24 bits
 };
+
+// A row of B, G, R, A samples laid on white paper as B, G, R.
+void layOnWhite(const uint8_t* from, int32_t width, uint8_t* to)
+{
+    for (int32_t x = 0; x < width; ++x, from += 4, to += 3) {
+        const unsigned a = from[3];
+        const unsigned paper = 255u * (255u - a);
+        for (int c = 0; c < 3; ++c)
+            to[c] = uint8_t((from[c] * a + paper + 127u) / 255u);
+    }
+}
 
 class PngReader {
 public:
@@ -121,7 +136,9 @@ private:
         }
         if (depth == 16)
             png_set_strip_16(png_);
-        png_set_strip_alpha(png_);
+        if (png_get_valid(png_, info_, PNG_INFO_tRNS))
+            png_set_tRNS_to_alpha(png_);
+        l.alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png_, info_, PNG_INFO_tRNS);
         if (type == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb(png_);
         png_set_bgr(png_);
@@ -166,12 +183,14 @@ private:
         row_.assign(rowBytes_, 0);
         for (int32_t y = 0; y < height_; ++y) {
             uint8_t* to = collector_.rowFor(y);
-            uint8_t* target = to && !layout_.unpacked2 ? to : row_.data();
+            uint8_t* target = to && !layout_.unpacked2 && !layout_.alpha ? to : row_.data();
             png_read_row(png_, target, nullptr);
             if (!to)
                 continue;
             if (layout_.unpacked2)
                 repack(row_.data(), to);
+            else if (layout_.alpha)
+                layOnWhite(row_.data(), width_, to);
             collector_.put(y);
             if (collector_.complete(y))
                 return y + 1 == height_;
@@ -193,6 +212,8 @@ private:
             const uint8_t* from = whole_.data() + size_t(y) * rowBytes_;
             if (layout_.unpacked2)
                 repack(from, to);
+            else if (layout_.alpha)
+                layOnWhite(from, width_, to);
             else
                 std::memcpy(to, from, rowBytes_);
             collector_.put(y);
