@@ -5,6 +5,7 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "foundation/StringTable.h"
 #include "imaging/SarvikBitmap.h"
 #include "print/LumWorkPrint_F.h"
 #include "print/LumWork_F.h"
@@ -449,6 +450,63 @@ TEST_F(LumWorkEndToEndTest, ASavedSheetPrintsItsTypedFieldsWhateverLanguageIsCho
     EXPECT_TRUE(printed("proposed", -1) == korean) << "the language the dialog proposes";
     EXPECT_TRUE(printed("japanese", 4) == korean);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The dialog proposes the sheet's last PDF: OK over a file that is there asks
+// first, and Cancel keeps both the file and the dialog.
+TEST_F(LumWorkEndToEndTest, PrintingOverAnExistingPdfAsksFirst)
+{
+    if (const std::string why = whyPdfCannotBeRead(); !why.empty())
+        GTEST_SKIP() << why;
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    const QString pdf = scratch.file(QStringLiteral("sheet.pdf"));
+    printBy([&pdf](TLumWorkPrintForm* form) {
+        typePdf(form, pdf);
+        QTest::mouseClick(form->btOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(QFile::exists(pdf));
+    ASSERT_TRUE(Messages.isEmpty()) << "a new file needs no question: " << Messages.join('\n').toStdString();
+    // The file now holds work the user would lose.
+    const QByteArray earlier("an earlier print of another design");
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(earlier);
+    }
+    const auto bytes = [&pdf] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    const struct {
+        const char* name;
+        int answer;
+    } cases[] = { { "Cancel keeps the file and the dialog", mrCancel }, { "OK replaces the file", mrOk } };
+    for (const auto& c : cases) {
+        Messages.clear();
+        SetMessageDialogHandler([this, answer = c.answer](const TMessageRequest& request) {
+            Messages << request.Text;
+            return answer;
+        });
+        QString proposed;
+        bool openAfterOk = false;
+        printBy([&](TLumWorkPrintForm* form) {
+            proposed = form->PdfFileEdit->text();
+            QTest::mouseClick(form->btOk, Qt::LeftButton);
+            openAfterOk = form->isVisible();
+            if (openAfterOk)
+                QTest::mouseClick(form->btCancel, Qt::LeftButton);
+        });
+        EXPECT_EQ(proposed, pdf) << c.name;
+        EXPECT_EQ(Messages, QStringList { MessageStrings.GetString(87) }) << c.name;
+        EXPECT_EQ(openAfterOk, c.answer == mrCancel) << c.name;
+        if (c.answer == mrCancel)
+            EXPECT_EQ(bytes(), earlier) << c.name;
+        else
+            EXPECT_TRUE(bytes().startsWith("%PDF")) << c.name << ": " << bytes().left(40).toStdString();
+    }
 }
 
 } // namespace
