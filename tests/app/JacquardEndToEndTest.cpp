@@ -253,6 +253,29 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A name typed as the file manager opens, then Save: the list is written
+// under it, not dropped with the cleared name box.
+TEST_F(JacquardEndToEndTest, SaveWritesANameTypedWithoutSaveAs)
+{
+    newDesign();
+    TJacquardForm& form = openTool();
+    ASSERT_NE(form.TextureForm, nullptr);
+    pickCell(*form.TextureForm, 1);
+    ASSERT_EQ(form.WeaveList.size(), 1u);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            ASSERT_TRUE(fm.rztbSave->isEnabled());
+            QTest::mouseClick(fm.Input, Qt::LeftButton);
+            QTest::keyClicks(fm.Input, QStringLiteral("typed"));
+            QTest::mouseClick(fm.rztbSave, Qt::LeftButton);
+            QApplication::processEvents();
+        },
+        form.sbFile);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.jqd")))) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // A design changed after it was saved as a jacquard file: reading the file
 // shows the saved picture in the design at once, as one step that Edit >
 // Undo takes back.
