@@ -283,6 +283,17 @@ TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
 {
     newDesign();
     TUnionBitmap* image = MainImageForm->iMainImage->CurrentBitmap;
+    // Ink down the last column too: the picture is laid to its full width.
+    const auto lastColumn = [](const std::vector<uint8_t>& pixels) {
+        std::vector<uint8_t> column;
+        for (int y = 0; y < DesignHeight; ++y)
+            column.push_back(pixels[size_t(y) * DesignWidth + DesignWidth - 1]);
+        return column;
+    };
+    const std::vector<uint8_t> plain = lastColumn(imagePixels(*image));
+    pickColour(12);
+    stroke({ DesignWidth - 1, 5 }, { DesignWidth - 1, DesignHeight - 5 });
+    ASSERT_NE(lastColumn(imagePixels(*image)), plain) << "the stroke reached the last column";
     TJacquardForm* form = &openTool();
     pickCell(*form->TextureForm, 0);
     saveAs(*form, QStringLiteral("jq1"));
@@ -309,6 +320,7 @@ TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
     QApplication::processEvents();
     EXPECT_EQ(jacquard(), form);
     EXPECT_EQ(form->WeaveList.size(), 1u);
+    EXPECT_EQ(lastColumn(imagePixels(*image)), lastColumn(saved)) << "the picture's last column";
     EXPECT_EQ(imagePixels(*image), saved) << "the design shows the file's picture";
     EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
