@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -35,6 +36,8 @@
 #include <vector>
 
 namespace {
+
+using namespace lumora::test;
 
 class MoveCopyEndToEndTest : public lumora::test::CanvasEndToEnd {
 protected:
