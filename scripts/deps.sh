@@ -14,6 +14,8 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   # tests only: Qt's SVG renderer checks exported drawings
   qt6-svg-dev
+  # tests only: scripts/check-units.sh reads the build's compile commands
+  python3
   # benchmark floors only: the program does not link them
   libpotrace-dev
   libcairo2-dev libpixman-1-dev libxml2-dev libopencv-imgproc-dev
