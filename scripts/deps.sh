@@ -16,6 +16,8 @@ PACKAGES=(
   qt6-svg-dev
   # tests only: the tool windows' places under a real X server and window manager
   xvfb openbox xdotool x11-utils
+  # tests only: scripts/check-units.sh reads the build's compile commands
+  python3
   # benchmark floors only: the program does not link them
   libpotrace-dev
   libcairo2-dev libpixman-1-dev libxml2-dev libopencv-imgproc-dev

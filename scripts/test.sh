@@ -37,4 +37,7 @@ fi
 "$here/scripts/build.sh" "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_TEST_CXX_FLAGS=-O0 \
   -DLUMORA_BENCH=ON -DLUMORA_BENCH_CXX_FLAGS="-O1 -g0" "${unity[@]}"
+# The units a change touches, each compiled on its own as a build without
+# unity batches does (seconds for a usual change).
+bash "$here/scripts/check-units.sh" "$here/build-test"
 ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"

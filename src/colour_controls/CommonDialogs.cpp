@@ -1,6 +1,7 @@
 #include "colour_controls/CommonDialogs.h"
 
 #include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -65,6 +66,18 @@ bool IsPlainFileName(const QString& name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
             return false;
     return true;
+}
+
+bool MayReplaceFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = MessageStrings.GetString(87);
+    request.Buttons = mbOKCancel;
+    return RunMessageDialog(request) == mrOk;
 }
 
 TrashResult AskAndTrash(const QString& path, const QString& question)

@@ -33,6 +33,10 @@ bool InputQuery(const TInputQueryRequest& request, QString& value, QWidget* pare
 // "." or "..", no control character.
 bool IsPlainFileName(const QString& name);
 
+// True when no file is at path, or the user agrees to replace it (the
+// "Message" text 87).
+bool MayReplaceFile(const QString& path);
+
 // Asks (question's "%1" is the file's name) and moves the file to the trash.
 enum class TrashResult { Trashed, Kept, Failed };
 TrashResult AskAndTrash(const QString& path, const QString& question);

@@ -1,5 +1,6 @@
 #include "colour_controls/CommonPrint_F.h"
 
+#include "colour_controls/CommonDialogs.h"
 #include "colour_controls/PrintBitmap.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
@@ -160,8 +161,11 @@ bool TCommonPrintForm::eventFilter(QObject* watched, QEvent* event)
 
 void TCommonPrintForm::done(int result)
 {
-    if (result == QDialog::Accepted && printsToFile())
+    if (result == QDialog::Accepted && printsToFile()) {
+        if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
+            return;
         Printer().setOutputFileName(PdfFileEdit->text().trimmed());
+    }
     FormClose();
     QDialog::done(result);
 }

@@ -261,15 +261,8 @@ void TDTPColorLibraryForm::sbMakeClick()
         return;
     if (QFileInfo(output).suffix().isEmpty())
         output += QStringLiteral(".pcl");
-    if (QFileInfo::exists(output)) {
-        TMessageRequest request;
-        request.Kind = mtWarning;
-        request.Caption = QStringLiteral("Warning");
-        request.Text = MessageStrings.GetString(87);
-        request.Buttons = mbOKCancel;
-        if (RunMessageDialog(request) != mrOk)
-            return;
-    }
+    if (!MayReplaceFile(output))
+        return;
     const TDtpBookMakerResult result = DtpBookMaker::Make(input, output, DtpBookMaker::DefaultBookName());
     if (result.Code == 0) {
         FillBookList(QString());

@@ -256,15 +256,8 @@ bool TUserColorLibForm::SaveToFile(const QString& path)
 {
     if (Entries.empty())
         return false;
-    if (QFileInfo::exists(path)) {
-        TMessageRequest request;
-        request.Kind = mtWarning;
-        request.Caption = QStringLiteral("Warning");
-        request.Text = MessageStrings.GetString(87);
-        request.Buttons = mbOKCancel;
-        if (RunMessageDialog(request) != mrOk)
-            return false;
-    }
+    if (!MayReplaceFile(path))
+        return false;
     const TMessageCode code = UserColorLibraryFile::Write(path, Entries);
     if (code != 0) {
         WriteErrorLog(code, SourceFile, QStringLiteral("TUserColorLibForm::SaveToFile"), code == ErrCreateFile ? 771 : 792);

@@ -1,5 +1,6 @@
 #include "combo/ComboPrintForm.h"
 
+#include "colour_controls/CommonDialogs.h"
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/PrintBitmap.h"
 #include "foundation/Configuration.h"
@@ -101,8 +102,11 @@ TComboPrintForm::TComboPrintForm(QWidget* owner) : QDialog(owner)
     printerWord_ = texts.GetString(cpPrinter);
     connect(SetupBtn, &QPushButton::clicked, this, [this] { SetupBtnClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] {
-        if (printsToFile())
+        if (printsToFile()) {
+            if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
+                return;
             Printer().setOutputFileName(PdfFileEdit->text().trimmed());
+        }
         Accepted = true;
         accept();
     });

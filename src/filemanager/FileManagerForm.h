@@ -256,8 +256,9 @@ private:
     void SaveItemConfirmed(const QString& name, bool afterDoubleClick);
     void SaveStep(const QString& name);
     void SaveAsFromInput();
-    // Save As mode with a name in Input: writes it; false otherwise.
-    bool saveTypedName();
+    // A name in Input (in Save As mode only, unless inAnyMode): writes it;
+    // false otherwise.
+    bool saveTypedName(bool inAnyMode);
     void ReadSelected(uint16_t bitsPerPixel);
     void DeletePaths(const QStringList& paths);
     void DeleteByDoubleClick(int row);

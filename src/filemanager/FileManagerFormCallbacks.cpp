@@ -64,11 +64,13 @@ void TFileManagerForm::rztbReadClick()
         OpenTypedPath(path);
 }
 void TFileManagerForm::rztbMergeClick() { EnterMode(imMerge); }
-// A name typed after Save As is written by a click on Save or Save As as by
-// Enter; without one the buttons only choose their mode.
-bool TFileManagerForm::saveTypedName()
+// A name in the name box is written by a click on Save in any mode (typed,
+// or taken from a clicked item), and by a click on Save As after Save As, as
+// by Enter there; a listed name asks first. Without one the buttons only
+// choose their mode.
+bool TFileManagerForm::saveTypedName(bool inAnyMode)
 {
-    if (InputMode != imSaveAs || SearchSpeedBtn->isChecked() || Input->text().trimmed().isEmpty())
+    if ((!inAnyMode && InputMode != imSaveAs) || SearchSpeedBtn->isChecked() || Input->text().trimmed().isEmpty())
         return false;
     SaveAsFromInput();
     return true;
@@ -76,13 +78,13 @@ bool TFileManagerForm::saveTypedName()
 
 void TFileManagerForm::rztbSaveClick()
 {
-    if (!saveTypedName())
+    if (!saveTypedName(true))
         EnterMode(imSave);
 }
 
 void TFileManagerForm::rztbSaveAsClick()
 {
-    if (saveTypedName())
+    if (saveTypedName(false))
         return;
     EnterMode(imSaveAs);
     Input->setFocus();

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -20,7 +21,9 @@ QFont TDocFont::ToQFont() const
     QFont font;
     const bool oldFace = Name == "MS Sans Serif" || Name == "Microsoft Sans Serif" || Name.isEmpty();
     font.setFamily(oldFace ? QStringLiteral("DejaVu Sans") : platform::decodeAnsi(Name));
-    const int points = std::clamp(Size < 0 ? -Size : Size, 1, 1000);
+    // A negative size counts by its magnitude; widened, as a file may hold
+    // the most negative int.
+    const int points = int(std::clamp<int64_t>(std::abs(int64_t(Size)), 1, 1000));
     font.setPixelSize(std::max(1, (points * 96 + 36) / 72));
     font.setBold(Style & 1);
     font.setItalic(Style & 2);

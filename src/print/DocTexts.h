@@ -22,9 +22,14 @@ struct TDocTexts {
                 t.clear();
     }
     const QByteArray& GetText() const { return Texts[0]; }
-    // The text of a language; empty outside 0 to 4.
+    // The text of a language, else the typed text: typing fills text 0
+    // only, and a sheet printed in another language still shows it. Empty
+    // outside 0 to 4.
     QByteArray TextOf(int language) const
     {
-        return language >= 0 && language < 5 ? Texts[size_t(language)] : QByteArray();
+        if (language < 0 || language >= 5)
+            return QByteArray();
+        const QByteArray& own = Texts[size_t(language)];
+        return own.isEmpty() ? Texts[0] : own;
     }
 };

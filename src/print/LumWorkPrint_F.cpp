@@ -1,5 +1,6 @@
 #include "print/LumWorkPrint_F.h"
 
+#include "colour_controls/CommonDialogs.h"
 #include "colour_controls/CommonPrint_F.h"
 #include "foundation/Configuration.h"
 #include "print/PrinterHost.h"
@@ -234,6 +235,8 @@ bool TLumWorkPrintForm::eventFilter(QObject* watched, QEvent* event)
 void TLumWorkPrintForm::done(int result)
 {
     if (result == QDialog::Accepted && PrinterIsFile()) {
+        if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
+            return;
         lastSheetPdf() = PdfFileEdit->text().trimmed();
         SetPrinterFile(lastSheetPdf());
     }

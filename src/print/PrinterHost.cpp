@@ -56,6 +56,8 @@ QString ChoosePdfFile(QWidget* parent, const std::function<int(QDialog&)>& execM
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    // The print dialog asks before it replaces the file, at OK.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (execModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         return dialog.selectedFiles().first();
     return QString();

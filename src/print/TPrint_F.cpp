@@ -1,5 +1,6 @@
 #include "print/TPrint_F.h"
 
+#include "colour_controls/CommonDialogs.h"
 #include "foundation/Configuration.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -456,8 +457,11 @@ void TTPrintForm::keyPressEvent(QKeyEvent* event)
 
 void TTPrintForm::done(int result)
 {
-    if (result == QDialog::Accepted && PrinterIsFile())
+    if (result == QDialog::Accepted && PrinterIsFile()) {
+        if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
+            return;
         SetPrinterFile(PdfFileEdit->text().trimmed());
+    }
     FormClose();
     QDialog::done(result);
 }

@@ -1,5 +1,6 @@
 #include "weave/JacPrt_F.h"
 
+#include "colour_controls/CommonDialogs.h"
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
 #include "print/PrinterHost.h"
@@ -139,6 +140,8 @@ void TJacPrtForm::SetupButtonClick()
 
 void TJacPrtForm::done(int result)
 {
+    if (result == QDialog::Accepted && PrinterIsFile() && !MayReplaceFile(Printer().outputFileName()))
+        return;
     platform::TIniFile status(statusIni());
     status.WriteBool(QStringLiteral("Printer"), QStringLiteral("Method"), cbMethod->currentIndex() != 0);
     status.UpdateFile();

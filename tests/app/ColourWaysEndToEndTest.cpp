@@ -40,6 +40,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,8 +299,9 @@ TEST_F(ColourWaysEndToEndTest, ClosingAsksOnlyWhileWaysAreUnsaved)
     EXPECT_EQ(Messages, QStringList { question });
 }
 
-// The colour-way file manager offers colour-way files, and a name typed
-// after Save As is written by a click on Save As or on Save, as by Enter.
+// The colour-way file manager offers colour-way files, and a typed name is
+// written by a click on Save As or on Save, as by Enter after Save As; a name
+// already there is replaced only when the question is answered OK.
 TEST_F(ColourWaysEndToEndTest, SaveAndSaveAsButtonsWriteTheTypedName)
 {
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
@@ -320,23 +322,52 @@ TEST_F(ColourWaysEndToEndTest, SaveAndSaveAsButtonsWriteTheTypedName)
             filters << form.FilterComboBox->itemText(i);
         fmtest::typeFolder(form, dir.path());
         struct Case {
+            QToolButton* first;  // null: the name typed in the mode the window opened in
             QToolButton* second;
             QString name;
         };
-        for (const Case& c : { Case { form.rztbSaveAs, QStringLiteral("summer") },
-                 Case { form.rztbSave, QStringLiteral("autumn") } }) {
-            QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
+        for (const Case& c : { Case { form.rztbSaveAs, form.rztbSaveAs, QStringLiteral("summer") },
+                 Case { form.rztbSaveAs, form.rztbSave, QStringLiteral("autumn") },
+                 Case { nullptr, form.rztbSave, QStringLiteral("winter") } }) {
+            if (c.first)
+                QTest::mouseClick(c.first, Qt::LeftButton);
+            QTest::mouseClick(form.Input, Qt::LeftButton);
             QTest::keyClick(form.Input, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(form.Input, c.name);
             QTest::mouseClick(c.second, Qt::LeftButton);
             QApplication::processEvents();
             EXPECT_TRUE(QFileInfo::exists(dir.filePath(c.name + QStringLiteral(".mcw"))))
-                << c.second->objectName().toStdString();
+                << c.name.toStdString();
         }
+        EXPECT_EQ(Messages, QStringList()) << "no question: new names";
+
+        // A listed name: Cancel keeps the file, OK writes it again.
+        const QString winter = dir.filePath(QStringLiteral("winter.mcw"));
+        QFile kept(winter);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        kept.write("kept");
+        kept.close();
+        for (const int answer : { int(mrCancel), int(mrOk) }) {
+            Messages.clear();
+            SetMessageDialogHandler([this, answer](const TMessageRequest& request) {
+                Messages << request.Text;
+                return answer;
+            });
+            QTest::mouseClick(form.Input, Qt::LeftButton);
+            QTest::keyClick(form.Input, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form.Input, QStringLiteral("winter"));
+            QTest::mouseClick(form.rztbSave, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(Messages.size(), 1) << answer;
+            EXPECT_EQ(QFileInfo(winter).size() == 4, answer == mrCancel) << answer;
+        }
+    });
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return mrOk;
     });
     ASSERT_FALSE(filters.isEmpty());
     EXPECT_TRUE(filters.join('|').contains(QStringLiteral("*.mcw"))) << filters.join('|').toStdString();
-    EXPECT_EQ(Messages, QStringList()) << "no question: new names";
 }
 
 TEST_F(ColourWaysEndToEndTest, TheStripScrollsToEveryWayAndItsMenuManagesThem)

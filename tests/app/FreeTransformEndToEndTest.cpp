@@ -28,6 +28,8 @@
 
 namespace {
 
+using namespace lumora::test;
+
 class FreeTransformEndToEndTest : public lumora::test::CanvasEndToEnd {
 protected:
     // A 40 x 24 block at (20, 30) whose pixels all differ.

@@ -253,6 +253,29 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A name typed as the file manager opens, then Save: the list is written
+// under it, not dropped with the cleared name box.
+TEST_F(JacquardEndToEndTest, SaveWritesANameTypedWithoutSaveAs)
+{
+    newDesign();
+    TJacquardForm& form = openTool();
+    ASSERT_NE(form.TextureForm, nullptr);
+    pickCell(*form.TextureForm, 1);
+    ASSERT_EQ(form.WeaveList.size(), 1u);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            ASSERT_TRUE(fm.rztbSave->isEnabled());
+            QTest::mouseClick(fm.Input, Qt::LeftButton);
+            QTest::keyClicks(fm.Input, QStringLiteral("typed"));
+            QTest::mouseClick(fm.rztbSave, Qt::LeftButton);
+            QApplication::processEvents();
+        },
+        form.sbFile);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.jqd")))) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // A design changed after it was saved as a jacquard file: reading the file
 // shows the saved picture in the design at once, as one step that Edit >
 // Undo takes back.
@@ -260,6 +283,17 @@ TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
 {
     newDesign();
     TUnionBitmap* image = MainImageForm->iMainImage->CurrentBitmap;
+    // Ink down the last column too: the picture is laid to its full width.
+    const auto lastColumn = [](const std::vector<uint8_t>& pixels) {
+        std::vector<uint8_t> column;
+        for (int y = 0; y < DesignHeight; ++y)
+            column.push_back(pixels[size_t(y) * DesignWidth + DesignWidth - 1]);
+        return column;
+    };
+    const std::vector<uint8_t> plain = lastColumn(imagePixels(*image));
+    pickColour(12);
+    stroke({ DesignWidth - 1, 5 }, { DesignWidth - 1, DesignHeight - 5 });
+    ASSERT_NE(lastColumn(imagePixels(*image)), plain) << "the stroke reached the last column";
     TJacquardForm* form = &openTool();
     pickCell(*form->TextureForm, 0);
     saveAs(*form, QStringLiteral("jq1"));
@@ -286,6 +320,7 @@ TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
     QApplication::processEvents();
     EXPECT_EQ(jacquard(), form);
     EXPECT_EQ(form->WeaveList.size(), 1u);
+    EXPECT_EQ(lastColumn(imagePixels(*image)), lastColumn(saved)) << "the picture's last column";
     EXPECT_EQ(imagePixels(*image), saved) << "the design shows the file's picture";
     EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();

@@ -5,6 +5,7 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "foundation/StringTable.h"
 #include "imaging/SarvikBitmap.h"
 #include "print/LumWorkPrint_F.h"
 #include "print/LumWork_F.h"
@@ -61,6 +62,33 @@ protected:
             ++dialogsRun;
             return typeIntoFileDialog(dialog, path);
         };
+    }
+
+    // The Print button, its dialog answered by answer (then exec'd).
+    void printBy(const std::function<void(TLumWorkPrintForm*)>& answer)
+    {
+        MainForm->ExecModal = [answer](QDialog& dialog) {
+            auto* form = qobject_cast<TLumWorkPrintForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, form, [form, answer] { answer(form); });
+            return dialog.exec();
+        };
+        toolButton(LumWork->rbPrint);
+    }
+    static void typePdf(TLumWorkPrintForm* form, const QString& pdf)
+    {
+        QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
+        QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->PdfFileEdit, pdf);
+    }
+    static std::string whyPdfCannotBeRead()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile())
+            return "this machine has a printer: the sheet would go to it, not to a file";
+        if (!haveGhostscript())
+            return "ghostscript (gs) is not installed: the printed page cannot be read back";
+        return {};
     }
 
     static VQDocument& view() { return *LumWork->Report; }
@@ -365,6 +393,120 @@ TEST_F(LumWorkEndToEndTest, ThePrintDialogKeepsToTheSheetsOwnPdfAndTheProgramsLa
     EXPECT_EQ(languages, QList<int>({ 1, 1, 1 })) << "English, the program's language";
     EXPECT_TRUE(QFile::exists(sheetPdf)) << Messages.join('\n').toStdString();
     EXPECT_EQ(QFileInfo(designPdf).size(), designBytes);
+}
+
+// Typing fills a field's first language only, while the print dialog proposes
+// the program's language: the sheet prints what was typed in every language.
+TEST_F(LumWorkEndToEndTest, ASavedSheetPrintsItsTypedFieldsWhateverLanguageIsChosen)
+{
+    if (const std::string why = whyPdfCannotBeRead(); !why.empty())
+        GTEST_SKIP() << why;
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    // The page printed in the language proposed (-1) or chosen, as rendered.
+    const auto printed = [this](const char* name, int language) {
+        const QString pdf = scratch.file(QLatin1String(name) + QStringLiteral(".pdf"));
+        printBy([language, pdf](TLumWorkPrintForm* form) {
+            typePdf(form, pdf);
+            if (language >= 0) {
+                QRadioButton* item = form->Languages[language];
+                QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(6, item->height() / 2));
+            }
+            QTest::mouseClick(form->btOk, Qt::LeftButton);
+        });
+        const std::vector<QImage> pages = renderPdfPages(pdf, scratch.file(QLatin1String(name)), 40);
+        EXPECT_EQ(pages.size(), 1u) << name << ": " << Messages.join('\n').toStdString();
+        return pages.empty() ? QImage() : pages[0].convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage blank = printed("blank", -1);
+
+    auto* customer = static_cast<VQDocInput*>(elementOfKind(dkInput, 0));
+    ASSERT_NE(customer, nullptr);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customer, 20)));
+    QTest::keyClicks(LumWork->Memo, "Atelier Nord");
+    QTest::keyClick(LumWork->Memo, Qt::Key_F1);
+    QTest::keyClicks(LumWork->Memo, "g8 floral");
+    QTest::mouseClick(LumWork->sbOK, Qt::LeftButton);
+    const QString sheetPath = scratch.file("order.fst");
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbSave);
+    ASSERT_TRUE(QFile::exists(sheetPath)) << Messages.join('\n').toStdString();
+    LumWork->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    openEditor();
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbOpen);
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+
+    const QImage korean = printed("korean", 0);
+    ASSERT_FALSE(korean.isNull());
+    ASSERT_EQ(korean.size(), blank.size());
+    int typed = 0;
+    for (int y = 0; y < korean.height(); ++y)
+        for (int x = 0; x < korean.width(); ++x)
+            typed += korean.pixel(x, y) != blank.pixel(x, y);
+    ASSERT_GT(typed, 20) << "the first language prints the typed fields";
+    EXPECT_TRUE(printed("proposed", -1) == korean) << "the language the dialog proposes";
+    EXPECT_TRUE(printed("japanese", 4) == korean);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The dialog proposes the sheet's last PDF: OK over a file that is there asks
+// first, and Cancel keeps both the file and the dialog.
+TEST_F(LumWorkEndToEndTest, PrintingOverAnExistingPdfAsksFirst)
+{
+    if (const std::string why = whyPdfCannotBeRead(); !why.empty())
+        GTEST_SKIP() << why;
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    const QString pdf = scratch.file(QStringLiteral("sheet.pdf"));
+    printBy([&pdf](TLumWorkPrintForm* form) {
+        typePdf(form, pdf);
+        QTest::mouseClick(form->btOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(QFile::exists(pdf));
+    ASSERT_TRUE(Messages.isEmpty()) << "a new file needs no question: " << Messages.join('\n').toStdString();
+    // The file now holds work the user would lose.
+    const QByteArray earlier("an earlier print of another design");
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(earlier);
+    }
+    const auto bytes = [&pdf] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    const struct {
+        const char* name;
+        int answer;
+    } cases[] = { { "Cancel keeps the file and the dialog", mrCancel }, { "OK replaces the file", mrOk } };
+    for (const auto& c : cases) {
+        Messages.clear();
+        SetMessageDialogHandler([this, answer = c.answer](const TMessageRequest& request) {
+            Messages << request.Text;
+            return answer;
+        });
+        QString proposed;
+        bool openAfterOk = false;
+        printBy([&](TLumWorkPrintForm* form) {
+            proposed = form->PdfFileEdit->text();
+            QTest::mouseClick(form->btOk, Qt::LeftButton);
+            openAfterOk = form->isVisible();
+            if (openAfterOk)
+                QTest::mouseClick(form->btCancel, Qt::LeftButton);
+        });
+        EXPECT_EQ(proposed, pdf) << c.name;
+        EXPECT_EQ(Messages, QStringList { MessageStrings.GetString(87) }) << c.name;
+        EXPECT_EQ(openAfterOk, c.answer == mrCancel) << c.name;
+        if (c.answer == mrCancel)
+            EXPECT_EQ(bytes(), earlier) << c.name;
+        else
+            EXPECT_TRUE(bytes().startsWith("%PDF")) << c.name << ": " << bytes().left(40).toStdString();
+    }
 }
 
 } // namespace

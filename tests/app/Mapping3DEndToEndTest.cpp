@@ -547,4 +547,33 @@ TEST_F(Mapping3DEndToEndTest, CtrlF4ClosesTheDesignFromTheFabricWindow)
     }
 }
 
+// A name typed as the tool's file manager opens, then Save: the design is
+// written under it as ".t3d".
+TEST_F(Mapping3DEndToEndTest, SaveWritesANameTypedWithoutSaveAs)
+{
+    QTemporaryDir dir;
+    int questions = 0;
+    TMainForm* frame = nullptr;
+    startOnPhoto(dir, questions, frame);
+    ASSERT_FALSE(HasFatalFailure());
+    clickTool();
+    ASSERT_NE(Menu3DForm, nullptr);
+    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
+    drag({ 20, 20 }, { 140, 100 });
+    runToolFileManager(
+        [&dir](TFileManagerForm& form) {
+            fmtest::typeFolder(form, dir.path());
+            ASSERT_TRUE(form.rztbSave->isEnabled());
+            QTest::mouseClick(form.Input, Qt::LeftButton);
+            QTest::keyClicks(form.Input, QStringLiteral("typed"));
+            QTest::mouseClick(form.rztbSave, Qt::LeftButton);
+            QApplication::processEvents();
+        },
+        Menu3DForm->sbMFile, [] {});
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.t3d")))) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("typed.t3d"));
+    EXPECT_EQ(questions, 0) << Messages.join('\n').toStdString();
+}
+
 } // namespace

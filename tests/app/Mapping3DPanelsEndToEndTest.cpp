@@ -26,6 +26,7 @@
 #include "mapping3d/FabricSource.h"
 #include "mapping3d/Mapping3DGlyphs.h"
 #include "mapping3d/Menu3D_F.h"
+#include "mapping3d/ViewPattern_F.h"
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "pens/Shape.h"

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -40,6 +41,8 @@
 #include <vector>
 
 namespace {
+
+using namespace lumora::test;
 
 class MoveCopyEndToEndTest : public lumora::test::CanvasEndToEnd {
 protected:

@@ -5,6 +5,9 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "colour_controls/CommonPrint_F.h"
+#include "combo/ComboPrintForm.h"
+#include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
 #include "print/PrinterHost.h"
 #include "print/SaneScanner.h"
@@ -12,6 +15,7 @@
 #include "print/TPrint_F.h"
 #include "support/PdfPages.h"
 #include "tools/MainMenu.h"
+#include "weave/JacPrt_F.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +28,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -283,6 +288,90 @@ TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSet
     ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrinterSetupItem")));
     EXPECT_EQ(setups, 1);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Every dialog that prints into a PDF asks at OK before it replaces a file
+// that is there: Cancel keeps the file and the dialog, OK closes it to print.
+// File > Printing through the frame; the combo, colour-way, separation,
+// palette library and Jacquard prints share the three dialogs after it.
+TEST_F(PrintEndToEndTest, EveryPrintDialogAsksBeforeReplacingAPdf)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer: no PDF file is written";
+    const QString pdf = scratch.file(QStringLiteral("earlier.pdf"));
+    const QByteArray earlier("an earlier print");
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    const auto bytes = [&pdf] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // OK clicked on a shown dialog: whether it stayed open, then closed.
+    const auto clickOk = [&pdf](QDialog& dialog, QLineEdit* edit, QPushButton* ok) {
+        if (edit) {
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, pdf);
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+        const bool open = dialog.isVisible();
+        dialog.reject();
+        return open;
+    };
+    struct Road {
+        const char* name;
+        std::function<bool()> okStaysOpen;
+    };
+    const Road roads[] = {
+        { "File > Printing", [&] {
+             bool open = false;
+             MainForm->ExecModal = [&](QDialog& dialog) {
+                 auto* form = qobject_cast<TTPrintForm*>(&dialog);
+                 if (!form)
+                     return int(QDialog::Rejected);
+                 QTimer::singleShot(0, form, [&, form] { open = clickOk(*form, form->PdfFileEdit, form->OKBtn); });
+                 return dialog.exec();
+             };
+             clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem"));
+             answerDialogs(*MainForm);
+             return open;
+         } },
+        { "print options", [&] {
+             TCommonPrintForm form(MainForm);
+             form.show();
+             return clickOk(form, form.PdfFileEdit, form.OKBtn);
+         } },
+        { "combo print", [&] {
+             TComboPrintForm form(MainForm);
+             form.show();
+             return clickOk(form, form.PdfFileEdit, form.OKBtn);
+         } },
+        { "Jacquard print", [&] {
+             SetPrinterFile(pdf);
+             TJacPrtForm form(MainForm);
+             form.show();
+             return clickOk(form, nullptr, form.OKButton);
+         } },
+    };
+    for (const Road& road : roads)
+        for (const int answer : { int(mrCancel), int(mrOk) }) {
+            SCOPED_TRACE(road.name);
+            Messages.clear();
+            SetMessageDialogHandler([this, answer](const TMessageRequest& request) {
+                Messages << request.Text;
+                return answer;
+            });
+            EXPECT_EQ(road.okStaysOpen(), answer == mrCancel) << answer;
+            EXPECT_EQ(Messages, QStringList { MessageStrings.GetString(87) }) << answer;
+            EXPECT_EQ(bytes(), earlier) << "the dialog itself writes nothing";
+        }
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return mrOk;
+    });
 }
 
 TEST_F(PrintEndToEndTest, ScanningFromSanesTestDeviceFillsTheDesignAndCanBeUndone)

@@ -254,7 +254,7 @@ TEST_F(DesignFiles, DamagedVectorSectionsOpenTheDesignWithoutObjects)
     std::vector<double> names;
     QByteArray shown;
     auto loaded = [&](const QByteArray& bytes) {
-        EXPECT_TRUE(writeAll(path("cut.vaz"), bytes));
+        EXPECT_TRUE(designtest::writeAll(path("cut.vaz"), bytes));
         Design d;
         const TMessageCode code = LoadByType(d.document, designs(), "cut.vaz", ftByExtension, 8, false);
         EXPECT_EQ(code, 0u);

@@ -398,6 +398,33 @@ TEST(DocFile, TextPlacesOfExtremeRectanglesStayInsideInt)
     SUCCEED();
 }
 
+// A label's own font of size -2147483648, the page drawn: the size counts
+// by its magnitude, the largest a sheet draws, as 2147483647 does.
+TEST(DocFile, AFontSizeAtTheEndOfIntDrawsAtTheLargestSize)
+{
+    const auto label = [](int32_t size) {
+        const QByteArray font = char(1) + le(0) + str("DejaVu Sans") + le(uint32_t(size)) + char(0);
+        return char(8) + rect(10, 10, 200, 60) + char(0) + char(1) + font + char(0) + str("big");
+    };
+    TDocFont largest;
+    largest.Size = 1000;
+    for (const int32_t size : { INT32_MIN, INT32_MAX }) {
+        SCOPED_TRACE(size);
+        VQDocSheet sheet;
+        ASSERT_TRUE(loadBytes(sheet, sheetHead(7, 1) + label(size)));
+        ASSERT_EQ(sheet.Elements.size(), 1u);
+        const auto* read = dynamic_cast<const VQDocLabel*>(sheet.Elements[0].get());
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(read->Font, nullptr);
+        ASSERT_EQ(read->Font->Size, size);
+        EXPECT_EQ(read->Font->ToQFont().pixelSize(), largest.ToQFont().pixelSize());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(sheet.RenderPage());
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+}
+
 TEST(DocFile, AFailedSaveLeavesTheOldFileAsItWas)
 {
     ScratchDir dir;

@@ -116,6 +116,22 @@ TEST(DocKinds, EditTextsFollowTheFirstOne)
     EXPECT_EQ(edit.GetTexts(), (std::array<QByteArray, 5> {}));
 }
 
+// Typing fills the first text only: every language shows it until the sheet
+// holds a text of its own for that language.
+TEST(DocKinds, ALanguageWithoutItsOwnTextShowsTheTypedOne)
+{
+    VQDocSheet sheet;
+    VQDocEdit edit(&sheet, 4, "", {});
+    edit.SetText("typed");
+    for (int language = 0; language < 5; ++language)
+        EXPECT_EQ(edit.TextOf(language), QByteArray("typed")) << language;
+    edit.SetTexts({ "typed", "own", "", "", "" });
+    EXPECT_EQ(edit.TextOf(1), QByteArray("own"));
+    EXPECT_EQ(edit.TextOf(2), QByteArray("typed"));
+    EXPECT_TRUE(edit.TextOf(5).isEmpty());
+    EXPECT_TRUE(edit.TextOf(-1).isEmpty());
+}
+
 TEST(DocKinds, ChartLinesSplitEvenlyAndStopThreePixelsShortOfTheirNeighbours)
 {
     VQDocSheet sheet;

@@ -9,6 +9,7 @@
 #include "selection/ReproForm.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>

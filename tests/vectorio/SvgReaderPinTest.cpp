@@ -4,6 +4,7 @@
 #include "support/PinHash.h"
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgElement.h"
+#include "vectorio/SvgNumbers.h"
 
 #include <QRandomGenerator>
 #include <cstring>

@@ -3,7 +3,9 @@
 #include "vectorio/SvgNumbers.h"
 
 #include "platform/BinaryStream.h"
+#include "vector/LogFont.h"
 #include "vector/VecRecord.h"
+#include "vector/WordList.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
