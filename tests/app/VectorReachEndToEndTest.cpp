@@ -1,8 +1,8 @@
 // What a designer makes with the vector tool or brings in from a drawing is
 // written so that the design's reader takes it back: Outline copies up to
 // the farthest count within reach are saved and reopened with every object,
-// one more is refused with its message and changes nothing; so is a typed
-// scale; an SVG or DXF
+// one more is refused with its message and changes nothing; so are a typed
+// scale and a zigzag; an SVG or DXF
 // drawing opened through the file manager with a point at the reader's limit
 // comes back whole from the saved design, one with a point beyond is refused.
 #include "FrameInput.h"
@@ -13,10 +13,13 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vectorio/VectorFiles.h"
+#include "vectortool/ZigZagDialog.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -50,6 +53,55 @@ protected:
         EXPECT_TRUE(
             clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
         return MainImageForm ? objects().size() : 0;
+    }
+
+    // A 40 x 40 square at (20, 20) drawn, selected and scaled by the typed
+    // percentage both ways about its top-left corner.
+    void scaledSquare(TVectorForm& form, const char* percent)
+    {
+        press(form.sbRect);
+        drag({ 20, 20 }, { 60, 60 });
+        ASSERT_EQ(objects().size(), 1u);
+        press(form.sbObjectEdit);
+        click({ 20, 40 });
+        ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+        press(form.sbProportion);
+        type(form.eXSize, percent);
+        type(form.eYSize, percent);
+        press(form.btProportionRun);
+    }
+
+    // ZIGZAG chosen in the pen style box, the segments and size typed into
+    // the dialog, Corner and Run clicked.
+    void zigZag(TVectorForm& form, int segments, int size)
+    {
+        MainForm->ExecModal = [segments, size](QDialog& dialog) {
+            auto* zig = qobject_cast<TZigZagDialog*>(&dialog);
+            if (!zig)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, zig, [zig, segments, size] {
+                for (auto [edit, value] : { std::pair { zig->edZigZagSegment, segments }, { zig->edZigZagSize, size } }) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QString::number(value));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                }
+                QTest::mouseClick(
+                    zig->rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, zig->rbtnZigZagCorner->height() / 2));
+                QTest::mouseClick(zig->btZigZagOK, Qt::LeftButton);
+            });
+            return dialog.exec();
+        };
+        form.EditPenStyleBox->setFocus();
+        QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
+        QCoreApplication::processEvents();
+        answerDialogs(*MainForm);
+    }
+
+    static void undoRedo(Qt::Key k)
+    {
+        MainForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+        key(k, Qt::ControlModifier);
     }
 
     // File > File Manager: the folder typed, the type chosen, the file
@@ -151,6 +203,47 @@ TEST_F(VectorReachEndToEnd, TypedScaleUpToTheReachSavesAndReopensAndBeyondIsRefu
     EXPECT_EQ(savedAndReopened(folder + "/scaled.tfc"), 1u);
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(objects()[0]->Bounds.right, 160000);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorReachEndToEnd, ZigzagsUpToTheReachSaveAndReopenAndBeyondAreRefused)
+{
+    TVectorForm& form = openVectorTool();
+    // The square reaches 159990 dots right and down; ten segments put two
+    // corners of the zigzag on every side, each the typed size outside.
+    scaledSquare(form, "399925");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<QPointF> square = objects()[0]->Points;
+    ASSERT_EQ(objects()[0]->Bounds.right, 159990);
+    const QString refused = GetMessageText(WarnBeyondVectorReach);
+    Messages.clear();
+    zigZag(form, 10, 11);
+    EXPECT_EQ(Messages, QStringList { refused });
+    EXPECT_TRUE(objects()[0]->Points == square);
+    EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+    // The refused zigzag left no step: Ctrl+Z takes back the scale.
+    undoRedo(Qt::Key_Z);
+    EXPECT_EQ(objects()[0]->Bounds.right, 60);
+    undoRedo(Qt::Key_Y);
+    ASSERT_TRUE(objects()[0]->Points == square);
+
+    Messages.clear();
+    zigZag(form, 10, 9);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(objects()[0]->Count, 10);
+    const auto farthest = [] {
+        double x = 0;
+        for (const QPointF& p : objects()[0]->Points)
+            x = std::max(x, p.x());
+        return x;
+    };
+    EXPECT_NEAR(farthest(), 159999, 1e-6);
+    const QString folder = scratch.file("zigzag");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(savedAndReopened(folder + "/zigzag.tfc"), 1u);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(objects()[0]->Count, 10);
+    EXPECT_NEAR(farthest(), 159999, 1e-6);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
