@@ -54,6 +54,23 @@ protected:
         answerDialogs(*MainForm);
         return asked;
     }
+    // File > Save As a design file, File > Close, then File > Reopen of it:
+    // the number of vector objects the reopened design holds.
+    size_t savedAndReopened(const QString& path)
+    {
+        saveAs(path, MainForm->FSaveAsItem);
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MainForm->MDIChildCount(), 0);
+        const QList<QAction*> recent = MainForm->FReopenItem->actions();
+        if (recent.isEmpty())
+            return 0;
+        EXPECT_TRUE(
+            clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+        return MainImageForm ? objects().size() : 0;
+    }
+
     // The frame with a new full-colour design, colour 2 chosen and the
     // vector tool open.
     TVectorForm& openVectorTool()

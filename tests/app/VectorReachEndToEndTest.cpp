@@ -38,23 +38,6 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    // File > Save As a design file, File > Close, then File > Reopen of it:
-    // the number of vector objects the reopened design holds.
-    size_t savedAndReopened(const QString& path)
-    {
-        saveAs(path, MainForm->FSaveAsItem);
-        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(MainForm->MDIChildCount(), 0);
-        const QList<QAction*> recent = MainForm->FReopenItem->actions();
-        if (recent.isEmpty())
-            return 0;
-        EXPECT_TRUE(
-            clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
-        return MainImageForm ? objects().size() : 0;
-    }
-
     // A 40 x 40 square at (20, 20) drawn, selected and scaled by the typed
     // percentage both ways about its top-left corner.
     void scaledSquare(TVectorForm& form, const char* percent)
