@@ -12,6 +12,9 @@
 #include "foundation/MessageCode.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vector/VecPathPoints.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VecDraw.h"
 #include "vectorio/VectorFiles.h"
 #include "vectortool/ZigZagDialog.h"
 
@@ -227,6 +230,73 @@ TEST_F(VectorReachEndToEnd, ZigzagsUpToTheReachSaveAndReopenAndBeyondAreRefused)
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(objects()[0]->Count, 10);
     EXPECT_NEAR(farthest(), 159999, 1e-6);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Arrow keys and drags move the selection, or its picked points, up to the
+// reader's limit and no further; a move held to nothing keeps no step.
+TEST_F(VectorReachEndToEnd, MovesByKeysAndDragsStopAtTheReach)
+{
+    TVectorForm& form = openVectorTool();
+    scaledSquare(form, "399950");
+    ASSERT_FALSE(HasFailure());
+    const auto right = [] {
+        double x = -MaxVecCoordinate;
+        for (const QPointF& p : objects()[0]->Points)
+            x = std::max(x, p.x());
+        return x;
+    };
+    const auto left = [] { return objects()[0]->Points.front().x(); };
+    ASSERT_EQ(right(), MaxVecCoordinate);
+    const VQVectorUndo& undo = VecDraw->UndoOf(*MainImageForm);
+    press(form.sbObjectEdit);
+    click({ 20, 40 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const int32_t steps = undo.BundleCount();
+    key(Qt::Key_Right);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    drag({ 20, 40 }, { 60, 80 });
+    EXPECT_EQ(right(), MaxVecCoordinate);
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
+    EXPECT_EQ(undo.BundleCount(), steps);
+    // Three dots back, then a drag of 40 comes three dots forward.
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    ASSERT_EQ(left(), 17);
+    drag({ 17, 40 }, { 57, 40 });
+    EXPECT_EQ(left(), 20);
+    EXPECT_EQ(right(), MaxVecCoordinate);
+
+    // Direct Select picks the top-right corner, at the limit.
+    press(form.ToolButtons.at(51));
+    click({ int(MaxVecCoordinate), 20 });
+    int picked = -1;
+    for (int i = 0; i < int(objects()[0]->Points.size()) && picked < 0; i += 3)
+        if (IsPointFlagged(*objects()[0], i))
+            picked = i;
+    ASSERT_GT(picked, 0);
+    const auto corner = [picked] { return objects()[0]->Points[size_t(picked)]; };
+    ASSERT_EQ(corner(), QPointF(MaxVecCoordinate, 20));
+    const int32_t pointSteps = undo.BundleCount();
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    drag({ int(MaxVecCoordinate), 20 }, { int(MaxVecCoordinate) + 30, 20 });
+    EXPECT_EQ(corner().x(), MaxVecCoordinate);
+    EXPECT_EQ(undo.BundleCount(), pointSteps);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(corner().x(), MaxVecCoordinate - 5);
+    drag({ int(MaxVecCoordinate) - 5, 20 }, { int(MaxVecCoordinate) + 30, 20 });
+    EXPECT_EQ(corner().x(), MaxVecCoordinate);
+    key(Qt::Key_Right);
+    EXPECT_EQ(corner().x(), MaxVecCoordinate);
+    EXPECT_EQ(right(), MaxVecCoordinate);
+    EXPECT_EQ(undo.BundleCount(), pointSteps + 2);
+
+    const QString folder = scratch.file("moved");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(savedAndReopened(folder + "/moved.tfc"), 1u);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(objects()[0]->Bounds.right, int(MaxVecCoordinate));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
