@@ -75,6 +75,28 @@ protected:
         press(button);
         answerDialogs(*MainForm);
     }
+    // The motif list opened over a design with a rectangle.
+    TVecMotiveForm& listOverRectangle()
+    {
+        press(openWithRectangle().sbMotiveList2);
+        EXPECT_TRUE(VectorForm->VecMotiveForm);
+        return motifList();
+    }
+    // The motifs written as a library at path, the list emptied and the
+    // library loaded into it.
+    void loadOnly(const QString& path, const TVecMotiveList& motives)
+    {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            platform::BinaryWriter out(file);
+            ASSERT_TRUE(WriteMotiveLibrary(out, motives));
+        }
+        cellItem(0, motifList().Deleteall1);
+        ASSERT_TRUE(motifList().Motives.empty());
+        withFileDialog(path, motifList().sbLoad);
+        ASSERT_EQ(motifList().Motives.size(), motives.size());
+    }
     static QByteArray contentOf(const QString& path)
     {
         QFile file(path);
@@ -239,24 +261,13 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
 // status bar shows the size it works out, the subtraction never overflowing.
 TEST_F(VectorMotifsEndToEnd, AMotifBoxSpanningIntShowsItsSize)
 {
-    TVectorForm& form = openWithRectangle();
-    press(form.sbMotiveList2);
-    ASSERT_TRUE(form.VecMotiveForm);
-    TVecMotiveForm& list = motifList();
-    const QString path = scratch.file("wide.vml");
-    {
-        TVecMotiveList motives;
-        motives.push_back(std::make_unique<TVecMotive>());
-        motives.back()->MotifBox = { INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX };
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        platform::BinaryWriter out(file);
-        ASSERT_TRUE(WriteMotiveLibrary(out, motives));
-    }
-    cellItem(0, list.Deleteall1);
-    ASSERT_TRUE(list.Motives.empty());
-    withFileDialog(path, list.sbLoad);
-    ASSERT_EQ(list.Motives.size(), 1u);
+    TVecMotiveForm& list = listOverRectangle();
+    ASSERT_FALSE(HasFailure());
+    TVecMotiveList motives;
+    motives.push_back(std::make_unique<TVecMotive>());
+    motives.back()->MotifBox = { INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX };
+    loadOnly(scratch.file("wide.vml"), motives);
+    ASSERT_FALSE(HasFailure());
     QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(0).center());
     EXPECT_EQ(list.StatusBar->text(), QStringLiteral("Size: 4294967295px x 4294967294px"));
 }
@@ -267,32 +278,22 @@ TEST_F(VectorMotifsEndToEnd, AMotifBoxSpanningIntShowsItsSize)
 // its message, adding nothing and no undo step.
 TEST_F(VectorMotifsEndToEnd, AMotifPutOnTheCanvasBeyondTheReachIsRefused)
 {
-    TVectorForm& form = openWithRectangle();
-    press(form.sbMotiveList2);
-    ASSERT_TRUE(form.VecMotiveForm);
-    TVecMotiveForm& list = motifList();
+    TVecMotiveForm& list = listOverRectangle();
+    ASSERT_FALSE(HasFailure());
     // Lines from x = -2000 with pen width 2: the copy moves 2004 dots right.
-    const QString path = scratch.file("reach.vml");
-    {
-        TVecMotiveList motives;
-        for (double right : { MaxVecCoordinate - 2004, MaxVecCoordinate - 2003 }) {
-            TVecData line(0);
-            line.Kind = VecPolyLine;
-            line.Count = 1;
-            line.Points = { { -2000, 10 }, { 0, 10 }, { right / 2, 10 }, { right, 10 } };
-            line.LineWidth = 2;
-            line.UpdateBounds();
-            motives.push_back(std::make_unique<TVecMotive>());
-            motives.back()->AddObject(line);
-        }
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        platform::BinaryWriter out(file);
-        ASSERT_TRUE(WriteMotiveLibrary(out, motives));
+    TVecMotiveList motives;
+    for (double right : { MaxVecCoordinate - 2004, MaxVecCoordinate - 2003 }) {
+        TVecData line(0);
+        line.Kind = VecPolyLine;
+        line.Count = 1;
+        line.Points = { { -2000, 10 }, { 0, 10 }, { right / 2, 10 }, { right, 10 } };
+        line.LineWidth = 2;
+        line.UpdateBounds();
+        motives.push_back(std::make_unique<TVecMotive>());
+        motives.back()->AddObject(line);
     }
-    cellItem(0, list.Deleteall1);
-    withFileDialog(path, list.sbLoad);
-    ASSERT_EQ(list.Motives.size(), 2u);
+    loadOnly(scratch.file("reach.vml"), motives);
+    ASSERT_FALSE(HasFailure());
     const VQVectorUndo& undo = VecDraw->UndoOf(*MainImageForm);
     const int32_t steps = undo.BundleCount();
 

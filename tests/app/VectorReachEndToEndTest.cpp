@@ -16,13 +16,10 @@
 #include "vector/VectorUndo.h"
 #include "vectortool/VecDraw.h"
 #include "vectorio/VectorFiles.h"
-#include "vectortool/ZigZagDialog.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -41,9 +38,9 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    // A 40 x 40 square at (20, 20) drawn, selected and scaled by the typed
-    // percentage both ways about its top-left corner.
-    void scaledSquare(TVectorForm& form, const char* percent)
+    // A 40 x 40 square at (20, 20) drawn and selected, the Proportion panel
+    // shown.
+    static void selectedSquare(TVectorForm& form)
     {
         press(form.sbRect);
         drag({ 20, 20 }, { 60, 60 });
@@ -52,35 +49,17 @@ protected:
         click({ 20, 40 });
         ASSERT_EQ(selected(), (std::vector<int> { 0 }));
         press(form.sbProportion);
+        ASSERT_TRUE(form.ProportionPanel->isVisible());
+    }
+    // The square scaled by the typed percentage both ways about its top-left
+    // corner.
+    static void scaledSquare(TVectorForm& form, const char* percent)
+    {
+        selectedSquare(form);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         type(form.eXSize, percent);
         type(form.eYSize, percent);
         press(form.btProportionRun);
-    }
-
-    // ZIGZAG chosen in the pen style box, the segments and size typed into
-    // the dialog, Corner and Run clicked.
-    void zigZag(TVectorForm& form, int segments, int size)
-    {
-        MainForm->ExecModal = [segments, size](QDialog& dialog) {
-            auto* zig = qobject_cast<TZigZagDialog*>(&dialog);
-            if (!zig)
-                return int(QDialog::Rejected);
-            QTimer::singleShot(0, zig, [zig, segments, size] {
-                for (auto [edit, value] : { std::pair { zig->edZigZagSegment, segments }, { zig->edZigZagSize, size } }) {
-                    edit->selectAll();
-                    QTest::keyClicks(edit, QString::number(value));
-                    QTest::keyClick(edit, Qt::Key_Return);
-                }
-                QTest::mouseClick(
-                    zig->rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, zig->rbtnZigZagCorner->height() / 2));
-                QTest::mouseClick(zig->btZigZagOK, Qt::LeftButton);
-            });
-            return dialog.exec();
-        };
-        form.EditPenStyleBox->setFocus();
-        QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
-        QCoreApplication::processEvents();
-        answerDialogs(*MainForm);
     }
 
     static void undoRedo(Qt::Key k)
@@ -159,14 +138,8 @@ TEST_F(VectorReachEndToEnd, OutlineCopiesUpToTheReachSaveAndReopenAndBeyondAreRe
 TEST_F(VectorReachEndToEnd, TypedScaleUpToTheReachSavesAndReopensAndBeyondIsRefused)
 {
     TVectorForm& form = openVectorTool();
-    press(form.sbRect);
-    drag({ 20, 20 }, { 60, 60 });
-    ASSERT_EQ(objects().size(), 1u);
-    press(form.sbObjectEdit);
-    click({ 20, 40 });
-    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
-    press(form.sbProportion);
-    ASSERT_TRUE(form.ProportionPanel->isVisible());
+    selectedSquare(form);
+    ASSERT_FALSE(HasFailure());
     // About the frame's corner (20, 20): 400000 % puts the right side at
     // 160020, 399950 % exactly on the reader's limit.
     const QString refused = GetMessageText(WarnBeyondVectorReach);
