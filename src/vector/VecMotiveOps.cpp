@@ -2,6 +2,7 @@
 
 #include "vector/VecMotif.h"
 #include "vector/VecMotive.h"
+#include "vector/VecReach.h"
 #include "vector/VectorUndo.h"
 
 #include <algorithm>
@@ -18,18 +19,27 @@ int InsertMotive(TVecList& list, const TVecMotive& motive, int32_t layerKey, VQA
         right = std::max(right, std::max(b.left, b.right) + pen);
         bottom = std::max(bottom, std::max(b.top, b.bottom) + pen);
     }
-    const int32_t dx = -int32_t(std::trunc(left)), dy = -int32_t(std::trunc(top));
-    frame = { 0, 0, int32_t(std::trunc(right)) + dx, int32_t(std::trunc(bottom)) + dy };
-    for (auto& object : list)
-        if (object->IsOnLayer(layerKey))
-            object->Selected = 0;
-    int added = 0;
+    const QPointF by(-std::trunc(left), -std::trunc(top));
+    TVecList copies;
     for (const auto& object : motive.Objects) {
         if (!object->IsCurve() || object->PathOwner)
             continue;
         auto copy = CopyOf(*object, layerKey);
         for (QPointF& p : copy->Points)
-            p += QPointF(dx, dy);
+            p += by;
+        if (!ObjectInVecReach(*copy))
+            return -1;
+        copies.push_back(std::move(copy));
+    }
+    // Within reach the frame's sides fit an int; they are held there for a
+    // motif of texts alone, whose pens may be anything.
+    const auto side = [](double v) { return int32_t(std::clamp(std::trunc(v), -4 * MaxVecCoordinate, 4 * MaxVecCoordinate)); };
+    frame = { 0, 0, side(right + by.x()), side(bottom + by.y()) };
+    for (auto& object : list)
+        if (object->IsOnLayer(layerKey))
+            object->Selected = 0;
+    int added = 0;
+    for (auto& copy : copies) {
         copy->UpdateBounds();
         copy->GroupCode = 0;
         copy->Selected = 1;

@@ -12,7 +12,8 @@ class VQAbstractUndo;
 // motif's paths (kinds 0 and 1 that carry no text), moved so that the frame
 // of the motif (its objects' bounds widened by twice their pen widths) starts
 // at (0, 0), with one undo bundle of create steps. The frame comes back in
-// frame; the result is the number of copies.
+// frame; the result is the number of copies, or -1, nothing changed, when a
+// copy would have a point beyond what the design's reader takes back.
 int InsertMotive(TVecList& list, const TVecMotive& motive, int32_t layerKey, VQAbstractUndo* undo, TileRect& frame);
 
 // Gives every selected object of the layer copies of the motif's objects to

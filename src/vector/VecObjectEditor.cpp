@@ -5,6 +5,7 @@
 #include "vector/RichTextLayout.h"
 #include "vector/VecArea.h"
 #include "vector/VecHitTest.h"
+#include "vector/VecReach.h"
 #include "vector/VectorUndo.h"
 #include "vector/WordList.h"
 
@@ -460,6 +461,17 @@ void TVecObjectEditor::moveOne(TVecData& object, int dx, int dy)
 void TVecObjectEditor::MoveSelected(int dx, int dy)
 {
     bundleOpen_ = false;
+    TVecReachSpan span;
+    for (const auto& object : list_)
+        if (onLayer(*object) && object->Selected && !followsPath(*object)
+            && (object->IsCurve() || object->Kind == VecPathText))
+            for (const QPointF& p : object->Points)
+                span.Add(p);
+    const QPoint by = span.HeldMove(dx, dy);
+    if (by.isNull())
+        return;
+    dx = by.x();
+    dy = by.y();
     for (size_t i = 0; i < list_.size(); ++i) {
         TVecData& object = *list_[i];
         if (!onLayer(object) || !object.Selected || followsPath(object))

@@ -63,6 +63,8 @@ public:
     void DeleteSelected(bool recordUndo);
     void DeleteEmptyObjects();
     void ApplyColorToSelection(bool fill);
+    // The move stops where a point would leave what the design's reader
+    // takes back; held to nothing, it records no step.
     void MoveSelected(int dx, int dy);
 
     // ---- style summary, new-object test ----

@@ -5,6 +5,7 @@
 #include "vector/VecObjectEditor.h"
 #include "vector/VecPathOps.h"
 #include "vector/VecPathPoints.h"
+#include "vector/VecReach.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
 #include "vector/WordList.h"
@@ -80,8 +81,63 @@ void TVecPointEditor::moveTextBox(TVecData& text, int dx, int dy)
     UniteArea(Dirty, GrownRect(GetObjectExtent(text), 20));
 }
 
+std::vector<bool> TVecPointEditor::pointsMoved(const TVecData& object, bool withHandles) const
+{
+    const int last = 3 * object.Count;
+    std::vector<bool> moves(object.Points.size());
+    for (int i = 0; i <= last; ++i) {
+        if (!IsPointFlagged(object, i))
+            continue;
+        moves[size_t(i)] = true;
+        // Only an anchor carries its handles.
+        if (withHandles && i % 3 == 0) {
+            if (i > 0)
+                moves[size_t(i - 1)] = true;
+            if (i < last)
+                moves[size_t(i + 1)] = true;
+        }
+    }
+    // The closing anchor of a closed path is the first one too.
+    if (object.Closed && (moves[0] || moves[size_t(last)])) {
+        const bool both = IsPointFlagged(object, 0) || IsPointFlagged(object, last);
+        if (both) {
+            moves[0] = moves[size_t(last)] = true;
+            if (withHandles) {
+                moves[1] = true;
+                moves[size_t(last - 1)] = true;
+            }
+        }
+    }
+    return moves;
+}
+
+QPoint TVecPointEditor::HeldInReach(int dx, int dy, bool withHandles) const
+{
+    TVecReachSpan span;
+    for (const auto& owned : list_) {
+        const TVecData& object = *owned;
+        if (!object.Selected)
+            continue;
+        if (movesWhole(object)) {
+            for (size_t i = 0; i < 5; ++i)
+                span.Add(object.Points[i]);
+        } else if (takesPoints(object)) {
+            const std::vector<bool> moves = pointsMoved(object, withHandles);
+            for (size_t i = 0; i < moves.size(); ++i)
+                if (moves[i])
+                    span.Add(object.Points[i]);
+        }
+    }
+    return span.HeldMove(dx, dy);
+}
+
 void TVecPointEditor::MoveSelectedPoints(int dx, int dy, bool withHandles)
 {
+    const QPoint held = HeldInReach(dx, dy, withHandles);
+    dx = held.x();
+    dy = held.y();
+    if (held.isNull())
+        return;
     const QPointF by(dx, dy);
     for (auto& owned : list_) {
         TVecData& object = *owned;
@@ -92,34 +148,10 @@ void TVecPointEditor::MoveSelectedPoints(int dx, int dy, bool withHandles)
         if (!object.Selected || !takesPoints(object))
             continue;
         touch(object);
-        const int last = 3 * object.Count;
-        std::vector<bool> moves(object.Points.size());
-        for (int i = 0; i <= last; ++i) {
-            if (!IsPointFlagged(object, i))
-                continue;
-            moves[size_t(i)] = true;
-            // Only an anchor carries its handles.
-            if (withHandles && i % 3 == 0) {
-                if (i > 0)
-                    moves[size_t(i - 1)] = true;
-                if (i < last)
-                    moves[size_t(i + 1)] = true;
-            }
-        }
-        // The closing anchor of a closed path is the first one too.
-        if (object.Closed && (moves[0] || moves[size_t(last)])) {
-            const bool both = IsPointFlagged(object, 0) || IsPointFlagged(object, last);
-            if (both) {
-                moves[0] = moves[size_t(last)] = true;
-                if (withHandles) {
-                    moves[1] = true;
-                    moves[size_t(last - 1)] = true;
-                }
-            }
-        }
-        for (int i = 0; i <= last; ++i)
-            if (moves[size_t(i)])
-                object.Points[size_t(i)] += by;
+        const std::vector<bool> moves = pointsMoved(object, withHandles);
+        for (size_t i = 0; i < moves.size(); ++i)
+            if (moves[i])
+                object.Points[i] += by;
         object.UpdateBounds();
         object.PatternSuspended = 1;
         touch(object);

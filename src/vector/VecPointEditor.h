@@ -8,9 +8,11 @@
 #include "imaging/TileRect.h"
 #include "vector/VecData.h"
 
+#include <QPoint>
 #include <QPointF>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 class VQAbstractUndo;
 
@@ -25,8 +27,12 @@ public:
     // Moves the flagged points of the selected paths; withHandles takes
     // the handles of a flagged anchor along. A selected straight text with
     // both top corners flagged moves whole. Records nothing: the caller
-    // records the paths before a drag (RecordSelectedPaths).
+    // records the paths before a drag (RecordSelectedPaths). The move is
+    // held as HeldInReach holds it.
     void MoveSelectedPoints(int dx, int dy, bool withHandles);
+    // The move that keeps every point it takes along within what the
+    // design's reader takes back.
+    QPoint HeldInReach(int dx, int dy, bool withHandles) const;
     // A modify step for every selected path (and text a move carries),
     // opening one bundle.
     void RecordSelectedPaths();
@@ -71,6 +77,8 @@ private:
     bool takesPoints(const TVecData& object) const;
     bool straightText(const TVecData& object) const;
     bool movesWhole(const TVecData& object) const;
+    // Which points a move of the flagged ones takes along.
+    std::vector<bool> pointsMoved(const TVecData& object, bool withHandles) const;
     void moveTextBox(TVecData& text, int dx, int dy);
     void record(int32_t kind, int32_t index);
     void touch(const TVecData& object, int grow = 5);

@@ -63,6 +63,32 @@ bool MotifCopiesInVecReach(const TVecData& path)
     return true;
 }
 
+void TVecReachSpan::Add(const QPointF& p)
+{
+    Left = std::min(Left, p.x());
+    Right = std::max(Right, p.x());
+    Top = std::min(Top, p.y());
+    Bottom = std::max(Bottom, p.y());
+}
+
+namespace {
+
+int heldStep(int d, double least, double most)
+{
+    if (!(least <= most))
+        return d;
+    const double lo = std::min(std::ceil(-MaxVecCoordinate - least), 0.0);
+    const double hi = std::max(std::floor(MaxVecCoordinate - most), 0.0);
+    return int(std::clamp(double(d), lo, hi));
+}
+
+} // namespace
+
+QPoint TVecReachSpan::HeldMove(int dx, int dy) const
+{
+    return QPoint(heldStep(dx, Left, Right), heldStep(dy, Top, Bottom));
+}
+
 namespace {
 
 void bringDownMotifCounts(TVecData& object)

@@ -9,8 +9,10 @@
 
 #include "vector/VecData.h"
 
+#include <QPoint>
 #include <QPointF>
 #include <cstdint>
+#include <limits>
 
 bool InVecReach(double v);
 inline bool InVecReach(const QPointF& p)
@@ -43,3 +45,16 @@ bool MotifCopiesInVecReach(const TVecData& path);
 // reader's bound; false when a point, or a point of a motif's scaled
 // copies, lies beyond reach.
 bool SettleInVecReach(TVecList& objects);
+
+// The points a move takes along: the move held so that they stay within
+// reach, each way on its own (never turned back where they lie beyond it
+// already).
+struct TVecReachSpan {
+    double Left = std::numeric_limits<double>::infinity();
+    double Top = std::numeric_limits<double>::infinity();
+    double Right = -std::numeric_limits<double>::infinity();
+    double Bottom = -std::numeric_limits<double>::infinity();
+
+    void Add(const QPointF& p);
+    QPoint HeldMove(int dx, int dy) const;
+};

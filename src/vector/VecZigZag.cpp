@@ -3,6 +3,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "vector/BezierPointList.h"
 #include "vector/VecPatternMask.h"
+#include "vector/VecReach.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
 
@@ -177,10 +178,19 @@ TileRect TVecZigZag::ApplyZigZagPreview(int count, int type, double size)
     return area;
 }
 
-void TVecZigZag::EndZigZag(bool keep)
+bool TVecZigZag::EndZigZag(bool keep)
 {
     if (!hasCopies_)
-        return;
+        return true;
+    const bool inReach = !keep || std::all_of(list_.begin(), list_.end(), [this](const auto& o) {
+        return !takes(*o) || isText(*o) || ObjectInVecReach(*o);
+    });
+    if (!inReach) {
+        // Without an undo step to go back by, the saved copies are put back.
+        if (!undo_)
+            RestoreZigZagCopies();
+        keep = false;
+    }
     if (!keep && undo_) {
         undo_->Undo();
         undo_->DropLastBundle();
@@ -191,6 +201,7 @@ void TVecZigZag::EndZigZag(bool keep)
                 BuildObjectMask(*object);
     ZigZagCopies.clear();
     hasCopies_ = false;
+    return inReach;
 }
 
 void TVecZigZag::ZigZagObject(TVecData& object, int count, double factor, int type, double size)

@@ -43,8 +43,10 @@ public:
     // Restores the saved copies and zigzags the selection with these
     // values; returns the area to repaint (the previous one when larger).
     TileRect ApplyZigZagPreview(int count, int type, double size);
-    // Keeps the last preview, or undoes the zigzag leaving no redo.
-    void EndZigZag(bool keep);
+    // Keeps the last preview, or undoes the zigzag leaving no redo. A
+    // preview with a point beyond what the design's reader takes is undone
+    // as well: false then, when it was to be kept.
+    bool EndZigZag(bool keep);
     bool RestoreZigZagCopies();
     bool Active() const { return hasCopies_; }
 

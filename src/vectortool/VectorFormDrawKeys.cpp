@@ -59,10 +59,14 @@ bool TVectorForm::pointArrowKey(int key, Qt::KeyboardModifiers shift)
     const int step = (shift & Qt::ShiftModifier) ? 5 : 1;
     const int dx[] = { -step, 0, step, 0 };
     const int dy[] = { 0, -step, 0, step };
-    // Each step is one undo step.
+    // Each step is one undo step; a step held to nothing at the reader's
+    // reach is none.
     TVecPointEditor edit = TVectorPointMode::EditorOf(*form_);
+    const QPoint by = edit.HeldInReach(dx[key - DrawKeyLeft], dy[key - DrawKeyLeft], true);
+    if (by.isNull())
+        return true;
     edit.RecordSelectedPaths();
-    edit.MoveSelectedPoints(dx[key - DrawKeyLeft], dy[key - DrawKeyLeft], true);
+    edit.MoveSelectedPoints(by.x(), by.y(), true);
     objectsChanged();
     return true;
 }

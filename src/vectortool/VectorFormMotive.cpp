@@ -99,6 +99,10 @@ void TVectorForm::PlaceMotive(const TVecMotive& motive)
     TileRect frame;
     const int added = InsertMotive(form_->VectorObjects(), motive, TVecDraw::LayerKeyOf(*form_),
         VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, frame);
+    if (added < 0) {
+        ShowMessageCode(WarnBeyondVectorReach, mbOK);
+        return;
+    }
     form_->VectorState.HasSelection = added > 0;
     if (added > 0)
         beginFloating(frame, 2);

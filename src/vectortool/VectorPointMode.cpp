@@ -129,9 +129,15 @@ void TVectorPointMode::MouseMove(TMainImageForm& form, int x, int y)
         return;
     TVecPointEditor edit = EditorOf(form);
     if (tool_ == DirectSelectTool) {
+        // Held at the reader's reach, the points stay and no step is kept.
+        const QPoint by = edit.HeldInReach(to.x() - last_.x(), to.y() - last_.y(), true);
+        if (by.isNull()) {
+            last_ = to;
+            return;
+        }
         if (!moved_)
             edit.RecordSelectedPaths();
-        edit.MoveSelectedPoints(to.x() - last_.x(), to.y() - last_.y(), true);
+        edit.MoveSelectedPoints(by.x(), by.y(), true);
     } else if (tool_ == ConvertDirectionTool) {
         edit.ConvertAnchor(object_, point_, to, !moved_);
     }

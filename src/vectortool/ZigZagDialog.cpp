@@ -223,9 +223,11 @@ void TZigZagDialog::finish(bool keep)
     if (finished_)
         return;
     finished_ = true;
-    engine_.EndZigZag(keep);
-    Result = keep ? 1 : 0;
+    const bool inReach = engine_.EndZigZag(keep);
+    Result = keep && inReach ? 1 : 0;
     RestoreToolWindow();
+    if (!inReach)
+        ShowMessageCode(WarnBeyondVectorReach, mbOK);
 }
 
 void TZigZagDialog::btZigZagOKClick()

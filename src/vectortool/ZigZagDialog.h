@@ -1,7 +1,8 @@
 // The modal "Zig Zag" dialog: size, segment count and type of the zigzag
 // of the selected paths, previewed live on the canvas from saved copies.
 // Run keeps the last preview as one undo step; Cancel, Esc and the close
-// box undo it and leave no redo.
+// box undo it and leave no redo, and so does Run, with a message, when the
+// zigzag reaches beyond what the design's reader takes back.
 #pragma once
 
 #include "foundation/StringTable.h"

@@ -13,13 +13,17 @@
 #include "vector/VecData.h"
 #include "vectortool/VectorForm.h"
 #include "vectortool/VectorPopupMenu.h"
+#include "vectortool/ZigZagDialog.h"
 #include "viewer/MainImage.h"
 #include "viewer/RasterizeDialog.h"
 #include "views/VQLayerImage.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -68,6 +72,50 @@ protected:
         ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
         answerDialogs(*MainForm);
     }
+
+    // File > Save As a design file, File > Close, then File > Reopen of it:
+    // the number of vector objects the reopened design holds.
+    size_t savedAndReopened(const QString& path)
+    {
+        saveAs(path, MainForm->FSaveAsItem);
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MainForm->MDIChildCount(), 0);
+        const QList<QAction*> recent = MainForm->FReopenItem->actions();
+        if (recent.isEmpty())
+            return 0;
+        EXPECT_TRUE(
+            clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+        return MainImageForm ? objects().size() : 0;
+    }
+
+    // ZIGZAG chosen in the pen style box, the segments and size typed into
+    // the dialog, Corner and Run clicked.
+    void zigZag(TVectorForm& form, int segments, int size)
+    {
+        MainForm->ExecModal = [segments, size](QDialog& dialog) {
+            auto* zig = qobject_cast<TZigZagDialog*>(&dialog);
+            if (!zig)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, zig, [zig, segments, size] {
+                for (auto [edit, value] : { std::pair { zig->edZigZagSegment, segments }, { zig->edZigZagSize, size } }) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QString::number(value));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                }
+                QTest::mouseClick(
+                    zig->rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, zig->rbtnZigZagCorner->height() / 2));
+                QTest::mouseClick(zig->btZigZagOK, Qt::LeftButton);
+            });
+            return dialog.exec();
+        };
+        form.EditPenStyleBox->setFocus();
+        QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
+        QCoreApplication::processEvents();
+        answerDialogs(*MainForm);
+    }
+
     // The frame with a new full-colour design, colour 2 chosen and the
     // vector tool open.
     TVectorForm& openVectorTool()

@@ -13,6 +13,8 @@
 #include "tools/MainMenu.h"
 #include "vector/VecMotif.h"
 #include "vector/VecMotive.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VecDraw.h"
 #include "vectortool/MotiveGrid.h"
 #include "vectortool/VecMotiveForm.h"
 #include "vectortool/VectorMotivePage.h"
@@ -72,6 +74,28 @@ protected:
         MainForm->ExecModal = [path](QDialog& dialog) { return typeIntoFileDialog(dialog, path); };
         press(button);
         answerDialogs(*MainForm);
+    }
+    // The motif list opened over a design with a rectangle.
+    TVecMotiveForm& listOverRectangle()
+    {
+        press(openWithRectangle().sbMotiveList2);
+        EXPECT_TRUE(VectorForm->VecMotiveForm);
+        return motifList();
+    }
+    // The motifs written as a library at path, the list emptied and the
+    // library loaded into it.
+    void loadOnly(const QString& path, const TVecMotiveList& motives)
+    {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            platform::BinaryWriter out(file);
+            ASSERT_TRUE(WriteMotiveLibrary(out, motives));
+        }
+        cellItem(0, motifList().Deleteall1);
+        ASSERT_TRUE(motifList().Motives.empty());
+        withFileDialog(path, motifList().sbLoad);
+        ASSERT_EQ(motifList().Motives.size(), motives.size());
     }
     static QByteArray contentOf(const QString& path)
     {
@@ -237,26 +261,62 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
 // status bar shows the size it works out, the subtraction never overflowing.
 TEST_F(VectorMotifsEndToEnd, AMotifBoxSpanningIntShowsItsSize)
 {
-    TVectorForm& form = openWithRectangle();
-    press(form.sbMotiveList2);
-    ASSERT_TRUE(form.VecMotiveForm);
-    TVecMotiveForm& list = motifList();
-    const QString path = scratch.file("wide.vml");
-    {
-        TVecMotiveList motives;
-        motives.push_back(std::make_unique<TVecMotive>());
-        motives.back()->MotifBox = { INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX };
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        platform::BinaryWriter out(file);
-        ASSERT_TRUE(WriteMotiveLibrary(out, motives));
-    }
-    cellItem(0, list.Deleteall1);
-    ASSERT_TRUE(list.Motives.empty());
-    withFileDialog(path, list.sbLoad);
-    ASSERT_EQ(list.Motives.size(), 1u);
+    TVecMotiveForm& list = listOverRectangle();
+    ASSERT_FALSE(HasFailure());
+    TVecMotiveList motives;
+    motives.push_back(std::make_unique<TVecMotive>());
+    motives.back()->MotifBox = { INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX };
+    loadOnly(scratch.file("wide.vml"), motives);
+    ASSERT_FALSE(HasFailure());
     QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(0).center());
     EXPECT_EQ(list.StatusBar->text(), QStringLiteral("Size: 4294967295px x 4294967294px"));
+}
+
+// A motif put on the canvas starts at the canvas corner, its frame grown by
+// twice the pen width: from a library, one whose copy reaches the reader's
+// limit is placed, saved and reopened whole; one a dot wider is refused with
+// its message, adding nothing and no undo step.
+TEST_F(VectorMotifsEndToEnd, AMotifPutOnTheCanvasBeyondTheReachIsRefused)
+{
+    TVecMotiveForm& list = listOverRectangle();
+    ASSERT_FALSE(HasFailure());
+    // Lines from x = -2000 with pen width 2: the copy moves 2004 dots right.
+    TVecMotiveList motives;
+    for (double right : { MaxVecCoordinate - 2004, MaxVecCoordinate - 2003 }) {
+        TVecData line(0);
+        line.Kind = VecPolyLine;
+        line.Count = 1;
+        line.Points = { { -2000, 10 }, { 0, 10 }, { right / 2, 10 }, { right, 10 } };
+        line.LineWidth = 2;
+        line.UpdateBounds();
+        motives.push_back(std::make_unique<TVecMotive>());
+        motives.back()->AddObject(line);
+    }
+    loadOnly(scratch.file("reach.vml"), motives);
+    ASSERT_FALSE(HasFailure());
+    const VQVectorUndo& undo = VecDraw->UndoOf(*MainImageForm);
+    const int32_t steps = undo.BundleCount();
+
+    const QString refused = GetMessageText(WarnBeyondVectorReach);
+    ASSERT_FALSE(refused.isEmpty());
+    Messages.clear();
+    cellItem(1, list.Tocanvas1);
+    EXPECT_EQ(Messages, QStringList { refused });
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(undo.BundleCount(), steps);
+    EXPECT_EQ(MainImageForm->VectorState.FloatingActive, 0);
+
+    Messages.clear();
+    cellItem(0, list.Tocanvas1);
+    ASSERT_EQ(objects().size(), 2u);
+    click({ 120, 90 });
+    EXPECT_EQ(MainImageForm->VectorState.FloatingActive, 0);
+    EXPECT_EQ(objects()[1]->Points.back().x(), MaxVecCoordinate);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const QString folder = scratch.file("placed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(savedAndReopened(folder + "/placed.tfc"), 2u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(VectorMotifsEndToEnd, RepeatPreviewShowsTheTileOverTheCanvasAndHalfDrops)

@@ -1,8 +1,8 @@
 // What a designer makes with the vector tool or brings in from a drawing is
 // written so that the design's reader takes it back: Outline copies up to
 // the farthest count within reach are saved and reopened with every object,
-// one more is refused with its message and changes nothing; so is a typed
-// scale; an SVG or DXF
+// one more is refused with its message and changes nothing; so are a typed
+// scale and a zigzag; an SVG or DXF
 // drawing opened through the file manager with a point at the reader's limit
 // comes back whole from the saved design, one with a point beyond is refused.
 #include "FrameInput.h"
@@ -12,6 +12,9 @@
 #include "foundation/MessageCode.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vector/VecPathPoints.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VecDraw.h"
 #include "vectorio/VectorFiles.h"
 
 #include <QDir>
@@ -31,21 +34,35 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    // File > Save As a design file, File > Close, then File > Reopen of it:
-    // the number of vector objects the reopened design holds.
-    size_t savedAndReopened(const QString& path)
+    // A 40 x 40 square at (20, 20) drawn and selected, the Proportion panel
+    // shown.
+    static void selectedSquare(TVectorForm& form)
     {
-        saveAs(path, MainForm->FSaveAsItem);
-        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(MainForm->MDIChildCount(), 0);
-        const QList<QAction*> recent = MainForm->FReopenItem->actions();
-        if (recent.isEmpty())
-            return 0;
-        EXPECT_TRUE(
-            clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
-        return MainImageForm ? objects().size() : 0;
+        press(form.sbRect);
+        drag({ 20, 20 }, { 60, 60 });
+        ASSERT_EQ(objects().size(), 1u);
+        press(form.sbObjectEdit);
+        click({ 20, 40 });
+        ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+        press(form.sbProportion);
+        ASSERT_TRUE(form.ProportionPanel->isVisible());
+    }
+    // The square scaled by the typed percentage both ways about its top-left
+    // corner.
+    static void scaledSquare(TVectorForm& form, const char* percent)
+    {
+        selectedSquare(form);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        type(form.eXSize, percent);
+        type(form.eYSize, percent);
+        press(form.btProportionRun);
+    }
+
+    static void undoRedo(Qt::Key k)
+    {
+        MainForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+        key(k, Qt::ControlModifier);
     }
 
     // File > File Manager: the folder typed, the type chosen, the file
@@ -117,14 +134,8 @@ TEST_F(VectorReachEndToEnd, OutlineCopiesUpToTheReachSaveAndReopenAndBeyondAreRe
 TEST_F(VectorReachEndToEnd, TypedScaleUpToTheReachSavesAndReopensAndBeyondIsRefused)
 {
     TVectorForm& form = openVectorTool();
-    press(form.sbRect);
-    drag({ 20, 20 }, { 60, 60 });
-    ASSERT_EQ(objects().size(), 1u);
-    press(form.sbObjectEdit);
-    click({ 20, 40 });
-    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
-    press(form.sbProportion);
-    ASSERT_TRUE(form.ProportionPanel->isVisible());
+    selectedSquare(form);
+    ASSERT_FALSE(HasFailure());
     // About the frame's corner (20, 20): 400000 % puts the right side at
     // 160020, 399950 % exactly on the reader's limit.
     const QString refused = GetMessageText(WarnBeyondVectorReach);
@@ -147,6 +158,114 @@ TEST_F(VectorReachEndToEnd, TypedScaleUpToTheReachSavesAndReopensAndBeyondIsRefu
     EXPECT_EQ(savedAndReopened(folder + "/scaled.tfc"), 1u);
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(objects()[0]->Bounds.right, 160000);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorReachEndToEnd, ZigzagsUpToTheReachSaveAndReopenAndBeyondAreRefused)
+{
+    TVectorForm& form = openVectorTool();
+    // The square reaches 159990 dots right and down; ten segments put two
+    // corners of the zigzag on every side, each the typed size outside.
+    scaledSquare(form, "399925");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<QPointF> square = objects()[0]->Points;
+    ASSERT_EQ(objects()[0]->Bounds.right, 159990);
+    const QString refused = GetMessageText(WarnBeyondVectorReach);
+    Messages.clear();
+    zigZag(form, 10, 11);
+    EXPECT_EQ(Messages, QStringList { refused });
+    EXPECT_TRUE(objects()[0]->Points == square);
+    EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+    // The refused zigzag left no step: Ctrl+Z takes back the scale.
+    undoRedo(Qt::Key_Z);
+    EXPECT_EQ(objects()[0]->Bounds.right, 60);
+    undoRedo(Qt::Key_Y);
+    ASSERT_TRUE(objects()[0]->Points == square);
+
+    Messages.clear();
+    zigZag(form, 10, 9);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(objects()[0]->Count, 10);
+    const auto farthest = [] {
+        double x = 0;
+        for (const QPointF& p : objects()[0]->Points)
+            x = std::max(x, p.x());
+        return x;
+    };
+    EXPECT_NEAR(farthest(), 159999, 1e-6);
+    const QString folder = scratch.file("zigzag");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(savedAndReopened(folder + "/zigzag.tfc"), 1u);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(objects()[0]->Count, 10);
+    EXPECT_NEAR(farthest(), 159999, 1e-6);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Arrow keys and drags move the selection, or its picked points, up to the
+// reader's limit and no further; a move held to nothing keeps no step.
+TEST_F(VectorReachEndToEnd, MovesByKeysAndDragsStopAtTheReach)
+{
+    TVectorForm& form = openVectorTool();
+    scaledSquare(form, "399950");
+    ASSERT_FALSE(HasFailure());
+    const auto right = [] {
+        double x = -MaxVecCoordinate;
+        for (const QPointF& p : objects()[0]->Points)
+            x = std::max(x, p.x());
+        return x;
+    };
+    const auto left = [] { return objects()[0]->Points.front().x(); };
+    ASSERT_EQ(right(), MaxVecCoordinate);
+    const VQVectorUndo& undo = VecDraw->UndoOf(*MainImageForm);
+    press(form.sbObjectEdit);
+    click({ 20, 40 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const int32_t steps = undo.BundleCount();
+    key(Qt::Key_Right);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    drag({ 20, 40 }, { 60, 80 });
+    EXPECT_EQ(right(), MaxVecCoordinate);
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
+    EXPECT_EQ(undo.BundleCount(), steps);
+    // Three dots back, then a drag of 40 comes three dots forward.
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    ASSERT_EQ(left(), 17);
+    drag({ 17, 40 }, { 57, 40 });
+    EXPECT_EQ(left(), 20);
+    EXPECT_EQ(right(), MaxVecCoordinate);
+
+    // Direct Select picks the top-right corner, at the limit.
+    press(form.ToolButtons.at(51));
+    click({ int(MaxVecCoordinate), 20 });
+    int picked = -1;
+    for (int i = 0; i < int(objects()[0]->Points.size()) && picked < 0; i += 3)
+        if (IsPointFlagged(*objects()[0], i))
+            picked = i;
+    ASSERT_GT(picked, 0);
+    const auto corner = [picked] { return objects()[0]->Points[size_t(picked)]; };
+    ASSERT_EQ(corner(), QPointF(MaxVecCoordinate, 20));
+    const int32_t pointSteps = undo.BundleCount();
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    drag({ int(MaxVecCoordinate), 20 }, { int(MaxVecCoordinate) + 30, 20 });
+    EXPECT_EQ(corner().x(), MaxVecCoordinate);
+    EXPECT_EQ(undo.BundleCount(), pointSteps);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(corner().x(), MaxVecCoordinate - 5);
+    drag({ int(MaxVecCoordinate) - 5, 20 }, { int(MaxVecCoordinate) + 30, 20 });
+    EXPECT_EQ(corner().x(), MaxVecCoordinate);
+    key(Qt::Key_Right);
+    EXPECT_EQ(corner().x(), MaxVecCoordinate);
+    EXPECT_EQ(right(), MaxVecCoordinate);
+    EXPECT_EQ(undo.BundleCount(), pointSteps + 2);
+
+    const QString folder = scratch.file("moved");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(savedAndReopened(folder + "/moved.tfc"), 1u);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(objects()[0]->Bounds.right, int(MaxVecCoordinate));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

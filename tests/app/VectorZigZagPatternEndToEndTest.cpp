@@ -130,27 +130,7 @@ TEST_F(VectorZigZagPatternEndToEnd, TheZigzagShowsItsPatternAtTheNewOutline)
     EXPECT_EQ(misdrawn(*objects()[0]), 0);
 
     press(form.sbObjectEdit);
-    MainForm->ExecModal = [](QDialog& dialog) {
-        auto* zig = qobject_cast<TZigZagDialog*>(&dialog);
-        if (!zig)
-            return int(QDialog::Rejected);
-        QTimer::singleShot(0, zig, [zig] {
-            for (auto [edit, text] :
-                { std::pair { zig->edZigZagSegment, "6" }, { zig->edZigZagSize, "14" } }) {
-                edit->selectAll();
-                QTest::keyClicks(edit, QLatin1String(text));
-                QTest::keyClick(edit, Qt::Key_Return);
-            }
-            QTest::mouseClick(
-                zig->rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, zig->rbtnZigZagCorner->height() / 2));
-            QTest::mouseClick(zig->btZigZagOK, Qt::LeftButton);
-        });
-        return dialog.exec();
-    };
-    form.EditPenStyleBox->setFocus();
-    QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
-    QCoreApplication::processEvents();
-    answerDialogs(*MainForm);
+    zigZag(form, 6, 14);
     const TVecData& zigzag = *objects()[0];
     ASSERT_GT(zigzag.Count, 4);
     ASSERT_LT(zigzag.Bounds.left, square.left);
