@@ -59,7 +59,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     MainForm = this;
-    ExecModal = [](QDialog& dialog) { return dialog.exec(); };
+    ExecModal = [](QDialog& dialog) {
+        const int result = dialog.exec();
+        // A list the dialog left open (the name box's completions, when Enter
+        // accepted the typed name) would take the next click anywhere.
+        for (int guard = 0; guard < 8 && QApplication::activePopupWidget(); ++guard)
+            QApplication::activePopupWidget()->close();
+        return result;
+    };
     NetworkAlive = platform::IsNetworkAlive;
     BuildControls();
 
