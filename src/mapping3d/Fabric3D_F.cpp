@@ -785,12 +785,12 @@ void TFabric3DForm::lvViewDblClick()
         return;
     }
     ProgressBar->setValue(60);
-    if (!storeFabric(std::move(fabric))) {
+    // A design file's palette was read into a palette of its own, so the
+    // canvas palette, with the designer's edits, stays as it is.
+    if (!storeFabric(std::move(fabric)))
         reportFailure(ErrNoMemory, method, __LINE__);
-    } else if (IsFabricDesignFile(item->text())) {
+    else
         ProgressBar->setValue(100);
-        reloadCanvasPalette();
-    }
     ProgressBar->setValue(0);
 }
 

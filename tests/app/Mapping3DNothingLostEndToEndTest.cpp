@@ -5,8 +5,9 @@
 // told; a ".t3d" opened by File > Open or dropped on the frame saves as
 // itself; the fabric window's close box takes the fitting points off the
 // canvas; a failed size check gives the Copy page back; the simulation
-// shows its progress; a design-file fabric leaves the default palette; a
-// right click on any one-colour fabric finds its palette cell.
+// shows its progress; a design-file fabric leaves the canvas palette as the
+// designer edited it; a right click on any one-colour fabric finds its
+// palette cell.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
@@ -37,6 +38,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -46,6 +48,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -116,6 +120,43 @@ protected:
         fabrics->RzPageControl->setCurrentIndex(0);
         pickItem(fabrics->cbFabric[0], int(MainImageForm->Data3D->Fabrics.size()));
         return fabrics;
+    }
+    // The only file of type `filter` in `folder`, added from the Pattern
+    // page as the next fabric.
+    void addFileFabric(TFabric3DForm* fabrics, const QString& folder, int filter)
+    {
+        fabrics->RzPageControl->setCurrentIndex(1);
+        pickItem(fabrics->FilterComboBox, filter);
+        fabrics->rzShellCombo->setFocus();
+        fabrics->rzShellCombo->selectAll();
+        QTest::keyClicks(fabrics->rzShellCombo, folder);
+        QTest::keyClick(fabrics->rzShellCombo, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(fabrics->lvView->count(), 1);
+        const QPoint item = fabrics->lvView->visualItemRect(fabrics->lvView->item(0)).center();
+        QTest::mouseClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+        QTest::mouseDClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+        QApplication::processEvents();
+    }
+    // On the Copy page: the copy window over the rectangle, `further` + 1
+    // copies laid out.
+    void layOutCopies(TMenu3DForm* tool, QPoint from, QPoint to, int further)
+    {
+        QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+        if (tool->sbCopyWindow->isEnabled()) {
+            QTest::mouseClick(tool->sbCopyWindow, Qt::LeftButton);
+            drag(from, to);
+        }
+        typeInto(tool->seCount, QString::number(further));
+        QTest::mouseClick(tool->sbNormal, Qt::LeftButton);
+    }
+    static std::vector<uint32_t> pixels(TUnionBitmap& image, QRect area)
+    {
+        std::vector<uint32_t> out;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                out.push_back(pixel(image, x, y));
+        return out;
     }
     static uint32_t pixel(TUnionBitmap& image, int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; }
     static uint32_t photoBack()
@@ -380,7 +421,7 @@ TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
     EXPECT_FALSE(watch.BlocksShown()) << "and cleared after it";
 }
 
-TEST_F(Mapping3DNothingLostTest, ADesignFileFabricLeavesTheDefaultPalette)
+TEST_F(Mapping3DNothingLostTest, ADesignFileFabricKeepsTheCanvasPalette)
 {
     QTemporaryDir dir;
     TMenu3DForm* tool = openTool(dir);
@@ -389,31 +430,40 @@ TEST_F(Mapping3DNothingLostTest, ADesignFileFabricLeavesTheDefaultPalette)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), folder, QStringLiteral("cloth.tfc"), 2, ftTfc), NoError);
     MainImageForm->TakeDesignRecord();
+    // The design's palette changed since: entry 40 is a colour of its own.
     TPalette& palette = *MainImageForm->Palette;
-    TPalette expected;
-    LoadDefaultPalette(expected);
-    // The design's palette changed since: entry 40 is another colour.
-    palette.SetRGB(40, 1, 2, 3);
-    ASSERT_NE(palette.GetColorRef(40), expected.GetColorRef(40));
+    TPalette defaults;
+    LoadDefaultPalette(defaults);
+    palette.SetRGB(40, 201, 17, 133);
+    ASSERT_NE(palette.GetColorRef(40), defaults.GetColorRef(40));
+    std::array<uint32_t, 256> edited {};
+    for (int i = 0; i < 256; ++i)
+        edited[size_t(i)] = palette.GetColorRef(i);
 
+    // Fabric A of the edited colour, then fabric B from the design file.
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     TFabric3DForm* fabrics = tool->FabricForm;
     fabrics->RzPageControl->setCurrentIndex(1);
-    pickItem(fabrics->FilterComboBox, 1);
-    fabrics->rzShellCombo->setFocus();
-    fabrics->rzShellCombo->selectAll();
-    QTest::keyClicks(fabrics->rzShellCombo, folder);
-    QTest::keyClick(fabrics->rzShellCombo, Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_EQ(fabrics->lvView->count(), 1);
-    const QPoint item = fabrics->lvView->visualItemRect(fabrics->lvView->item(0)).center();
-    QTest::mouseClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
-    QTest::mouseDClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
-    QApplication::processEvents();
-    ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 1u) << Messages.join('\n').toStdString();
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(palette.GetColorRef(i), expected.GetColorRef(i)) << i;
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    TDIB256Palette& cells = *PaletteForm->DIB256Palette;
+    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(40 - cells.GetTopIndex()).center());
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 1u);
+    addFileFabric(fabrics, folder, 1);
+    ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 2u) << Messages.join('\n').toStdString();
     EXPECT_EQ(fabrics->ProgressBar->value(), 0);
+
+    // The palette is as the designer left it, so fabric A still finds its
+    // cell.
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(palette.GetColorRef(i), edited[size_t(i)]) << i;
+    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(2 - cells.GetTopIndex()).center());
+    ASSERT_EQ(cells.GetChoiceIndex(), 2);
+    QListWidget* list = fabrics->lvSelect;
+    QTest::mouseClick(
+        list->viewport(), Qt::RightButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(cells.GetChoiceIndex(), 40);
 }
 
 TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAllDiffer)
