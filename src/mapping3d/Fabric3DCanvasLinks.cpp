@@ -80,4 +80,6 @@ void TFabric3DForm::closeEvent(QCloseEvent* event)
 {
     FormCloseQuery();
     event->accept();
+    if (tool_)
+        tool_->FabricFormClosed();
 }

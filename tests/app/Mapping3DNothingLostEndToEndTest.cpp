@@ -4,10 +4,10 @@
 // cannot be read back from "3d.tmp" stays in the file and the designer is
 // told; a ".t3d" opened by File > Open or dropped on the frame saves as
 // itself; the fabric window's close box takes the fitting points off the
-// canvas; a failed size check gives the Copy page back; the simulation
-// shows its progress; a design-file fabric leaves the canvas palette as the
-// designer edited it; a right click on any one-colour fabric finds its
-// palette cell.
+// canvas and leaves the Fabric page; a failed size check gives the Copy
+// page back; the simulation shows its progress; a design-file fabric
+// leaves the canvas palette as the designer edited it; a right click on
+// any one-colour fabric finds its palette cell.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
@@ -402,6 +402,13 @@ TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
     QApplication::processEvents();
     EXPECT_FALSE(fabrics->PatternView->isVisible());
     EXPECT_NE(view()->grab().toImage().pixelColor(at(50, 53)), QColor(255, 0, 0)) << "the cross is gone";
+    // The Fabric page was left with the window: one click on its button
+    // brings the window back.
+    EXPECT_FALSE(tool->sbMFabric->isChecked());
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(fabrics->isVisible());
+    EXPECT_TRUE(tool->sbMFabric->isChecked());
 }
 
 TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
