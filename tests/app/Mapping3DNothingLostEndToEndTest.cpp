@@ -5,7 +5,8 @@
 // told; a ".t3d" opened by File > Open or dropped on the frame saves as
 // itself; the fabric window's close box takes the fitting points off the
 // canvas and leaves the Fabric page; a failed size check gives the Copy
-// page back; the simulation shows its progress; a design-file fabric
+// page back; Simulation checks the chosen copy, takes the fitting point
+// off, then checks the sizes; the simulation shows its progress; a design-file fabric
 // leaves the canvas palette as the designer edited it; a right click on
 // any one-colour fabric finds its palette cell.
 #include "FrameInput.h"
@@ -409,6 +410,43 @@ TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
     QApplication::processEvents();
     EXPECT_TRUE(fabrics->isVisible());
     EXPECT_TRUE(tool->sbMFabric->isChecked());
+}
+
+TEST_F(Mapping3DNothingLostTest, SimulationChecksTheChosenCopyThenHidesTheFittingPointThenChecksSizes)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    const QString sizeMessage = QStringLiteral("You didn't set size of model!");
+
+    // The pattern view is up; "Model Size" without a model size: the
+    // pattern view goes before the size message shows.
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->PatternView->isVisible());
+    pickItem(fabrics->cbSize, 2);
+    Messages.clear();
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    EXPECT_EQ(Messages, QStringList { sizeMessage });
+    EXPECT_FALSE(fabrics->PatternView->isVisible());
+    pickItem(fabrics->cbSize, 0);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton, Qt::NoModifier, QPoint(6, fabrics->cbPoint->height() / 2));
+    ASSERT_FALSE(fabrics->cbPoint->isChecked());
+
+    // Copies, Select pressed before a copy was picked: the designer is
+    // told to pick one, not about the size.
+    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    ASSERT_EQ(tool->CopyIndex, 0);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    QTest::mouseClick(fabrics->sbSelect, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->sbSelect->isChecked());
+    pickItem(fabrics->cbSize, 2);
+    Messages.clear();
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    EXPECT_EQ(Messages, QStringList { QStringLiteral("Click middle button to SelectPattern") });
 }
 
 TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
