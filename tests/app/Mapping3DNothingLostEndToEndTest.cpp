@@ -6,9 +6,10 @@
 // itself; the fabric window's close box takes the fitting points off the
 // canvas and leaves the Fabric page; a failed size check gives the Copy
 // page back; Simulation checks the chosen copy, takes the fitting point
-// off, then checks the sizes; the simulation shows its progress; a design-file fabric
-// leaves the canvas palette as the designer edited it; a right click on
-// any one-colour fabric finds its palette cell.
+// off, then checks the sizes; a copy run keeps to the fitting point only
+// while no copy can be chosen; the simulation shows its progress; a
+// design-file fabric leaves the canvas palette as the designer edited it;
+// a right click on any one-colour fabric finds its palette cell.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
@@ -447,6 +448,62 @@ TEST_F(Mapping3DNothingLostTest, SimulationChecksTheChosenCopyThenHidesTheFittin
     Messages.clear();
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
     EXPECT_EQ(Messages, QStringList { QStringLiteral("Click middle button to SelectPattern") });
+}
+
+// A copy run pins the fabric to the fitting point only while no copy can be
+// chosen for it: the run of the copy layout is pinned, Simulation on the
+// laid-out copies is not.
+TEST_F(Mapping3DNothingLostTest, TheCopyRunFitsOnlyWhileNoCopyCanBeChosen)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    // A cloth of vertical stripes, 10 pixels each, as fabric A of group 1.
+    const QString folder = dir.filePath(QStringLiteral("cloth"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage cloth(40, 40, QImage::Format_RGB888);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y)
+            cloth.setPixelColor(x, y, x / 10 % 2 ? QColor(0xC0, 0x30, 0x30) : QColor(0x30, 0x30, 0xC0));
+    ASSERT_TRUE(cloth.save(QDir(folder).filePath(QStringLiteral("stripes.png"))));
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = tool->FabricForm;
+    addFileFabric(fabrics, folder, 5);
+    ASSERT_EQ(data->Fabrics.size(), 1u) << Messages.join('\n').toStdString();
+    fabrics->RzPageControl->setCurrentIndex(0);
+    pickItem(fabrics->cbFabric[0], 1);
+    ASSERT_EQ(data->Slots[0].FabricNo, 1);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    const QRect copyZero(0, 0, 80, 60);
+
+    // Without a fitting point: copy 0 as the layout paints it.
+    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    const std::vector<uint32_t> loose = pixels(image, copyZero);
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 0);
+
+    // A fitting point in the first cell: the layout's run pins the stripes.
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->cbPoint->isEnabled());
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    click(35, 35);
+    ASSERT_EQ(data->FittingImagePoints[0], (TPointI { 35, 35 }));
+    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(pixels(image, copyZero) != loose) << "the layout's run is pinned";
+
+    // Simulation on the laid-out copies, where Select can choose one: the
+    // stripes lie as without a fitting point.
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->sbSelect->isEnabled());
+    ASSERT_TRUE(fabrics->cbPoint->isChecked());
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(pixels(image, copyZero) == loose) << "Simulation is not pinned";
 }
 
 TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
