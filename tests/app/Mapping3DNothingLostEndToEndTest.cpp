@@ -285,11 +285,7 @@ TEST_F(Mapping3DNothingLostTest, CopiedResultThatCannotBeReadBackStaysInItsFile)
     TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
     // Simulated, then two copies laid out on the Copy page.
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
-    QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
-    QTest::mouseClick(tool->sbCopyWindow, Qt::LeftButton);
-    drag({ 10, 10 }, { 90, 70 });
-    typeInto(tool->seCount, QStringLiteral("1"));
-    QTest::mouseClick(tool->sbNormal, Qt::LeftButton);
+    layOutCopies(tool, { 10, 10 }, { 90, 70 }, 1);
     ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
 
