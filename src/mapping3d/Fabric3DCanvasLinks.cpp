@@ -1,12 +1,10 @@
 // The fabric window's links to the canvas: a right click on a one-colour
 // fabric leads back to its palette cell; the simulation gets a clear view
-// mask when the canvas has none; a design-file fabric leaves the canvas
-// with the default palette; closing the window takes its marks off the
+// mask when the canvas has none; closing the window takes its marks off the
 // canvas.
 #include "mapping3d/Fabric3D_F.h"
 
 #include "colour/Palette.h"
-#include "files/DesignPalette.h"
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/FabricSource.h"
 #include "mapping3d/Menu3D_F.h"
@@ -82,15 +80,6 @@ void TFabric3DForm::closeEvent(QCloseEvent* event)
 {
     FormCloseQuery();
     event->accept();
-}
-
-void TFabric3DForm::reloadCanvasPalette()
-{
-    TMainImageForm* canvas = tool_ ? tool_->Canvas() : nullptr;
-    if (!canvas || !canvas->Palette)
-        return;
-    LoadDefaultPalette(*canvas->Palette);
-    canvas->RefreshViews(true);
-    if (MainMenuForm)
-        MainMenuForm->ChoiceColorChanged(Hooks::PaletteWindow().ChoiceIndex());
+    if (tool_)
+        tool_->FabricFormClosed();
 }

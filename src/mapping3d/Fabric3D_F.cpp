@@ -599,6 +599,11 @@ void TFabric3DForm::sbSimulationClick()
     TData3D* d = data();
     if (!d || !tool_)
         return;
+    if (sbSelect->isChecked() && tool_->CopyIndex < 1) {
+        ShowPlainInformation(QStringLiteral("Click middle button to SelectPattern"));
+        return;
+    }
+    HideFittingPoint();
     if (d->SizeMode == 1 || d->SizeMode == 2) {
         int message = -1;
         if (d->ImageSize < 1)
@@ -623,11 +628,6 @@ void TFabric3DForm::sbSimulationClick()
         ShowMessageCode(ErrNothingToSimulate, mbOK);
         return;
     }
-    if (sbSelect->isChecked() && tool_->CopyIndex < 1) {
-        ShowPlainInformation(QStringLiteral("Click middle button to SelectPattern"));
-        return;
-    }
-    HideFittingPoint();
     ensureCanvasMask();
     CopyFittingUsed = false;
     if (sbStandard->isChecked()) {
@@ -785,12 +785,12 @@ void TFabric3DForm::lvViewDblClick()
         return;
     }
     ProgressBar->setValue(60);
-    if (!storeFabric(std::move(fabric))) {
+    // A design file's palette was read into a palette of its own, so the
+    // canvas palette, with the designer's edits, stays as it is.
+    if (!storeFabric(std::move(fabric)))
         reportFailure(ErrNoMemory, method, __LINE__);
-    } else if (IsFabricDesignFile(item->text())) {
+    else
         ProgressBar->setValue(100);
-        reloadCanvasPalette();
-    }
     ProgressBar->setValue(0);
 }
 

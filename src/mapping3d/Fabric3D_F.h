@@ -177,9 +177,6 @@ private:
     bool storeFabric(TFabricData fabric);
     // A clear 1-bit view mask of the image's size when the canvas has none.
     void ensureCanvasMask();
-    // After a design-file fabric: the canvas palette is the default palette
-    // file again, and every window that shows it follows.
-    void reloadCanvasPalette();
     void reportFailure(TMessageCode code, const char* method, int line);
     // The icon an item of the file list shows in the current view style.
     QIcon itemIcon(int index) const;

@@ -453,17 +453,28 @@ void TMenu3DForm::sbMainClick(QToolButton* sender)
         adjustSize();
         return;
     }
-    const bool leaveFabric = sender == sbMFabric && Page == pgFabric;
-    CloseItem();
-    if (leaveFabric) {
-        sbMFabric->setChecked(false);
-        adjustSize();
+    if (sender == sbMFabric && Page == pgFabric) {
+        leaveFabricPage();
         return;
     }
+    CloseItem();
     sbMGrid->setChecked(sender == sbMGrid);
     sbMFabric->setChecked(sender == sbMFabric);
     InitItem(sender == sbMGrid ? pgGrid : pgFabric);
     adjustSize();
+}
+
+void TMenu3DForm::leaveFabricPage()
+{
+    CloseItem();
+    sbMFabric->setChecked(false);
+    adjustSize();
+}
+
+void TMenu3DForm::FabricFormClosed()
+{
+    if (Page == pgFabric)
+        leaveFabricPage();
 }
 
 void TMenu3DForm::InitItem(int page)

@@ -77,6 +77,9 @@ public:
     void EditKeyDown(QSpinBox* sender);
     void InitItem(int page);
     void CloseItem();
+    // The fabric window was closed by its close box: the Fabric page is
+    // left as by a second click on its button.
+    void FabricFormClosed();
     void UpdateGridInfo();
     void UpdateDefineButtons();
     void PaintOverlay(QPainter& painter);
@@ -224,6 +227,7 @@ private:
     void buildControls();
     QToolButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint);
     void prepareLoadedCopies();
+    void leaveFabricPage();
     void clearModeButtons();
     TData3D* data() const;
     TMessageCode makeBaseImage(TMainImageForm& canvas);

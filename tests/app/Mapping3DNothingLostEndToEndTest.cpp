@@ -4,9 +4,12 @@
 // cannot be read back from "3d.tmp" stays in the file and the designer is
 // told; a ".t3d" opened by File > Open or dropped on the frame saves as
 // itself; the fabric window's close box takes the fitting points off the
-// canvas; a failed size check gives the Copy page back; the simulation
-// shows its progress; a design-file fabric leaves the default palette; a
-// right click on any one-colour fabric finds its palette cell.
+// canvas and leaves the Fabric page; a failed size check gives the Copy
+// page back; Simulation checks the chosen copy, takes the fitting point
+// off, then checks the sizes; a copy run keeps to the fitting point only
+// while no copy can be chosen; the simulation shows its progress; a
+// design-file fabric leaves the canvas palette as the designer edited it;
+// a right click on any one-colour fabric finds its palette cell.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
@@ -37,6 +40,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -46,6 +50,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -116,6 +122,43 @@ protected:
         fabrics->RzPageControl->setCurrentIndex(0);
         pickItem(fabrics->cbFabric[0], int(MainImageForm->Data3D->Fabrics.size()));
         return fabrics;
+    }
+    // The only file of type `filter` in `folder`, added from the Pattern
+    // page as the next fabric.
+    void addFileFabric(TFabric3DForm* fabrics, const QString& folder, int filter)
+    {
+        fabrics->RzPageControl->setCurrentIndex(1);
+        pickItem(fabrics->FilterComboBox, filter);
+        fabrics->rzShellCombo->setFocus();
+        fabrics->rzShellCombo->selectAll();
+        QTest::keyClicks(fabrics->rzShellCombo, folder);
+        QTest::keyClick(fabrics->rzShellCombo, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(fabrics->lvView->count(), 1);
+        const QPoint item = fabrics->lvView->visualItemRect(fabrics->lvView->item(0)).center();
+        QTest::mouseClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+        QTest::mouseDClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+        QApplication::processEvents();
+    }
+    // On the Copy page: the copy window over the rectangle, `further` + 1
+    // copies laid out.
+    void layOutCopies(TMenu3DForm* tool, QPoint from, QPoint to, int further)
+    {
+        QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+        if (tool->sbCopyWindow->isEnabled()) {
+            QTest::mouseClick(tool->sbCopyWindow, Qt::LeftButton);
+            drag(from, to);
+        }
+        typeInto(tool->seCount, QString::number(further));
+        QTest::mouseClick(tool->sbNormal, Qt::LeftButton);
+    }
+    static std::vector<uint32_t> pixels(TUnionBitmap& image, QRect area)
+    {
+        std::vector<uint32_t> out;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                out.push_back(pixel(image, x, y));
+        return out;
     }
     static uint32_t pixel(TUnionBitmap& image, int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; }
     static uint32_t photoBack()
@@ -242,11 +285,7 @@ TEST_F(Mapping3DNothingLostTest, CopiedResultThatCannotBeReadBackStaysInItsFile)
     TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
     // Simulated, then two copies laid out on the Copy page.
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
-    QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
-    QTest::mouseClick(tool->sbCopyWindow, Qt::LeftButton);
-    drag({ 10, 10 }, { 90, 70 });
-    typeInto(tool->seCount, QStringLiteral("1"));
-    QTest::mouseClick(tool->sbNormal, Qt::LeftButton);
+    layOutCopies(tool, { 10, 10 }, { 90, 70 }, 1);
     ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
 
@@ -361,6 +400,106 @@ TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
     QApplication::processEvents();
     EXPECT_FALSE(fabrics->PatternView->isVisible());
     EXPECT_NE(view()->grab().toImage().pixelColor(at(50, 53)), QColor(255, 0, 0)) << "the cross is gone";
+    // The Fabric page was left with the window: one click on its button
+    // brings the window back.
+    EXPECT_FALSE(tool->sbMFabric->isChecked());
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(fabrics->isVisible());
+    EXPECT_TRUE(tool->sbMFabric->isChecked());
+}
+
+TEST_F(Mapping3DNothingLostTest, SimulationChecksTheChosenCopyThenHidesTheFittingPointThenChecksSizes)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    const QString sizeMessage = QStringLiteral("You didn't set size of model!");
+
+    // The pattern view is up; "Model Size" without a model size: the
+    // pattern view goes before the size message shows.
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->PatternView->isVisible());
+    pickItem(fabrics->cbSize, 2);
+    Messages.clear();
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    EXPECT_EQ(Messages, QStringList { sizeMessage });
+    EXPECT_FALSE(fabrics->PatternView->isVisible());
+    pickItem(fabrics->cbSize, 0);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton, Qt::NoModifier, QPoint(6, fabrics->cbPoint->height() / 2));
+    ASSERT_FALSE(fabrics->cbPoint->isChecked());
+
+    // Copies, Select pressed before a copy was picked: the designer is
+    // told to pick one, not about the size.
+    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    ASSERT_EQ(tool->CopyIndex, 0);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    QTest::mouseClick(fabrics->sbSelect, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->sbSelect->isChecked());
+    pickItem(fabrics->cbSize, 2);
+    Messages.clear();
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    EXPECT_EQ(Messages, QStringList { QStringLiteral("Click middle button to SelectPattern") });
+}
+
+// A copy run pins the fabric to the fitting point only while no copy can be
+// chosen for it: the run of the copy layout is pinned, Simulation on the
+// laid-out copies is not.
+TEST_F(Mapping3DNothingLostTest, TheCopyRunFitsOnlyWhileNoCopyCanBeChosen)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    // A cloth of vertical stripes, 10 pixels each, as fabric A of group 1.
+    const QString folder = dir.filePath(QStringLiteral("cloth"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage cloth(40, 40, QImage::Format_RGB888);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y)
+            cloth.setPixelColor(x, y, x / 10 % 2 ? QColor(0xC0, 0x30, 0x30) : QColor(0x30, 0x30, 0xC0));
+    ASSERT_TRUE(cloth.save(QDir(folder).filePath(QStringLiteral("stripes.png"))));
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = tool->FabricForm;
+    addFileFabric(fabrics, folder, 5);
+    ASSERT_EQ(data->Fabrics.size(), 1u) << Messages.join('\n').toStdString();
+    fabrics->RzPageControl->setCurrentIndex(0);
+    pickItem(fabrics->cbFabric[0], 1);
+    ASSERT_EQ(data->Slots[0].FabricNo, 1);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    const QRect copyZero(0, 0, 80, 60);
+
+    // Without a fitting point: copy 0 as the layout paints it.
+    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    const std::vector<uint32_t> loose = pixels(image, copyZero);
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 0);
+
+    // A fitting point in the first cell: the layout's run pins the stripes.
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->cbPoint->isEnabled());
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    click(35, 35);
+    ASSERT_EQ(data->FittingImagePoints[0], (TPointI { 35, 35 }));
+    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(pixels(image, copyZero) != loose) << "the layout's run is pinned";
+
+    // Simulation on the laid-out copies, where Select can choose one: the
+    // stripes lie as without a fitting point.
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->sbSelect->isEnabled());
+    ASSERT_TRUE(fabrics->cbPoint->isChecked());
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(pixels(image, copyZero) == loose) << "Simulation is not pinned";
 }
 
 TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
@@ -380,7 +519,7 @@ TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
     EXPECT_FALSE(watch.BlocksShown()) << "and cleared after it";
 }
 
-TEST_F(Mapping3DNothingLostTest, ADesignFileFabricLeavesTheDefaultPalette)
+TEST_F(Mapping3DNothingLostTest, ADesignFileFabricKeepsTheCanvasPalette)
 {
     QTemporaryDir dir;
     TMenu3DForm* tool = openTool(dir);
@@ -389,31 +528,40 @@ TEST_F(Mapping3DNothingLostTest, ADesignFileFabricLeavesTheDefaultPalette)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), folder, QStringLiteral("cloth.tfc"), 2, ftTfc), NoError);
     MainImageForm->TakeDesignRecord();
+    // The design's palette changed since: entry 40 is a colour of its own.
     TPalette& palette = *MainImageForm->Palette;
-    TPalette expected;
-    LoadDefaultPalette(expected);
-    // The design's palette changed since: entry 40 is another colour.
-    palette.SetRGB(40, 1, 2, 3);
-    ASSERT_NE(palette.GetColorRef(40), expected.GetColorRef(40));
+    TPalette defaults;
+    LoadDefaultPalette(defaults);
+    palette.SetRGB(40, 201, 17, 133);
+    ASSERT_NE(palette.GetColorRef(40), defaults.GetColorRef(40));
+    std::array<uint32_t, 256> edited {};
+    for (int i = 0; i < 256; ++i)
+        edited[size_t(i)] = palette.GetColorRef(i);
 
+    // Fabric A of the edited colour, then fabric B from the design file.
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     TFabric3DForm* fabrics = tool->FabricForm;
     fabrics->RzPageControl->setCurrentIndex(1);
-    pickItem(fabrics->FilterComboBox, 1);
-    fabrics->rzShellCombo->setFocus();
-    fabrics->rzShellCombo->selectAll();
-    QTest::keyClicks(fabrics->rzShellCombo, folder);
-    QTest::keyClick(fabrics->rzShellCombo, Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_EQ(fabrics->lvView->count(), 1);
-    const QPoint item = fabrics->lvView->visualItemRect(fabrics->lvView->item(0)).center();
-    QTest::mouseClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
-    QTest::mouseDClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
-    QApplication::processEvents();
-    ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 1u) << Messages.join('\n').toStdString();
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(palette.GetColorRef(i), expected.GetColorRef(i)) << i;
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    TDIB256Palette& cells = *PaletteForm->DIB256Palette;
+    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(40 - cells.GetTopIndex()).center());
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 1u);
+    addFileFabric(fabrics, folder, 1);
+    ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 2u) << Messages.join('\n').toStdString();
     EXPECT_EQ(fabrics->ProgressBar->value(), 0);
+
+    // The palette is as the designer left it, so fabric A still finds its
+    // cell.
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(palette.GetColorRef(i), edited[size_t(i)]) << i;
+    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(2 - cells.GetTopIndex()).center());
+    ASSERT_EQ(cells.GetChoiceIndex(), 2);
+    QListWidget* list = fabrics->lvSelect;
+    QTest::mouseClick(
+        list->viewport(), Qt::RightButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(cells.GetChoiceIndex(), 40);
 }
 
 TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAllDiffer)
