@@ -64,6 +64,18 @@ protected:
             menu->ScreenSize = [] { return QSize(640, 512); };
         return menu;
     }
+    // New colour ways of colours 9, 10 and 20: Run, Auto, Exit.
+    static void makeFourWays(TComboMenu& menu)
+    {
+        QTest::mouseClick(menu.rzbitbtnNew, Qt::LeftButton);
+        ASSERT_NE(menu.ColorWay, nullptr);
+        for (int colour : { 9, 10, 20 })
+            pickColour(colour);
+        QTest::mouseClick(menu.rzbitbtnRun, Qt::LeftButton);
+        QTest::mouseClick(menu.rzbitbtnAuto, Qt::LeftButton);
+        ASSERT_EQ(menu.ColorWay->Book.Ways.size(), 4u);
+        QTest::mouseClick(menu.rzbitbtnExit, Qt::LeftButton);
+    }
     static void typePdf(QLineEdit* edit, const QString& pdf)
     {
         QTest::mouseClick(edit, Qt::LeftButton);
@@ -180,16 +192,8 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
         GTEST_SKIP() << "needs ghostscript and no system printer (pages go to a PDF file)";
     TComboMenu* menu = openTool();
     ASSERT_NE(menu, nullptr);
-    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
-    ASSERT_NE(menu->ColorWay, nullptr);
+    ASSERT_NO_FATAL_FAILURE(makeFourWays(*menu));
     TNewColorWayForm& editor = *menu->ColorWay;
-    pickColour(9);
-    pickColour(10);
-    pickColour(20);
-    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
-    QTest::mouseClick(menu->rzbitbtnAuto, Qt::LeftButton);
-    ASSERT_EQ(editor.Book.Ways.size(), 4u);
-    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
 
     // Cancelled: nothing printed, nothing said.
     for (int t : { 0, 1 })
@@ -287,16 +291,8 @@ TEST_F(ComboPrintEndToEndTest, AJobPerWayAsksOnceBeforeReplacingTheFilesOfAnEarl
     MainImageForm->CanvasSize.DPI = 20;
     TComboMenu* menu = openTool();
     ASSERT_NE(menu, nullptr);
-    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
-    ASSERT_NE(menu->ColorWay, nullptr);
+    ASSERT_NO_FATAL_FAILURE(makeFourWays(*menu));
     TNewColorWayForm& editor = *menu->ColorWay;
-    pickColour(9);
-    pickColour(10);
-    pickColour(20);
-    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
-    QTest::mouseClick(menu->rzbitbtnAuto, Qt::LeftButton);
-    ASSERT_GE(editor.Book.Ways.size(), 3u);
-    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
     for (int t : { 0, 1, 2 })
         QTest::mouseClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->TileRect(t).center());
 
