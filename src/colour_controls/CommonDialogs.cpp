@@ -80,6 +80,22 @@ bool MayReplaceFile(const QString& path)
     return RunMessageDialog(request) == mrOk;
 }
 
+bool MayReplaceFiles(const QStringList& paths)
+{
+    QStringList existing;
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path))
+            existing << path;
+    if (existing.size() < 2)
+        return existing.isEmpty() || MayReplaceFile(existing.front());
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = MessageStrings.GetString(133).arg(existing.size());
+    request.Buttons = mbOKCancel;
+    return RunMessageDialog(request) == mrOk;
+}
+
 TrashResult AskAndTrash(const QString& path, const QString& question)
 {
     TMessageRequest request;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -36,6 +37,9 @@ bool IsPlainFileName(const QString& name);
 // True when no file is at path, or the user agrees to replace it (the
 // "Message" text 87).
 bool MayReplaceFile(const QString& path);
+// The same for all the files one command writes, asked once: when several
+// of them exist, the question says how many ("Message" text 133).
+bool MayReplaceFiles(const QStringList& paths);
 
 // Asks (question's "%1" is the file's name) and moves the file to the trash.
 enum class TrashResult { Trashed, Kept, Failed };

@@ -168,6 +168,32 @@ bool TColorWayPrinter::Print(TWayPrintForm form, bool chips, const std::vector<i
     return printEachWay(fit, chips, ways);
 }
 
+// Whether Print gives each way a job of its own: a real-size or fitted
+// print of ways larger than the page, or of ways of which not even one
+// fits the page's height with its gap.
+bool TColorWayPrinter::jobPerWay(TWayPrintForm form, bool chips) const
+{
+    if (form != TWayPrintForm::RealSize && form != TWayPrintForm::FitInPaper)
+        return false;
+    if (!(work_.width() < page_.width() && work_.height() < page_.height()))
+        return true;
+    const QImage probe = image(-1, chips);
+    if (probe.isNull())
+        return false;
+    const double dpi = FitPrintDpi(dpi_, probe.size(), page_, form == TWayPrintForm::FitInPaper);
+    return probe.height() + WayGap > int(metrics_.VertRes * dpi / metrics_.DpiY);
+}
+
+QStringList TColorWayPrinter::FilesWritten(
+    const QString& pdf, TWayPrintForm form, bool chips, const std::vector<int>& ways) const
+{
+    QStringList files { pdf };
+    if (!ways.empty() && !page_.isEmpty() && jobPerWay(form, chips))
+        for (size_t i = 1; i < ways.size(); ++i)
+            files << numberedFile(pdf, int(i) + 1);
+    return files;
+}
+
 bool TColorWayPrinter::printEachWay(bool fit, bool chips, const std::vector<int>& ways)
 {
     // A job per way: printed to files, each job after the first goes to a

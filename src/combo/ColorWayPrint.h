@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QPainter;
@@ -54,6 +55,9 @@ public:
     // A form that cannot be used as asked prints each way on its own page
     // and sets OnePerPage.
     bool Print(TWayPrintForm form, bool chips, const std::vector<int>& ways);
+    // The files such a print writes when its pages go to the PDF file pdf:
+    // pdf, and "name-2.pdf" ... when each way is a job of its own.
+    QStringList FilesWritten(const QString& pdf, TWayPrintForm form, bool chips, const std::vector<int>& ways) const;
 
     QString Title;
     int Copies = 1;
@@ -61,6 +65,7 @@ public:
 
 private:
     QImage image(int index, bool chips) const;
+    bool jobPerWay(TWayPrintForm form, bool chips) const;
     bool overSizePrint(bool fit, bool chips, int index);
     bool printEachWay(bool fit, bool chips, const std::vector<int>& ways);
     bool printWaysRealSize(bool fit, bool chips, const std::vector<int>& ways);

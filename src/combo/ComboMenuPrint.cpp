@@ -91,9 +91,18 @@ void TComboMenu::comboPrint()
 
 void TComboMenu::newColorWayPrint()
 {
+    std::vector<int> ways;
+    for (size_t t = 0; t < ColorWay->SelectedTiles.size() && t < ColorWay->Book.Ways.size(); ++t)
+        if (ColorWay->SelectedTiles[t])
+            ways.push_back(int(t));
     TComboPrintForm form(this);
     if (ExecModal)
         form.ExecModal = ExecModal;
+    // Asked of the printer as the dialog's Setup left it.
+    form.FilesWritten = [this, &form, &ways](const QString& pdf) {
+        return TColorWayPrinter(ColorWay->Book, ColorWay->WorkImage, designDpi(), Printer())
+            .FilesWritten(pdf, form.PrintForm(), form.WithChips(), ways);
+    };
     form.UpdatePrinterLabel();
     if (ExecModal)
         ExecModal(form);
@@ -101,10 +110,6 @@ void TComboMenu::newColorWayPrint()
         form.exec();
     if (!form.Accepted)
         return;
-    std::vector<int> ways;
-    for (size_t t = 0; t < ColorWay->SelectedTiles.size() && t < ColorWay->Book.Ways.size(); ++t)
-        if (ColorWay->SelectedTiles[t])
-            ways.push_back(int(t));
     if (ways.empty()) {
         informationBox(QStringLiteral("Combo"), ComboNoWaySelected);
         return;

@@ -103,7 +103,8 @@ TComboPrintForm::TComboPrintForm(QWidget* owner) : QDialog(owner)
     connect(SetupBtn, &QPushButton::clicked, this, [this] { SetupBtnClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] {
         if (printsToFile()) {
-            if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
+            const QString pdf = PdfFileEdit->text().trimmed();
+            if (!MayReplaceFiles(FilesWritten ? FilesWritten(pdf) : QStringList { pdf }))
                 return;
             Printer().setOutputFileName(PdfFileEdit->text().trimmed());
         }

@@ -347,6 +347,7 @@ private:
     void setPenShapeGeometry(int size);
     void choiceColour(int index);
     void setSwatchFrames();
+    void followSpreadEnds(const TPalette& palette);
     uint32_t paletteColour(int index) const;
     TPalette* canvasPalette() const;
     TPalette* paletteWindowPalette() const;

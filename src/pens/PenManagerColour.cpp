@@ -118,10 +118,24 @@ void TPenManagerForm::choiceColour(int index)
     setSwatchFrames();
 }
 
+// The swatches show the colours of the entries the spread's ends stand at,
+// as the palette holds them now. An end past the palette's use colour (an
+// undo took its run away) keeps its colour: that is what
+// RestoreFirstSecondColors looks for to place the run again.
+void TPenManagerForm::followSpreadEnds(const TPalette& palette)
+{
+    const int used = palette.GetUseColor();
+    for (auto [swatch, entry] : { std::pair { shFirst, FirstColor }, std::pair { shSecond, SecondColor } })
+        if (entry <= used)
+            swatch->SetBrushColor(palette.GetColorRef(entry));
+}
+
 void TPenManagerForm::SetPalette(TPalette* palette)
 {
     Selector->SetPalette(palette);
     Selector->Invalid();
+    if (palette)
+        followSpreadEnds(*palette);
     shFirst->update();
     shSecond->update();
     if (!palette)

@@ -2,6 +2,7 @@
 
 #include "vector/BezierPointList.h"
 #include "vector/LogFont.h"
+#include "vector/SaturatedInt.h"
 #include "vector/VecData.h"
 #include "vector/WordList.h"
 
@@ -92,7 +93,7 @@ TVecData& FitTextBox(TVecData& text)
                 penX += step(*glyph);
                 continue;
             }
-            box.right = std::max(box.right, int32_t(penX));
+            box.right = std::max(box.right, int32_t(SaturatedInt(penX)));
             const TLineTextBox* next = words->GetLine(l + 1);
             lastHeight = next && l + 1 < lineCount ? next->LineHeight : 0;
             baseline += 0.8 * lastHeight * double(glyph->LineSpacingFactor);
@@ -100,9 +101,9 @@ TVecData& FitTextBox(TVecData& text)
         }
     if (firstHeight != std::abs(box.top - origin.y()))
         box.top = origin.y() - firstHeight;
-    box.right = std::max(box.right, int32_t(penX));
+    box.right = std::max(box.right, int32_t(SaturatedInt(penX)));
     const double bottom = std::max(double(box.bottom), baseline) + 0.2 * lastHeight;
-    box.bottom = int32_t(bottom);
+    box.bottom = int32_t(SaturatedInt(bottom));
     return text;
 }
 

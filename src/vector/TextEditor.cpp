@@ -2,6 +2,7 @@
 
 #include "vector/LogFont.h"
 #include "vector/RichTextLayout.h"
+#include "vector/VecReach.h"
 #include "vector/VectorFontName.h"
 #include "vector/VectorUndo.h"
 #include "vector/WordList.h"
@@ -178,6 +179,100 @@ void TTextEditor::RepaintTextArea()
 {
     if (Repaint)
         Repaint();
+}
+
+// ---- the reader's reach -------------------------------------------------------------
+
+namespace {
+
+// What a refused change gives back of the text: its lines and box.
+struct TTextShape {
+    std::vector<std::unique_ptr<TLineTextBox>> Lines;
+    TileRect Bounds;
+    std::vector<QPointF> Points;
+    int32_t Count = 0;
+
+    explicit TTextShape(const TVecData& text) : Bounds(text.Bounds), Points(text.Points), Count(text.Count)
+    {
+        for (const auto& line : text.Words->Lines) {
+            auto copy = std::make_unique<TLineTextBox>();
+            copy->LineHeight = line->LineHeight;
+            for (const auto& glyph : line->Glyphs)
+                copy->Glyphs.push_back(CopyGlyph(*glyph));
+            Lines.push_back(std::move(copy));
+        }
+    }
+    void Restore(TVecData& text)
+    {
+        text.Words->Lines = std::move(Lines);
+        text.Bounds = Bounds;
+        text.Points = Points;
+        text.Count = Count;
+    }
+};
+
+// The caret and the selection of the edit.
+struct TEditState {
+    int32_t CurrentTextIndex, CaretIndex, CaretLine;
+    double CaretX, CaretY;
+    int32_t CaretHeight, CaretAngle, LastLineIndex;
+    bool TextUndoRecorded, HasTextSelection;
+    int32_t SelStart, SelEnd, SelStartLine, SelEndLine;
+    double SelCaretX, SelCaretY;
+
+    explicit TEditState(const TTextEditor& e)
+        : CurrentTextIndex(e.CurrentTextIndex), CaretIndex(e.CaretIndex), CaretLine(e.CaretLine), CaretX(e.CaretX),
+          CaretY(e.CaretY), CaretHeight(e.CaretHeight), CaretAngle(e.CaretAngle), LastLineIndex(e.LastLineIndex),
+          TextUndoRecorded(e.TextUndoRecorded), HasTextSelection(e.HasTextSelection), SelStart(e.SelStart),
+          SelEnd(e.SelEnd), SelStartLine(e.SelStartLine), SelEndLine(e.SelEndLine), SelCaretX(e.SelCaretX),
+          SelCaretY(e.SelCaretY)
+    {
+    }
+    void Restore(TTextEditor& e) const
+    {
+        e.CurrentTextIndex = CurrentTextIndex, e.CaretIndex = CaretIndex, e.CaretLine = CaretLine;
+        e.CaretX = CaretX, e.CaretY = CaretY, e.CaretHeight = CaretHeight, e.CaretAngle = CaretAngle;
+        e.LastLineIndex = LastLineIndex, e.TextUndoRecorded = TextUndoRecorded;
+        e.HasTextSelection = HasTextSelection, e.SelStart = SelStart, e.SelEnd = SelEnd;
+        e.SelStartLine = SelStartLine, e.SelEndLine = SelEndLine, e.SelCaretX = SelCaretX, e.SelCaretY = SelCaretY;
+    }
+};
+
+} // namespace
+
+void TTextEditor::keepWithinReach(const std::function<void()>& change)
+{
+    RefusedBeyondReach = false;
+    TVecData* text = Current();
+    if (!text) {
+        change();
+        return;
+    }
+    // A text that lies beyond reach already takes any change.
+    const bool within = ObjectInVecReach(*text);
+    TTextShape shape(*text);
+    const TEditState caret(*this);
+    const bool pending = PendingText != nullptr;
+    const uint64_t step = undo_ ? undo_->UndoSerial() : 0;
+    change();
+    if (!within || ObjectInVecReach(*text))
+        return;
+    // The step the change began goes, and a new text not yet in the list
+    // becomes pending again.
+    if (undo_ && undo_->UndoSerial() != step)
+        undo_->DropLastBundle();
+    if (pending && !PendingText && list_) {
+        const auto at = std::find_if(list_->begin(), list_->end(),
+            [text](const std::unique_ptr<TVecData>& o) { return o.get() == text; });
+        if (at != list_->end()) {
+            PendingText = std::move(*at);
+            list_->erase(at);
+        }
+    }
+    shape.Restore(*text);
+    caret.Restore(*this);
+    RefusedBeyondReach = true;
+    RepaintTextArea();
 }
 
 // ---- geometry --------------------------------------------------------------------
@@ -377,6 +472,11 @@ void TTextEditor::showCaretGlyph()
 
 void TTextEditor::TypeText(const QString& typed)
 {
+    keepWithinReach([&] { typeText(typed); });
+}
+
+void TTextEditor::typeText(const QString& typed)
+{
     TVecData* text = typed.isEmpty() ? nullptr : editable();
     if (!text)
         return;
@@ -486,7 +586,7 @@ void TTextEditor::TextKeyDown(int key)
         }
         return;
     case TkDelete:
-        deleteKey(*text);
+        keepWithinReach([&] { deleteKey(*text); });
         return;
     default:
         return;
@@ -710,6 +810,11 @@ void TTextEditor::CopyTextSelection()
 
 void TTextEditor::PasteTextClipboard(TVecData& target)
 {
+    keepWithinReach([&] { pasteTextClipboard(target); });
+}
+
+void TTextEditor::pasteTextClipboard(TVecData& target)
+{
     if (TextClipboard.empty())
         return;
     RecordTextModifyUndo();
@@ -771,50 +876,60 @@ void TTextEditor::changeSelected(const std::function<void(GlyphRecord&)>& change
 
 void TTextEditor::SetTextFontName(const QString& face, uint8_t charSet, uint8_t pitch)
 {
-    changeSelected(
-        [&](GlyphRecord& g) {
-            SetFaceName(g.GlyphFont, face);
-            g.GlyphFont.lfCharSet = charSet;
-            g.GlyphFont.lfPitchAndFamily = pitch;
-            g.UseDefaultFace = 0;
-        },
-        true);
-    ApplyPanelToLineBreak(true);
-    finishChange(false);
+    keepWithinReach([&] {
+        changeSelected(
+            [&](GlyphRecord& g) {
+                SetFaceName(g.GlyphFont, face);
+                g.GlyphFont.lfCharSet = charSet;
+                g.GlyphFont.lfPitchAndFamily = pitch;
+                g.UseDefaultFace = 0;
+            },
+            true);
+        ApplyPanelToLineBreak(true);
+        finishChange(false);
+    });
 }
 
 void TTextEditor::SetTextFontSize(int32_t size)
 {
-    changeSelected([&](GlyphRecord& g) { g.GlyphFont.lfHeight = size; }, true);
-    ApplyPanelToLineBreak(true);
-    finishChange(true);
+    keepWithinReach([&] {
+        changeSelected([&](GlyphRecord& g) { g.GlyphFont.lfHeight = size; }, true);
+        ApplyPanelToLineBreak(true);
+        finishChange(true);
+    });
 }
 
 void TTextEditor::SetTextFontStyle(bool bold, bool italic, bool underline, bool strikeOut)
 {
-    changeSelected(
-        [&](GlyphRecord& g) {
-            g.GlyphFont.lfItalic = italic ? 1 : 0;
-            g.GlyphFont.lfUnderline = underline ? 1 : 0;
-            g.GlyphFont.lfWeight = bold ? 700 : 400;
-            g.GlyphFont.lfStrikeOut = strikeOut ? 1 : 0;
-        },
-        true);
-    ApplyPanelToLineBreak(true);
-    finishChange(true);
+    keepWithinReach([&] {
+        changeSelected(
+            [&](GlyphRecord& g) {
+                g.GlyphFont.lfItalic = italic ? 1 : 0;
+                g.GlyphFont.lfUnderline = underline ? 1 : 0;
+                g.GlyphFont.lfWeight = bold ? 700 : 400;
+                g.GlyphFont.lfStrikeOut = strikeOut ? 1 : 0;
+            },
+            true);
+        ApplyPanelToLineBreak(true);
+        finishChange(true);
+    });
 }
 
 void TTextEditor::SetTextCharGap(int32_t percent)
 {
-    changeSelected([&](GlyphRecord& g) { g.SpacingFactor = float(percent * 0.01); }, false);
-    finishChange(true);
+    keepWithinReach([&] {
+        changeSelected([&](GlyphRecord& g) { g.SpacingFactor = float(percent * 0.01); }, false);
+        finishChange(true);
+    });
 }
 
 void TTextEditor::SetTextLineGap(int32_t percent)
 {
-    changeSelected([&](GlyphRecord& g) { g.LineSpacingFactor = float(percent * 0.01); }, false);
-    ApplyPanelToLineBreak(false);
-    finishChange(true);
+    keepWithinReach([&] {
+        changeSelected([&](GlyphRecord& g) { g.LineSpacingFactor = float(percent * 0.01); }, false);
+        ApplyPanelToLineBreak(false);
+        finishChange(true);
+    });
 }
 
 void TTextEditor::ColorSelectedText(uint32_t colorRef)

@@ -156,6 +156,11 @@ public:
     double SelCaretY = 0;
     Glyphs TextClipboard;
     TTextPanelFont Panel;
+    // The last command that changes glyphs was refused: its text's box would
+    // have reached beyond what a design's reader takes back. The text, caret,
+    // selection and history stand as before it; the window says so and
+    // clears the flag.
+    bool RefusedBeyondReach = false;
 
     // The view needs painting again.
     std::function<void()> Repaint;
@@ -163,8 +168,13 @@ public:
     std::function<void(const GlyphRecord* glyph)> ShowCaretGlyph;
 
 private:
+    // Runs a change of the edited text and keeps it only while the text's
+    // box stays within the reader's reach.
+    void keepWithinReach(const std::function<void()>& change);
     TVecData* commitPending();
     TVecData* editable();
+    void typeText(const QString& typed);
+    void pasteTextClipboard(TVecData& target);
     void insertGlyph(TVecData& text, std::unique_ptr<GlyphRecord> glyph);
     void removeGlyph(TVecData& text, int index);
     void deleteKey(TVecData& text);

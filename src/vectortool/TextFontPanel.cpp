@@ -24,6 +24,11 @@ constexpr int HeightGapBase = 15;
 constexpr int HeightGapCustom = 16;
 constexpr int WidthGapBase = 26;
 constexpr int WidthGapCustom = 27;
+// Typed sizes past the tallest cell a glyph is drawn in draw no larger, and
+// gaps past ten times a glyph's own only push it out of any design: typed
+// values are brought down to these.
+constexpr int MaxTypedSize = gdi::MaxCellHeight;
+constexpr int MaxTypedGap = 1000;
 // FontStyleBox's items: regular, italic, bold, bold italic.
 constexpr int StyleStrings = 66;
 
@@ -305,6 +310,7 @@ void TTextFontPanel::FontSizeComboBoxEnter()
         FontSizeComboBoxCloseUp();
         return;
     }
+    value = std::min(value, MaxTypedSize);
     setCustom(FontSizeComboBox, SizeCustom, value, "pt");
     FontValueTable[0] = 0;
     Font.Size = value;
@@ -351,7 +357,7 @@ void TTextFontPanel::gapEnter(QComboBox* box, int customIndex, void (TTextFontPa
         box->setCurrentIndex(std::max(0, FontValueTable[0]));
         box->setEditText(box->currentText());
     } else {
-        setCustom(box, customIndex, value, "%");
+        setCustom(box, customIndex, std::min(value, MaxTypedGap), "%");
         FontValueTable[0] = 0;
     }
     (this->*closeUp)();

@@ -6,6 +6,7 @@
 
 #include "files/DesignDocument.h"
 #include "foundation/MessageCode.h"
+#include "vector/SaturatedInt.h"
 #include "vector/VecOutline.h"
 #include "vector/VectorUndo.h"
 #include "vectortool/VectorMotivePage.h"
@@ -108,10 +109,12 @@ void TVectorForm::sbSprayClick()
 int TVectorForm::OutlineMarginPixels() const
 {
     const double value = edMargin->text().toDouble();
+    // A typed value past any int is held, not converted (that is undefined):
+    // it is refused with the margin's limit all the same.
     if (!form_ || form_->UnitType == 0)
-        return int(std::trunc(value));
+        return SaturatedInt(value);
     const double dpi = form_->CanvasSize.DPI;
-    return int(std::trunc(form_->UnitType == 1 ? value * dpi : value * dpi * InchPerCm));
+    return SaturatedInt(form_->UnitType == 1 ? value * dpi : value * dpi * InchPerCm);
 }
 
 int TVectorForm::OutlineMarginLimit() const

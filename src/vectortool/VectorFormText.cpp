@@ -5,6 +5,7 @@
 
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
+#include "foundation/MessageCode.h"
 #include "platform/gdi/GlyphCache.h"
 #include "tools/MainMenu.h"
 #include "vector/MissingFonts.h"
@@ -264,6 +265,8 @@ void TVectorForm::TypeText(const QString& text)
 
 void TVectorForm::textChanged()
 {
+    if (VecDraw && std::exchange(VecDraw->Text.RefusedBeyondReach, false))
+        ShowMessageCode(WarnBeyondVectorReach, mbOK);
     if (form_)
         form_->SetModified(true);
     UpdateUndoButtons();

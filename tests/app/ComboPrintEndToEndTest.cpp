@@ -16,6 +16,7 @@
 #include "combo/ComboPrintForm.h"
 #include "combo/ComboPrintPage.h"
 #include "combo/NewColorWayForm.h"
+#include "foundation/MessageCode.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
@@ -62,6 +63,18 @@ protected:
         if (menu)
             menu->ScreenSize = [] { return QSize(640, 512); };
         return menu;
+    }
+    // New colour ways of colours 9, 10 and 20: Run, Auto, Exit.
+    static void makeFourWays(TComboMenu& menu)
+    {
+        QTest::mouseClick(menu.rzbitbtnNew, Qt::LeftButton);
+        ASSERT_NE(menu.ColorWay, nullptr);
+        for (int colour : { 9, 10, 20 })
+            pickColour(colour);
+        QTest::mouseClick(menu.rzbitbtnRun, Qt::LeftButton);
+        QTest::mouseClick(menu.rzbitbtnAuto, Qt::LeftButton);
+        ASSERT_EQ(menu.ColorWay->Book.Ways.size(), 4u);
+        QTest::mouseClick(menu.rzbitbtnExit, Qt::LeftButton);
     }
     static void typePdf(QLineEdit* edit, const QString& pdf)
     {
@@ -179,16 +192,8 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
         GTEST_SKIP() << "needs ghostscript and no system printer (pages go to a PDF file)";
     TComboMenu* menu = openTool();
     ASSERT_NE(menu, nullptr);
-    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
-    ASSERT_NE(menu->ColorWay, nullptr);
+    ASSERT_NO_FATAL_FAILURE(makeFourWays(*menu));
     TNewColorWayForm& editor = *menu->ColorWay;
-    pickColour(9);
-    pickColour(10);
-    pickColour(20);
-    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
-    QTest::mouseClick(menu->rzbitbtnAuto, Qt::LeftButton);
-    ASSERT_EQ(editor.Book.Ways.size(), 4u);
-    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
 
     // Cancelled: nothing printed, nothing said.
     for (int t : { 0, 1 })
@@ -272,6 +277,74 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
 
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000)) << "the tool closes after printing";
+}
+
+// At 20 dots per inch the design is wider than the page: each colour way is
+// a job of its own, the second and third going to "ways-2.pdf" and
+// "ways-3.pdf". With those left by an earlier print, OK asks once, saying
+// how many exist: Cancel writes none and leaves the dialog open, OK then
+// prints all three.
+TEST_F(ComboPrintEndToEndTest, AJobPerWayAsksOnceBeforeReplacingTheFilesOfAnEarlierPrint)
+{
+    if (skipWithoutPdf())
+        GTEST_SKIP() << "needs ghostscript and no system printer (pages go to a PDF file)";
+    MainImageForm->CanvasSize.DPI = 20;
+    TComboMenu* menu = openTool();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(makeFourWays(*menu));
+    TNewColorWayForm& editor = *menu->ColorWay;
+    for (int t : { 0, 1, 2 })
+        QTest::mouseClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->TileRect(t).center());
+
+    const QString pdf = scratch.file("ways.pdf");
+    const QStringList numbered { scratch.file("ways-2.pdf"), scratch.file("ways-3.pdf") };
+    for (const QString& earlier : numbered) {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier print");
+    }
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int answer = mrCancel;
+    QStringList questions;
+    const TMessageDialogHandler fixture = SetMessageDialogHandler([&answer, &questions](const TMessageRequest& r) {
+        questions << r.Text;
+        return answer;
+    });
+    bool leftOpen = false;
+    MainForm->ExecModal = [pdf, &leftOpen](QDialog& dialog) {
+        auto* form = qobject_cast<TComboPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, form, [form, pdf, &leftOpen] {
+            typePdf(form->PdfFileEdit, pdf);
+            QTest::mouseClick(form->RealSize, Qt::LeftButton);
+            QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+            leftOpen = form->isVisible();
+            if (leftOpen)
+                QTest::mouseClick(form->CancleBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    QTest::mouseClick(menu->sbPrint, Qt::LeftButton);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("2 of the files"))) << questions[0].toStdString();
+    EXPECT_TRUE(leftOpen);
+    EXPECT_FALSE(QFile::exists(pdf));
+    for (const QString& earlier : numbered)
+        EXPECT_EQ(contents(earlier), QByteArray("an earlier print"));
+
+    answer = mrOk;
+    QTest::mouseClick(menu->sbPrint, Qt::LeftButton);
+    SetMessageDialogHandler(fixture);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_FALSE(leftOpen);
+    for (const QString& written : QStringList { pdf } + numbered)
+        EXPECT_TRUE(contents(written).startsWith("%PDF")) << written.toStdString();
+    EXPECT_FALSE(QFile::exists(scratch.file("ways-4.pdf")));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

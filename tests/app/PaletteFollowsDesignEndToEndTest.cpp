@@ -15,6 +15,7 @@
 #include "views/VQStretchImage.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <map>
@@ -168,6 +169,72 @@ TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewAndEditorFollowAPaletteEditThroug
     QCoreApplication::processEvents();
     EXPECT_EQ(entry(Entry), before) << "the edit after the undo taken back";
     EXPECT_EQ(cyan->value(), cyanBefore);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The pen window opened up, colours 3 and 7 made a spread of six; its end
+// entry then edited in the CMY editor: the end's swatch shows the edited
+// colour, so that undoing a stroke drawn after it gives back the palette as
+// it was, and undoing and redoing the edit take the swatch with the entry,
+// the spread's ends staying where they are.
+TEST_F(PaletteFollowsDesignEndToEnd, SpreadSwatchesFollowAnEditOfTheirEntriesThroughUndoAndRedo)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    TPenManagerForm& pen = *PenManagerForm;
+    QTest::mouseClick(pen.sbBtnUp, Qt::LeftButton);
+    ASSERT_TRUE(pen.rzckColorSpread->isChecked());
+    pickColour(3);
+    pickColour(7);
+    QLineEdit& grade = *pen.numedEGrade;
+    grade.selectAll();
+    QTest::keyClicks(&grade, "6");
+    QTest::keyClick(&grade, Qt::Key_Return);
+    QTest::mouseClick(pen.rzckColorSpread, Qt::LeftButton);
+    ASSERT_EQ(pen.SpreadMade, 1);
+    const int first = pen.FirstColor, second = pen.SecondColor;
+    ASSERT_EQ(second - first, 5);
+
+    pickColour(second);
+    QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
+    ASSERT_EQ(PaletteForm->OpenPanel, TPaletteForm::OpenCMY);
+    const QRgb before = entry(second);
+    QSpinBox* cyan = PaletteForm->rzSpinEditA;
+    cyan->setFocus();
+    cyan->selectAll();
+    QTest::keyClicks(cyan, QStringLiteral("0"));
+    QCoreApplication::processEvents();
+    const QRgb edited = entry(second);
+    ASSERT_NE(edited, before);
+    EXPECT_EQ(rgbOf(pen.shSecond->BrushColor()), edited);
+    EXPECT_EQ(rgbOf(pen.shFirst->BrushColor()), entry(first));
+
+    const auto paletteNow = [] {
+        std::vector<uint32_t> all { MainImageForm->Palette->GetUseColor() };
+        for (int i = 0; i < 256; ++i)
+            all.push_back(MainImageForm->Palette->GetColorRef(i));
+        return all;
+    };
+    const std::vector<uint32_t> afterEdit = paletteNow();
+    stroke({ 20, 40 }, { 200, 40 });
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        QRgb end;
+    };
+    for (const Step& step : { Step { "the stroke undone", Qt::Key_Z, edited }, Step { "the edit undone", Qt::Key_Z, before },
+             Step { "the edit redone", Qt::Key_Y, edited } }) {
+        SCOPED_TRACE(step.what);
+        QTest::keyClick(canvas(), step.key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(entry(second), step.end);
+        EXPECT_EQ(rgbOf(pen.shSecond->BrushColor()), step.end);
+        EXPECT_EQ(pen.FirstColor, first);
+        EXPECT_EQ(pen.SecondColor, second);
+        EXPECT_EQ(int(MainImageForm->Palette->GetUseColor()), second) << "no new spread placed";
+    }
+    EXPECT_TRUE(paletteNow() == afterEdit);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

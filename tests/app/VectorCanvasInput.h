@@ -19,6 +19,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -208,6 +209,15 @@ protected:
         } else
             clickItem(menu, item);
         EXPECT_FALSE(menu.isVisible());
+    }
+    // Typed into an editable box of the text font panel, then Enter.
+    static void typeInto(QComboBox* box, const QString& typed)
+    {
+        QTest::mouseDClick(box->lineEdit(), Qt::LeftButton);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
     static TVecList& objects() { return MainImageForm->VectorObjects(); }
     // A value of each object, bottom first.

@@ -13,11 +13,15 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/VecPathPoints.h"
+#include "vector/VecReach.h"
+#include "vector/WordList.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/TextFontPanel.h"
 #include "vectortool/VecDraw.h"
 #include "vectorio/VectorFiles.h"
 
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -322,6 +326,77 @@ TEST_F(VectorReachEndToEnd, DrawingsAtTheReachComeBackFromTheSavedDesignAndBeyon
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// The largest size the size box takes, and a row of letters typed one by
+// one: the letters up to the reader's reach stay, each one beyond is refused
+// with its message, and so is a spacing that would carry the row past it,
+// or two letters that would begin a new text beyond it. The design saves and
+// reopens with the text and the rectangle, and Ctrl+Z takes the text back as
+// the one step it made.
+TEST_F(VectorReachEndToEnd, TextTypedUpToTheReachSavesAndReopensAndChangesBeyondAreRefused)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.ToolButtons.at(7));
+    TTextFontPanel& panel = *form.NewTextPanel;
+    typeInto(panel.FontSizeComboBox, QStringLiteral("999999999"));
+    EXPECT_EQ(panel.FontSizeComboBox->currentText(), QStringLiteral("16384 pt"));
+
+    const QString refused = GetMessageText(WarnBeyondVectorReach);
+    Messages.clear();
+    click({ 30, 100 });
+    QTest::keyClicks(canvas(), QString(30, QLatin1Char('W')));
+    ASSERT_EQ(objects().size(), 2u);
+    const TVecData& text = *objects()[1];
+    const int kept = text.Words->CharCount();
+    ASSERT_GT(kept, 1);
+    ASSERT_LT(kept, 30);
+    EXPECT_EQ(Messages, QStringList(30 - kept, refused));
+    const GlyphRecord& w = *text.Words->GetChar(0);
+    EXPECT_EQ(w.GlyphFont.lfHeight, 16384);
+    EXPECT_LE(text.Bounds.right, MaxVecCoordinate);
+    EXPECT_GT(text.Bounds.right + w.Advance, MaxVecCoordinate) << "the next letter would pass the reach";
+    EXPECT_TRUE(ListInVecReach(objects()));
+    const TileRect box = text.Bounds;
+
+    // Every letter chosen, the spacing typed far beyond what the box takes.
+    Messages.clear();
+    key(Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_TRUE(VecDraw->Text.HasTextSelection);
+    typeInto(panel.WidthGapComboBox, QStringLiteral("999999999"));
+    EXPECT_EQ(panel.WidthGapComboBox->currentText(), QStringLiteral("1000 %"));
+    EXPECT_EQ(Messages, QStringList { refused });
+    EXPECT_EQ(text.Words->GetChar(kept - 1)->SpacingFactor, 1.0f);
+    EXPECT_EQ(text.Bounds, box);
+
+    // With that spacing for new letters, two typed at once would begin a
+    // text beyond the reach: no text is made.
+    key(Qt::Key_Escape);
+    Messages.clear();
+    click({ 30, 150 });
+    QInputMethodEvent two;
+    two.setCommitString(QStringLiteral("WW"));
+    QCoreApplication::sendEvent(canvas(), &two);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages, QStringList { refused });
+    key(Qt::Key_Escape);
+    EXPECT_EQ(objects().size(), 2u);
+
+    press(form.sbObjectEdit);
+    undoRedo(Qt::Key_Z);
+    EXPECT_EQ(objects().size(), 1u) << "the text was one step";
+    undoRedo(Qt::Key_Y);
+    ASSERT_EQ(objects().size(), 2u);
+    Messages.clear();
+    const QString folder = scratch.file("text");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(savedAndReopened(folder + "/text.tfc"), 2u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(objects()[1]->Words->CharCount(), kept);
+    EXPECT_EQ(objects()[1]->Bounds, box);
 }
 
 } // namespace

@@ -67,15 +67,6 @@ protected:
                 out.push_back(o.get());
         return out;
     }
-    // Typed into an editable box of the font panel, then Enter.
-    static void typeInto(QComboBox* box, const QString& typed)
-    {
-        QTest::mouseDClick(box->lineEdit(), Qt::LeftButton);
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), typed);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     static void commit(const QString& text)
     {
         QInputMethodEvent event;

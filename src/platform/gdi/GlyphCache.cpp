@@ -159,7 +159,7 @@ struct GlyphCache::Impl {
         glyphcache::OpenFace& face = open(style);
         if (!face.Face)
             return nullptr;
-        const int cell = std::clamp(style.CellHeight, 1, 16384);
+        const int cell = std::clamp(style.CellHeight, 1, MaxCellHeight);
         auto found = face.Sizes.find(cell);
         if (found != face.Sizes.end())
             return &found->second;
@@ -224,7 +224,7 @@ const CachedGlyph* GlyphCache::Glyph(const GlyphStyle& style, uint32_t codePoint
 
 std::pair<int, int> GlyphCache::Measure(const GlyphStyle& style, const QString& text)
 {
-    const int cell = std::clamp(style.CellHeight, 1, 16384);
+    const int cell = std::clamp(style.CellHeight, 1, MaxCellHeight);
     double width = 0;
     for (const uint c : text.toUcs4())
         if (const CachedGlyph* glyph = Glyph(style, c))

@@ -14,6 +14,10 @@
 
 namespace gdi {
 
+// The tallest cell a glyph is measured and drawn in: taller ones are drawn
+// at this height.
+constexpr int MaxCellHeight = 16384;
+
 struct GlyphStyle {
     QString Face;
     int CellHeight = 12;  // pixels, at least 1
