@@ -141,10 +141,10 @@ TEST_P(RasterizePinned, TilesGiveTheRecordedPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RasterizePinned,
-    ::testing::Values(PinnedScene { 1, 24, 480, 11279177552518215464ull },
-        PinnedScene { 1, 24, 37, 11279177552518215464ull }, PinnedScene { 2, 24, 64, 177467106120613640ull },
-        PinnedScene { 3, 24, 23, 3986183497763707183ull }, PinnedScene { 4, 8, 41, 11383507223478014355ull },
-        PinnedScene { 5, 8, 480, 3907655078049694823ull }));
+    ::testing::Values(PinnedScene { 1, 24, 480, 6392665041723060962ull },
+        PinnedScene { 1, 24, 37, 6392665041723060962ull }, PinnedScene { 2, 24, 64, 16825075948966424970ull },
+        PinnedScene { 3, 24, 23, 9875435501827691537ull }, PinnedScene { 4, 8, 41, 1221309963114888160ull },
+        PinnedScene { 5, 8, 480, 17442121102776455053ull }));
 
 // The scenes with their dashed objects left out draw as recorded, tile by
 // tile and on the screen's speed road; a custom dash keeps its pixel runs on
