@@ -34,6 +34,7 @@ public:
     void UnitChanged(int unit) override { form_->UnitChanged(unit); }
     void Command(TToolCommand command) override { form_->ToolCommand(command); }
     QMenu* CanvasPopupMenu() override { return form_->VectorPopupMenu; }
+    bool RightClickOpensCanvasPopup() override { return !form_->RightClickEndedPath(); }
 
 private:
     TVectorForm* form_;

@@ -48,8 +48,10 @@ public:
         setObjectName(QStringLiteral("CanvasPopup"));
         panel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& at) {
-            // A tool may have opened its menu on the press already.
-            if (Menu && !Menu->isVisible())
+            // A tool may have opened its menu on the press already, or
+            // taken the click as its own action.
+            TToolForm* tool = MainMenuForm ? ToolFormOf(MainMenuForm->ActiveToolId) : nullptr;
+            if (Menu && !Menu->isVisible() && (!tool || tool->RightClickOpensCanvasPopup()))
                 Menu->popup(panel->mapToGlobal(at));
         });
     }

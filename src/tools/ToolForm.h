@@ -113,6 +113,9 @@ public:
     // The menu the canvas panel shows while the tool is open; none keeps
     // the palette's own.
     virtual QMenu* CanvasPopupMenu() { return nullptr; }
+    // Whether the right click just given on the canvas opens that menu:
+    // not when the click was itself the tool's action (it ended a path).
+    virtual bool RightClickOpensCanvasPopup() { return true; }
     // After InitForm: the tool could not start (it is closed again at once).
     virtual bool StartFailed() { return false; }
     // Non-zero while an operation of the tool runs: a bitmap reflection, the

@@ -56,6 +56,40 @@ std::vector<double> BuildDashArray(const TVecData& object)
     }
 }
 
+std::vector<double> StyleDashArray(int style)
+{
+    switch (style) {
+    case 1:
+        return { 3, 1 };
+    case 2:
+        return { 1, 1 };
+    case 3:
+        return { 3, 1, 1, 1 };
+    case 4:
+        return { 3, 1, 1, 1, 1, 1 };
+    default:
+        return {};
+    }
+}
+
+QList<qreal> CapAllowedDashPattern(const std::vector<double>& dashes, bool roundCaps)
+{
+    // A dash of no length draws nothing at all, even with round caps.
+    constexpr double Dot = 1.0 / 1024;
+    QList<qreal> pattern;
+    pattern.reserve(qsizetype(dashes.size()));
+    for (size_t i = 0; i < dashes.size(); ++i) {
+        const double entry = dashes[i];
+        if (!roundCaps)
+            pattern.push_back(entry);
+        else if (i % 2 == 0)
+            pattern.push_back(entry > 1 ? entry - 1 : Dot);
+        else
+            pattern.push_back(entry + 1);
+    }
+    return pattern;
+}
+
 QPen BoundedDashPen(const QPen& pen, const QPainterPath& path)
 {
     if (pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen || path.elementCount() < 2)

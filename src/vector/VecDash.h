@@ -19,6 +19,17 @@ constexpr double MaxDashPeriod = 1e8;
 // Empty for other dash styles and for counts other than 2, 4 and 6.
 std::vector<double> BuildDashArray(const TVecData& object);
 
+// The dash array of dash styles 1 (dash), 2 (dot), 3 (dash-dot) and 4
+// (dash-dot-dot) in pen widths: a dash is 3 widths, a dot and a gap 1.
+// Empty for other styles.
+std::vector<double> StyleDashArray(int style);
+
+// The pattern a pen is given for a dash array in pen widths. Round caps
+// reach half a width past both ends of every dash, so with them each dash
+// is given a width shorter (one of a width or less becomes a dot) and each
+// gap a width longer: the dashes show as long as the array says.
+QList<qreal> CapAllowedDashPattern(const std::vector<double>& dashes, bool roundCaps);
+
 // The pen as given, or solid when its dash pattern would repeat more than
 // MaxDashRepeats times along the path (measured along its control points,
 // never shorter than the curves), or when an entry is not a finite length

@@ -204,23 +204,17 @@ QPen TVecPainter::makePen(const TVecData& object, const QColor& color) const
     pen.setMiterLimit(10.0);
     switch (object.DashStyle) {
     case 1:
-        pen.setStyle(Qt::DashLine);
-        break;
     case 2:
-        pen.setStyle(Qt::DotLine);
-        break;
     case 3:
-        pen.setStyle(Qt::DashDotLine);
-        break;
     case 4:
-        pen.setStyle(Qt::DashDotDotLine);
+        pen.setDashPattern(CapAllowedDashPattern(StyleDashArray(object.DashStyle), round));
         break;
     case 5:
         // Custom dashes keep their pixel runs on the plain-line road.
         if (!settings_.SpeedRoad) {
             const std::vector<double> dashes = BuildDashArray(object);
             if (!dashes.empty())
-                pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
+                pen.setDashPattern(CapAllowedDashPattern(dashes, round));
         } else {
             const std::vector<int> runs = SpeedDashPattern(object);
             if (runs.size() >= 2) {

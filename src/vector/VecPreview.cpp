@@ -1,6 +1,7 @@
 #include "vector/VecPreview.h"
 
 #include "vector/ArrowHead.h"
+#include "vector/VecDash.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -111,15 +112,10 @@ QPen previewPen(const TVecPaintSettings& view, const TPenPreview& p)
     pen.setWidthF(double(view.ZoomIn) * p.LineWidth / std::max(1, view.ZoomOut));
     pen.setCapStyle(p.RoundPen ? Qt::RoundCap : Qt::FlatCap);
     pen.setJoinStyle(p.RoundPen ? Qt::RoundJoin : Qt::MiterJoin);
-    static const Qt::PenStyle styles[] = { Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-        Qt::DashDotDotLine };
-    if (p.DashStyle >= 0 && p.DashStyle < 5)
-        pen.setStyle(styles[p.DashStyle]);
-    else if (p.DashStyle == 5) {
-        const std::vector<double> dashes = ToolDashArray(p.DashCount, p.DashLengths, p.LineWidth);
-        if (!dashes.empty())
-            pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
-    }
+    const std::vector<double> dashes = p.DashStyle == 5 ? ToolDashArray(p.DashCount, p.DashLengths, p.LineWidth)
+                                                        : StyleDashArray(p.DashStyle);
+    if (!dashes.empty())
+        pen.setDashPattern(CapAllowedDashPattern(dashes, p.RoundPen));
     return pen;
 }
 

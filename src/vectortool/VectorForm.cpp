@@ -542,6 +542,7 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     // The keys of the tool (arrows that nudge, Delete) go to the canvas
     // once it is clicked.
     focusCanvas();
+    rightClickEndedPath_ = false;
     if (pnMotive)
         pnMotive->Constrain(x, y);
     if (pnSpray && pnSpray->MouseDown(button, x, y))
@@ -573,6 +574,7 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     const QPointF at = mirrorSnapped(QPointF(x, y));
     mouse_ = at;
     if (button == Qt::RightButton) {
+        rightClickEndedPath_ = drawState() != 0 || stroke_.AnchorCount() > 0;
         finishPath(false);
         return;
     }

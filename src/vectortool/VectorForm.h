@@ -122,6 +122,10 @@ public:
     void OnCanvasMouseMove(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void OnCanvasDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The last press on the canvas was a right click that ended (or
+    // dropped) the path being drawn: that was the whole action, so the
+    // canvas menu stays shut.
+    bool RightClickEndedPath() const { return rightClickEndedPath_; }
 
     // ---- handlers ----
     void DrawClick(QToolButton* sender);
@@ -740,6 +744,7 @@ private:
     uint64_t pathTextBundle_ = 0;  // the undo bundle that began the path text being edited
     TVectorStroke stroke_;
     bool dragging_ = false;
+    bool rightClickEndedPath_ = false;
     QPointF mouse_;
     TVecDraw::ToolLink link_;
     bool inVectorMode_ = false;

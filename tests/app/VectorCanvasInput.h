@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -140,6 +141,20 @@ protected:
     {
         QTest::mouseMove(canvas(), at(p));
         QTest::mouseClick(canvas(), button, shift, at(p));
+        QCoreApplication::processEvents();
+    }
+    // A click on the canvas as the window system sends it: press and
+    // release through the frame's window (which reaches an open popup
+    // first), a right click also asking for the context menu.
+    static void clickThroughWindow(Qt::MouseButton button, const QPoint& p)
+    {
+        QWidget* top = canvas()->window();
+        QWindow* window = top->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint inWindow = canvas()->mapTo(top, at(p));
+        QTest::mouseMove(window, inWindow);
+        QTest::mousePress(window, button, Qt::NoModifier, inWindow);
+        QTest::mouseRelease(window, button, Qt::NoModifier, inWindow);
         QCoreApplication::processEvents();
     }
     static void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers shift = Qt::NoModifier)

@@ -16,20 +16,6 @@ using namespace lumora::test;
 
 class VectorCommandsInReach : public VectorCanvasTest {
 protected:
-    // A right click on the canvas as the window system sends it: press and
-    // release through the frame's window, which also asks for the context
-    // menu.
-    static void rightClickThroughWindow(const QPoint& p)
-    {
-        QWidget* top = canvas()->window();
-        QWindow* window = top->windowHandle();
-        ASSERT_NE(window, nullptr);
-        const QPoint inWindow = canvas()->mapTo(top, at(p));
-        QTest::mouseMove(window, inWindow);
-        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inWindow);
-        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow);
-        QCoreApplication::processEvents();
-    }
     // Keys typed as a user types them: to the focus widget of the active
     // window.
     static void typeAsUser(const QString& text)
@@ -100,14 +86,14 @@ TEST_F(VectorCommandsInReach, ARightClickOnASelectionOpensTheVectorMenuAndItsIte
     ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
 
     TVectorPopupMenu& menu = *form.VectorPopupMenu;
-    rightClickThroughWindow({ 40, 20 });
+    clickThroughWindow(Qt::RightButton, { 40, 20 });
     ASSERT_EQ(QApplication::activePopupWidget(), &menu) << "the vector tool's menu, not the palette's";
     clickItem(menu, menu.PopupGroup);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_NE(objects()[0]->GroupCode, 0);
     EXPECT_EQ(objects()[0]->GroupCode, objects()[1]->GroupCode);
 
-    rightClickThroughWindow({ 40, 20 });
+    clickThroughWindow(Qt::RightButton, { 40, 20 });
     ASSERT_EQ(QApplication::activePopupWidget(), &menu);
     clickItem(menu, menu.PopupLock);
     EXPECT_EQ(objects()[0]->Locked, 1);
@@ -115,7 +101,7 @@ TEST_F(VectorCommandsInReach, ARightClickOnASelectionOpensTheVectorMenuAndItsIte
 
     // Nothing selected: the menu offers Unlock, which frees both.
     click({ 200, 150 });
-    rightClickThroughWindow({ 200, 150 });
+    clickThroughWindow(Qt::RightButton, { 200, 150 });
     ASSERT_EQ(QApplication::activePopupWidget(), &menu);
     ASSERT_TRUE(menu.PopupLock->isEnabled());
     clickItem(menu, menu.PopupLock);
@@ -125,7 +111,7 @@ TEST_F(VectorCommandsInReach, ARightClickOnASelectionOpensTheVectorMenuAndItsIte
     // With the tool closed the canvas shows the palette's menu again.
     press(MainMenuForm->Button(TToolTag::sbVector));
     ASSERT_EQ(VectorForm, nullptr);
-    rightClickThroughWindow({ 200, 150 });
+    clickThroughWindow(Qt::RightButton, { 200, 150 });
     EXPECT_EQ(QApplication::activePopupWidget(), MainMenuForm->PopupMenu1);
     closeMenus();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();

@@ -2,8 +2,9 @@
 // antialias boxes shaping the objects drawn next (Ctrl+Alt flips the fill
 // box), the line-type menu, the Square and Circle items of the shape
 // buttons' menus, the free-drawing tolerance edit, the Delete Point button,
-// the arrow keys under the point tools, the path colour dialog, and the pen
-// window locked while the tool is open.
+// the arrow keys under the point tools, the path colour dialog, the pen
+// window locked while the tool is open, and dashes drawn as long as the
+// panel shows them.
 #include "VectorCanvasInput.h"
 
 #include "pens/PenManager.h"
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +63,27 @@ protected:
         return points;
     }
     static TVecData& newest() { return *objects().back(); }
+    // The runs of ink and of background along document row y from x0 to x1
+    // on the canvas, the first and last (the line's ends) left out: a pixel is
+    // ink when it is nearer the darkest pixel of the row than white.
+    static std::vector<std::pair<bool, int>> innerRuns(int y, int x0, int x1)
+    {
+        const QImage view = canvas()->grab().toImage();
+        std::vector<int> grey;
+        for (int x = x0; x <= x1; ++x)
+            grey.push_back(qGray(view.pixel(at({ x, y }))));
+        const int threshold = (255 + *std::min_element(grey.begin(), grey.end())) / 2;
+        std::vector<std::pair<bool, int>> runs;
+        for (int g : grey) {
+            const bool ink = g < threshold;
+            if (runs.empty() || runs.back().first != ink)
+                runs.push_back({ ink, 0 });
+            ++runs.back().second;
+        }
+        if (runs.size() >= 2)
+            runs = std::vector<std::pair<bool, int>>(runs.begin() + 1, runs.end() - 1);
+        return runs;
+    }
     // The path colour dialog answered by its buttons: OK with the colour
     // set, or Cancel.
     static void answerColourDialog(const QColor& colour, bool ok)
@@ -174,6 +197,65 @@ TEST_F(VectorPenPanelEndToEnd, LineTypeMenuDrawsSeparateContinuousAndTangentLine
     press(form.sbLine);
     EXPECT_EQ(form.LineType, 1);
     EXPECT_TRUE(form.mnitmContinuous->isChecked());
+}
+
+// Dashes as drawn with the default round pen (2 pt): DASH is a dash of
+// three widths and a gap of one, and the same 6 pt typed as a custom dash
+// draws the same, while the line follows the pointer and once placed; the
+// round ends take no gap away, and a flat pen keeps the dashes as they were.
+TEST_F(VectorPenPanelEndToEnd, DashesDrawTheLengthsShownWithRoundAndFlatEnds)
+{
+    TVectorForm& form = openVectorTool();
+    form.PenStyleComboBox->setFocus();
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.DrawDashStyle, 1);
+    ASSERT_EQ(form.eSetD[0]->text(), QStringLiteral("6 pt"));
+    ASSERT_EQ(form.eSetD[1]->text(), QStringLiteral("2 pt"));
+    // Empty when the row shows dashes of 6 and gaps of 2 (give or take a
+    // pixel), else its runs.
+    const auto notSixOnTwoOff = [](int y) {
+        const std::vector<std::pair<bool, int>> runs = innerRuns(y, 30, 190);
+        bool dashed = runs.size() >= 30;
+        std::string shown;
+        for (const auto& [ink, length] : runs) {
+            dashed = dashed && std::abs(length - (ink ? 6 : 2)) <= 1;
+            shown += (ink ? "#" : ".") + std::to_string(length) + " ";
+        }
+        return dashed ? std::string() : shown;
+    };
+    click({ 20, 30 });
+    click({ 200, 30 });
+    key(Qt::Key_Return);
+    EXPECT_EQ(notSixOnTwoOff(30), "") << "DASH";
+
+    form.eSetD[0]->selectAll();
+    QTest::keyClicks(form.eSetD[0], QStringLiteral("6"));
+    QTest::keyClick(form.eSetD[0], Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.DrawDashStyle, 5);
+    click({ 20, 70 });
+    QMouseEvent move(QEvent::MouseMove, at({ 200, 70 }), canvas()->mapToGlobal(at({ 200, 70 })), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &move);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notSixOnTwoOff(70), "") << "the line followed by the pointer";
+    click({ 200, 70 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    ASSERT_EQ(newest().DashStyle, 5);
+    ASSERT_EQ(newest().RoundCaps, 1);
+    EXPECT_EQ(notSixOnTwoOff(70), "") << "6 pt typed";
+
+    press(form.sbObjectEdit);
+    click({ 100, 70 });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+    QTimer::singleShot(0, &form, [&form] { clickItem(*form.rzbtnPenShape->menu(), form.mnitemFlat); });
+    QTest::mouseClick(form.rzbtnPenShape, Qt::LeftButton);
+    ASSERT_EQ(newest().RoundCaps, 0);
+    click({ 150, 150 });
+    EXPECT_EQ(notSixOnTwoOff(70), "") << "flat ends";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(VectorPenPanelEndToEnd, ShapeMenusPickSquareAndCircle)

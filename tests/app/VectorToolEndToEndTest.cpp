@@ -212,6 +212,43 @@ TEST_F(VectorToolEndToEnd, EscDropsTheStrokeUnderWayThenClosesTheTool)
 // While the vector tool is open, Ctrl+Z / Ctrl+Y, Edit > Undo / Redo and the
 // tool's Undo / Redo buttons all step the objects, never the pixels, and each
 // is off once its end of the vector undo is reached.
+// A right click that ends a line or a curve is the whole action: no menu
+// opens, so the next click starts the next path. Where nothing is being
+// drawn the right click still opens the objects' menu.
+TEST_F(VectorToolEndToEnd, ARightClickEndsThePathWithoutTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    TVectorForm& form = *VectorForm;
+    const QMenu& menu = *form.VectorPopupMenu;
+    int y = 20;
+    for (QToolButton* tool : { form.sbLine, form.sbCurve }) {
+        const std::string name = tool->objectName().toStdString();
+        press(tool);
+        const size_t before = objects().size();
+        clickThroughWindow(Qt::LeftButton, { 20, y });
+        clickThroughWindow(Qt::LeftButton, { 100, y });
+        clickThroughWindow(Qt::RightButton, { 150, y + 15 });
+        ASSERT_EQ(objects().size(), before + 1) << name;
+        EXPECT_FALSE(menu.isVisible()) << name;
+        clickThroughWindow(Qt::LeftButton, { 20, y + 30 });
+        clickThroughWindow(Qt::LeftButton, { 100, y + 30 });
+        if (menu.isVisible())
+            form.VectorPopupMenu->close();
+        key(Qt::Key_Return);
+        ASSERT_EQ(objects().size(), before + 2) << name;
+        EXPECT_EQ(objects().back()->Points.front(), QPointF(20, y + 30)) << name;
+        EXPECT_EQ(objects().back()->Count, 1) << name;
+        y += 70;
+    }
+    press(form.sbObjectEdit);
+    click({ 60, 20 });
+    clickThroughWindow(Qt::RightButton, { 60, 20 });
+    EXPECT_TRUE(menu.isVisible());
+    form.VectorPopupMenu->close();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(VectorToolEndToEnd, UndoAndRedoStepTheObjectsByKeysMenuAndButtons)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());

@@ -65,4 +65,47 @@ TEST(BuildDashArray, TheSmoothedRoadDrawsTheDashes)
     EXPECT_EQ(row.substr(13, 6), "######");
 }
 
+// Dashes drawn with round ends are as long as the array says and keep
+// their gaps: the ends take half a width from each neighbouring gap.
+TEST(BuildDashArray, RoundEndsKeepTheLengthsOfDashesAndGaps)
+{
+    const struct {
+        const char* name;
+        int style;
+        std::array<double, 6> lengths;
+        int dash, gap;  // pixels at width 4
+    } rows[] = {
+        { "DASH", 1, {}, 12, 4 },
+        { "DOT", 2, {}, 4, 4 },
+        { "custom 2, 1", 5, { 2, 1 }, 8, 4 },
+        { "custom 0.5, 2: a dot", 5, { 0.5, 2 }, 4, 8 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kit::KitBitmap b = vecpaint::target(120, 10, 24);
+        auto object = vecpaint::polygonPath({ { 0, 5 }, { 120, 5 } }, false);
+        object->DashStyle = uint8_t(row.style);
+        object->DashCount = 2;
+        object->DashLengths = row.lengths;
+        object->LineWidth = 4;
+        object->RoundCaps = 1;
+        object->AntiAlias = 0;
+        {
+            gdi::DeviceContext dc(b);
+            TVecPainter(dc.painter(), TVecPaintSettings {}).Draw(*object);
+            dc.endPaint();
+        }
+        std::vector<std::pair<bool, int>> runs;
+        for (int x = 0; x < 120; ++x) {
+            const bool ink = !vecpaint::background(b, x, 5);
+            if (runs.empty() || runs.back().first != ink)
+                runs.push_back({ ink, 0 });
+            ++runs.back().second;
+        }
+        ASSERT_GE(runs.size(), 6u);
+        for (size_t i = 1; i + 1 < runs.size(); ++i)
+            EXPECT_EQ(runs[i].second, runs[i].first ? row.dash : row.gap) << "run " << i;
+    }
+}
+
 } // namespace

@@ -43,7 +43,7 @@ TEST(PrintMapping, PenWidthFollowsTheMappingAndSolidPrintsAsADash)
         EXPECT_EQ(pen.dashPattern(), (QList<qreal> { 10.0, 0.0 }));
     }
     line->DashStyle = 1;
-    EXPECT_EQ(TVecPainter(painter, PrintPaintSettings({})).Pen(*line).style(), Qt::DashLine);
+    EXPECT_EQ(TVecPainter(painter, PrintPaintSettings({})).Pen(*line).dashPattern(), (QList<qreal> { 3.0, 1.0 }));
 }
 
 TEST(RepeatPrintCells, HalfDropsShiftAndCutTheExtraCopies)

@@ -4,7 +4,10 @@
 #include "VecPaintTestSupport.h"
 
 #include "support/PinHash.h"
+#include "vector/VecPainter.h"
 #include "vector/VecRasterize.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -138,9 +141,89 @@ TEST_P(RasterizePinned, TilesGiveTheRecordedPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RasterizePinned,
-    ::testing::Values(PinnedScene { 1, 24, 480, 11279177552518215464ull },
-        PinnedScene { 1, 24, 37, 11279177552518215464ull }, PinnedScene { 2, 24, 64, 177467106120613640ull },
-        PinnedScene { 3, 24, 23, 3986183497763707183ull }, PinnedScene { 4, 8, 41, 11383507223478014355ull },
-        PinnedScene { 5, 8, 480, 3907655078049694823ull }));
+    ::testing::Values(PinnedScene { 1, 24, 480, 6392665041723060962ull },
+        PinnedScene { 1, 24, 37, 6392665041723060962ull }, PinnedScene { 2, 24, 64, 16825075948966424970ull },
+        PinnedScene { 3, 24, 23, 9875435501827691537ull }, PinnedScene { 4, 8, 41, 1221309963114888160ull },
+        PinnedScene { 5, 8, 480, 17442121102776455053ull }));
+
+// The scenes with their dashed objects left out draw as recorded, tile by
+// tile and on the screen's speed road; a custom dash keeps its pixel runs on
+// the speed road, and with flat ends tile by tile too.
+TVecList withoutDashes(TVecList list)
+{
+    std::erase_if(list, [](const std::unique_ptr<TVecData>& object) { return object->DashStyle != 0; });
+    return list;
+}
+
+// The dashed objects given custom dashes of 2, 4 or 6 entries (with flat
+// ends when asked).
+TVecList withCustomDashes(TVecList list, unsigned seed, bool flat = false)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pairs(1, 3);
+    std::uniform_real_distribution<double> length(0.3, 5);
+    for (auto& object : list) {
+        if (object->DashStyle == 0)
+            continue;
+        object->DashStyle = 5;
+        if (flat)
+            object->RoundCaps = 0;
+        object->DashCount = 2 * pairs(random);
+        for (double& entry : object->DashLengths)
+            entry = length(random);
+    }
+    return list;
+}
+
+kit::KitBitmap paintedOnSpeedRoad(const TVecList& list, int width, int height, int bpp)
+{
+    kit::KitBitmap picture = target(width, height, bpp);
+    TVecPaintSettings settings;
+    settings.SpeedRoad = true;
+    if (bpp == 8) {
+        settings.Palette = picture.palette;
+        settings.PaletteCount = 256;
+    }
+    gdi::DeviceContext dc(picture);
+    TVecPainter painter(dc.painter(), settings);
+    for (const auto& object : list)
+        painter.Draw(*object);
+    dc.endPaint();
+    return picture;
+}
+
+struct UndashedScene {
+    unsigned Seed;
+    int Bpp;
+    uint64_t Tiles;  // rasterised in tiles of 41
+    uint64_t Speed;  // on the speed road
+    uint64_t SpeedCustom;  // on the speed road, its dashes custom
+    uint64_t TilesFlatCustom;  // in tiles, its dashes custom with flat ends
+};
+
+class UndashedPinned : public ::testing::TestWithParam<UndashedScene> {};
+
+TEST_P(UndashedPinned, SolidStrokesAndSpeedRoadCustomDashesGiveTheRecordedPixels)
+{
+    constexpr int Width = 260, Height = 190, Objects = 60;
+    const UndashedScene scene = GetParam();
+    TVecList solid = withoutDashes(randomScene(scene.Seed, Width, Height, Objects));
+    EXPECT_EQ(fnv1a(rasterisedInTiles(solid, Width, Height, scene.Bpp, 41)), scene.Tiles) << scene.Seed;
+    EXPECT_EQ(fnv1a(paintedOnSpeedRoad(solid, Width, Height, scene.Bpp)), scene.Speed) << scene.Seed;
+    const TVecList custom = withCustomDashes(randomScene(scene.Seed, Width, Height, Objects), scene.Seed);
+    EXPECT_EQ(fnv1a(paintedOnSpeedRoad(custom, Width, Height, scene.Bpp)), scene.SpeedCustom) << scene.Seed;
+    TVecList flat = withCustomDashes(randomScene(scene.Seed, Width, Height, Objects), scene.Seed, true);
+    EXPECT_EQ(fnv1a(rasterisedInTiles(flat, Width, Height, scene.Bpp, 41)), scene.TilesFlatCustom) << scene.Seed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, UndashedPinned,
+    ::testing::Values(UndashedScene { 1, 24, 1767814445405144183ull, 16358019931997207444ull, 11687960709939425854ull,
+            897313286933886385ull },
+        UndashedScene { 2, 24, 13078301392214371580ull, 8136936770666007087ull, 124284271513293486ull,
+            17802696229997659050ull },
+        UndashedScene { 3, 8, 13450879030104841269ull, 12843292145506073187ull, 4494714748148318798ull,
+            4600028032314222209ull },
+        UndashedScene { 4, 8, 12111744148680196130ull, 3535475440922681565ull, 3042932507006495056ull,
+            857906705661890445ull }));
 
 } // namespace
