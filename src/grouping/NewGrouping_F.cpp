@@ -21,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QGroupBox>
 #include <QLocale>
 #include <QLayout>
 #include <QSlider>

@@ -639,8 +639,10 @@ bool TMainImageForm::saveDesign(const QString& folder, const QString& name, uint
     uint8_t type)
 {
     if (type == ftT3d) {
-        Hooks::ToolPalette().Open3DMappingTool();
+        // Set before the tool opens: opening it must not offer to make the
+        // base image again from a canvas that may show the copies.
         SavingOnClose = true;
+        Hooks::ToolPalette().Open3DMappingTool();
     }
     if (backup)
         BackupFile(folder, name);

@@ -19,6 +19,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "imaging/WorkArea.h"
 #include "mapping3d/Data3D.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"

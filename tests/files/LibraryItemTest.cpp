@@ -4,6 +4,7 @@
 #include "files/LibraryData.h"
 #include "files/SarvikFile.h"
 #include "files/SarvikFileDetail.h"
+#include "imaging/CompressedBlock.h"
 #include "platform/BinaryStream.h"
 
 #include "DesignTestSupport.h"
