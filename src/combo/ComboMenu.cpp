@@ -18,6 +18,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 #include "imaging/TileRect.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
@@ -271,16 +272,32 @@ void TComboMenu::rzbitbtnOldClick()
 }
 
 // The undo step a mode begins with, over the work area when there is one.
-void TComboMenu::saveModeUndo()
+uint64_t TComboMenu::saveModeUndo()
 {
     if (!MainImageForm)
-        return;
+        return 0;
+    bool saved = false;
     if (MainImageForm->WorkArea && MainImageForm->WorkArea->Mask) {
         const QRect b = MainImageForm->WorkArea->Bounds;
-        MainImageForm->SaveUndo(THistoryKind(255), TileRect { b.left(), b.top(), b.right() + 1, b.bottom() + 1 });
+        saved = MainImageForm->SaveUndo(THistoryKind(255), TileRect { b.left(), b.top(), b.right() + 1, b.bottom() + 1 });
     } else {
-        MainImageForm->SaveUndoAll(THistoryKind(255));
+        saved = MainImageForm->SaveUndoAll(THistoryKind(255));
     }
+    const TUndo* history = MainImageForm->Undo.get();
+    return saved && history && !history->Entries.empty() ? history->Entries.back()->Serial : 0;
+}
+
+void TComboMenu::dropModeUndo(uint64_t step, bool wasModified)
+{
+    TMainImageForm* design = MainImageForm;
+    TUndo* history = design ? design->Undo.get() : nullptr;
+    if (!history || step == 0 || history->Entries.empty() || history->Current != history->Count() - 1
+        || history->Entries.back()->Serial != step)
+        return;
+    history->CancelNewest();
+    design->SetModified(wasModified);
+    if (MainForm)
+        MainForm->UpdateMenuItems();
 }
 
 void TComboMenu::savePool()
@@ -340,7 +357,8 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWayModeOn = true;
     RefreshAllowed = false;
     StyleNumEdit->setEnabled(true);
-    saveModeUndo();
+    const bool wasModified = MainImageForm && MainImageForm->Modified;
+    const uint64_t step = saveModeUndo();
     expand();
     ColorWay = new TNewColorWayForm(window());
     ColorWay->Selector = Selector;
@@ -356,10 +374,13 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWay->ExecModal = ExecModal;
     ColorWay->ToolPaletteWidth = ToolPaletteWidth;
     // An editor that cannot take the design (it has said why) closes the
-    // tool, as a combo form that cannot does.
+    // tool, as a combo form that cannot does, and leaves the design as it
+    // was: no step, no modified mark.
     const bool ready = ColorWay->InitColorWay();
     if (ready)
         showColorWay();
+    else
+        dropModeUndo(step, wasModified);
     rzbitbtnAuto->setEnabled(ready);
     sbChange->setChecked(true);
     sbHue->setChecked(false);

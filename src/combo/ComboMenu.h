@@ -132,7 +132,10 @@ private:
     void comboStepDone();
     TMessageCode comboSave(const QString& path, uint8_t storage);
     TMessageCode comboRead(const TFMReadParameter& parameter);
-    void saveModeUndo();
+    // The history step of a mode's start: its serial, 0 when none was made.
+    uint64_t saveModeUndo();
+    // A mode that never opened takes its step and the modified mark back.
+    void dropModeUndo(uint64_t step, bool wasModified);
     void savePool();
     TMessageCode colorWayRead(const TFMReadParameter& parameter);
     TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);

@@ -88,6 +88,7 @@ int stripAreaWidth(const QScrollArea* area, int stripWidth)
 } // namespace
 
 std::function<bool()> ColorWayLinesFail;
+std::function<bool()> ColorWayImageFail;
 
 TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
@@ -250,12 +251,12 @@ bool TNewColorWayForm::InitColorWay()
         return false;
     RebuildColors(Book.WorkColors, used, Book.WorkPalette);
     RebuildColors(Book.BaseColors, used, Book.BasePalette);
-    // A working image that cannot be made leaves everything as it was, and
-    // says nothing; rows that cannot be read are logged and shown.
-    QImage image(source.size(), QImage::Format_Indexed8);
-    if (image.isNull())
-        return false;
-    if ((ColorWayLinesFail && ColorWayLinesFail()) || !design.BeginLineAccess()) {
+    // A working image that cannot be made, or rows that cannot be read,
+    // leave everything as they were; the failure is logged and shown.
+    QImage image;
+    if (!(ColorWayImageFail && ColorWayImageFail()))
+        image = QImage(source.size(), QImage::Format_Indexed8);
+    if (image.isNull() || (ColorWayLinesFail && ColorWayLinesFail()) || !design.BeginLineAccess()) {
         WriteErrorLog(ErrNoMemory, QStringLiteral("Dezudez/NewColorWay_F"), QStringLiteral("TNewColorWayForm::InitBitmap"),
             __LINE__);
         ShowMessageCode(ErrNoMemory, mbOK);

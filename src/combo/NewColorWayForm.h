@@ -28,9 +28,10 @@ class TChipBox;
 class TColorWayView;
 class TWayStrip;
 
-// A test can make the design's rows unreadable as the editor opens, as
-// memory would.
+// A test can make the design's rows unreadable, or the working image
+// unmade, as the editor opens, as memory would.
 extern std::function<bool()> ColorWayLinesFail;
+extern std::function<bool()> ColorWayImageFail;
 
 class TNewColorWayForm : public QWidget, public TColorWaySource {
     Q_OBJECT

@@ -105,13 +105,12 @@ bool TVectorObjectStore::WriteObjects(QIODevice& file, int flags, uint16_t fileV
 {
     CheckTextFonts(Objects, true, FontsSubstituted, QuietFontChecks);
     platform::BinaryWriter out(file);
-    TVecBlockWriteSource source;
-    source.List = &Objects;
-    source.LayerKey = layerKey();
-    source.Area = area;
-    source.Flags = flags;
-    source.FileVersion = fileVersion;
-    return ::WriteObjects(out, source);
+    return ::WriteObjects(out, { &Objects, layerKey(), area, flags, fileVersion });
+}
+
+bool TVectorObjectStore::WritesInReach(int flags, uint16_t fileVersion, const TileRect* area)
+{
+    return BlockInVecReach({ &Objects, layerKey(), area, flags, fileVersion });
 }
 
 // The thumbnail holds source fitted into its top-left corner; objects are

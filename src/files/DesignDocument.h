@@ -52,6 +52,9 @@ public:
     // A whole vector block (has-objects byte first) for a design file of
     // fileVersion; with an area only the objects there, placed relative to it.
     virtual bool WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area) = 0;
+    // WriteObjects with the same arguments writes only points the reader
+    // takes back (an area moves them by its corner).
+    virtual bool WritesInReach(int flags, uint16_t fileVersion, const TileRect* area) = 0;
     // Draws the objects lying in source onto a thumbnail made of source, as
     // the render flags choose (design files 1, style files 0x24).
     virtual void DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t fileVersion, const TileRect& source,
@@ -77,6 +80,7 @@ public:
     int CountObjectsInArea(const TileRect* area) override;
     TMessageCode ReadObjects(QIODevice& file) override;
     bool WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area) override;
+    bool WritesInReach(int flags, uint16_t fileVersion, const TileRect* area) override;
     void DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t fileVersion, const TileRect& source,
         int flags = 1) override;
     TMessageCode SaveVectorTag(QIODevice& file, const TPalette& palette, int flags, const QByteArray& header) override;

@@ -299,6 +299,16 @@ bool hasVectorsInArea(TDesignDocument& document)
     return document.vectors().CountObjectsInArea(area.masked ? &area.rect : nullptr) > 0;
 }
 
+// A work area's objects are written moved by its corner: a point within
+// reach in the design can lie beyond it there, and the reader would refuse
+// the whole block.
+bool areaObjectsInReach(TDesignDocument& document, uint16_t vectorVersion)
+{
+    const TUnionBitmap* image = document.Image();
+    const SaveArea area = image ? workAreaOf(document, *image) : SaveArea {};
+    return !area.masked || document.vectors().WritesInReach(VectorFlagInArea, vectorVersion, &area.rect);
+}
+
 } // namespace
 
 TMessageCode SaveToTEXTFC(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
@@ -307,6 +317,8 @@ TMessageCode SaveToTEXTFC(TDesignDocument& document, const QString& folder, cons
     const char* method = "TMainImageForm::SaveToTEXTFC";
     if (version <= DesignVersionOlder && hasVectorsInArea(document))
         return SaveRefusedVectors;
+    if (!areaObjectsInReach(document, version))
+        return WarnBeyondVectorReach;
     return writeAtomically(CombinePath(folder, name), method,
         [&](QIODevice& file) { return writeDesign(document, file, storage, version, true, method); });
 }
@@ -317,6 +329,8 @@ TMessageCode SaveToOldFile(TDesignDocument& document, const QString& folder, con
     if (type != ftVaz240 && type != ftTfc240)
         return 0;
     const char* method = "TMainImageForm::SaveToOldFile";
+    if (!areaObjectsInReach(document, OldLayoutVectorVersion))
+        return WarnBeyondVectorReach;
     return writeAtomically(CombinePath(folder, name), method,
         [&](QIODevice& file) { return writeOldDesign(document, file, storage, method); });
 }

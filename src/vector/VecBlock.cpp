@@ -2,6 +2,7 @@
 
 #include "platform/BinaryStream.h"
 #include "vector/VecArea.h"
+#include "vector/VecReach.h"
 #include "vector/VecRecord.h"
 #include "vector/VectorUndo.h"
 
@@ -34,14 +35,20 @@ void renumberGroups(TVecList& block, int32_t* counter)
     }
 }
 
+// Objects written by an area are placed relative to its corner.
+QPoint writtenOffset(const TVecBlockWriteSource& source, int flags)
+{
+    const bool rebased = source.Area && !(flags & (VecFlagSelectedOnly | VecFlagAllLayers));
+    return rebased ? QPoint(source.Area->left, source.Area->top) : QPoint();
+}
+
 bool writeRecords(platform::BinaryWriter& out, const std::vector<const TVecData*>& objects,
     const TVecBlockWriteSource& source, int32_t version, bool* stripped)
 {
-    const bool rebased = source.Area && !(source.Flags & (VecFlagSelectedOnly | VecFlagAllLayers));
     QHash<const TVecData*, int32_t> positions;
     TRecordWriteState state;
     state.Version = version;
-    state.Offset = rebased ? QPoint(source.Area->left, source.Area->top) : QPoint();
+    state.Offset = writtenOffset(source, source.Flags);
     state.StripFills = source.Flags & VecFlagStripFills;
     state.PathIndex = [&](const TVecData& path) {
         // Only a path written before its text, and one that can carry it.
@@ -119,6 +126,12 @@ std::vector<const TVecData*> ObjectsToWrite(const TVecBlockWriteSource& source, 
         objects.push_back(object.get());
     }
     return objects;
+}
+
+bool BlockInVecReach(const TVecBlockWriteSource& source, bool formB)
+{
+    const int flags = formB ? source.Flags & ~(VecFlagSelectedOnly | VecFlagAllLayers) : source.Flags;
+    return ObjectsInVecReachFrom(ObjectsToWrite(source, formB), QPointF(writtenOffset(source, flags)));
 }
 
 bool WriteObjects(platform::BinaryWriter& out, const TVecBlockWriteSource& source, bool* stripped)

@@ -48,6 +48,11 @@ struct TVecBlockWriteSource {
 // The objects that go into a block, in list order.
 std::vector<const TVecData*> ObjectsToWrite(const TVecBlockWriteSource& source, bool formB = false);
 
+// Every object the block would hold reads back: its points as written,
+// relative to the area's corner where the block is placed by it, within the
+// reader's reach.
+bool BlockInVecReach(const TVecBlockWriteSource& source, bool formB = false);
+
 // A form-A block. *stripped (when given) tells whether flag 0x20 cleared a
 // colour or fill the objects had, for the caller's information message.
 bool WriteObjects(platform::BinaryWriter& out, const TVecBlockWriteSource& source, bool* stripped = nullptr);

@@ -8,21 +8,36 @@ bool InVecReach(double v)
     return std::abs(v) <= MaxVecCoordinate;
 }
 
-bool ObjectInVecReach(const TVecData& object, int depth)
+namespace {
+
+bool inReachFrom(const TVecData& object, const QPointF& corner, int depth)
 {
     const bool pointsWritten = object.IsCurve() || (object.Kind == VecPathText && depth == 0);
     if (pointsWritten)
         for (const QPointF& p : object.Points)
-            if (!InVecReach(p))
+            if (!InVecReach(p - corner))
                 return false;
     if (!object.MotifPath)
         return true;
     if (object.MotifCount > MaxMotifCopies)
         return false;
     for (const auto& child : object.Children)
-        if (!ObjectInVecReach(*child, depth + 1))
+        if (!inReachFrom(*child, corner, depth + 1))
             return false;
     return true;
+}
+
+} // namespace
+
+bool ObjectInVecReach(const TVecData& object, int depth)
+{
+    return inReachFrom(object, QPointF(), depth);
+}
+
+bool ObjectsInVecReachFrom(const std::vector<const TVecData*>& objects, const QPointF& corner)
+{
+    return std::all_of(
+        objects.begin(), objects.end(), [&corner](const TVecData* o) { return inReachFrom(*o, corner, 0); });
 }
 
 bool ListInVecReach(const TVecList& list)

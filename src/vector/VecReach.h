@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 bool InVecReach(double v);
 inline bool InVecReach(const QPointF& p)
@@ -25,6 +26,9 @@ inline bool InVecReach(const QPointF& p)
 // motif objects.
 bool ObjectInVecReach(const TVecData& object, int depth = 0);
 bool ListInVecReach(const TVecList& list);
+// The same for objects written relative to a corner (a work area's): each
+// point as written, the corner taken off.
+bool ObjectsInVecReachFrom(const std::vector<const TVecData*>& objects, const QPointF& corner);
 
 // A motif count the reader takes: counts above MaxMotifCopies come down to
 // it; NaN and counts below 1 become 1.

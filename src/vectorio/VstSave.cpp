@@ -89,6 +89,15 @@ TMessageCode SaveToVST(TDesignDocument& document, const QString& folder, const Q
     TileRect area;
     const bool masked = selectionArea(document, *image, area);
     const TVstSaveFlags flags = VstSaveFlags();
+    TVecBlockWriteSource source;
+    source.List = &document.VectorStore.Objects;
+    source.LayerKey = image->LayerKey;
+    source.Area = masked ? &area : nullptr;
+    source.Flags = flags.Objects;
+    source.FileVersion = version;
+    // An area's objects are written moved by its corner.
+    if (!BlockInVecReach(source, true))
+        return WarnBeyondVectorReach;
     TAtomicFile file(CombinePath(folder, name));
     if (!file.Open())
         return logged(ErrCreateFile, __LINE__);
@@ -108,12 +117,6 @@ TMessageCode SaveToVST(TDesignDocument& document, const QString& folder, const Q
         return logged(ErrWriteFile, __LINE__);
     }
     platform::BinaryWriter out(device);
-    TVecBlockWriteSource source;
-    source.List = &document.VectorStore.Objects;
-    source.LayerKey = image->LayerKey;
-    source.Area = masked ? &area : nullptr;
-    source.Flags = flags.Objects;
-    source.FileVersion = version;
     bool stripped = false;
     if (!SaveVectorObjects(out, source, &stripped) || !out.ok()) {
         file.Cancel();

@@ -204,6 +204,7 @@ private:
     bool vectorsRide_ = false;
     size_t vectorCount_ = 0;
     int32_t vectorBundles_ = -1;  // the vector history's bundles after the load
+    uint64_t vectorBundle_ = 0;  // serial of the load's bundle in the vector history
     uint8_t savedShowSelection_ = 0;
     TileRect vectorFrame_ {};
 };

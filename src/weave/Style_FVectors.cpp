@@ -138,6 +138,7 @@ TMessageCode TStyleForm::floatStyleObjects(bool mirror)
     vectorFloating_ = true;
     vectorCount_ = list.size() - before;
     vectorBundles_ = undo ? undo->BundleCount() : -1;
+    vectorBundle_ = undo ? undo->UndoSerial() : 0;
     vectorFrame_ = frame;
     // The screen keeps objects selected only while it shows the selection.
     savedShowSelection_ = design->VectorState.ShowSelection;
@@ -175,11 +176,16 @@ bool TStyleForm::placeVectors()
 {
     if (!vectorFloating_)
         return false;
+    const bool rode = vectorsRide_;
     vectorFloating_ = false;
     vectorDragging_ = false;
     vectorsRide_ = false;
     vectorCount_ = 0;
     if (canvas_) {
+        // Objects that came with a bitmap style go back and come again with
+        // the step its lines are drawn in.
+        if (rode && ownsStyleStep())
+            canvas_->LinkVectorBundle(styleStep_, vectorBundle_);
         canvas_->VectorState.FloatingActive = 0;
         canvas_->VectorState.ShowSelection = savedShowSelection_;
         canvas_->SetModified(true);

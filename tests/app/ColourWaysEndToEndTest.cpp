@@ -24,6 +24,7 @@
 #include "files/DesignFileHeader.h"
 #include "combo/ColorWayBook.h"
 #include "foundation/StringTable.h"
+#include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
@@ -754,20 +755,32 @@ TEST_F(ColourWaysEndToEndTest, TheAreaUnderTheMouseTakesTheKeys)
     EXPECT_EQ(strip.value(), 0);
 }
 
+// Rows it cannot read, or a working image it cannot make: the editor says
+// so, the tool closes, and the design keeps its history and its saved state.
 TEST_F(ColourWaysEndToEndTest, AnEditorThatCannotReadTheDesignSaysSoAndTheToolCloses)
 {
+    saveAs(dir.path() + QStringLiteral("/saved.vaz"), MainForm->FSaveAsItem);
+    ASSERT_FALSE(MainImageForm->Modified);
     TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
     const std::vector<uint8_t> pixels = imagePixels(design);
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
-    TComboMenu* menu = comboMenu();
-    ASSERT_NE(menu, nullptr);
-    Messages.clear();
-    ColorWayLinesFail = [] { return true; };
-    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
-    ColorWayLinesFail = nullptr;
-    EXPECT_EQ(Messages, QStringList { GetMessageText(ErrNoMemory) });
-    EXPECT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000)) << "the close is queued";
-    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
+    const int steps = MainImageForm->Undo->Count();
+    const int current = MainImageForm->Undo->Current;
+    for (std::function<bool()>* hook : { &ColorWayLinesFail, &ColorWayImageFail }) {
+        SCOPED_TRACE(hook == &ColorWayLinesFail ? "rows" : "image");
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        TComboMenu* menu = comboMenu();
+        ASSERT_NE(menu, nullptr);
+        Messages.clear();
+        *hook = [] { return true; };
+        QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+        *hook = nullptr;
+        EXPECT_EQ(Messages, QStringList { GetMessageText(ErrNoMemory) });
+        EXPECT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000)) << "the close is queued";
+        EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
+        EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "no step is left behind";
+        EXPECT_EQ(MainImageForm->Undo->Current, current);
+        EXPECT_FALSE(MainImageForm->Modified);
+    }
 }
 
 TEST_F(ColourWaysEndToEndTest, AWayFileReadStartsTheChoiceAtTwoAndLeavesHueMode)

@@ -736,6 +736,51 @@ TEST_F(StyleChartEndToEndTest, ABitmapStyleBringsTheObjectsItsDesignCarriesAlong
     EXPECT_TRUE(toolClosed());
 }
 
+// Placed and the chart closed: one Undo takes the lines and the objects the
+// style carried back, one Redo brings both again.
+TEST_F(StyleChartEndToEndTest, ABitmapStyleAndItsObjectsGoBackAndComeAgainInOneStep)
+{
+    const QString column = StyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    {
+        designtest::Design carrier;
+        carrier.create(60, 50, 8);
+        designtest::addVectorPath(carrier.document, 10, 2);
+        designtest::addVectorPath(carrier.document, 40, 1);
+        ASSERT_EQ(SaveToTEXTFC(carrier.document, column, "carrier.vaz", 2, DesignVersionCurrent), NoError);
+    }
+    TUnionBitmap& image = *view->CurrentBitmap;
+    TVecList& objects = MainImageForm->VectorObjects();
+    const std::vector<uint8_t> before = imagePixels(image);
+    const int steps = MainImageForm->Undo->Count();
+
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    ASSERT_EQ(objects.size(), 2u);
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_FALSE(view->SubVisible);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    const std::vector<uint8_t> placed = imagePixels(image);
+    ASSERT_NE(placed, before);
+    ASSERT_EQ(objects.size(), 2u);
+    const QPointF first = objects[0]->Points[0];
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+
+    activateFrame(*MainForm);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem));
+    EXPECT_EQ(imagePixels(image), before);
+    EXPECT_TRUE(objects.empty()) << "the objects go with the lines";
+
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem));
+    EXPECT_EQ(imagePixels(image), placed);
+    ASSERT_EQ(objects.size(), 2u) << "and come again with them";
+    EXPECT_EQ(objects[0]->Points[0], first);
+}
+
 TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoadedOnesByInput)
 {
     newSmallDesign(24);

@@ -220,4 +220,45 @@ TEST_F(VectorClipboardEndToEnd, PastedTextWithAFaceNotInstalledIsAskedAbout)
     EXPECT_TRUE(MainImageForm->DesignRecord().VectorStore.FontsSubstituted);
 }
 
+// A text cannot be pasted into a mirror edit: the paste says so and leaves
+// nothing floating, so Esc and the tool's close find nothing of it to take
+// back.
+TEST_F(VectorClipboardEndToEnd, APasteRefusedInAMirrorEditLeavesNothingFloating)
+{
+    startFrame();
+    newSmallDesign(24);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->ToolButtons.at(7));
+    click({ 30, 40 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(objects().size(), 1u);
+    const TileRect box = objects()[0]->Bounds;
+    const QPoint middle((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    press(VectorForm->sbObjectEdit);
+    click(middle);
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    popupItem(middle, VectorForm->VectorPopupMenu->PopupCopy);
+    ASSERT_TRUE(clipboardHoldsObjects());
+
+    press(VectorForm->sbRect);
+    drag({ 100, 20 }, { 160, 80 });
+    ASSERT_EQ(objects().size(), 2u);
+    press(VectorForm->sbObjectEdit);
+    click({ 100, 50 });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(VectorForm->MirrorEditing());
+    const size_t held = objects().size();
+
+    Messages.clear();
+    popupItem({ 130, 120 }, VectorForm->VectorPopupMenu->PopupPaste);
+    EXPECT_EQ(Messages, QStringList { VectorForm->EngineStrings.GetString(6) }) << "the refusal is said";
+    EXPECT_EQ(objects().size(), held);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(VectorForm->FloatingCopyMode, 0);
+}
+
 } // namespace

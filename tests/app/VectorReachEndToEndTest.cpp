@@ -10,6 +10,8 @@
 #include "VectorCanvasInput.h"
 
 #include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
+#include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/VecPathPoints.h"
@@ -271,6 +273,79 @@ TEST_F(VectorReachEndToEnd, MovesByKeysAndDragsStopAtTheReach)
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(objects()[0]->Bounds.right, int(MaxVecCoordinate));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A work area is written relative to its corner: a square pulled out to 10
+// dots short of the reach saves and reopens whole from an area whose left
+// edge is 10 (as a design and as a vector file); from an area one dot
+// farther right each save is refused with its message and writes nothing.
+TEST_F(VectorReachEndToEnd, AnAreaSaveIsRefusedWhereItsObjectsWouldLieBeyondTheReach)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    click({ 20, 40 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.ToolButtons.at(51));
+    click({ 20, 20 });
+    const int pulled = int(-MaxVecCoordinate) + 10;
+    drag({ 20, 20 }, { pulled, 20 });
+    const auto leftmost = [] {
+        double x = MaxVecCoordinate;
+        for (const QPointF& p : objects()[0]->Points)
+            x = std::min(x, p.x());
+        return x;
+    };
+    ASSERT_EQ(leftmost(), pulled);
+    const auto selectArea = [](int left) {
+        QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+        QTest::mouseClick(window, Qt::LeftButton);
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+        drag({ left, 10 }, { 80, 80 });
+        QTest::mouseClick(window, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+        ASSERT_EQ(MainImageForm->WorkArea->Bounds.left(), left);
+    };
+    const QString folder = scratch.file("area");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString refused = GetMessageText(WarnBeyondVectorReach);
+    const QString areaQuestion = MessageStrings.GetString(88);
+
+    selectArea(11);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* name : { "/beyond.tfc", "/beyond.vst" }) {
+        SCOPED_TRACE(name);
+        Messages.clear();
+        saveAs(folder + name, MainForm->FSaveAsItem);
+        EXPECT_TRUE(Messages.contains(refused)) << Messages.join('\n').toStdString();
+        ASSERT_FALSE(QFile::exists(folder + name));
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no file is left behind";
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    selectArea(10);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* name : { "/edge.tfc", "/edge.vst" }) {
+        SCOPED_TRACE(name);
+        Messages.clear();
+        saveAs(folder + name, MainForm->FSaveAsItem);
+        Messages.removeAll(areaQuestion);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        ASSERT_TRUE(QFile::exists(folder + name));
+    }
+    for (const char* name : { "edge.tfc", "edge.vst" }) {
+        SCOPED_TRACE(name);
+        Messages.clear();
+        openFromFrameFileManager(folder, name);
+        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_EQ(MainImageForm->FileName, QString::fromLatin1(name));
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        ASSERT_EQ(objects().size(), 1u) << "the whole block reads back";
+        EXPECT_EQ(leftmost(), -MaxVecCoordinate);
+    }
 }
 
 TEST_F(VectorReachEndToEnd, DrawingsAtTheReachComeBackFromTheSavedDesignAndBeyondAreRefused)
