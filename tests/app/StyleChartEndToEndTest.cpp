@@ -129,6 +129,17 @@ protected:
         QTest::mouseClick(form.Popup, Qt::LeftButton, Qt::NoModifier, form.Popup->actionGeometry(mirrored).center());
         return true;
     }
+    // A 60 x 50 style "carrier.vaz" in column whose design holds two
+    // vector paths, 30 dots apart.
+    static void saveCarrier(const QString& column)
+    {
+        ASSERT_TRUE(QDir().mkpath(column));
+        designtest::Design carrier;
+        carrier.create(60, 50, 8);
+        designtest::addVectorPath(carrier.document, 10, 2);
+        designtest::addVectorPath(carrier.document, 40, 1);
+        ASSERT_EQ(SaveToTEXTFC(carrier.document, column, "carrier.vaz", 2, DesignVersionCurrent), NoError);
+    }
     static bool toolClosed() { return QTest::qWaitFor([] { return styleForm() == nullptr; }, 2000); }
     // A drag on the canvas between two bitmap points.
     void drag(const QPoint& from, const QPoint& to)
@@ -638,14 +649,7 @@ TEST_F(StyleChartEndToEndTest, OverwriteReplacesAStyleAndTurnsAVectorOneIntoABit
 TEST_F(StyleChartEndToEndTest, ABitmapStyleBringsTheObjectsItsDesignCarriesAlongWithItsLines)
 {
     const QString column = StyleFolder + "/Bar/Column";
-    ASSERT_TRUE(QDir().mkpath(column));
-    {
-        designtest::Design carrier;
-        carrier.create(60, 50, 8);
-        designtest::addVectorPath(carrier.document, 10, 2);
-        designtest::addVectorPath(carrier.document, 40, 1);
-        ASSERT_EQ(SaveToTEXTFC(carrier.document, column, "carrier.vaz", 2, DesignVersionCurrent), NoError);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveCarrier(column));
     TVecList& objects = MainImageForm->VectorObjects();
     ASSERT_TRUE(objects.empty());
     auto centreOf = [&objects](size_t from) {
@@ -741,14 +745,7 @@ TEST_F(StyleChartEndToEndTest, ABitmapStyleBringsTheObjectsItsDesignCarriesAlong
 TEST_F(StyleChartEndToEndTest, ABitmapStyleAndItsObjectsGoBackAndComeAgainInOneStep)
 {
     const QString column = StyleFolder + "/Bar/Column";
-    ASSERT_TRUE(QDir().mkpath(column));
-    {
-        designtest::Design carrier;
-        carrier.create(60, 50, 8);
-        designtest::addVectorPath(carrier.document, 10, 2);
-        designtest::addVectorPath(carrier.document, 40, 1);
-        ASSERT_EQ(SaveToTEXTFC(carrier.document, column, "carrier.vaz", 2, DesignVersionCurrent), NoError);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveCarrier(column));
     TUnionBitmap& image = *view->CurrentBitmap;
     TVecList& objects = MainImageForm->VectorObjects();
     const std::vector<uint8_t> before = imagePixels(image);

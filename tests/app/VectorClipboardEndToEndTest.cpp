@@ -42,6 +42,19 @@ protected:
         drag({ 10, 10 }, { 100, 70 });
         ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
     }
+    // A new design with the text "Ab" typed at (30, 40), the text tool left.
+    void designWithText()
+    {
+        startFrame();
+        newSmallDesign(24);
+        pickColour(2);
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        press(VectorForm->ToolButtons.at(7));
+        click({ 30, 40 });
+        QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+        key(Qt::Key_Escape);
+        ASSERT_EQ(objects().size(), 1u);
+    }
     static QColor shown(const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); }
     static bool clipboardHoldsObjects()
     {
@@ -182,15 +195,8 @@ TEST_F(VectorClipboardEndToEnd, MoveFloatsTheSelectionAndEscPutsItBack)
 // the substitute face.
 TEST_F(VectorClipboardEndToEnd, PastedTextWithAFaceNotInstalledIsAskedAbout)
 {
-    startFrame();
-    newSmallDesign(24);
-    pickColour(2);
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    press(VectorForm->ToolButtons.at(7));
-    click({ 30, 40 });
-    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
-    key(Qt::Key_Escape);
-    ASSERT_EQ(objects().size(), 1u);
+    designWithText();
+    ASSERT_FALSE(HasFatalFailure());
     TVecData& text = *objects()[0];
     // As a design made where the face was installed brings it.
     for (int i = 0; i < text.Words->CharCount(); ++i)
@@ -221,19 +227,11 @@ TEST_F(VectorClipboardEndToEnd, PastedTextWithAFaceNotInstalledIsAskedAbout)
 }
 
 // A text cannot be pasted into a mirror edit: the paste says so and leaves
-// nothing floating, so Esc and the tool's close find nothing of it to take
-// back.
+// nothing floating behind.
 TEST_F(VectorClipboardEndToEnd, APasteRefusedInAMirrorEditLeavesNothingFloating)
 {
-    startFrame();
-    newSmallDesign(24);
-    pickColour(2);
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    press(VectorForm->ToolButtons.at(7));
-    click({ 30, 40 });
-    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
-    key(Qt::Key_Escape);
-    ASSERT_EQ(objects().size(), 1u);
+    designWithText();
+    ASSERT_FALSE(HasFatalFailure());
     const TileRect box = objects()[0]->Bounds;
     const QPoint middle((box.left + box.right) / 2, (box.top + box.bottom) / 2);
     press(VectorForm->sbObjectEdit);

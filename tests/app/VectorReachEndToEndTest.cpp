@@ -282,12 +282,8 @@ TEST_F(VectorReachEndToEnd, MovesByKeysAndDragsStopAtTheReach)
 TEST_F(VectorReachEndToEnd, AnAreaSaveIsRefusedWhereItsObjectsWouldLieBeyondTheReach)
 {
     TVectorForm& form = openVectorTool();
-    press(form.sbRect);
-    drag({ 20, 20 }, { 60, 60 });
-    ASSERT_EQ(objects().size(), 1u);
-    press(form.sbObjectEdit);
-    click({ 20, 40 });
-    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    selectedSquare(form);
+    ASSERT_FALSE(HasFatalFailure());
     press(form.ToolButtons.at(51));
     click({ 20, 20 });
     const int pulled = int(-MaxVecCoordinate) + 10;
