@@ -77,15 +77,7 @@ TEST_F(VectorFillEndToEnd, APatternRasterisedOntoAMaskedLayerShowsWhole)
         before.push_back(shown(p));
     ASSERT_NE(before[0], QColor(Qt::white));
 
-    MainForm->ExecModal = [](QDialog& dialog) {
-        auto* ask = qobject_cast<TRasterizeDialog*>(&dialog);
-        if (!ask)
-            return int(QDialog::Rejected);
-        QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
-        return dialog.exec();
-    };
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
-    answerDialogs(*MainForm);
+    ASSERT_NO_FATAL_FAILURE(rasterizeAnsweringYes());
     ASSERT_TRUE(objects().empty()) << "the circle became pixels";
     for (size_t i = 0; i < std::size(inside); ++i)
         EXPECT_EQ(shown(inside[i]), before[i]) << inside[i].x() << "," << inside[i].y();
