@@ -495,17 +495,19 @@ void TMoveCopyForm::rzcbRotateKeyDown(int key)
 
 bool TMoveCopyForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (rzcbRotate && watched == rzcbRotate->lineEdit()) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                rzcbRotateKeyDown(key);
-                return true;
-            }
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            rzcbRotateDblClick();
+    // Keys typed into the angle box reach the box itself (its line edit's
+    // focus proxy), which hands them to the line edit past its filters.
+    if (rzcbRotate && (watched == rzcbRotate || watched == rzcbRotate->lineEdit())
+        && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            rzcbRotateKeyDown(key);
             return true;
         }
+    }
+    if (rzcbRotate && watched == rzcbRotate->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+        rzcbRotateDblClick();
+        return true;
     }
     if (watched == mpImage && event->type() == QEvent::MouseButtonPress) {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();

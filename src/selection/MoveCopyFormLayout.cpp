@@ -96,6 +96,7 @@ void TMoveCopyForm::buildControls()
         rzcbRotate->addItem(QString::fromLatin1(item));
     rzcbRotate->setEditText(QStringLiteral("0.0"));
     rzcbRotate->lineEdit()->setMaxLength(5);
+    rzcbRotate->installEventFilter(this);
     rzcbRotate->lineEdit()->installEventFilter(this);
     connect(rzcbRotate, &QComboBox::editTextChanged, this, [this] { rzcbRotateChange(); });
     btnRotateRun = new QPushButton(RotatePanel);

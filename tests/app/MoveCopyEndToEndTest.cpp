@@ -613,6 +613,58 @@ TEST_P(MoveCopyEndToEndTest, FailuresLeaveDesignAreaAndType)
     EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
 }
 
+// The angle box as the keyboard reaches it: a double click selects its text
+// and leaves the focus where a click leaves it (the box itself, its line
+// edit's focus proxy), the keys typed go there, and Enter from the main keys
+// or the keypad fixes the typed angle, so the pointer moving over the canvas
+// and the click there place the piece at that angle.
+TEST_P(MoveCopyEndToEndTest, EnterInTheAngleBoxFixesTheTypedAngle)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    const struct {
+        const char* type;
+        QToolButton* TMoveCopyForm::*button;
+        Qt::Key enter;
+        Qt::KeyboardModifiers modifiers;
+        QSize floating, placed;
+    } cases[] = {
+        { "rotate", &TMoveCopyForm::rzmtbtRotate, Qt::Key_Return, Qt::NoModifier, QSize(7, 11), QSize(6, 10) },
+        { "rotate", &TMoveCopyForm::rzmtbtRotate, Qt::Key_Enter, Qt::KeypadModifier, QSize(7, 11), QSize(6, 10) },
+        // Mirrored across the axis at 90 degrees: the piece keeps its shape.
+        { "rotating mirror", &TMoveCopyForm::rzmtbtRotatingMirror, Qt::Key_Enter, Qt::KeypadModifier, QSize(11, 7),
+            QSize(10, 6) },
+    };
+    for (const auto& c : cases) {
+        TMoveCopyForm* form = selectBlockAndOpen();
+        ASSERT_NE(form, nullptr) << c.type;
+        QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
+        QTest::mouseClick(form->*c.button, Qt::LeftButton);
+        QLineEdit* angle = form->rzcbRotate->lineEdit();
+        QTest::mouseDClick(angle, Qt::LeftButton, Qt::NoModifier, angle->rect().center());
+        QWidget* focus = angle;
+        while (focus->focusProxy())
+            focus = focus->focusProxy();
+        QTest::keyClicks(focus, QStringLiteral("90"));
+        // The box completes "9" from its list: "90.0".
+        ASSERT_EQ(form->rzcbRotate->currentText().toDouble(), 90.0) << c.type;
+        QTest::keyClick(focus, c.enter, c.modifiers);
+        EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed) << c.type << ": Enter fixed the angle";
+        EXPECT_FALSE(form->btnRotateRun->isEnabled()) << c.type;
+        const QSize turned(form->FloatImage.Width, form->FloatImage.Height);
+        EXPECT_EQ(turned, c.floating) << c.type;
+        moveTo(120, 40);
+        clickAt(80, 60);
+        EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), turned)
+            << c.type << ": the pointer did not turn the piece again";
+        EXPECT_EQ(bounds().size(), c.placed) << c.type << ": placed at 90 degrees";
+        undoByKey();
+        EXPECT_TRUE(all() == original) << c.type;
+        ASSERT_EQ(bounds(), QRect(20, 30, 10, 6));
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Every build of the floating image shows its progress on the status bar
 // while it runs and leaves the bar clear: the mirror chosen by key, the
 // turns typed, the bends clicked.
