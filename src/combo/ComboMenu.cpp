@@ -33,9 +33,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
-#include <QMdiSubWindow>
-#include <QMenuBar>
-#include <QStyle>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -879,7 +876,7 @@ TMessageCode TComboMenu::colorWayRead(const TFMReadParameter& parameter)
     RefreshAllowed = true;
     const TMessageCode code = placeStoredImage(work, book.BasePalette, header.CanvasSize.DPI);
     if (code == 0) {
-        fitDesignWindow();
+        MainImageForm->FitToMainWindow();
         RefreshImageAndPalette();
         ColorWay->TakeColorWays(book, work, path);
         sbChangeClick();
@@ -976,25 +973,6 @@ TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& 
     return 0;
 }
 
-// The design window shows the whole read image where the frame has room.
-void TComboMenu::fitDesignWindow()
-{
-    TMainImageForm* window = MainImageForm;
-    auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
-    const TUnionBitmap* image = window && window->iMainImage ? window->iMainImage->CurrentBitmap : nullptr;
-    if (!sub || !image || !MainForm || sub->isMaximized() || sub->isMinimized())
-        return;
-    const int ruler = window->sbRuler && window->sbRuler->isChecked() && window->Ruler ? window->Ruler->Thick : 0;
-    const QSize parts = sub->size() - window->size();
-    const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
-    const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
-    const int caption = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-    const QSize client(std::min(MainForm->width() - 264, image->Width + TMainImageForm::StripWidth + ruler),
-        std::min(MainForm->height() - status - caption - menu + 3, image->Height + TMainImageForm::StripWidth + ruler));
-    if (client.width() > 0 && client.height() > 0)
-        sub->resize(client + parts);
-}
-
 TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
 {
     TMainImageForm* window = MainImageForm;
@@ -1009,7 +987,7 @@ TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
         RefreshAllowed = false;
         return code;
     }
-    fitDesignWindow();
+    MainImageForm->FitToMainWindow();
     const QSize stored = content.Image.size();
     ComboForm->Sheet = content.Sheet;
     ComboForm->ComboRegion = QRect(QPoint(0, 0), stored);

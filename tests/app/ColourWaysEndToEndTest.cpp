@@ -1062,6 +1062,32 @@ TEST_F(ColourWaysEndToEndTest, AWayReadFitsTheDesignWindowAndTakesTheStoredResol
         opened->WorkImage.size());
 }
 
+// A design larger than the workspace, its window moved off the corner: the
+// read fits the window inside the workspace, clear of its edges.
+TEST_F(ColourWaysEndToEndTest, AWayReadKeepsTheDesignWindowInsideTheWorkspace)
+{
+    newDesignOfSize(8, 1200, 900);
+    TMainImageForm* window = MainImageForm;
+    ASSERT_EQ(window->iMainImage->CurrentBitmap->Width, 1200);
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    keepWays(*opened, 1);
+    saveThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("large"));
+    ASSERT_TRUE(closeTool());
+    QMdiSubWindow* sub = subWindowOf(window);
+    ASSERT_NE(sub, nullptr);
+    sub->move(sub->pos() + QPoint(120, 80));
+    opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("large.mcw"));
+    ASSERT_EQ(MainImageForm, window);
+    const QRect workspace = MainForm->ClientArea->viewport()->rect();
+    EXPECT_TRUE(workspace.contains(sub->geometry()))
+        << "window " << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->width() << "x"
+        << sub->height() << " in " << workspace.width() << "x" << workspace.height();
+    EXPECT_GT(sub->width(), workspace.width() / 2) << "the window still shows as much as it can";
+}
+
 TEST_F(ColourWaysEndToEndTest, DraggingTheViewOverATileFramesItInSilver)
 {
     TNewColorWayForm* opened = openEditor();
