@@ -81,6 +81,8 @@ QString TJacquardForm::JQDOnCheckName(const QString& name)
 
 void TJacquardForm::sbFileClick()
 {
+    // The texture table stands aside while the file manager is open.
+    const bool texturesShown = TextureForm && TextureForm->isVisible();
     if (TextureForm)
         TextureForm->hide();
     IndicatorOn = false;
@@ -96,6 +98,8 @@ void TJacquardForm::sbFileClick()
     // The file manager offers Save only while the list holds a used entry.
     form.JacquardWindowExists = !SaveEnabled();
     ExecModal(form);
+    if (texturesShown && TextureForm)
+        TextureForm->show();
     {
         const QSignalBlocker block(rzcbOption);
         rzcbOption->setCurrentIndex(0);

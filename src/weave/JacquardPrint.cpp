@@ -59,6 +59,8 @@ bool printOnPrinter(TUnionBitmap& page, const QString& title, int copies, int me
 
 void TJacquardForm::sbPrintClick()
 {
+    // The texture table stands aside while the print dialog is open.
+    const bool texturesShown = TextureForm && TextureForm->isVisible();
     if (TextureForm)
         TextureForm->hide();
     TJacPrtForm dialog(this);
@@ -80,6 +82,8 @@ void TJacquardForm::sbPrintClick()
                 ShowMessageCode(ErrWriteFile, mbOK);
         }
     }
+    if (texturesShown && TextureForm)
+        TextureForm->show();
     const QSignalBlocker block(rzcbOption);
     rzcbOption->setCurrentIndex(0);
 }

@@ -253,6 +253,47 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The weave table stands aside while the file manager or the print dialog
+// is open and comes back when it closes; a table the designer hid stays
+// hidden.
+TEST_F(JacquardEndToEndTest, TheWeaveTableComesBackAfterTheFileManagerAndThePrintDialog)
+{
+    newDesign();
+    TJacquardForm& form = openTool();
+    ASSERT_NE(form.TextureForm, nullptr);
+    ASSERT_TRUE(form.TextureForm->isVisible());
+    const struct {
+        const char* dialog;
+        std::function<void()> run;
+    } dialogs[] = {
+        { "file manager", [&] {
+             fileManager(
+                 [&](TFileManagerForm&) {
+                     EXPECT_FALSE(form.TextureForm->isVisible()) << "hidden while the file manager is open";
+                 },
+                 form.sbFile);
+         } },
+        { "print dialog", [&] {
+             MainForm->ExecModal = [&](QDialog&) {
+                 EXPECT_FALSE(form.TextureForm->isVisible()) << "hidden while the print dialog is open";
+                 return int(QDialog::Rejected);
+             };
+             QTest::mouseClick(form.sbPrint, Qt::LeftButton);
+             answerDialogs(*MainForm);
+         } },
+    };
+    for (const auto& d : dialogs) {
+        d.run();
+        EXPECT_TRUE(form.TextureForm->isVisible()) << d.dialog << ": the table is back";
+        QTest::mouseClick(form.sbTexture, Qt::LeftButton);
+        ASSERT_FALSE(form.TextureForm->isVisible());
+        d.run();
+        EXPECT_FALSE(form.TextureForm->isVisible()) << d.dialog << ": a hidden table stays hidden";
+        QTest::mouseClick(form.sbTexture, Qt::LeftButton);
+        ASSERT_TRUE(form.TextureForm->isVisible());
+    }
+}
+
 // A name typed as the file manager opens, then Save: the list is written
 // under it, not dropped with the cleared name box.
 TEST_F(JacquardEndToEndTest, SaveWritesANameTypedWithoutSaveAs)
