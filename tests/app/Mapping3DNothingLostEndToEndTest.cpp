@@ -3,7 +3,8 @@
 // refused when their undo snapshot cannot be had; a copied result that
 // cannot be read back from "3d.tmp" stays in the file and the designer is
 // told; a ".t3d" opened by File > Open or dropped on the frame saves as
-// itself; the fabric window's close box takes the fitting points off the
+// itself, and a changed one closed with Yes keeps its photograph and asks
+// nothing more; the fabric window's close box takes the fitting points off the
 // canvas and leaves the Fabric page; a failed size check gives the Copy
 // page back; Simulation checks the chosen copy, takes the fitting point
 // off, then checks the sizes; a copy run keeps to the fitting point only
@@ -25,9 +26,12 @@
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/Menu3D_F.h"
+#include "mapping3d/Data3D.h"
+#include "mapping3d/T3DFile.h"
 #include "mapping3d/ViewPattern_F.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
@@ -365,6 +369,55 @@ TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
     EXPECT_EQ(MainImageForm->FileType, ftT3d);
     ASSERT_NE(MainImageForm->Data3D, nullptr);
     EXPECT_EQ(MainImageForm->Data3D->GridCount, 2);
+}
+
+// A ".t3d" opened, its tool closed and the canvas changed by a pen stroke,
+// then File > Close and Yes: the file is written with the stroke, its
+// photograph (the base image) as it was, and the designer is not asked
+// whether to make the 3D image again.
+TEST_F(Mapping3DNothingLostTest, ClosingAChangedT3DSavesItWithItsPhotographAsItWas)
+{
+    QTemporaryDir dir;
+    answerYes();
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    const QString t3d = dir.filePath(QStringLiteral("map1.t3d"));
+    ASSERT_TRUE(QFileInfo::exists(t3d)) << Messages.join('\n').toStdString();
+    TMainForm* frame = MainForm;
+    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, nullptr);
+
+    openFromFrameFileManager(dir.path(), QStringLiteral("map1.t3d"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000)) << Messages.join('\n').toStdString();
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    TUnionBitmap& canvas = *MainImageForm->iMainImage->CurrentBitmap;
+    const uint32_t back = pixel(canvas, 150, 120);
+    drag({ 30, 120 }, { 170, 120 });
+    ASSERT_NE(pixel(canvas, 100, 120), back) << "the stroke is on the canvas";
+    ASSERT_TRUE(MainImageForm->Modified);
+
+    Messages.clear();
+    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(Messages.contains(MessageStrings.GetString(18))) << "no question about the 3D image";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("map1.tfc"))));
+
+    TT3DContent saved;
+    ASSERT_EQ(LoadT3DFile(t3d, ftT3d, saved), NoError);
+    ASSERT_TRUE(saved.Image && saved.Data && saved.Data->BaseImage);
+    EXPECT_NE(pixel(*saved.Image, 100, 120), pixel(*saved.Image, 150, 20)) << "the stroke was written";
+    TUnionBitmap& base = *saved.Data->BaseImage;
+    const uint32_t photo = pixel(base, 150, 20);
+    for (int x = 30; x <= 170; x += 10)
+        EXPECT_EQ(pixel(base, x, 120), photo) << "the photograph is as it was at " << x;
 }
 
 TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
