@@ -184,6 +184,28 @@ protected:
             },
             fileButton, [] {});
     }
+    // A grid on the photograph saved as "map1.t3d" by the tool's File
+    // button, and the design closed.
+    void saveMapAndClose(QTemporaryDir& dir)
+    {
+        answerYes();
+        TMenu3DForm* tool = openTool(dir);
+        ASSERT_NE(tool, nullptr);
+        makeGrid(tool, { 20, 20 }, { 100, 80 });
+        saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("map1.t3d")))) << Messages.join('\n').toStdString();
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QApplication::processEvents();
+        ASSERT_EQ(MainImageForm, nullptr);
+    }
+    // "map1.t3d" opened by File > Open.
+    void reopenMap(QTemporaryDir& dir)
+    {
+        openFromFrameFileManager(dir.path(), QStringLiteral("map1.t3d"));
+        ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000))
+            << Messages.join('\n').toStdString();
+        QApplication::processEvents();
+    }
     void answerYes()
     {
         SetMessageDialogHandler([this](const TMessageRequest& request) {
@@ -322,30 +344,24 @@ TEST_F(Mapping3DNothingLostTest, CopiedResultThatCannotBeReadBackStaysInItsFile)
 TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
 {
     QTemporaryDir dir;
-    answerYes();
-    TMenu3DForm* tool = openTool(dir);
-    ASSERT_NE(tool, nullptr);
-    makeGrid(tool, { 20, 20 }, { 100, 80 });
-    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    saveMapAndClose(dir);
+    if (HasFatalFailure())
+        return;
     const QString t3d = dir.filePath(QStringLiteral("map1.t3d"));
     const QString tfc = dir.filePath(QStringLiteral("map1.tfc"));
-    ASSERT_TRUE(QFileInfo::exists(t3d)) << Messages.join('\n').toStdString();
     TMainForm* frame = MainForm;
-    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
-    QApplication::processEvents();
-    ASSERT_EQ(MainImageForm, nullptr);
 
     // File > Open: the window is "map1.t3d"; a second grid, then Close and
     // Yes write it into "map1.t3d" and no "map1.tfc" appears.
-    openFromFrameFileManager(dir.path(), QStringLiteral("map1.t3d"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000)) << Messages.join('\n').toStdString();
-    QApplication::processEvents();
+    reopenMap(dir);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(MainImageForm->FileName, QStringLiteral("map1.t3d"));
     EXPECT_EQ(MainImageForm->FileType, ftT3d);
     EXPECT_TRUE(MainImageForm->windowTitle().contains(QStringLiteral("map1.t3d")))
         << MainImageForm->windowTitle().toStdString();
     ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
-    tool = Menu3DForm;
+    TMenu3DForm* tool = Menu3DForm;
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     makeGrid(tool, { 120, 20 }, { 180, 80 });
     ASSERT_EQ(MainImageForm->Data3D->GridCount, 2);
@@ -378,21 +394,14 @@ TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
 TEST_F(Mapping3DNothingLostTest, ClosingAChangedT3DSavesItWithItsPhotographAsItWas)
 {
     QTemporaryDir dir;
-    answerYes();
-    TMenu3DForm* tool = openTool(dir);
-    ASSERT_NE(tool, nullptr);
-    makeGrid(tool, { 20, 20 }, { 100, 80 });
-    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    saveMapAndClose(dir);
+    if (HasFatalFailure())
+        return;
     const QString t3d = dir.filePath(QStringLiteral("map1.t3d"));
-    ASSERT_TRUE(QFileInfo::exists(t3d)) << Messages.join('\n').toStdString();
     TMainForm* frame = MainForm;
-    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
-    QApplication::processEvents();
-    ASSERT_EQ(MainImageForm, nullptr);
-
-    openFromFrameFileManager(dir.path(), QStringLiteral("map1.t3d"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000)) << Messages.join('\n').toStdString();
-    QApplication::processEvents();
+    reopenMap(dir);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
     QApplication::processEvents();
