@@ -68,7 +68,8 @@ void TMainMenuHook::EnableImageToolButtons(bool enabled)
 
 void TMainMenuHook::Open3DMappingTool()
 {
-    if (MainMenuForm)
+    // The palette button toggles; a save that needs the tool must not close it.
+    if (MainMenuForm && MainMenuForm->ActiveToolId != ti3DMapping)
         MainMenuForm->Open3DMappingTool();
 }
 
