@@ -130,11 +130,11 @@ TMessageCode findUsedColor(TDesignDocument& document, bool shift)
     TUnionBitmap* image = document.Image();
     std::array<bool, 256> used {};
     const bool walked = image && forEachRow(*image, shift, [&](uint8_t* row, int32_t width) {
-        for (int32_t x = 0; x < width; ++x) {
-            if (shift)
+        if (shift)
+            for (int32_t x = 0; x < width; ++x)
                 row[x] = uint8_t(row[x] + 2);
+        for (int32_t x = 0; x < width; ++x)
             used[row[x]] = true;
-        }
     });
     if (!walked) {
         WriteErrorLog(ErrNoMemory, QStringLiteral("DesignPalette"), QStringLiteral("TMainImageForm::findUsedColor"),

@@ -11,6 +11,7 @@
 #include "platform/kit/KitColor.h"
 #include "platform/kit/KitFile.h"
 
+#include <cstring>
 
 namespace {
 
@@ -53,18 +54,78 @@ bool fileDelivers(const QString& path)
     return kit::LoadFileTile(path, probe, 0, 0, 1, 1) == kit::Success;
 }
 
-// The whole file in one bitmap, drawn into the tiles. Palette files of any
-// depth keep their colours; below 8 bits they become 8-bit images.
+// A full-colour picture's rows written into the level-0 tiles as they are
+// decoded: the picture never stands whole in memory beside its tiles. A
+// tile gets its pixels (uncleared, row padding zeroed) with the first of
+// its rows that comes, and is marked changed then.
+class TileRows final : public kit::RowSink {
+public:
+    explicit TileRows(TUnionBitmap& image) : image_(image) {}
+
+    bool begin(int32_t width, int32_t height) override { return image_.Create(width, height, nullptr, 24); }
+
+    bool put(int32_t y, const uint8_t* row) override
+    {
+        const int32_t first = image_.TileIndexOf(0, y);
+        for (int32_t column = 0; column < image_.TileColumns; ++column) {
+            const size_t tile = size_t(first + column);
+            kit::KitBitmap& pixels = image_.Tiles[0][tile]->KitHandle;
+            if (!pixels.allocated && !take(int32_t(tile)))
+                return false;
+            const TileRect& rect = image_.TileRects[0][tile];
+            std::memcpy(pixels.row(y - rect.top), row + size_t(rect.left) * 3, size_t(rect.width()) * 3);
+        }
+        return true;
+    }
+
+private:
+    bool take(int32_t tile)
+    {
+        if (!image_.AllocateTileUncleared(tile, 0))
+            return false;
+        kit::KitBitmap& pixels = image_.Tiles[0][size_t(tile)]->KitHandle;
+        const size_t used = size_t(pixels.width) * 3, padding = size_t(pixels.bytesPerLine) - used;
+        if (padding > 0)
+            for (int32_t y = 0; y < pixels.height; ++y)
+                std::memset(pixels.row(y) + used, 0, padding);
+        image_.MarkTileChanged(tile);
+        return true;
+    }
+
+    TUnionBitmap& image_;
+};
+
+kit::RowProgress rowProgress(TStatusProgress* progress)
+{
+    if (!progress)
+        return {};
+    return [progress](int32_t done, int32_t count) {
+        progress->SetMax(count);
+        progress->SetPosition(done);
+    };
+}
+
+// A full-colour picture straight into the tiles where its reader gives it
+// row by row, else whole and then copied into them.
+bool loadColourRows(TUnionBitmap& image, const QString& path, TStatusProgress* progress)
+{
+    TileRows tiles(image);
+    kit::KitBitmap whole;
+    if (kit::LoadFileRows(path, tiles, whole, rowProgress(progress)) != kit::Success)
+        return false;
+    return !whole.allocated
+        || (image.Create(whole.width, whole.height, nullptr, 24) && image.PutRows(whole.row(0), whole.bytesPerLine, false));
+}
+
+// The whole file into the tiles: full-colour pictures row by row, others in
+// one bitmap drawn into the tiles. Palette files of any depth keep their
+// colours; below 8 bits they become 8-bit images.
 bool loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo& info, TStatusProgress* progress)
 {
+    if (info.bitsPerPixel > 8 && !loadsWhole(info))
+        return loadColourRows(image, path, progress);
     TSarvikBitmap loaded;
-    kit::RowProgress rows;
-    if (progress)
-        rows = [progress](int32_t done, int32_t count) {
-            progress->SetMax(count);
-            progress->SetPosition(done);
-        };
-    if (!loaded.LoadFromFileEx(path, false, rows))
+    if (!loaded.LoadFromFileEx(path, false, rowProgress(progress)))
         return false;
     if (loaded.BitsPerPixel > 1 && loaded.BitsPerPixel < 8
         && !loaded.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 0, nullptr))

@@ -17,6 +17,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -80,6 +81,28 @@ uint8_t mappedIndex(uint32_t colour, const RGBQUAD* computed, int colors)
     return mapped.row(0)[0];
 }
 
+// The 24-bit tiles of source mapped onto the palette of eight, an 8-bit
+// image on the same grid, row by row through one mapper; blank tiles stay
+// blank.
+bool mapTilesTo8(TUnionBitmap& source, TUnionBitmap& eight, kit::PaletteMapper& mapper)
+{
+    for (int32_t tile = 0; tile < int32_t(source.Tiles[0].size()); ++tile) {
+        if (source.TileStates[0][size_t(tile)].Blank)
+            continue;
+        if (!source.LoadTile(tile, 0) || !eight.AllocateTileUncleared(tile, 0))
+            return false;
+        const kit::KitBitmap& from = source.Tiles[0][size_t(tile)]->KitHandle;
+        kit::KitBitmap& to = eight.Tiles[0][size_t(tile)]->KitHandle;
+        const size_t padding = size_t(to.bytesPerLine - to.width);
+        for (int32_t y = 0; y < to.height; ++y) {
+            mapper.mapRow(from.row(y), to.width, to.row(y));
+            std::memset(to.row(y) + to.width, 0, padding);
+        }
+        eight.MarkTileChanged(tile);
+    }
+    return true;
+}
+
 // Large images: each tile mapped onto the computed palette, tile by tile. A
 // blank tile stays blank: the background becomes its own mapped entry.
 bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors)
@@ -102,11 +125,19 @@ bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors)
         target.BackgroundColor = mapped;
         return true;
     }
+    // The image stays as it was until every tile is mapped.
     TUnionBitmap copy;
-    if (!makeCopy(target, copy) || !convert(copy))
-        return false;
-    copy.BitsPerPixel = 8;
-    copy.SetPalette(0, 256, computed);
+    if (target.BitsPerPixel == 24) {
+        copy.PageFileOnDemand = true;
+        kit::PaletteMapper mapper(computed, colors);
+        if (!copy.Create(target.Width, target.Height, computed, 8) || !mapTilesTo8(target, copy, mapper))
+            return false;
+    } else {
+        if (!makeCopy(target, copy) || !convert(copy))
+            return false;
+        copy.BitsPerPixel = 8;
+        copy.SetPalette(0, 256, computed);
+    }
     copy.BackgroundColor = mapped;
     target.BackgroundColor = mapped;
     if (!target.Create(target.Width, target.Height, computed, 8))

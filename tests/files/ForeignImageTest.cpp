@@ -10,6 +10,7 @@
 
 #include "DesignTestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -301,9 +302,26 @@ TEST_F(ForeignImages, ThePaletteCountsEveryColourInUse)
 TEST_F(ForeignImages, UnreadableFilesFailAsReads)
 {
     ASSERT_TRUE(designtest::writeAll(path("broken.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x')));
-    Design d;
-    EXPECT_EQ(LoadByType(d.document, designs(), "broken.png", ftPng, 24, true), ErrReadFile);
-    EXPECT_EQ(d.document.FileName, "");
+    // A photograph cut, and damaged, in its pixels: the rows before the
+    // damage decode, the picture does not.
+    kit::KitBitmap photo;
+    ASSERT_EQ(kit::CreateBitmap(photo, kit::MemoryConventional, 640, 480, 24), kit::Success);
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640 * 3; ++x)
+            photo.row(y)[x] = uint8_t(x / 5 + y / 3);
+    ASSERT_EQ(kit::SaveFile(path("whole.jpg"), photo, kit::Jpeg, 24, 2), kit::Success);
+    QFile whole(path("whole.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = whole.readAll();
+    ASSERT_TRUE(designtest::writeAll(path("cut.jpg"), jpeg.left(jpeg.size() / 2)));
+    ASSERT_TRUE(designtest::writeAll(path("damaged.jpg"), QByteArray(jpeg).replace(jpeg.size() / 2, 64, QByteArray(64, '\xFF'))));
+    for (const char* name : {"broken.png", "cut.jpg", "damaged.jpg"})
+        for (uint16_t depth : {uint16_t(24), uint16_t(8)}) {
+            SCOPED_TRACE(testing::Message() << name << " at " << depth);
+            Design d;
+            EXPECT_EQ(LoadByType(d.document, designs(), name, ftByExtension, depth, true), ErrReadFile);
+            EXPECT_EQ(d.document.FileName, "");
+        }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // pixels and, at 8 bits, its palette hashed), and each design so opened, and
 // a two-layer 8-bit design, exported as PNG (the file's bytes hashed). The
 // values were recorded on the reader and writer before opening and
-// exporting large pictures was made faster.
+// exporting large pictures was made faster. A second picture, 2051 x 1957,
+// is past the size whose 256 colours are chosen from a reduced sample and
+// mapped tile by tile: its pins were recorded before that road was made
+// faster.
 #include "files/DesignLoad.h"
 #include "files/DesignSave.h"
 #include "files/FileType.h"
@@ -55,14 +58,15 @@ struct PictureFilePins : ::testing::Test, designtest::Folders {
 
     // The photograph: shading across and down with noise, B,G,R, written
     // by the kit at JPEG quality factor 30.
-    void writePhotograph()
+    void writePhotograph(const QString& name = QStringLiteral("photo.jpg"), int32_t width = PictureWidth,
+        int32_t height = PictureHeight)
     {
         kit::KitBitmap bitmap;
-        ASSERT_EQ(kit::CreateBitmap(bitmap, 0, PictureWidth, PictureHeight, 24, nullptr), kit::Success);
+        ASSERT_EQ(kit::CreateBitmap(bitmap, 0, width, height, 24, nullptr), kit::Success);
         uint32_t state = 0x9E3779B9u;
-        for (int32_t y = 0; y < PictureHeight; ++y) {
+        for (int32_t y = 0; y < height; ++y) {
             uint8_t* row = bitmap.row(y);
-            for (int32_t x = 0; x < PictureWidth; ++x) {
+            for (int32_t x = 0; x < width; ++x) {
                 state ^= state << 13;
                 state ^= state >> 17;
                 state ^= state << 5;
@@ -72,7 +76,7 @@ struct PictureFilePins : ::testing::Test, designtest::Folders {
                 row[3 * x + 2] = uint8_t(((x + y) / 9) ^ (noise << 2));
             }
         }
-        ASSERT_EQ(kit::SaveFile(path(QStringLiteral("photo.jpg")), bitmap, kit::Jpeg, 24, 30), kit::Success);
+        ASSERT_EQ(kit::SaveFile(path(name), bitmap, kit::Jpeg, 24, 30), kit::Success);
     }
 };
 
@@ -95,6 +99,20 @@ TEST_F(PictureFilePins, OpenedJpegAndExportedPng)
     ASSERT_EQ(SaveToFile(layered.document, designs(), QStringLiteral("layered.png"), 2, ftPng), 0u);
     all.mix(fileHash(QStringLiteral("layered.png")));
     EXPECT_EQ(all.value, 0x6f4a935faf324204ull) << std::hex << "0x" << all.value;
+}
+
+TEST_F(PictureFilePins, OpenedLargeJpeg)
+{
+    const QString name = QStringLiteral("large.jpg");
+    writePhotograph(name, 2051, 1957);
+    PinHash all;
+    all.mix(fileHash(name));
+    for (uint16_t bits : {uint16_t(24), uint16_t(8)}) {
+        Design opened;
+        ASSERT_EQ(LoadByType(opened.document, designs(), name, ftByExtension, bits, false), 0u);
+        all.mix(designHash(opened));
+    }
+    EXPECT_EQ(all.value, 0xa3c05ff0095578d4ull) << std::hex << "0x" << all.value;
 }
 
 } // namespace

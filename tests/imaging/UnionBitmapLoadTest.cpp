@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -165,6 +166,38 @@ TEST_F(UnionBitmapLoadTest, JpegLoadsInFullColour)
     EXPECT_LE(worst, 12);
 }
 
+// A full-colour picture is decoded row by row into the tiles: no copy of
+// the whole picture stands beside them while it loads. The picture's
+// pixels, and the tiles' grid on its edges, come in as a whole load gives
+// them.
+TEST_F(UnionBitmapLoadTest, FullColourPicturesGoIntoTheTilesWithoutAWholeCopy)
+{
+    constexpr int32_t Width = 3001, Height = 2411;
+    const uint64_t pictureBytes = uint64_t(Width) * Height * 3;
+    for (const auto& [name, format] : {std::pair {"big.jpg", kit::Jpeg}, std::pair {"big.png", kit::Png}}) {
+        SCOPED_TRACE(name);
+        QString path;
+        kit::KitBitmap whole;
+        {
+            path = write(name, makePicture(Width, Height, 24, format == kit::Jpeg), format, 24);
+            ASSERT_EQ(kit::LoadFile(path, whole, 24, nullptr), kit::Success);
+        }
+        TUnionBitmap image;
+        lumora::test::ResetPeakResident();
+        const uint64_t before = lumora::test::ResidentBytes();
+        ASSERT_EQ(image.LoadFromFile(path), 1);
+        const uint64_t grown = lumora::test::PeakResidentBytes() - before;
+        // The tiles themselves, and a little for the decoder and the file.
+        EXPECT_LT(grown, pictureBytes + pictureBytes / 2) << grown / 1024 << " KiB";
+        ASSERT_EQ(image.BitsPerPixel, 24);
+        int wrong = 0;
+        for (int32_t y : {0, 479, 480, 2400, Height - 1})
+            for (int32_t x : {0, 479, 480, 2880, Width - 1})
+                wrong += colourAt(image, x, y) != kit::GetPixelColor(whole, y, x);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(UnionBitmapLoadTest, EpsLoadsThroughGhostscript)
 {
     if (QStandardPaths::findExecutable("gs").isEmpty())
@@ -255,6 +288,10 @@ TEST_F(UnionBitmapLoadTest, BadFilesFailQuickly)
     const QByteArray bmp = readBytes(write("good.bmp", makePicture(600, 500, 24), kit::Bmp, 24));
     const QByteArray png = readBytes(write("good.png", makePicture(600, 500, 24), kit::Png, 24));
     const QByteArray palettePng = readBytes(write("good8.png", makePicture(600, 500, 8), kit::Png, 8));
+    const QByteArray jpeg = readBytes(write("good.jpg", makePicture(600, 500, 24, true), kit::Jpeg, 24));
+    // Entropy-coded bytes overwritten past the first rows.
+    QByteArray damagedJpeg = jpeg;
+    damagedJpeg.replace(jpeg.size() / 2, 64, QByteArray(64, '\xFF'));
     QByteArray hugeBmp = bmp.left(4000);
     hugeBmp[18] = char(0x40), hugeBmp[19] = char(0x9C), hugeBmp[22] = char(0x40), hugeBmp[23] = char(0x9C);
     struct Case {
@@ -270,6 +307,8 @@ TEST_F(UnionBitmapLoadTest, BadFilesFailQuickly)
         {"BMP claiming 40000 x 40000", writeBytes("huge.bmp", hugeBmp)},
         {"PNG cut in its pixels", writeBytes("cut.png", png.left(png.size() / 2))},
         {"8-bit PNG cut", writeBytes("cut8.png", palettePng.left(palettePng.size() / 2))},
+        {"JPEG cut in its pixels", writeBytes("cut.jpg", jpeg.left(jpeg.size() / 2))},
+        {"JPEG damaged in its pixels", writeBytes("damaged.jpg", damagedJpeg)},
     };
     for (const Case& c : cases) {
         TUnionBitmap image;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 using namespace opstest;
 
 namespace {
@@ -89,6 +93,51 @@ TEST_F(UnionBitmapOpsResizeTest, DepthChangesKeepBlankTilesBlank)
     };
     EXPECT_EQ(colourAt(2300, 1900), 0x4080C0u);
     EXPECT_EQ(colourAt(100, 100), 0x102030u);
+}
+
+// A large full-colour image reduced to 256 colours is mapped tile by tile
+// into its 8-bit tiles: no full-colour copy of it is made on the way.
+TEST_F(UnionBitmapOpsResizeTest, ALargeFullColourImageIsReducedWithoutAFullColourCopy)
+{
+    constexpr int32_t Width = 3000, Height = 2400;
+    const uint64_t colourBytes = uint64_t(Width) * Height * 3;
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(Width, Height, nullptr, 24));
+    {
+        std::vector<uint8_t> rows(colourBytes);
+        for (int32_t y = 0; y < Height; ++y)
+            for (int32_t x = 0; x < Width; ++x) {
+                uint8_t* p = rows.data() + (size_t(y) * Width + size_t(x)) * 3;
+                p[0] = uint8_t(x / 12);
+                p[1] = uint8_t(y / 10);
+                p[2] = uint8_t((x + y) / 23);
+            }
+        ASSERT_TRUE(image.PutRows(rows.data(), Width * 3, false));
+    }
+    lumora::test::ResetPeakResident();
+    const uint64_t before = lumora::test::ResidentBytes();
+    ASSERT_TRUE(image.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 250, nullptr));
+    const uint64_t grown = lumora::test::PeakResidentBytes() - before;
+    // The palette's sample (4 million pixels) and the 8-bit tiles, twice;
+    // the sanitizer's shadow memory on top. A full-colour copy would add
+    // the whole of colourBytes.
+#if defined(__SANITIZE_ADDRESS__)
+    const uint64_t limit = colourBytes + colourBytes / 7;
+#else
+    const uint64_t limit = colourBytes;
+#endif
+    EXPECT_LT(grown, limit) << grown / 1024 << " KiB";
+    ASSERT_EQ(image.BitsPerPixel, 8);
+    RGBQUAD reduced[256];
+    image.GetPalette(0, 256, reduced);
+    int worst = 0;
+    for (int32_t y : {0, 479, 480, 2399})
+        for (int32_t x : {0, 479, 480, 2999}) {
+            const RGBQUAD& c = reduced[image.GetPixel(x, y) & 0xFF];
+            worst = std::max({worst, std::abs(c.blue - x / 12), std::abs(c.green - y / 10),
+                std::abs(c.red - (x + y) / 23)});
+        }
+    EXPECT_LE(worst, 16);
 }
 
 TEST_F(UnionBitmapOpsResizeTest, OtherDepthsLeaveTheImageAlone)

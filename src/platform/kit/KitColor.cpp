@@ -165,6 +165,20 @@ int toDirectDepth(const KitBitmap& src, KitBitmap& out, int bpp)
 
 } // namespace
 
+PaletteMapper::PaletteMapper(const RgbQuad* palette, int colors)
+    : matcher_(std::make_unique<detail::PaletteMatcher>(palette, clampColors(colors, 8)))
+{
+}
+
+PaletteMapper::~PaletteMapper() = default;
+
+void PaletteMapper::mapRow(const uint8_t* bgr, int32_t width, uint8_t* indices)
+{
+    detail::PaletteMatcher& matcher = *matcher_;
+    for (int32_t x = 0; x < width; ++x, bgr += 3)
+        indices[x] = matcher.match(bgr[0], bgr[1], bgr[2]);
+}
+
 int ChangeColorResolution(const KitBitmap& src, KitBitmap& dst, int bpp, int flags, RgbQuad* palette, int colors)
 {
     if (!src.allocated || !IsSupportedDepth(bpp))

@@ -5,8 +5,13 @@
 #include "platform/kit/KitBitmap.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace kit {
+
+namespace detail {
+class PaletteMatcher;
+}
 
 // ChangeColorResolution flags.
 // Computes a palette of at most `colors` entries from the image (targets of up
@@ -35,6 +40,22 @@ int Fill(KitBitmap& bmp, uint32_t color);
 // computed), 16, 24 and 32. `colors` <= 0 means as many as the depth holds.
 int ChangeColorResolution(const KitBitmap& src, KitBitmap& dst, int bitsPerPixel, int flags, RgbQuad* palette,
     int colors);
+
+// Maps rows of 24-bit B,G,R pixels to the nearest of the first `colors`
+// entries of a palette, index for index as ChangeColorResolution with
+// ColorResUserPalette maps them. The matches found are kept for the rows
+// that follow, so one mapper serves a whole image of many tiles.
+class PaletteMapper {
+public:
+    PaletteMapper(const RgbQuad* palette, int colors);
+    ~PaletteMapper();
+    PaletteMapper(const PaletteMapper&) = delete;
+    PaletteMapper& operator=(const PaletteMapper&) = delete;
+    void mapRow(const uint8_t* bgr, int32_t width, uint8_t* indices);
+
+private:
+    std::unique_ptr<detail::PaletteMatcher> matcher_;
+};
 
 // Converts `width` 3-byte pixels from one colour-space tag to another
 // (in and out may be the same buffer).

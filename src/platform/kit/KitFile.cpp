@@ -17,12 +17,18 @@ namespace detail {
 namespace {
 
 thread_local const RowProgress* runningRowProgress = nullptr;
+thread_local LentSink* runningRowSink = nullptr;
 
 } // namespace
 
 const RowProgress* currentRowProgress()
 {
     return runningRowProgress;
+}
+
+LentSink* currentRowSink()
+{
+    return runningRowSink;
 }
 
 int MappedFile::open(const QString& path)
@@ -75,12 +81,21 @@ int RowCollector::begin(int32_t width, int32_t height, int bpp, const LoadRect& 
     if (r.col < 0 || r.row < 0 || r.width <= 0 || r.height <= 0 || int64_t(r.col) + r.width > width
         || int64_t(r.row) + r.height > height)
         return ErrorBadArgument;
+    bpp_ = bpp;
+    report_.begin(currentRowProgress(), r.height);
+    LentSink* lent = currentRowSink();
+    if (lent && !lent->taken && bpp == 24 && rect.width == 0) {
+        lent->taken = true;
+        if (!lent->sink->begin(width, height))
+            return ErrorNoMemory;
+        sink_ = lent;
+        scratch_.assign(size_t(bytesPerLineFor(width, bpp)), 0);
+        return Success;
+    }
     const int rc = allocate(out, r.width, r.height, bpp);
     if (rc != Success)
         return rc;
     out_ = &out;
-    bpp_ = bpp;
-    report_.begin(currentRowProgress(), r.height);
     direct_ = r.col == 0 && r.width == width;
     if (!direct_) {
         scratch_.assign(size_t(bytesPerLineFor(width, bpp)), 0);
@@ -102,6 +117,12 @@ void RowCollector::put(int32_t y)
     if (y < rect_.row || y >= rect_.row + rect_.height)
         return;
     report_.step();
+    if (sink_) {
+        // The decoder goes on to its end either way; the load then fails.
+        if (!sink_->failed && !sink_->sink->put(y, scratch_.data()))
+            sink_->failed = true;
+        return;
+    }
     if (direct_)
         return;
     uint8_t* to = out_->row(y - rect_.row);
@@ -341,9 +362,29 @@ private:
     const RowProgress* outer_;
 };
 
-int load(const QString& path, KitBitmap& bmp, int bitsPerPixel, const LoadRect& rect, const RowProgress& rows = {})
+// Lends a whole load's row sink to the decoders for its time.
+class LentRowSink {
+public:
+    explicit LentRowSink(RowSink* sink) : outer_(detail::runningRowSink)
+    {
+        lent_.sink = sink;
+        detail::runningRowSink = sink ? &lent_ : nullptr;
+    }
+    ~LentRowSink() { detail::runningRowSink = outer_; }
+    LentRowSink(const LentRowSink&) = delete;
+    LentRowSink& operator=(const LentRowSink&) = delete;
+    const LentSink& state() const { return lent_; }
+
+private:
+    LentSink lent_;
+    LentSink* outer_;
+};
+
+int load(const QString& path, KitBitmap& bmp, int bitsPerPixel, const LoadRect& rect, const RowProgress& rows = {},
+    RowSink* sink = nullptr)
 {
     const LentRowProgress lent(rows);
+    const LentRowSink lentSink(sink);
     try {
         MappedFile file;
         Sniff sniff;
@@ -354,6 +395,12 @@ int load(const QString& path, KitBitmap& bmp, int bitsPerPixel, const LoadRect& 
         rc = decodeNatural(file, sniff, rect, natural);
         if (rc != Success)
             return rc;
+        if (lentSink.state().failed)
+            return ErrorNoMemory;
+        if (lentSink.state().taken) {
+            bmp = std::move(natural);
+            return Success;
+        }
         return finishDepth(natural, bitsPerPixel, bmp);
     } catch (const std::bad_alloc&) {
         return ErrorNoMemory;
@@ -415,6 +462,11 @@ int LoadFile(const QString& path, KitBitmap& bmp, int bitsPerPixel, const FileIn
     if (bitsPerPixel == 0 && info && info->bitsPerPixel > 0)
         bitsPerPixel = info->bitsPerPixel > 8 ? 24 : 0;
     return load(path, bmp, bitsPerPixel, LoadRect {}, rows);
+}
+
+int LoadFileRows(const QString& path, RowSink& sink, KitBitmap& bmp, const RowProgress& rows)
+{
+    return load(path, bmp, 24, LoadRect {}, rows, &sink);
 }
 
 int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, int32_t width, int32_t height)

@@ -62,6 +62,28 @@ using RowProgress = std::function<void(int32_t done, int32_t rows)>;
 int LoadFile(const QString& path, KitBitmap& bmp, int bitsPerPixel, const FileInfo* info,
     const RowProgress& rows = {});
 
+// Takes the rows of a full-colour load as they are decoded, for a caller
+// that keeps pixels in pieces of its own (tiles): the picture then never
+// stands whole in memory. Calls come from the loading thread.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Before the first row: the picture's size. False (no memory) ends the
+    // load with ErrorNoMemory.
+    virtual bool begin(int32_t width, int32_t height) = 0;
+    // Row y as 24-bit B,G,R, width pixels. Rows come once each, in the
+    // order the file stores them (bottom-up files last row first). False
+    // (no memory) ends the load with ErrorNoMemory.
+    virtual bool put(int32_t y, const uint8_t* row) = 0;
+};
+
+// LoadFile at full colour, except that a picture a reader decodes row by
+// row at 24 bits goes to sink row by row: bmp is then left without pixels
+// (sink's begin was called). Any other picture loads into bmp as LoadFile
+// at 24 bits loads it, and sink hears nothing. A failed load may leave sink
+// with part of the rows.
+int LoadFileRows(const QString& path, RowSink& sink, KitBitmap& bmp, const RowProgress& rows = {});
+
 // The rectangle (col, row, width, height) of the file, at its stored depth;
 // the rectangle must lie inside the image.
 int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, int32_t width, int32_t height);

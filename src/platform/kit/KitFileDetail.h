@@ -95,9 +95,19 @@ private:
     int32_t band_ = 1;
 };
 
+// The row sink of the whole load running on this thread, if any, and
+// whether it has taken the rows or failed; set by LoadFileRows for its time.
+struct LentSink {
+    RowSink* sink = nullptr;
+    bool taken = false;
+    bool failed = false;
+};
+LentSink* currentRowSink();
+
 // Collects the rows of a rectangle from a decoder that produces whole rows at
 // the natural depth, top to bottom. For a rectangle as wide as the image the
-// decoder writes straight into the result.
+// decoder writes straight into the result; a whole 24-bit picture goes to
+// the running load's row sink instead, when it has one.
 class RowCollector {
 public:
     // ErrorBadArgument for a rectangle outside the image.
@@ -112,6 +122,7 @@ public:
 
 private:
     RowReport report_;  // to the running load's progress, if any
+    LentSink* sink_ = nullptr;  // the load's sink, once it took the rows
     KitBitmap* out_ = nullptr;
     LoadRect rect_;
     int bpp_ = 0;
