@@ -3,6 +3,12 @@
 // the middle of the screen.
 #include "viewer/ToolWindowPlaces.h"
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,4 +165,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChoosePlaceTest,
         ChooseCase { "beside the palette when it fits nowhere else", {}, QRect(0, 38, 1100, 690), { PaletteFrame }, {},
             QRect(222, 38, 1100, 690) }));
 
+// A tool window that grows once it is on screen (a page with more controls)
+// moves up to stay on screen, clear of the tool palette.
+TEST(ToolWindowGrowth, StaysOnScreenAndOffThePalette)
+{
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("File"));
+    frame.setGeometry(QApplication::primaryScreen()->availableGeometry());
+    frame.show();
+    TToolWindowPlaces places(frame, QString());
+    QWidget palette(&frame, Qt::Tool);
+    palette.setObjectName(QStringLiteral("Palette"));
+    palette.setGeometry(0, 40, 200, 120);
+    places.SetPalette(&palette);
+    palette.show();
+    QWidget tool(&frame, Qt::Tool);
+    tool.setObjectName(QStringLiteral("Tool"));
+    auto* page = new QWidget(&tool);
+    page->setMinimumSize(200, 100);
+    (new QVBoxLayout(&tool))->addWidget(page);
+    tool.show();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    tool.move(tool.x(), screen.bottom() - tool.frameGeometry().height() - 10);
+    QApplication::processEvents();
+
+    tool.resize(tool.width(), screen.height() / 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(tool.frameGeometry())) << "at y " << tool.y() << ", " << tool.height() << " high";
+    EXPECT_FALSE(tool.frameGeometry().intersects(palette.frameGeometry()));
+}
+
 } // namespace
+
