@@ -111,7 +111,8 @@ void TToolWindowPlaces::SetPalette(QWidget* palette)
 }
 
 QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, const QList<QRect>& tools,
-    const QList<QRect>& documents, const QRect& palette, const QRect& screen, const QRect& area, int gap)
+    const QList<QRect>& documents, const QRect& tabs, const QRect& palette, const QRect& screen, const QRect& area,
+    int gap)
 {
     QRect from = start;
     if (!kept.isNull()) {
@@ -123,7 +124,8 @@ QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, cons
     from.moveLeft(std::clamp(from.left(), area.left(), std::max(area.left(), area.right() + 1 - from.width())));
     from.moveTop(std::clamp(from.top(), area.top(), std::max(area.top(), area.bottom() + 1 - from.height())));
     const QList<QRect> paletteOnly = palette.isNull() ? QList<QRect>() : QList<QRect> { palette };
-    for (const QList<QRect>& taken : { tools + documents, tools, paletteOnly })
+    const QList<QRect> work = tabs.isNull() ? documents : documents + QList<QRect> { tabs };
+    for (const QList<QRect>& taken : { tools + work, tools + documents, tools, paletteOnly })
         if (const QRect place = NearestFreePlace(from, taken, area, gap); !place.isNull())
             return place;
     if (const QRect place = NearestFreePlace(from, paletteOnly, area, 0); !place.isNull())
@@ -351,8 +353,7 @@ QList<QRect> TToolWindowPlaces::otherToolWindows(const QWidget& window) const
     return places;
 }
 
-// The document windows as the workspace shows them, and the tab bar that
-// switches between them, on screen.
+// The document windows as the workspace shows them, on screen.
 QList<QRect> TToolWindowPlaces::shownDocuments() const
 {
     QList<QRect> places;
@@ -364,8 +365,6 @@ QList<QRect> TToolWindowPlaces::shownDocuments() const
         if (sub->isVisible() && !sub->isMinimized())
             if (const QRect place = QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) & shown; !place.isEmpty())
                 places << place;
-    if (const QRect tabs = documentTabs(); !tabs.isNull())
-        places << tabs;
     return places;
 }
 
@@ -399,7 +398,7 @@ void TToolWindowPlaces::settle(QWidget& window)
     }
     const QRect outer = outerEstimate(window);
     const QRect place = ChoosePlace(settling.kept, outer, otherToolWindows(window), shownDocuments(),
-        paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
+        documentTabs(), paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
     settling.outer = place.topLeft();
     settling.placed = true;
     if (place.topLeft() != outer.topLeft() || !frameKnown(window))
@@ -428,7 +427,8 @@ void TToolWindowPlaces::refit(QWidget& window)
     if (comingOnScreen_ || (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames()))
         return;
     const QRect outer = outerEstimate(window);
-    const QRect place = ChoosePlace(outer, outer, otherToolWindows(window), shownDocuments(), paletteOuter(window),
+    const QRect place = ChoosePlace(outer, outer, otherToolWindows(window), shownDocuments(), documentTabs(),
+        paletteOuter(window),
         screenArea(), workArea(outer.height()), Gap);
     if (place.topLeft() != outer.topLeft())
         moveOuter(window, place.topLeft());
