@@ -14,7 +14,9 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -109,7 +111,8 @@ void TToolWindowPlaces::SetPalette(QWidget* palette)
 }
 
 QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, const QList<QRect>& tools,
-    const QList<QRect>& documents, const QRect& palette, const QRect& screen, const QRect& area, int gap)
+    const QList<QRect>& documents, const QRect& tabs, const QRect& palette, const QRect& screen, const QRect& area,
+    int gap)
 {
     QRect from = start;
     if (!kept.isNull()) {
@@ -121,7 +124,8 @@ QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, cons
     from.moveLeft(std::clamp(from.left(), area.left(), std::max(area.left(), area.right() + 1 - from.width())));
     from.moveTop(std::clamp(from.top(), area.top(), std::max(area.top(), area.bottom() + 1 - from.height())));
     const QList<QRect> paletteOnly = palette.isNull() ? QList<QRect>() : QList<QRect> { palette };
-    for (const QList<QRect>& taken : { tools + documents, tools, paletteOnly })
+    const QList<QRect> work = tabs.isNull() ? documents : documents + QList<QRect> { tabs };
+    for (const QList<QRect>& taken : { tools + work, tools + documents, tools, paletteOnly })
         if (const QRect place = NearestFreePlace(from, taken, area, gap); !place.isNull())
             return place;
     if (const QRect place = NearestFreePlace(from, paletteOnly, area, 0); !place.isNull())
@@ -245,10 +249,13 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
         if (resize->oldSize().isValid() && resize->size().height() > resize->oldSize().height()) {
             const QRect outer = outerEstimate(*window);
             pushBelow(*window, QRect(outer.topLeft(), outer.size() - (resize->size() - resize->oldSize())));
+            refit(*window);
         }
     }
     if (type == QEvent::Show) {
+        comingOnScreen_ = true;
         comeOnScreen(*window);
+        comingOnScreen_ = false;
     } else if (window->isVisible() || type == QEvent::Hide) {
         if (window->isVisible() && frameKnown(*window))
             frameArrived(*window);
@@ -260,8 +267,10 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
             moveOuter(*window, settling.outer);
         }
         remember(*window);
-        if (type == QEvent::Hide)
+        if (type == QEvent::Hide) {
             settling_.remove(window->objectName());
+            restoredSizes_.remove(window->objectName());
+        }
     }
     return false;
 }
@@ -273,13 +282,11 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
     if (!restored_.contains(name)) {
         restored_.insert(name);
         order_.insert(name, ++shown_);
-        const auto saved = places_.constFind(name);
-        if (saved != places_.constEnd()) {
-            if (window.layout())
-                window.resize(
-                    (window.size() + saved->size() - outerPlace(window).size()).expandedTo(window.minimumSizeHint()));
-            kept = *saved;
-            moveOuter(window, saved->topLeft());
+        // Resizing the window remembers where it stands now.
+        if (places_.contains(name)) {
+            kept = places_.value(name);
+            restoreSize(window, kept.size());
+            moveOuter(window, kept.topLeft());
         } else {
             openNaturalSize(window);
             placedHere_.insert(name);
@@ -312,6 +319,7 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
 bool TToolWindowPlaces::movedFromItsPlace(const QWidget& window) const
 {
     return windowManagerFrames() && placedBySettling(window) && settling_.value(window.objectName()).tries < SettleTries
+        && (frameKnown(window) || !frameGuess_.isNull())
         && outerEstimate(window).topLeft() != settling_.value(window.objectName()).outer;
 }
 
@@ -360,32 +368,84 @@ QList<QRect> TToolWindowPlaces::shownDocuments() const
     return places;
 }
 
+// The tab bar beside the workspace, on screen; null when none shows.
+QRect TToolWindowPlaces::documentTabs() const
+{
+    const auto* area = frame_.findChild<QMdiArea*>();
+    if (!area || !area->parentWidget() || !frame_.isVisible())
+        return QRect();
+    for (const QTabBar* tabs : area->parentWidget()->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        if (tabs->isVisible())
+            return QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size());
+    return QRect();
+}
+
 // Puts a window that comes on screen at its place: where it was left when
 // that place is clear, else the nearest place clear of the work.
 void TToolWindowPlaces::settle(QWidget& window)
 {
+    Settling& settling = settling_[window.objectName()];
     // Before any frame is known (the windows that come up with the frame)
     // the places are guesses that would push windows onto each other; the
-    // frames' arrival places those windows apart.
-    if (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames())
+    // frames' arrival places those windows apart. A window with a kept
+    // place stays there.
+    if (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames()) {
+        if (!settling.kept.isNull()) {
+            settling.outer = settling.kept.topLeft();
+            settling.placed = true;
+        }
         return;
-    Settling& settling = settling_[window.objectName()];
-    const QRect outer = outerEstimate(window);
-    const QRect screen = screenArea();
-    QRect area = screen;
-    // Above the frame's status bar when the window fits there.
-    if (const auto* bar = frame_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
-        bar && bar->isVisible() && frame_.isVisible()) {
-        const int barTop = bar->mapToGlobal(QPoint(0, 0)).y();
-        if (barTop > area.top() + outer.height() && barTop <= area.bottom())
-            area.setBottom(barTop - 1);
     }
+    const QRect outer = outerEstimate(window);
     const QRect place = ChoosePlace(settling.kept, outer, otherToolWindows(window), shownDocuments(),
-        paletteOuter(window), screen, area, Gap);
+        documentTabs(), paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
     settling.outer = place.topLeft();
     settling.placed = true;
     if (place.topLeft() != outer.topLeft() || !frameKnown(window))
         moveOuter(window, place.topLeft());
+}
+
+// Where a tool window `height` pixels high may stand: the screen's area
+// below the menu bar, above the frame's status bar when it fits there.
+QRect TToolWindowPlaces::workArea(int height) const
+{
+    QRect area = screenArea();
+    if (const auto* bar = frame_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        bar && bar->isVisible() && frame_.isVisible()) {
+        const int barTop = bar->mapToGlobal(QPoint(0, 0)).y();
+        if (barTop > area.top() + height && barTop <= area.bottom())
+            area.setBottom(barTop - 1);
+    }
+    return area;
+}
+
+// A window that grew off the screen or over another tool window moves to
+// the nearest place where it is clear again, as when it came on screen,
+// and shrinks where it is taller than the screen.
+void TToolWindowPlaces::refit(QWidget& window)
+{
+    if (comingOnScreen_ || (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames()))
+        return;
+    const QRect outer = outerEstimate(window);
+    const QRect place = ChoosePlace(outer, outer, otherToolWindows(window), shownDocuments(), documentTabs(),
+        paletteOuter(window),
+        screenArea(), workArea(outer.height()), Gap);
+    if (place.topLeft() != outer.topLeft())
+        moveOuter(window, place.topLeft());
+    fit(window);
+}
+
+// A laid-out window restored from a kept outer size gets the inside that
+// makes it; the frame is the one it has or, until that is known, the one
+// guessed, corrected when it arrives.
+void TToolWindowPlaces::restoreSize(QWidget& window, QSize outer)
+{
+    if (!window.layout())
+        return;
+    const bool known = frameKnown(window);
+    window.resize(outer.shrunkBy(known ? frameOf(window) : frameGuess_).expandedTo(window.minimumSizeHint()));
+    if (!known && windowManagerFrames())
+        restoredSizes_.insert(window.objectName(), outer);
 }
 
 QRect TToolWindowPlaces::paletteOuter(const QWidget& window) const
@@ -407,13 +467,20 @@ void TToolWindowPlaces::logShowing(const QWidget& window) const
         return;
     const QSize natural = NaturalSize(window);
     const int menuBottom = frame_.menuBar() ? frame_.menuBar()->geometry().bottom() + 1 : 0;
-    log.write(QStringLiteral("shown 0x%1 %2 %3 %4 frame 0x%5 %6\n")
+    QRect tabs = documentTabs();
+    if (!tabs.isNull())
+        tabs.moveTopLeft(frame_.mapFromGlobal(tabs.topLeft()));
+    log.write(QStringLiteral("shown 0x%1 %2 %3 %4 frame 0x%5 %6 tabs %7 %8 %9 %10\n")
                   .arg(window.internalWinId(), 0, 16)
                   .arg(window.objectName())
                   .arg(natural.width())
                   .arg(natural.height())
                   .arg(frame_.internalWinId(), 0, 16)
                   .arg(menuBottom)
+                  .arg(tabs.x())
+                  .arg(tabs.y())
+                  .arg(tabs.width())
+                  .arg(tabs.height())
                   .toUtf8());
 }
 
@@ -449,6 +516,11 @@ void TToolWindowPlaces::openNaturalSize(QWidget& window) const
 void TToolWindowPlaces::frameArrived(QWidget& window)
 {
     learnFrame(window);
+    if (const auto restored = restoredSizes_.constFind(window.objectName()); restored != restoredSizes_.constEnd()) {
+        const QSize outer = *restored;
+        restoredSizes_.erase(restored);
+        restoreSize(window, outer);
+    }
     if (!unframed_.remove(window.objectName()) || placedBySettling(window))
         return;
     const int from = order_.value(window.objectName());
@@ -494,13 +566,20 @@ void TToolWindowPlaces::placeApart(QWidget& window)
 // created window whose frame it does not know yet at the point asked for,
 // so such a window is moved inside the frame it is taken to have; the
 // window manager then keeps the inside where it is and draws the frame
-// around it. A window just come on screen takes the new corner as its place.
+// around it. Before any frame is known the corner itself is asked for,
+// and the window manager puts the frame there. A window just come on
+// screen takes the new corner as its place.
 void TToolWindowPlaces::moveOuter(QWidget& window, QPoint outerTopLeft)
 {
     if (const auto it = settling_.find(window.objectName()); it != settling_.end() && it->placed)
         it->outer = outerTopLeft;
     if (frameKnown(window)) {
         window.move(outerTopLeft);
+        return;
+    }
+    if (frameGuess_.isNull() && window.windowHandle()) {
+        window.move(outerTopLeft);
+        window.windowHandle()->setFramePosition(outerTopLeft);
         return;
     }
     const QPoint inside = outerTopLeft + QPoint(frameGuess_.left(), frameGuess_.top());

@@ -11,17 +11,20 @@
 // Each time a tool window comes on screen it opens at its natural size, at
 // the place it was left at its last showing when that place is on screen
 // and meets no other tool window; else at the nearest place clear of the
-// other tool windows and the document windows the workspace shows, else
-// clear of the tool windows alone, else clear of the tool palette alone.
+// other tool windows, the document windows the workspace shows and their
+// tab bar, else of those but the tab bar, else of the tool windows alone,
+// else of the tool palette alone.
 // A window manager may move a window when it maps it or adds its frame:
 // for a while after it comes on screen, a window found elsewhere than its
 // place is put back. A tool window that grows pushes the tool windows it
-// comes to cover below it down.
+// comes to cover below it down, and moves to the nearest clear place on
+// screen when it runs off the screen or over another tool window.
 //
 // With LUMORA_TOOL_WINDOW_LOG naming a file, each showing appends a line
 // "shown <window id> <name> <natural width> <natural height> frame <frame's
-// window id> <menu bar bottom in the frame>", for tests that read the
-// frames from the window system.
+// window id> <menu bar bottom in the frame> tabs <x> <y> <width> <height>"
+// (the document tab bar in the frame, all 0 when none shows), for tests
+// that read the frames from the window system.
 #pragma once
 
 #include <QHash>
@@ -72,11 +75,13 @@ public:
     // Where a window of `start`'s size opens: at `kept` (a null rectangle:
     // none) when it lies in `screen` and meets none of `tools`; else at the
     // place inside `area` (a part of `screen`) nearest to `kept` (or
-    // `start`) clear of `tools` and `documents`, else of `tools`, else of
+    // `start`) clear of `tools`, `documents` and their tab bar `tabs` (null:
+    // none), else of `tools` and `documents`, else of `tools`, else of
     // `palette`, keeping `gap` pixels from them; else inside `area` where
     // it stands.
     static QRect ChoosePlace(const QRect& kept, const QRect& start, const QList<QRect>& tools,
-        const QList<QRect>& documents, const QRect& palette, const QRect& screen, const QRect& area, int gap);
+        const QList<QRect>& documents, const QRect& tabs, const QRect& palette, const QRect& screen,
+        const QRect& area, int gap);
 
     // The part of `area` left to document windows: between the tool windows
     // standing at its left and those standing at its right, `gap` pixels
@@ -106,10 +111,14 @@ private:
     bool movedFromItsPlace(const QWidget& window) const;
     bool placedBySettling(const QWidget& window) const;
     QRect paletteOuter(const QWidget& window) const;
+    QRect workArea(int height) const;
+    void refit(QWidget& window);
+    void restoreSize(QWidget& window, QSize outer);
     void logShowing(const QWidget& window) const;
     void pushBelow(const QWidget& window, const QRect& before);
     QList<QRect> otherToolWindows(const QWidget& window) const;
     QList<QRect> shownDocuments() const;
+    QRect documentTabs() const;
     void learnFrame(const QWidget& window);
     QRect outerEstimate(const QWidget& window) const;
     QRect screenArea() const;
@@ -145,4 +154,7 @@ private:
     };
     QHash<QString, Settling> settling_;
     int settleSerial_ = 0;
+    bool comingOnScreen_ = false;
+    // The outer sizes of windows restored before their frames were known.
+    QHash<QString, QSize> restoredSizes_;
 };

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -28,6 +29,7 @@ struct Shown {
     int naturalWidth = 0;
     QString frameId;
     int menuBottom = 0;  // in the frame
+    QRect tabs;  // the document tab bar in the frame; null when none shows
 };
 
 struct Placed {
@@ -90,6 +92,37 @@ public:
                                       .contains(QStringLiteral("window id")); }))
             return QStringLiteral("openbox did not start");
 
+        return StartProgram();
+    }
+
+    // Closes the program as a user would and starts it again; an empty
+    // text when it came back.
+    QString Restart()
+    {
+        if (const std::optional<Shown> p = palette())
+            X(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), p->frameId,
+                                             QStringLiteral("key"), QStringLiteral("alt+F4") });
+        // Opening a tool may leave the design marked as changed: not saved.
+        if (!program_.waitForFinished(3000))
+            X(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("n") });
+        if (!program_.waitForFinished(15000))
+            return QStringLiteral("the program did not close");
+        QFile::remove(logName());
+        return StartProgram();
+    }
+
+    // The windows on screen by name, with their frames.
+    QMap<QString, QRect> Frames() const
+    {
+        QMap<QString, QRect> frames;
+        for (const Shown& s : ShownWindows())
+            if (const std::optional<Placed> placed = Frame(s.id))
+                frames.insert(s.name, placed->outer);
+        return frames;
+    }
+
+    QString StartProgram()
+    {
         QImage design(800, 600, QImage::Format_Indexed8);
         design.setColorCount(256);
         for (int i = 0; i < 256; ++i)
@@ -116,8 +149,9 @@ public:
             return shown;
         for (const QByteArray& line : log.readAll().split('\n')) {
             const QStringList f = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
-            if (f.size() == 8 && f[0] == QLatin1String("shown"))
-                shown.push_back({ f[1], f[2], f[3].toInt(), f[6], f[7].toInt() });
+            if (f.size() == 13 && f[0] == QLatin1String("shown"))
+                shown.push_back({ f[1], f[2], f[3].toInt(), f[6], f[7].toInt(),
+                    QRect(f[9].toInt(), f[10].toInt(), f[11].toInt(), f[12].toInt()) });
         }
         return shown;
     }
@@ -208,8 +242,8 @@ QString text(const QRect& r)
 // Clicks each tool's button twice round, `paceMs` apart, and tells every
 // window that opened over the menu bar, the palette or a window the same
 // click opened (a tool with two windows), off the screen, narrower than its
-// contents ask, or not at all.
-QStringList OpenEachTwice(XSession& x, const std::vector<int>& tags, int paceMs)
+// contents ask, or not at all; with `roomy`, also over the document tab bar.
+QStringList OpenEachTwice(XSession& x, const std::vector<int>& tags, int paceMs, bool roomy)
 {
     QStringList faults;
     const std::optional<Shown> palette = x.palette();
@@ -248,6 +282,9 @@ QStringList OpenEachTwice(XSession& x, const std::vector<int>& tags, int paceMs)
                     faults << window + QStringLiteral(": over the tool palette ") + text(paletteFrame->outer);
                 if (!screen.contains(placed->outer))
                     faults << window + QStringLiteral(": off the screen");
+                if (const QRect tabs = shown.tabs.translated(frame->inside.topLeft());
+                    roomy && !shown.tabs.isNull() && placed->outer.intersects(tabs))
+                    faults << window + QStringLiteral(": over the document tab bar ") + text(tabs);
                 if (placed->inside.width() < shown.naturalWidth)
                     faults << window + QStringLiteral(": narrower than its contents (%1)").arg(shown.naturalWidth);
             }
@@ -255,25 +292,56 @@ QStringList OpenEachTwice(XSession& x, const std::vector<int>& tags, int paceMs)
     return faults;
 }
 
-void CheckPlaces(QSize screen, const std::vector<int>& quickTools, const std::vector<int>& slowTools)
+// `roomy`: the screen has room for every tool window beside the design.
+void CheckPlaces(QSize screen, const std::vector<int>& quickTools, const std::vector<int>& slowTools, bool roomy)
 {
     if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     XSession x;
     const QString failed = x.Start(screen);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    const QStringList faults = OpenEachTwice(x, quickTools, 500) + OpenEachTwice(x, slowTools, 1200);
+    const QStringList faults = OpenEachTwice(x, quickTools, 500, roomy) + OpenEachTwice(x, slowTools, 1200, roomy);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 TEST(ToolWindowPlacement, FullHdScreenAtBothPaces)
 {
-    CheckPlaces(QSize(1920, 1080), SomeTools, WholePalette);
+    CheckPlaces(QSize(1920, 1080), SomeTools, WholePalette, true);
 }
 
 TEST(ToolWindowPlacement, LaptopScreenAtBothPaces)
 {
-    CheckPlaces(QSize(1366, 768), WholePalette, SomeTools);
+    CheckPlaces(QSize(1366, 768), WholePalette, SomeTools, false);
+}
+
+// The windows that come up with the frame and those a tool opens (Jacquard
+// and its weave textures, laid out by Qt) come back after a restart where
+// they were and as large as they were.
+TEST(ToolWindowPlacement, PlacesAndSizesKeptOverARestart)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    QString failed = x.Start(QSize(1920, 1080));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const auto openJacquard = [&] {
+        const std::optional<Placed> palette = x.Frame(x.palette()->id);
+        ASSERT_TRUE(palette);
+        x.Click(palette->inside.topLeft() + QPoint(23 % 8 * 24 + 19, 23 / 8 * 24 + 15));
+        QThread::msleep(2500);
+    };
+    openJacquard();
+    const QMap<QString, QRect> before = x.Frames();
+    ASSERT_TRUE(before.contains(QStringLiteral("TextureForm"))) << "the weave textures did not open";
+    for (int run = 2; run <= 3; ++run) {
+        failed = x.Restart();
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        openJacquard();
+        const QMap<QString, QRect> after = x.Frames();
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_EQ(text(after.value(it.key())).toStdString(), text(it.value()).toStdString())
+                << it.key().toStdString() << ", run " << run;
+    }
 }
 
 } // namespace

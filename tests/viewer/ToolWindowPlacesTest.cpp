@@ -3,6 +3,12 @@
 // the middle of the screen.
 #include "viewer/ToolWindowPlaces.h"
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,15 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentAreaTest,
 
 // Where a tool window opens each time it comes on screen: back where it was
 // left when that is on screen and meets no tool window, else the nearest
-// place clear of the tool windows and the design, else of the tool windows,
-// else of the tool palette alone; never over the palette while it fits
-// beside it.
+// place clear of the tool windows, the design and its tab bar, else of the
+// tool windows and the design, else of the tool windows, else of the tool
+// palette alone; never over the palette while it fits beside it.
 struct ChooseCase {
     const char* what;
     QRect kept;
     QRect start;
     QList<QRect> tools;  // the palette first
     QList<QRect> documents;
+    QRect tabs;  // the documents' tab bar
     QRect expected;
 };
 
@@ -132,7 +139,8 @@ TEST_P(ChoosePlaceTest, KeepsItsPlaceOrTheNearestClearOne)
     const ChooseCase& c = GetParam();
     const QRect area(0, 38, 1366, 700);
     EXPECT_EQ(
-        TToolWindowPlaces::ChoosePlace(c.kept, c.start, c.tools, c.documents, c.tools.value(0), area, area, Gap),
+        TToolWindowPlaces::ChoosePlace(
+            c.kept, c.start, c.tools, c.documents, c.tabs, c.tools.value(0), area, area, Gap),
         c.expected)
         << c.what;
 }
@@ -143,20 +151,55 @@ const QRect DesignWindow(222, 40, 830, 650);
 INSTANTIATE_TEST_SUITE_P(Cases, ChoosePlaceTest,
     ::testing::Values(
         ChooseCase { "back where it was left, over the design", QRect(300, 100, 383, 379), QRect(8, 195, 383, 379),
-            { PaletteFrame }, { DesignWindow }, QRect(300, 100, 383, 379) },
+            { PaletteFrame }, { DesignWindow }, {}, QRect(300, 100, 383, 379) },
         ChooseCase { "a kept place over the palette is not kept", QRect(0, 38, 383, 379), QRect(8, 195, 383, 379),
-            { PaletteFrame }, {}, QRect(0, 195, 383, 379) },
+            { PaletteFrame }, {}, {}, QRect(0, 195, 383, 379) },
         ChooseCase { "a kept place off the screen is not kept", QRect(1200, 600, 383, 379), QRect(8, 195, 383, 379),
-            { PaletteFrame }, {}, QRect(983, 359, 383, 379) },
+            { PaletteFrame }, {}, {}, QRect(983, 359, 383, 379) },
         ChooseCase { "a kept place over another tool window is not kept", QRect(1100, 60, 200, 100),
-            QRect(8, 195, 200, 100), { PaletteFrame, QRect(1100, 60, 212, 186) }, {}, QRect(1100, 254, 200, 100) },
+            QRect(8, 195, 200, 100), { PaletteFrame, QRect(1100, 60, 212, 186) }, {}, {}, QRect(1100, 254, 200, 100) },
         ChooseCase { "without a kept place, clear of the design", {}, QRect(8, 195, 300, 379), { PaletteFrame },
-            { DesignWindow }, QRect(1060, 195, 300, 379) },
+            { DesignWindow }, {}, QRect(1060, 195, 300, 379) },
         ChooseCase { "over the design where no place is clear of it", {}, QRect(8, 195, 383, 500), { PaletteFrame },
-            { QRect(0, 38, 1366, 700) }, QRect(8, 195, 383, 500) },
+            { QRect(0, 38, 1366, 700) }, {}, QRect(8, 195, 383, 500) },
         ChooseCase { "over other tool windows before the palette", {}, QRect(8, 195, 1000, 600),
-            { PaletteFrame, QRect(222, 38, 1144, 700) }, {}, QRect(222, 138, 1000, 600) },
+            { PaletteFrame, QRect(222, 38, 1144, 700) }, {}, {}, QRect(222, 138, 1000, 600) },
         ChooseCase { "beside the palette when it fits nowhere else", {}, QRect(0, 38, 1100, 690), { PaletteFrame }, {},
-            QRect(222, 38, 1100, 690) }));
+            {}, QRect(222, 38, 1100, 690) },
+        ChooseCase { "clear of the document tab bar", {}, QRect(8, 600, 200, 100), { PaletteFrame }, { DesignWindow },
+            QRect(0, 700, 1366, 32), QRect(8, 592, 200, 100) },
+        ChooseCase { "over the tab bar rather than the design", {}, QRect(1060, 50, 300, 680), { PaletteFrame },
+            { DesignWindow }, QRect(0, 706, 1366, 32), QRect(1060, 50, 300, 680) }));
+
+// A tool window that grows once it is on screen (a page with more controls)
+// moves up to stay on screen, clear of the tool palette.
+TEST(ToolWindowGrowth, StaysOnScreenAndOffThePalette)
+{
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("File"));
+    frame.setGeometry(QApplication::primaryScreen()->availableGeometry());
+    frame.show();
+    TToolWindowPlaces places(frame, QString());
+    QWidget palette(&frame, Qt::Tool);
+    palette.setObjectName(QStringLiteral("Palette"));
+    palette.setGeometry(0, 40, 200, 120);
+    places.SetPalette(&palette);
+    palette.show();
+    QWidget tool(&frame, Qt::Tool);
+    tool.setObjectName(QStringLiteral("Tool"));
+    auto* page = new QWidget(&tool);
+    page->setMinimumSize(200, 100);
+    (new QVBoxLayout(&tool))->addWidget(page);
+    tool.show();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    tool.move(tool.x(), screen.bottom() - tool.frameGeometry().height() - 10);
+    QApplication::processEvents();
+
+    tool.resize(tool.width(), screen.height() / 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(tool.frameGeometry())) << "at y " << tool.y() << ", " << tool.height() << " high";
+    EXPECT_FALSE(tool.frameGeometry().intersects(palette.frameGeometry()));
+}
 
 } // namespace
+
