@@ -8,7 +8,47 @@
 
 #include "platform/gdi/DeviceContext.h"
 
+#include <cstring>
+#include <vector>
+
 namespace {
+
+// Nearest reduction of a whole tile, row by row: target pixel (x, y) takes
+// source pixel (x * fw / cw, y * fh / ch), rounded down, as a COLORONCOLOR
+// stretch of the whole tile takes it. The next source row is fetched ahead
+// while a row is gathered: a tile row is only a few cache lines, too short
+// for the hardware to find the stride. False for depths it does not cover.
+bool reduceTile(const kit::KitBitmap& fine, kit::KitBitmap& coarse)
+{
+    const int bytes = fine.bitsPerPixel / 8;
+    if ((bytes != 1 && bytes != 3) || coarse.bitsPerPixel != fine.bitsPerPixel || coarse.width <= 0
+        || coarse.height <= 0 || fine.width <= 0 || fine.height <= 0)
+        return false;
+    thread_local std::vector<int32_t> columns;
+    columns.resize(size_t(coarse.width));
+    for (int32_t x = 0; x < coarse.width; ++x)
+        columns[size_t(x)] = int32_t(int64_t(x) * fine.width / coarse.width);
+    const size_t lineBytes = size_t(fine.width) * size_t(bytes);
+    auto sourceRow = [&](int32_t y) { return int32_t(int64_t(y) * fine.height / coarse.height); };
+    for (int32_t y = 0; y < coarse.height; ++y) {
+        if (y + 1 < coarse.height) {
+            const uint8_t* next = fine.row(sourceRow(y + 1));
+            for (size_t offset = 0; offset < lineBytes; offset += 64)
+                __builtin_prefetch(next + offset);
+        }
+        const uint8_t* __restrict s = fine.row(sourceRow(y));
+        uint8_t* __restrict d = coarse.row(y);
+        const int32_t* c = columns.data();
+        if (bytes == 1) {
+            for (int32_t x = 0; x < coarse.width; ++x)
+                d[x] = s[c[x]];
+        } else {
+            for (int32_t x = 0; x < coarse.width; ++x)
+                std::memcpy(d + 3 * x, s + 3 * size_t(c[x]), 3);
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -18,7 +58,7 @@ void TUnionBitmap::stretchLevel(int32_t tile, int32_t fineLevel, int32_t level)
     LoadTile(tile, level);
     kit::KitBitmap& fine = Tiles[fineLevel][size_t(tile)]->KitHandle;
     kit::KitBitmap& coarse = Tiles[level][size_t(tile)]->KitHandle;
-    if (!fine.allocated || !coarse.allocated)
+    if (!fine.allocated || !coarse.allocated || reduceTile(fine, coarse))
         return;
     // Contexts straight on the kit bitmaps: a tile held by line access is
     // Busy, and its preview must still be rebuilt.

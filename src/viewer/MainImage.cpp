@@ -813,6 +813,8 @@ void TMainImageForm::SetZoom(int zoomIn, int zoomOut, const QPoint* screenPoint)
     if (zoomIn < 1 || zoomOut < 1)
         return;
     if (zoomIn != iMainImage->ZoomIn || zoomOut != iMainImage->ZoomOut) {
+        // The view's new origin and the zoom reach the ruler one by one.
+        const TRulerUpdate rulerOnce(Ruler);
         iMainImage->ZoomChanged = true;
         BeforeZoomChange();
         if (screenPoint)

@@ -186,8 +186,11 @@ void TMainImageForm::sbVertScroll()
 void TMainImageForm::iMainImagePositionChange()
 {
     UpdateScrollRange();
-    Ruler->SetStartX(iMainImage->PositionX);
-    Ruler->SetStartY(iMainImage->PositionY);
+    {
+        const TRulerUpdate rulerOnce(Ruler);
+        Ruler->SetStartX(iMainImage->PositionX);
+        Ruler->SetStartY(iMainImage->PositionY);
+    }
     {
         const QSignalBlocker blockHorz(sbHorz), blockVert(sbVert);
         sbHorz->setValue(iMainImage->PositionX);

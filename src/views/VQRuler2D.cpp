@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -56,7 +57,24 @@ VQRuler2D::~VQRuler2D() = default;
 void VQRuler2D::repaintNow()
 {
     markShown_ = false;
+    if (updateDepth_ > 0) {
+        paintHeld_ = true;
+        return;
+    }
     Paint();
+}
+
+void VQRuler2D::BeginUpdate()
+{
+    ++updateDepth_;
+}
+
+void VQRuler2D::EndUpdate()
+{
+    if (updateDepth_ == 0 || --updateDepth_ > 0 || !paintHeld_)
+        return;
+    paintHeld_ = false;
+    repaintNow();
 }
 
 void VQRuler2D::SetDPI(int value)
@@ -212,15 +230,38 @@ QString VQRuler2D::TickLabel(TUnit unit, const TRulerScale& scale, int64_t numbe
 QImage& VQRuler2D::image()
 {
     const QSize size(std::max(width(), 1), std::max(height(), 1));
-    if (image_.size() != size)
+    if (image_.size() != size) {
         image_ = QImage(size, QImage::Format_RGB32);
+        drawnOn_ = 0;
+    }
     return image_;
+}
+
+// Back to the button face: only what was drawn on, where the rest holds it.
+void VQRuler2D::clearDrawn(QRgb face)
+{
+    if (drawnOn_ != face) {
+        image_.fill(face);
+    } else {
+        for (const QRect& area : drawn_) {
+            const QRect r = area.intersected(image_.rect());
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y)) + r.left();
+                std::fill(row, row + r.width(), face);
+            }
+        }
+    }
+    // The strips, their outlines, ticks and marks lie within Thick + 1
+    // pixels of an edge; labels add their cells as they are drawn.
+    const int w = image_.width(), h = image_.height(), band = Thick + 1;
+    drawn_ = {QRect(0, 0, w, band), QRect(0, h - band, w, band), QRect(0, 0, band, h), QRect(w - band, 0, band, h)};
+    drawnOn_ = face;
 }
 
 void VQRuler2D::Paint()
 {
     QImage& target = image();
-    target.fill(rulerButtonFace());
+    clearDrawn(rulerButtonFace());
     const TRulerScale scale = ScaleFor(AUnit, DPI, Zoom);
     {
         QPainter painter(&target);
@@ -321,6 +362,7 @@ void VQRuler2D::drawStrip(QPainter& painter, bool horizontal, const TRulerScale&
             continue;
         const QSize size(metrics.horizontalAdvance(label), metrics.height());
         const QRect cell(labelAt(end, size), size);
+        drawn_.push_back(cell);
         if (!clearLabel)
             painter.fillRect(cell, RulerWhite);
         painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, label);

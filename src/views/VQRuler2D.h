@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -53,6 +54,10 @@ public:
 
     // Draws both strips completely into the control.
     void Paint();
+    // Setters called between BeginUpdate and the matching EndUpdate repaint
+    // once, at EndUpdate, if any of them changed a value.
+    void BeginUpdate();
+    void EndUpdate();
     // Moves the position marks to bitmap point p.
     void PositionBar(const QPoint& p);
 
@@ -90,7 +95,35 @@ private:
     void invertLine(QPoint from, QPoint to);
     QImage& image();
 
+    void clearDrawn(QRgb face);
+
     QPoint lastMark_;
     bool markShown_ = false;
+    int updateDepth_ = 0;
+    bool paintHeld_ = false;
     QImage image_;
+    // What the last paint and the marks may have drawn on; every other
+    // pixel holds drawnOn_'s button face (none while it is 0).
+    std::vector<QRect> drawn_;
+    QRgb drawnOn_ = 0;
+};
+
+// The ruler's repaints held for a scope: one repaint when it ends.
+class TRulerUpdate {
+public:
+    explicit TRulerUpdate(VQRuler2D* ruler) : ruler_(ruler)
+    {
+        if (ruler_)
+            ruler_->BeginUpdate();
+    }
+    ~TRulerUpdate()
+    {
+        if (ruler_)
+            ruler_->EndUpdate();
+    }
+    TRulerUpdate(const TRulerUpdate&) = delete;
+    TRulerUpdate& operator=(const TRulerUpdate&) = delete;
+
+private:
+    VQRuler2D* ruler_;
 };

@@ -212,6 +212,61 @@ TEST_F(VQRuler2DDrawing, PositionMarksInvertAndComeOffAgain)
     EXPECT_EQ(ruler.pixels(), marked);
 }
 
+// A ruler drawn afresh with the settings of `shown`, for comparing pixels.
+QImage freshPixels(const VQRuler2D& shown)
+{
+    VQRuler2D fresh;
+    fresh.resize(shown.size());
+    fresh.SetThick(shown.Thick);
+    fresh.SetCoordinateSystem(shown.CoordinateSystem);
+    fresh.SetDPI(shown.DPI);
+    fresh.SetZoom(shown.Zoom);
+    fresh.SetStartX(shown.StartX);
+    fresh.SetStartY(shown.StartY);
+    fresh.Paint();
+    return fresh.pixels();
+}
+
+TEST_F(VQRuler2DDrawing, SettersHeldForAZoomStepRepaintOnceAtTheEnd)
+{
+    const QImage before = ruler.pixels();
+    {
+        const TRulerUpdate once(&ruler);
+        ruler.SetStartX(300);
+        ruler.SetStartY(120);
+        ruler.SetZoom(0.5);
+        EXPECT_EQ(ruler.pixels(), before);  // nothing drawn halfway
+    }
+    EXPECT_NE(ruler.pixels(), before);
+    EXPECT_EQ(ruler.pixels(), freshPixels(ruler));
+    // A scope where nothing changed leaves the pixels, marks included.
+    ruler.PositionBar(QPoint(30, 40));
+    const QImage marked = ruler.pixels();
+    {
+        const TRulerUpdate once(&ruler);
+        ruler.SetStartX(300);
+    }
+    EXPECT_EQ(ruler.pixels(), marked);
+}
+
+// Labels wider than a thin strip reach into the inside; a repaint that
+// clears only what was drawn must still take away every old label.
+TEST_F(VQRuler2DDrawing, RepaintsLeaveNothingOfEarlierLabels)
+{
+    ruler.resize(260, 220);
+    ruler.SetThick(9);
+    for (const TCoordinateSystem system : {csTopLeft, csBottomLeft, csBottomRight}) {
+        ruler.SetCoordinateSystem(system);
+        for (const int start : {0, 12345, 987654, 33, 7}) {
+            ruler.PositionBar(QPoint(start + 20, start * 3 + 30));
+            ruler.SetStartX(start);
+            ruler.SetStartY(start * 3 + 1);
+            ruler.SetZoom(start % 2 ? 0.25 : 3.0);
+            ASSERT_EQ(ruler.pixels(), freshPixels(ruler)) << int(system) << " " << start;
+        }
+    }
+}
+
 TEST_F(VQRuler2DDrawing, TheStartScrollsTheTicks)
 {
     ruler.SetStartX(15);  // the first tick is number 2, five pixels in
