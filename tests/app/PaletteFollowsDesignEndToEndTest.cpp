@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <map>
 
 namespace {
@@ -115,6 +116,43 @@ TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsP
     EXPECT_EQ(wrong, 0) << "pixels of the rectangle not in entry " << red;
     const uint8_t middle = pixels[size_t(box.center().y() * image.Width + box.center().x())];
     EXPECT_EQ(entry(middle), colour);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Grouping Finish (256) fills the new window's palette after the window is
+// made: the pen preview shows the palette window's chosen colour from the
+// start, and again whenever another design window is made active by its tab.
+TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewShowsTheChosenColourAfterGroupingFinishAndAtEachWindowChange)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        pickColour(3 + 9 * k);
+        stroke({ 5, 10 + 30 * k }, { DesignWidth - 5, 20 + 30 * k });
+    }
+    TMainImageForm* source = MainImageForm;
+    press(MainMenuForm->Button(TToolTag::sbGrouping));
+    ASSERT_NE(NewGroupingForm, nullptr);
+    press(NewGroupingForm->BtnFinish256);
+    QCoreApplication::processEvents();
+    TMainImageForm* grouped = MainImageForm;
+    ASSERT_NE(grouped, source);
+    ASSERT_NE(PenManagerForm, nullptr);
+    const auto preview = [] { return rgbOf(PenManagerForm->PenShape->BrushColor()); };
+    const auto chosen = [] { return entry(PaletteForm->DIB256Palette->GetChoiceIndex()); };
+    EXPECT_NE(chosen(), qRgb(0, 0, 0)) << "a grouped colour is chosen";
+    EXPECT_EQ(preview(), chosen()) << "after Finish (256)";
+
+    QTabBar* tabs = MainForm->rztabctrlCanvas;
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 2);
+    for (auto [tab, window] : { std::pair { 0, source }, std::pair { 1, grouped }, std::pair { 0, source } }) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainImageForm, window);
+        EXPECT_EQ(preview(), chosen()) << "after the tab of window " << tab;
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
