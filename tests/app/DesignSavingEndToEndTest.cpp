@@ -11,6 +11,7 @@
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
+#include "foundation/Dialog_F.h"
 #include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
 #include "palette/APMenu_F.h"
@@ -20,6 +21,7 @@
 #include "vectorio/VstLoad.h"
 #include "views/VQLayerImage.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <vector>
@@ -195,6 +198,13 @@ TEST_F(DesignSavingEndToEndTest, SaveAsOfAWorkAreaKeepsTheDesignsNameForEveryTyp
     };
     startFrame();
     const QString question = MessageStrings.GetString(88);
+    // A picture type's options dialog (JPEG quality) is taken as it comes.
+    QTimer options;
+    QObject::connect(&options, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    options.start(20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.whole);
         const QString folder = designs + QStringLiteral("/depth%1").arg(c.depth);

@@ -1,5 +1,5 @@
 // The Full View while the vector tool is open: each edit (a drawn object,
-// Proportion Run, Changing Color, undo and redo) shows on its picture when
+// Proportion Run, a move by the mouse, Changing Color, undo and redo) shows on its picture when
 // it is made, read from what the picture holds on screen (nothing asks it
 // to repaint).
 #include "VectorCanvasInput.h"
@@ -35,6 +35,21 @@ protected:
             for (int x = 0; x < shown.width(); ++x)
                 n += (shown.pixel(x, y) & 0xFFFFFFu) == (c & 0xFFFFFFu);
         return n;
+    }
+    // The mean column of the pixels shown in the colour c.
+    static double shownMeanXOf(QRgb c)
+    {
+        QCoreApplication::processEvents();
+        const QImage shown = FullViewForm->Image->GetCanvas()->image()->convertToFormat(QImage::Format_RGB32);
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if ((shown.pixel(x, y) & 0xFFFFFFu) == (c & 0xFFFFFFu)) {
+                    sum += x;
+                    ++n;
+                }
+        return n ? sum / n : -1;
     }
     static void type(QLineEdit* edit, const char* text)
     {
@@ -77,6 +92,16 @@ TEST_F(VectorOverviewEndToEnd, TheFullViewFollowsEachVectorEditWhileTheToolIsOpe
     const int scaled = shownPixelsOf(first);
     EXPECT_LT(scaled, whole / 2) << "the rectangle after Proportion Run";
     EXPECT_GT(scaled, quarter / 2);
+
+    // Dragged by its left edge 60 pixels to the right: the picture shows it
+    // there as soon as the button is let go.
+    const auto bounds = objects()[0]->Bounds;
+    const int middle = (bounds.top + bounds.bottom) / 2;
+    const double leftAt = shownMeanXOf(first);
+    drag({ bounds.left, middle }, { bounds.left + 60, middle });
+    ASSERT_EQ(objects()[0]->Bounds.left, bounds.left + 60);
+    EXPECT_NEAR(shownMeanXOf(first) - leftAt, 60 * scale, 2) << "the moved rectangle";
+    EXPECT_GT(shownPixelsOf(first), quarter / 2);
 
     // Another palette colour put on its outline by Changing Color.
     const int outline = int(2 * (80 + 50) * scale);
