@@ -44,6 +44,28 @@ protected:
                 n += (shot.pixel(x, y) & 0xFFFFFFu) == (c & 0xFFFFFFu);
         return n;
     }
+    // A new full-colour design with count coloured strokes across it, gap
+    // pixels apart and width high, grouped into a new 256-colour window by
+    // Finish (256), which becomes the active one.
+    void groupedBy256(int count, int gap, int width)
+    {
+        startFrame();
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+        for (int k = 0; k < count; ++k) {
+            pickColour(3 + 9 * k);
+            stroke({ 5, 10 + gap * k }, { DesignWidth - 5, 10 + gap * k + width });
+        }
+        source = MainImageForm;
+        press(MainMenuForm->Button(TToolTag::sbGrouping));
+        ASSERT_NE(NewGroupingForm, nullptr);
+        press(NewGroupingForm->BtnFinish256);
+        QCoreApplication::processEvents();
+        ASSERT_NE(MainImageForm, source);
+    }
+    // The design the last grouping started from.
+    TMainImageForm* source = nullptr;
+
     // The entry most pixels of the design hold that is neither black nor
     // white.
     static int commonColourEntry()
@@ -62,21 +84,9 @@ protected:
 
 TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsPaletteColourOnTheOverviewAndRasterized)
 {
-    startFrame();
-    // A full-colour design with six coloured strokes over its upper part,
-    // grouped into a new 256-colour window by Finish (256).
-    newSmallDesign(24);
-    ASSERT_NE(MainImageForm, nullptr);
-    for (int k = 0; k < 6; ++k) {
-        pickColour(3 + 9 * k);
-        stroke({ 5, 10 + 20 * k }, { DesignWidth - 5, 16 + 20 * k });
-    }
-    press(MainMenuForm->Button(TToolTag::sbGrouping));
-    ASSERT_NE(NewGroupingForm, nullptr);
-    TMainImageForm* source = MainImageForm;
-    press(NewGroupingForm->BtnFinish256);
-    QCoreApplication::processEvents();
-    ASSERT_NE(MainImageForm, source);
+    // Six coloured strokes over the design's upper part.
+    groupedBy256(6, 20, 6);
+    ASSERT_FALSE(HasFatalFailure());
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_EQ(image.BitsPerPixel, 8);
     const int red = commonColourEntry();
@@ -124,20 +134,9 @@ TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsP
 // start, and again whenever another design window is made active by its tab.
 TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewShowsTheChosenColourAfterGroupingFinishAndAtEachWindowChange)
 {
-    startFrame();
-    newSmallDesign(24);
-    ASSERT_NE(MainImageForm, nullptr);
-    for (int k = 0; k < 4; ++k) {
-        pickColour(3 + 9 * k);
-        stroke({ 5, 10 + 30 * k }, { DesignWidth - 5, 20 + 30 * k });
-    }
-    TMainImageForm* source = MainImageForm;
-    press(MainMenuForm->Button(TToolTag::sbGrouping));
-    ASSERT_NE(NewGroupingForm, nullptr);
-    press(NewGroupingForm->BtnFinish256);
-    QCoreApplication::processEvents();
+    groupedBy256(4, 30, 10);
+    ASSERT_FALSE(HasFatalFailure());
     TMainImageForm* grouped = MainImageForm;
-    ASSERT_NE(grouped, source);
     ASSERT_NE(PenManagerForm, nullptr);
     const auto preview = [] { return rgbOf(PenManagerForm->PenShape->BrushColor()); };
     const auto chosen = [] { return entry(PaletteForm->DIB256Palette->GetChoiceIndex()); };
