@@ -165,6 +165,11 @@ public:
     {
         return type == ftT3d || type == ftT3dOlder || (next_ && next_->WritesType(type));
     }
+    // A 3D design is written whole, work area or not.
+    bool WritesWorkAreaOnly(uint8_t type) const override
+    {
+        return type != ftT3d && type != ftT3dOlder && next_ && next_->WritesWorkAreaOnly(type);
+    }
     TMessageCode Save3DData(TDesignDocument& document, QIODevice& file, const DesignFileHeader& header) override
     {
         TMainImageForm* canvas = canvasOf(document);

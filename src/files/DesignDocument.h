@@ -116,6 +116,9 @@ public:
     virtual TMessageCode Save3DData(TDesignDocument& document, QIODevice& file, const DesignFileHeader& header) = 0;
     // Whether these routes write the type (one of the routed types).
     virtual bool WritesType(uint8_t type) const { return true; }
+    // Whether the type's writer keeps to the document's work area when one
+    // is drawn (the file then holds only the area).
+    virtual bool WritesWorkAreaOnly(uint8_t type) const { return false; }
 };
 // Set at start-up by the subsystem that provides the routes; none before.
 extern TDesignFileRoutes* DesignFileRoutes;

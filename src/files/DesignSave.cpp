@@ -417,7 +417,8 @@ bool SavesInPlace(uint8_t type)
 bool SavesWorkAreaOnly(const TDesignDocument& document, uint8_t type)
 {
     const TUnionBitmap* image = document.Image();
-    return image && !routedType(type) && CanWriteType(type) && workAreaOf(document, *image).masked;
+    const bool keepsToArea = !routedType(type) || (DesignFileRoutes && DesignFileRoutes->WritesWorkAreaOnly(type));
+    return image && keepsToArea && CanWriteType(type) && workAreaOf(document, *image).masked;
 }
 
 uint8_t DesignTypeForDepth(int bitsPerPixel)

@@ -12,7 +12,6 @@
 #include "grouping/Swatch.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
-#include "palette/PaletteForm.h"
 #include "platform/kit/KitColor.h"
 #include "tools/MainMenu.h"
 #include "viewer/FrameTools.h"
@@ -261,9 +260,9 @@ bool TNewGroupingForm::finishInto(int bitsPerPixel)
     }
     layer->MarkAllChanged();
     canvas->InitFullView();
-    canvas->iMainImage->Invalidate();
-    if (PaletteForm)
-        PaletteForm->SetPalette(canvas->Palette.get());
+    // The new window's palette was filled after the window was made: its
+    // views (canvas, palette window, pen preview) take it as it is now.
+    RefreshImageAndPalette();
     shrinkToImage(*canvas, imageBitmap->Width, imageBitmap->Height, sbVert->width(), sbHorz->height());
 
     canClose = true;

@@ -26,6 +26,11 @@ public:
     {
         return type == ftSvg || type == ftVst || (next_ && next_->WritesType(type));
     }
+    // Both write only the objects of a drawn work area.
+    bool WritesWorkAreaOnly(uint8_t type) const override
+    {
+        return type == ftSvg || type == ftVst || (next_ && next_->WritesWorkAreaOnly(type));
+    }
 
     // The SVG document of the current layer's objects (work area only when
     // one is selected): ErrWriteFile when a text cannot be written, and

@@ -78,7 +78,10 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };
-    link_.AfterUndo = [this] { UpdatePanels(); };
+    link_.AfterUndo = [this] {
+        UpdatePanels();
+        refreshOverview();
+    };
     link_.BeginMirror = [this] { BeginMirrorEditing(); };
     link_.FinishMirror = [this] { return FinishMirrorEditing(false); };
     link_.DiscardFloating = [this] { DiscardFloating(); };
@@ -419,6 +422,7 @@ void TVectorForm::UndoStep(bool redo)
     if (form_ && VecDraw)
         VecDraw->UndoVector(*form_, redo);
     UpdatePanels();
+    refreshOverview();
     // A step that took a text back ends its edit: the keys are shortcuts again.
     syncEditMode();
 }
@@ -487,6 +491,20 @@ void TVectorForm::repaintView()
     updateCurveTextButton();
 }
 
+bool TVectorForm::dragUnderWay() const
+{
+    return dragging_ || patternDragging_ || frameDrag_ != FrameDrag::None || objectMode_.Dragging()
+        || pointMode_.Dragging();
+}
+
+void TVectorForm::refreshOverview()
+{
+    if (!form_ || !form_->iMainImage || dragUnderWay())
+        return;
+    VQLayerImage& view = *form_->iMainImage;
+    view.FullViewUpdateRect(0, 0, view.GetCanvasWidth(), view.GetCanvasHeight());
+}
+
 void TVectorForm::dropStroke()
 {
     stroke_.Clear();
@@ -516,6 +534,7 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
     }
     UpdateUndoButtons();
     repaintView();
+    refreshOverview();
 }
 
 void TVectorForm::finishPath(bool closed)

@@ -723,6 +723,10 @@ private:
     // preview on the bound design.
     void dropDrags();
     void repaintView();
+    // The Full View shows the objects as a command or a finished object left
+    // them; a drag under way reaches it when it ends.
+    void refreshOverview();
+    bool dragUnderWay() const;
     void paintPreview(QPainter& painter, const TVecPaintSettings& settings);
     std::unique_ptr<TVecData> placedPart() const;
     TPenPreview penPreview(const QColor& ink) const;

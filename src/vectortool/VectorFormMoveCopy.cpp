@@ -159,6 +159,7 @@ bool TVectorForm::DiscardFloating()
     floatObjects_.clear();
     UpdatePanels();
     repaintView();
+    refreshOverview();
     return true;
 }
 

@@ -113,6 +113,7 @@ void TVectorForm::objectsChanged()
         form_->SetModified(true);
     UpdatePanels();
     repaintView();
+    refreshOverview();
 }
 
 void TVectorForm::DeleteSelection()

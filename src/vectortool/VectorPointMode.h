@@ -35,6 +35,7 @@ public:
     // The lasso while it is drawn.
     void Paint(QPainter& painter, const TVecPaintSettings& settings) const;
     void Cancel();
+    bool Dragging() const { return pressed_; }
 
     // Called after every change of the objects, their points or the
     // selection.

@@ -11,6 +11,7 @@
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
+#include "foundation/Dialog_F.h"
 #include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
 #include "palette/APMenu_F.h"
@@ -20,14 +21,18 @@
 #include "vectorio/VstLoad.h"
 #include "views/VQLayerImage.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace savinge2e {
 
@@ -175,6 +180,69 @@ TEST_F(DesignSavingEndToEndTest, SaveAsOfAWorkAreaAsksAndLeavesTheDesignNamedAnd
     EXPECT_EQ(MainForm->MDIChildCount(), 1);
     // The frame closes at the end without the edits.
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+}
+
+// Every type that writes only the work area is an export: the question
+// first, then the file, and the window keeps its design's name, caption and
+// modified state (drawing files, pictures and designs alike).
+TEST_F(DesignSavingEndToEndTest, SaveAsOfAWorkAreaKeepsTheDesignsNameForEveryTypeThatWritesOnlyTheArea)
+{
+    struct Case {
+        int depth;
+        const char* whole;
+        std::vector<const char*> parts;
+    };
+    const Case cases[] = {
+        { 8, "whole.vaz", { "part.svg", "part.vst", "part.png", "part.bmp", "part.vaz" } },
+        { 24, "whole.tfc", { "part.svg", "part.jpg", "part.tif", "part.tfc" } },
+    };
+    startFrame();
+    const QString question = MessageStrings.GetString(88);
+    // A picture type's options dialog (JPEG quality) is taken as it comes.
+    QTimer options;
+    QObject::connect(&options, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    options.start(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whole);
+        const QString folder = designs + QStringLiteral("/depth%1").arg(c.depth);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        newSmallDesign(c.depth);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(9);
+        stroke({ 10, 10 }, { 60, 60 });
+        saveAs(folder + u'/' + QLatin1String(c.whole));
+        ASSERT_EQ(MainImageForm->FileName, QLatin1String(c.whole));
+        stroke({ 200, 150 }, { 230, 170 });
+        ASSERT_TRUE(MainImageForm->Modified);
+        selectArea({ 20, 20 }, { 100, 80 });
+        TMainImageForm* design = MainImageForm;
+        for (const char* part : c.parts) {
+            SCOPED_TRACE(part);
+            Messages.clear();
+            SetMessageDialogHandler([&](const TMessageRequest& request) {
+                Messages << request.Text;
+                return request.Text == question ? mrOk : mrCancel;
+            });
+            saveAsByMenu(folder + u'/' + QLatin1String(part));
+            EXPECT_TRUE(Messages.contains(question)) << Messages.join('\n').toStdString();
+            EXPECT_TRUE(QFile::exists(folder + u'/' + QLatin1String(part)));
+            ASSERT_EQ(MainImageForm, design);
+            EXPECT_EQ(design->FileName, QLatin1String(c.whole));
+            EXPECT_TRUE(design->windowTitle().contains(QLatin1String(c.whole))) << design->windowTitle().toStdString();
+            ASSERT_EQ(MainForm->rztabctrlCanvas->count(), 1);
+            EXPECT_EQ(MainForm->rztabctrlCanvas->tabToolTip(0), QLatin1String(c.whole)) << "the window's tab";
+            EXPECT_TRUE(design->Modified);
+        }
+        // The window closes without its edits.
+        SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainForm->MDIChildCount(), 0);
+    }
 }
 
 // The size a design file's header gives (width and height after the magic,

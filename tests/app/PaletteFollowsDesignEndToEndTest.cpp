@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <map>
 
 namespace {
@@ -43,6 +44,28 @@ protected:
                 n += (shot.pixel(x, y) & 0xFFFFFFu) == (c & 0xFFFFFFu);
         return n;
     }
+    // A new full-colour design with count coloured strokes across it, gap
+    // pixels apart and width high, grouped into a new 256-colour window by
+    // Finish (256), which becomes the active one.
+    void groupedBy256(int count, int gap, int width)
+    {
+        startFrame();
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+        for (int k = 0; k < count; ++k) {
+            pickColour(3 + 9 * k);
+            stroke({ 5, 10 + gap * k }, { DesignWidth - 5, 10 + gap * k + width });
+        }
+        source = MainImageForm;
+        press(MainMenuForm->Button(TToolTag::sbGrouping));
+        ASSERT_NE(NewGroupingForm, nullptr);
+        press(NewGroupingForm->BtnFinish256);
+        QCoreApplication::processEvents();
+        ASSERT_NE(MainImageForm, source);
+    }
+    // The design the last grouping started from.
+    TMainImageForm* source = nullptr;
+
     // The entry most pixels of the design hold that is neither black nor
     // white.
     static int commonColourEntry()
@@ -61,21 +84,9 @@ protected:
 
 TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsPaletteColourOnTheOverviewAndRasterized)
 {
-    startFrame();
-    // A full-colour design with six coloured strokes over its upper part,
-    // grouped into a new 256-colour window by Finish (256).
-    newSmallDesign(24);
-    ASSERT_NE(MainImageForm, nullptr);
-    for (int k = 0; k < 6; ++k) {
-        pickColour(3 + 9 * k);
-        stroke({ 5, 10 + 20 * k }, { DesignWidth - 5, 16 + 20 * k });
-    }
-    press(MainMenuForm->Button(TToolTag::sbGrouping));
-    ASSERT_NE(NewGroupingForm, nullptr);
-    TMainImageForm* source = MainImageForm;
-    press(NewGroupingForm->BtnFinish256);
-    QCoreApplication::processEvents();
-    ASSERT_NE(MainImageForm, source);
+    // Six coloured strokes over the design's upper part.
+    groupedBy256(6, 20, 6);
+    ASSERT_FALSE(HasFatalFailure());
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_EQ(image.BitsPerPixel, 8);
     const int red = commonColourEntry();
@@ -115,6 +126,32 @@ TEST_F(PaletteFollowsDesignEndToEnd, AfterGroupingFinishAVectorRectangleIsInItsP
     EXPECT_EQ(wrong, 0) << "pixels of the rectangle not in entry " << red;
     const uint8_t middle = pixels[size_t(box.center().y() * image.Width + box.center().x())];
     EXPECT_EQ(entry(middle), colour);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Grouping Finish (256) fills the new window's palette after the window is
+// made: the pen preview shows the palette window's chosen colour from the
+// start, and again whenever another design window is made active by its tab.
+TEST_F(PaletteFollowsDesignEndToEnd, PenPreviewShowsTheChosenColourAfterGroupingFinishAndAtEachWindowChange)
+{
+    groupedBy256(4, 30, 10);
+    ASSERT_FALSE(HasFatalFailure());
+    TMainImageForm* grouped = MainImageForm;
+    ASSERT_NE(PenManagerForm, nullptr);
+    const auto preview = [] { return rgbOf(PenManagerForm->PenShape->BrushColor()); };
+    const auto chosen = [] { return entry(PaletteForm->DIB256Palette->GetChoiceIndex()); };
+    EXPECT_NE(chosen(), qRgb(0, 0, 0)) << "a grouped colour is chosen";
+    EXPECT_EQ(preview(), chosen()) << "after Finish (256)";
+
+    QTabBar* tabs = MainForm->rztabctrlCanvas;
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 2);
+    for (auto [tab, window] : { std::pair { 0, source }, std::pair { 1, grouped }, std::pair { 0, source } }) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainImageForm, window);
+        EXPECT_EQ(preview(), chosen()) << "after the tab of window " << tab;
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
