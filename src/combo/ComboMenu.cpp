@@ -693,6 +693,20 @@ void TComboMenu::showCounter()
         lPageTotal->setText(QStringLiteral("%1/%2").arg(ComboForm->Sheet.ShownCombo).arg(ComboForm->Sheet.ComboCount));
     else if (ColorWay)
         lPageTotal->setText(QStringLiteral("%1/%2").arg(ColorWay->Run.ShownStep).arg(ColorWay->Run.StepCount));
+    fitCounter();
+}
+
+// The counter shows whole: a count too long for its place takes the room it
+// needs from the slider beside it, within the bar's fixed width.
+void TComboMenu::fitCounter()
+{
+    constexpr int Top = 36, Height = 20, Gap = 4, Least = 56;
+    const int right = PlayPanel->width();
+    const int need = lPageTotal->fontMetrics().horizontalAdvance(lPageTotal->text())
+        + lPageTotal->width() - lPageTotal->contentsRect().width() + 2;
+    const int width = std::min(std::max(Least, need), right - 2 * Gap - 20);
+    lPageTotal->setGeometry(right - width, Top, width, Height);
+    Progress->setGeometry(Gap, Top, right - width - 2 * Gap, Height);
 }
 
 void TComboMenu::rzbitbtnRunClick()

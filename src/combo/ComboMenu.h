@@ -122,6 +122,7 @@ private:
     void comboPrint();
     void newColorWayPrint();
     void expand();
+    void fitCounter();
     void comboPrepared(bool ready);
     void poolFromCurrentSlot();
     void runOn();

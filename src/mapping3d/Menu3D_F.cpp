@@ -282,8 +282,7 @@ TMessageCode TMenu3DForm::makeBaseImage(TMainImageForm& canvas)
         if (!canvas.Modified || canvas.SavingOnClose)
             return NoError;
         TMessageRequest request;
-        request.Kind = mtInformation;
-        request.Caption = QStringLiteral("Information");
+        request.Kind = mtConfirmation;  // a question: titled as one
         request.Text = MessageStrings.GetString(MessageRebase);
         request.Buttons = mbYes | mbNo;
         if (RunMessageDialog(request) != mrYes)

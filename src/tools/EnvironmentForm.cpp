@@ -116,7 +116,11 @@ TEnvironmentForm::TEnvironmentForm(QWidget* owner) : QDialog(owner)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setTexts();
     ApplyProgramFont(this);
-    setFixedSize(440, 346);
+    const int wider = widenPoolForToolNames();
+    PageControl->resize(PageControl->width() + wider, PageControl->height());
+    for (QPushButton* button : { btnOK, btnCancel })
+        button->move(button->x() + wider, button->y());
+    setFixedSize(440 + wider, 346);
     FormCreate();
 }
 

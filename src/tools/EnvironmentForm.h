@@ -93,6 +93,7 @@ private:
     void FormCreate();
     void writeKeys();
     void rebuildMenuButtons();
+    int widenPoolForToolNames();
     QString statusPath() const;
 };
 

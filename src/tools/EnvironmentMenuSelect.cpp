@@ -20,6 +20,8 @@ constexpr int PaletteColumns = 8;
 constexpr int PaletteButtonSide = 26;
 constexpr int PoolButtonHeight = 35;
 constexpr int PoolColumns = 2;
+// Room a pool button takes beside its caption: its frame and padding.
+constexpr int PoolButtonMargin = 14;
 
 } // namespace
 
@@ -46,6 +48,23 @@ void TEnvironmentForm::buildMenuSelectPage()
     for (int id = 0; id < MenuToolCount; ++id)
         Menu.Palette.push_back(id);
     rebuildMenuButtons();
+}
+
+// Room for the captions in the window's font: the check box as wide as its
+// text, the pool beside it and its two columns as wide as the longest tool
+// name. Returns how much wider the page became.
+int TEnvironmentForm::widenPoolForToolNames()
+{
+    const int box = std::max(rzckPenAndFullView->width(), rzckPenAndFullView->sizeHint().width());
+    rzckPenAndFullView->resize(box, rzckPenAndFullView->height());
+    const int shift = std::max(0, rzckPenAndFullView->x() + box + 8 - bgMainMenu->x());
+    int widest = 0;
+    for (int id = 0; id < MenuToolCount; ++id)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(ToolName(id)));
+    const int widen = std::max(0, PoolColumns * (widest + PoolButtonMargin) + 4 - bgMainMenu->width());
+    bgMainMenu->setGeometry(bgMainMenu->x() + shift, bgMainMenu->y(), bgMainMenu->width() + widen, bgMainMenu->height());
+    rebuildMenuButtons();
+    return shift + widen;
 }
 
 QString TEnvironmentForm::ToolName(int id) const
@@ -101,8 +120,10 @@ void TEnvironmentForm::rebuildMenuButtons()
         connect(button, &QToolButton::clicked, this, [this, id] { MainMenuGroupButtonClicked(id); });
         button->show();
     }
+    // Rows for every tool, all inside the pool.
     const int width = (bgMainMenu->width() - 4) / PoolColumns;
-    const int height = std::min(PoolButtonHeight, std::max(16, (bgMainMenu->height() - 4) / 16));
+    const int rows = (MenuToolCount + PoolColumns - 1) / PoolColumns;
+    const int height = std::min(PoolButtonHeight, (bgMainMenu->height() - 4) / rows);
     for (int i = 0; i < int(Menu.Pool.size()); ++i) {
         const int id = Menu.Pool[size_t(i)];
         auto* button = new QToolButton(bgMainMenu);

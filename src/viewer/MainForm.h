@@ -14,6 +14,7 @@
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QKeySequence>
@@ -81,6 +82,8 @@ public:
     // A document window is gone: refresh the menus and follow the active child.
     void DocumentWindowDestroyed();
     void UpdateMenuItems(QObject* sender = nullptr);
+    // The status bar's hint panel tells what a command did.
+    void ShowHint(const QString& text);
     // Bits per pixel the loader is asked for, by type code: 8 and 24 for the
     // program's own kinds, the container header's depth for ".pil" and the
     // version-240 layout (25, 26), otherwise what the imaging kit reports (0
@@ -458,6 +461,9 @@ private:
 
     std::vector<std::function<void()>> releases_;
     bool startupFailed_ = false;
+    void showHintText(const QString& text);
+    QString commandHint_;  // the last command's message, while it lasts
+    QDeadlineTimer commandHintUntil_ { 0 };
     bool destroyed_ = false;
     bool shown_ = false;
     bool autosaving_ = false;

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int HintPanel = 4;
+constexpr int CommandHintMilliseconds = 8000;
 
 // Open for reading and writing with nobody else holding it.
 bool isFree(const QString& path)
@@ -149,6 +150,24 @@ void TMainForm::changeEvent(QEvent* event)
         FormActivate();
 }
 
+// A command's message stays a few seconds: a control's tip shows over it
+// meanwhile, and the empty tip of a menu or control the mouse leaves brings
+// it back instead of a blank panel.
+void TMainForm::ShowHint(const QString& text)
+{
+    commandHint_ = text;
+    commandHintUntil_ = QDeadlineTimer(CommandHintMilliseconds);
+    showHintText(text);
+}
+
+void TMainForm::showHintText(const QString& text)
+{
+    if (!StatusBar || StatusBar->Panels.size() <= size_t(HintPanel))
+        return;
+    StatusBar->Panels[HintPanel].Text = text;
+    StatusBar->update();
+}
+
 bool TMainForm::event(QEvent* event)
 {
     switch (event->type()) {
@@ -163,12 +182,11 @@ bool TMainForm::event(QEvent* event)
                 ActionManager->SetActive(false);
         }
         break;
-    case QEvent::StatusTip:
-        if (StatusBar && StatusBar->Panels.size() > size_t(HintPanel)) {
-            StatusBar->Panels[HintPanel].Text = static_cast<QStatusTipEvent*>(event)->tip();
-            StatusBar->update();
-        }
+    case QEvent::StatusTip: {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        showHintText(tip.isEmpty() && !commandHintUntil_.hasExpired() ? commandHint_ : tip);
         return true;
+    }
     default:
         break;
     }

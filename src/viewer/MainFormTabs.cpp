@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyleOptionTab>
+#include <QStyle>
 #include <QStylePainter>
 #include <QTabBar>
 
@@ -58,14 +59,16 @@ protected:
 
 QTabBar* MakeCanvasTabBar(QWidget* parent) { return new TCanvasTabBar(parent); }
 
+// A long name keeps its start and its end (the extension) with the middle
+// elided, in the room the style leaves a tab's text beside its close button;
+// the tab's tooltip holds the whole name.
 QString TMainForm::CanvasTabCaption(const QString& text) const
 {
-    const int room = CanvasTabWidth - 40;
-    const int width = fontMetrics().horizontalAdvance(text);
-    if (width <= room || text.isEmpty())
-        return text;
-    const int keep = int(room * text.size() / width) - 3;
-    return text.left(std::max(keep, 0)) + QStringLiteral("...");
+    const QStyle* style = rztabctrlCanvas->style();
+    const int padding = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, rztabctrlCanvas);
+    const int close = style->pixelMetric(QStyle::PM_TabCloseIndicatorWidth, nullptr, rztabctrlCanvas);
+    const int room = CanvasTabWidth - padding - close - 8;
+    return rztabctrlCanvas->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
 }
 
 int TMainForm::CanvasTabIndex(QWidget* window) const

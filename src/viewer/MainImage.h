@@ -751,7 +751,7 @@ private:
     };
     std::vector<TVectorBundleLink> vectorLinks_;
     void followVectorLinks(bool redo);
-    void showStepMask();
+    void showStepMask(bool redone);
 };
 
 // The active document window, or none.

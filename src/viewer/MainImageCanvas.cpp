@@ -51,11 +51,11 @@ bool sizeAllowed(int32_t width, int32_t height, int bitsPerPixel)
     return width > 0 && height > 0 && TUnionBitmap::SizeFits(width, height, uint16_t(bitsPerPixel));
 }
 
+// A notice with OK alone is titled "Information", a question "Confirm".
 int answerInformation(const QString& text, TMsgDlgButtons buttons)
 {
     TMessageRequest request;
-    request.Kind = mtInformation;
-    request.Caption = QStringLiteral("Information");
+    request.Kind = buttons == mbOK ? mtInformation : mtConfirmation;
     request.Text = text;
     request.Buttons = buttons;
     return RunMessageDialog(request);

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int UndoToolId = 23;
 constexpr int ComboToolId = 19;
+// Items of the frame's "Main" texts the status bar shows after a mask step.
+constexpr int ItemMaskStepUndone = 185, ItemMaskStepRedone = 186;
 
 bool eightBitImage(const TMainImageForm& form)
 {
@@ -79,7 +81,7 @@ bool TMainImageForm::UndoStep()
     if (!Undo || !Undo->Undo(false))
         return false;
     if (maskStep)
-        showStepMask();
+        showStepMask(false);
     followVectorLinks(false);
     if (Palette && Palette->GetUseColor() < Hooks::PaletteWindow().ChoiceIndex())
         Hooks::PaletteWindow().SetChoiceIndex(Palette->GetUseColor());
@@ -98,7 +100,7 @@ bool TMainImageForm::RedoStep()
     if (!Undo || !Undo->Redo())
         return false;
     if (Undo->Current >= 0 && Undo->Current < Undo->Count() && Undo->Entries[size_t(Undo->Current)]->Kind == hkViewMask)
-        showStepMask();
+        showStepMask(true);
     followVectorLinks(true);
     if (Palette && Palette->GetUseColor() < Hooks::PaletteWindow().ChoiceIndex())
         Hooks::PaletteWindow().SetChoiceIndex(Palette->GetUseColor());
@@ -536,11 +538,15 @@ void TMainImageForm::EnableViewControls(bool enabled)
 }
 
 // A mask step taken back or done again changes only the mask, which shows
-// only while the mask pen is chosen: it is shown, so the step is seen.
-void TMainImageForm::showStepMask()
+// only while the mask pen is chosen: it is shown, and the status bar says
+// what was taken back or done again, since the mask the step leaves may be
+// empty (the only stroke undone) and show nothing.
+void TMainImageForm::showStepMask(bool redone)
 {
     if (iMainImage && iMainImage->Mask)
         SetMaskShow(true);
+    if (MainForm)
+        MainForm->ShowHint(MainForm->StringTable.GetString(redone ? ItemMaskStepRedone : ItemMaskStepUndone));
 }
 
 void TMainImageForm::SetMaskShow(bool show)

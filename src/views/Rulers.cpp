@@ -125,6 +125,7 @@ void TRuler::Paint()
     if (image_.size() != size)
         image_ = QImage(size, QImage::Format_RGB32);
     image_.fill(StripWhite);
+    labelRects_.clear();
     stale_ = false;
     drawBevels();
     // Without a scale there is nothing to count.
@@ -180,16 +181,29 @@ void TRuler::drawTicks()
         if (label.isEmpty())
             continue;
         const QSize size(metrics.horizontalAdvance(label), metrics.height());
+        // A vertical strip too narrow for a label turns it to read upward
+        // along the strip, so that it shows whole.
+        const bool turned = !horizontal && size.width() > w - 3;
+        const QSize room = turned ? size.transposed() : size;
         QPoint at;
         if (horizontal)
             at = QPoint(end.x() + 3, 1);
         else if (FOrientations == soRVert)
             at = QPoint(1, end.y() + 2);
         else
-            at = QPoint(1, end.y() - size.height() - 2);
-        const QRect cell(at, size);
+            at = QPoint(1, end.y() - room.height() - 2);
+        const QRect cell(at, room);
         painter.fillRect(cell, StripWhite);
-        painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, label);
+        labelRects_.push_back(cell);
+        if (!turned) {
+            painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, label);
+            continue;
+        }
+        painter.save();
+        painter.translate(cell.left(), cell.bottom() + 1);
+        painter.rotate(-90);
+        painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignTop, label);
+        painter.restore();
     }
 }
 

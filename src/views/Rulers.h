@@ -13,7 +13,10 @@
 #include "foundation/Vqutils.h"
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
+
+#include <vector>
 
 enum TROrientations { soRVert = 0, soRHori = 1, soBVert = 2 };
 
@@ -40,6 +43,8 @@ public:
 
     // The control's pixels as last drawn, marks included.
     const QImage& pixels();
+    // Where the labels were drawn at the last paint, in control pixels.
+    const std::vector<QRect>& LabelRects() const { return labelRects_; }
 
     int FDPI = 160;
     TROrientations FOrientations = soRHori;
@@ -61,5 +66,6 @@ private:
     bool bufferCurrent() const;
 
     QImage image_;
+    std::vector<QRect> labelRects_;
     bool stale_ = true;
 };

@@ -659,6 +659,35 @@ TEST_F(ComboEndToEndTest, EnterOnTheCanvasRuns)
     EXPECT_TRUE(menu->HuePanel->isVisible()) << "the hue panel opened";
 }
 
+// A colour-way run of five design colours over a pool of twelve counts
+// 95040 steps:
+// the counter beside the slider shows its whole text, in the bar's width.
+TEST_F(ComboEndToEndTest, TheStepCounterShowsWholeForAFiveDigitCount)
+{
+    strokes(9, 5);
+    TComboMenu* menu = openMode(true);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    // The design's five colours the targets, seven more in the pool.
+    for (int index : { 9, 10, 11, 12, 13, 20, 21, 22, 23, 24, 25, 26 })
+        pickColour(index);
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Return);
+    ASSERT_TRUE(menu->PlayPanel->isVisible()) << Messages.join('\n').toStdString();
+    const int32_t steps = menu->ColorWay->Run.StepCount;
+    ASSERT_EQ(steps, 95040);
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_End);
+    QTest::keyClick(menu->Progress, Qt::Key_Left);  // the last step
+    QLabel* counter = menu->lPageTotal;
+    ASSERT_TRUE(counter->text().endsWith(QStringLiteral("/%1").arg(steps))) << counter->text().toStdString();
+    EXPECT_LE(counter->fontMetrics().horizontalAdvance(counter->text()), counter->contentsRect().width())
+        << counter->text().toStdString() << " in " << counter->width() << " px";
+    EXPECT_LE(counter->geometry().right(), menu->PlayPanel->width() - 1);
+    EXPECT_LT(menu->Progress->geometry().right(), counter->x()) << "the slider stays beside the counter";
+    EXPECT_EQ(menu->width(), 204);
+}
+
 TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
 {
     strokes(9, 3);

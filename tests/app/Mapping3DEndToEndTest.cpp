@@ -18,6 +18,7 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolButtonStates.h"
 #include "tools/ToolForm.h"
+#include "viewer/ResizeCanvas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,6 +61,7 @@ protected:
         ASSERT_TRUE(photo.save(photoPath));
         SetMessageDialogHandler([this, &questions](const TMessageRequest& request) {
             Messages << request.Text;
+            MessageCaptions << request.Caption;
             if (request.Buttons & mbYes) {
                 ++questions;
                 return mrYes;
@@ -136,12 +138,15 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
     EXPECT_EQ(data->Grids[0].At(1, 1), (TCoordi { 1, 40, 40 }));
 
     // Closed and opened again on the changed canvas: the user is asked
-    // whether the picture becomes the new base image.
+    // whether the picture becomes the new base image, in a box titled as a
+    // question.
+    MessageCaptions.clear();
     clickTool();
     ASSERT_NE(MainMenuForm->ActiveToolId, ti3DMapping);
     clickTool();
     ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
     EXPECT_EQ(questions, 1);
+    EXPECT_EQ(MessageCaptions, QStringList { QStringLiteral("Confirm") });
     tool = Menu3DForm;
     ASSERT_EQ(data->GridCount, 1) << "the grids stay with the canvas";
 
@@ -574,6 +579,45 @@ TEST_F(Mapping3DEndToEndTest, SaveWritesANameTypedWithoutSaveAs)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.t3d")))) << Messages.join('\n').toStdString();
     EXPECT_EQ(MainImageForm->FileName, QStringLiteral("typed.t3d"));
     EXPECT_EQ(questions, 0) << Messages.join('\n').toStdString();
+}
+
+// Resizing a canvas under 3D grids asks whether the picture becomes the new
+// base image: a question, titled as one.
+TEST_F(Mapping3DEndToEndTest, ResizingUnderGridsAsksInABoxTitledAsAQuestion)
+{
+    QTemporaryDir dir;
+    int questions = 0;
+    TMainForm* frame = nullptr;
+    startOnPhoto(dir, questions, frame);
+    ASSERT_FALSE(HasFatalFailure());
+    clickTool();
+    ASSERT_NE(Menu3DForm, nullptr);
+    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
+    drag({ 20, 20 }, { 140, 100 });
+    ASSERT_NE(MainImageForm->Data3D, nullptr);
+    MessageCaptions.clear();
+    frame->ExecModal = [](QDialog& shown) {
+        auto* dialog = qobject_cast<TResizeCanvasForm*>(&shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::mouseDClick(dialog->edNSResolution, Qt::LeftButton);
+        dialog->edNSResolution->selectAll();
+        QTest::keyClicks(dialog->edNSResolution, QStringLiteral("320"));
+        QTest::keyClick(dialog->edNSResolution, Qt::Key_Return);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        return dialog->result();
+    };
+    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FResizeCanvasItem));
+    QApplication::processEvents();
+    EXPECT_NE(MainImageForm->iMainImage->CurrentBitmap->Width, 200) << "resized";
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(MessageCaptions, QStringList { QStringLiteral("Confirm") });
+    // The design closes unsaved.
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
+#include "foundation/StatusBar.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
@@ -361,6 +362,36 @@ TEST_P(MaskPenTest, UndoAndRedoOfAMaskStrokeShowTheMask)
     ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->ERedoItem));
     EXPECT_EQ(mask(), drawn);
     EXPECT_TRUE(view->MaskEnabled) << "the redone mask step is seen";
+}
+
+// The only mask stroke taken back by Ctrl+Z while the normal pen is chosen
+// leaves an empty mask, which shows nothing even when shown: the status bar
+// says what was taken back, and what Redo did again.
+TEST_P(MaskPenTest, CtrlZOfTheOnlyMaskStrokeIsToldInTheStatusBar)
+{
+    start(GetParam());
+    if (HasFatalFailure())
+        return;
+    press(pen->sbMask);
+    stroke({ QPoint(40, 40), QPoint(120, 80) });
+    const std::vector<uint8_t> drawn = mask();
+    press(pen->sbNormal);
+    const std::vector<uint8_t> picture = image();
+    const auto hint = [this] { return frame->StatusBar->Panels[4].Text; };
+    ASSERT_TRUE(hint().isEmpty() || !hint().contains(QLatin1String("mask"))) << hint().toStdString();
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_NE(mask(), drawn) << "the stroke is taken back";
+    EXPECT_EQ(image(), picture);
+    EXPECT_EQ(hint(), frame->StringTable.GetString(185));
+    EXPECT_TRUE(hint().startsWith(QLatin1String("Undone"))) << hint().toStdString();
+
+    ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->ERedoItem));
+    QApplication::processEvents();
+    EXPECT_EQ(mask(), drawn);
+    EXPECT_EQ(hint(), frame->StringTable.GetString(186));
+    EXPECT_TRUE(hint().startsWith(QLatin1String("Redone"))) << hint().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MaskPenTest, ::testing::Values(8, 24));

@@ -26,6 +26,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -428,6 +430,77 @@ TEST_F(TwoColourPictureEndToEnd, TransparentPartsOfAPictureLieOnWhitePaper)
     const QRgb half = at(5, Height - 5);
     EXPECT_NEAR(qRed(half), 127, 2);
     EXPECT_NEAR(qBlue(half), 228, 2);
+}
+
+// The same picture as a palette file, its transparent entries in tRNS: the
+// transparent entry shows white and the half transparent one half way to
+// white, so no pixel shows the green.
+TEST_F(TwoColourPictureEndToEnd, TransparentEntriesOfAPalettePictureLieOnWhitePaper)
+{
+    const QString folder = scratch.file("pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/half-palette.png";
+    QImage picture(Width, Height, QImage::Format_Indexed8);
+    picture.setColorTable({ qRgba(200, 40, 40, 255), qRgba(0, 255, 0, 0), qRgba(0, 0, 200, 128) });
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            picture.setPixel(x, y, y < Height / 2 ? 0 : x < 10 ? 2 : 1);
+    ASSERT_TRUE(picture.save(path, "PNG"));
+
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    openInFileManager(*frame, path);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_TRUE(image.BitsPerPixel == 8 || image.BitsPerPixel == 24) << image.BitsPerPixel;
+    const std::vector<uint8_t> pixels = rowsOf(image);
+    auto at = [&](int x, int y) {
+        const size_t i = size_t(y) * Width + size_t(x);
+        if (image.BitsPerPixel == 24)
+            return qRgb(pixels[i * 3 + 2], pixels[i * 3 + 1], pixels[i * 3]);
+        const uint32_t ref = MainImageForm->Palette->GetColorRef(pixels[i]);
+        return qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
+    };
+    EXPECT_EQ(at(50, 5), qRgb(200, 40, 40));
+    EXPECT_EQ(at(50, Height - 5), qRgb(255, 255, 255)) << "not the green under it";
+    const QRgb half = at(5, Height - 5);
+    EXPECT_NEAR(qRed(half), 127, 2);
+    EXPECT_NEAR(qBlue(half), 228, 2);
+    // The view shows what the design holds.
+    const QImage shown = MainImageForm->iMainImage->grab().toImage();
+    const QPoint inside(MainImageForm->iMainImage->BitmapToCanvasX(50), MainImageForm->iMainImage->BitmapToCanvasY(Height - 5));
+    EXPECT_EQ(shown.pixel(inside) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A design with a long name: its tab keeps the name's start and its
+// extension, the middle elided, and shows whole beside the close button;
+// the tooltip holds the whole name.
+TEST_F(TwoColourPictureEndToEnd, ALongNameShowsWholeInItsTabWithTheMiddleElided)
+{
+    const QString folder = scratch.file("pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QStringLiteral("spring-collection-border-print-final-version.png");
+    QImage picture(Width, Height, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 40, 40));
+    ASSERT_TRUE(picture.save(folder + "/" + name, "PNG"));
+
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    openInFileManager(*frame, folder + "/" + name);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    QTabBar* tabs = frame->rztabctrlCanvas;
+    ASSERT_EQ(tabs->count(), 1);
+    const QString caption = tabs->tabText(0);
+    EXPECT_TRUE(tabs->tabToolTip(0).contains(name)) << tabs->tabToolTip(0).toStdString();
+    EXPECT_TRUE(caption.startsWith(QLatin1String("spr")) && caption.contains(QChar(0x2026))
+        && caption.endsWith(QLatin1String(".png")))
+        << caption.toStdString();
+    const QWidget* close = tabs->tabButton(0, QTabBar::RightSide);
+    const int room = tabs->tabRect(0).width() - (close ? close->width() : 0)
+        - tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+    EXPECT_LE(tabs->fontMetrics().horizontalAdvance(caption), room) << caption.toStdString();
 }
 
 } // namespace

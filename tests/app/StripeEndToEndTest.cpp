@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -340,6 +341,43 @@ TEST_F(StripeEndToEndTest, CtrlZTakesTheWholeRunBack)
 // The preview's rulers take the design's unit and DPI, start where the
 // scroll bars put the view and take the zoom of the zoom keys; the scroll
 // bars reach over what the view cannot show and stand still when it shows all.
+// The preview's rulers, scrolled down into two-digit centimetres and zoomed
+// in and out: every label lies whole across its strip (the vertical
+// strip's labels turn to fit), and the vertical strip shows some.
+TEST_F(StripeEndToEndTest, RulerLabelsShowWholeAcrossTheirStrips)
+{
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    pickColour(9);
+    clickCell(form->rzgrdWarp, 1, 1);
+    typeCell(form->rzgrdWarp, 1, 3, QStringLiteral("30"));
+    pickColour(11);
+    clickCell(form->rzgrdWeft, 1, 1);
+    typeCell(form->rzgrdWeft, 1, 3, QStringLiteral("30"));
+    QTest::keyClick(form->scrlbrWarp, Qt::Key_End);
+    QTest::keyClick(form->scrlbrWeft, Qt::Key_End);
+    ASSERT_GT(form->scrlbrWarp->value(), 0);
+    activateFrame(*MainForm);
+    for (const Qt::Key zoom : { Qt::Key_unknown, Qt::Key_A, Qt::Key_S, Qt::Key_S }) {
+        if (zoom != Qt::Key_unknown)
+            QTest::keyClick(view, zoom);
+        for (TRuler* ruler : { form->rulerWeft, form->rulerWarp }) {
+            SCOPED_TRACE(ruler->objectName().toStdString() + " at zoom " + std::to_string(ruler->FZoom));
+            ruler->pixels();
+            const bool across = ruler->FOrientations == soRHori;
+            if (!across)
+                EXPECT_FALSE(ruler->LabelRects().empty());
+            for (const QRect& label : ruler->LabelRects()) {
+                const int from = across ? label.top() : label.left();
+                const int to = across ? label.bottom() : label.right();
+                EXPECT_GE(from, 0);
+                EXPECT_LT(to, across ? ruler->height() : ruler->width())
+                    << label.width() << " x " << label.height() << " in " << ruler->width() << " x " << ruler->height();
+            }
+        }
+    }
+}
+
 TEST_F(StripeEndToEndTest, PreviewRulersFollowScrollAndZoom)
 {
     const int dpi = MainImageForm->CanvasSize.DPI;

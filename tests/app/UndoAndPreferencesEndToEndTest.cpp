@@ -5,6 +5,7 @@
 // with O.K and with Cancel, and the overview's grid button.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "LayoutChecks.h"
 
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
@@ -14,6 +15,7 @@
 #include "tools/GridControls.h"
 #include "tools/GridForm.h"
 #include "tools/MainMenu.h"
+#include "tools/MenuSelection.h"
 #include "tools/UndoForm.h"
 #include "viewer/FullView.h"
 #include "viewer/MainImage.h"
@@ -27,7 +29,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -228,6 +232,40 @@ TEST_F(UndoAndPreferencesTest, EnvironmentClosedWithCancelStillReadsTheFileAgain
     EXPECT_EQ(frame->AutosaveTimer->interval(), 9 * 60000);
     EXPECT_EQ(frame->VectorMode, 1);
     EXPECT_EQ(statusKey("AutoSave", "Check"), QStringLiteral("1"));
+}
+
+// Every tool clicked out of the palette into the pool of Menu Select: each
+// pool button shows its tool's whole name ("Pattern Repeat", "After
+// Processing"), and the page keeps the layout checks.
+TEST_F(UndoAndPreferencesTest, MenuSelectPoolShowsEveryToolNameWhole)
+{
+    start(8);
+    QStringList faults;
+    QStringList names;
+    whenShown<TEnvironmentForm>([&](TEnvironmentForm& form) {
+        form.PageControl->setCurrentWidget(form.tsMenuSelect);
+        QApplication::processEvents();
+        for (int round = 0; round < MenuToolCount; ++round) {
+            const QList<QToolButton*> left = form.MainMenuGroup->findChildren<QToolButton*>(
+                QRegularExpression(QStringLiteral("^MainMenuGroupItems")), Qt::FindDirectChildrenOnly);
+            if (left.isEmpty())
+                break;
+            QTest::mouseClick(left.front(), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        for (QToolButton* button : form.bgMainMenu->findChildren<QToolButton*>(
+                 QRegularExpression(QStringLiteral("^bgMainMenuItems")), Qt::FindDirectChildrenOnly)) {
+            names << button->text();
+            if (button->fontMetrics().horizontalAdvance(button->text()) + 6 > button->width())
+                faults << QStringLiteral("%1 in %2 px").arg(button->text()).arg(button->width());
+        }
+        faults << LayoutFaults(&form, QStringLiteral("Environment"), frame);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Pattern Repeat"))) << names.join(QLatin1String(", ")).toStdString();
+    EXPECT_GE(names.size(), 20);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(UndoAndPreferencesTest, OverviewGridButtonSetsTheGridAndKeepsPresetsOnCancel)

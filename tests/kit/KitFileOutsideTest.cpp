@@ -123,11 +123,12 @@ TEST_F(KitOutsideFiles, inkFilesLoadAsTheColoursTheirInksPrint)
 
 TEST_F(KitOutsideFiles, paletteFilesLoadAsTheirIndicesWhateverElseTheyCarry)
 {
-    // Entry 2 transparent: decoders like to turn such files into colours.
+    // Entry 2 transparent, entry 0 half: decoders like to turn such files
+    // into colours. They stay indices; the entries lie on white paper.
     const QByteArray entries("\x00\x00\x00\xff\xff\xff\x0a\x14\x1e\xc8\x64\x32", 12);
     QByteArray chunks;
     putChunk(chunks, "PLTE", entries);
-    putChunk(chunks, "tRNS", QByteArray("\xff\xff\x00", 3));
+    putChunk(chunks, "tRNS", QByteArray("\x80\xff\x00", 3));
     writeAll(file("clear.png"), makePng(4, 2, 8, 3, QByteArray("\x00\x01\x02\x03\x03\x02\x01\x00", 8), chunks));
     FileInfo info;
     ASSERT_EQ(GetFileInfo(file("clear.png"), info), Success);
@@ -140,7 +141,10 @@ TEST_F(KitOutsideFiles, paletteFilesLoadAsTheirIndicesWhateverElseTheyCarry)
         EXPECT_EQ(bmp.bitsPerPixel, asked == 0 ? 8 : asked);
         EXPECT_EQ(indicesOf(bmp, 0), (std::vector<uint8_t> { 0, 1, 2, 3 }));
         EXPECT_EQ(indicesOf(bmp, 1), (std::vector<uint8_t> { 3, 2, 1, 0 }));
-        EXPECT_EQ(bmp.palette[2], (RgbQuad { 0x1e, 0x14, 0x0a, 0 }));
+        EXPECT_EQ(bmp.palette[0], (RgbQuad { 127, 127, 127, 0 }));
+        EXPECT_EQ(bmp.palette[1], (RgbQuad { 255, 255, 255, 0 }));
+        EXPECT_EQ(bmp.palette[2], (RgbQuad { 255, 255, 255, 0 })) << "not the colour stored under it";
+        EXPECT_EQ(bmp.palette[3], (RgbQuad { 0x32, 0x64, 0xc8, 0 }));
         EXPECT_EQ(bmp.colors, 4);
     }
     KitBitmap bmp;

@@ -362,6 +362,34 @@ TEST_F(KitFileTest, greyFilesLoadAsIndicesOverAGreyPalette)
     }
 }
 
+TEST_F(KitFileTest, theTransparentLevelOfAGreyPngLiesOnWhitePaper)
+{
+    // Level 0x40 of an 8-bit and level 1 of a 2-bit file transparent: those
+    // indices show white, the others keep their grey.
+    const struct {
+        int depth;
+        QByteArray row;
+        QByteArray key;
+        int clear;  // the index that shows white
+        int kept;   // an index that keeps its grey
+    } cases[] = {
+        { 8, QByteArray("\x00\x40\xc8\xff", 4), QByteArray("\x00\x40", 2), 0x40, 0xc8 },
+        { 2, QByteArray("\x1b", 1), QByteArray("\x00\x01", 2), 5, 10 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        QByteArray chunk;
+        putChunk(chunk, "tRNS", c.key);
+        writeAll(file("grey.png"), makePng(4, 1, c.depth, 0, c.row, chunk));
+        KitBitmap loaded;
+        ASSERT_EQ(LoadFile(file("grey.png"), loaded, 0, nullptr), Success);
+        ASSERT_LE(loaded.bitsPerPixel, 8);
+        EXPECT_EQ(loaded.palette[c.clear], (RgbQuad { 255, 255, 255, 0 }));
+        const RgbQuad kept = loaded.palette[c.kept];
+        EXPECT_TRUE(kept.red == kept.green && kept.green == kept.blue && kept.red < 255);
+    }
+}
+
 TEST_F(KitFileTest, askedDepthsGiveColoursOrRefuse)
 {
     ASSERT_EQ(SaveFile(file("p.bmp"), makeBitmap(8), Bmp, 8, 0), Success);

@@ -1,11 +1,13 @@
 // PNG through libpng, row by row between the file's bytes and the bitmap.
 //
-// Palette files load as their indices with their palette, whatever else the
-// file carries (a transparent entry included): only colour-typed files give
-// colours. Colour and grey files with transparency (an alpha channel or a
-// transparent colour) are laid on white paper: a transparent pixel comes out
-// white, a partly transparent one blended with white, as other viewers show
-// them, never the colour stored under it. Palette bitmaps are written as palette files with every entry, so
+// Palette and grey files load as their indices with their palette: only
+// colour-typed files give colours. Transparency lies on white paper, as other
+// viewers show it, never the colour stored under it: a transparent pixel
+// comes out white, a partly transparent one blended with white. Colour files
+// and grey files with an alpha channel are laid on white pixel by pixel;
+// palette and grey files keep their depth and their indices, the transparent
+// entries of the palette (or the transparent grey level) being laid on white
+// instead. Palette bitmaps are written as palette files with every entry, so
 // that indices and a grey palette come back exactly.
 //
 // libpng reports errors by longjmp: the frames it jumps over are libpng's own,
@@ -65,15 +67,18 @@ struct Layout {
     bool alpha = false;  // rows delivered as B, G, R, A, laid on white into 24 bits
 };
 
+// A sample of opacity a (0 transparent, 255 opaque) laid on white paper.
+uint8_t onWhite(unsigned sample, unsigned a)
+{
+    return uint8_t((sample * a + 255u * (255u - a) + 127u) / 255u);
+}
+
 // A row of B, G, R, A samples laid on white paper as B, G, R.
 void layOnWhite(const uint8_t* from, int32_t width, uint8_t* to)
 {
-    for (int32_t x = 0; x < width; ++x, from += 4, to += 3) {
-        const unsigned a = from[3];
-        const unsigned paper = 255u * (255u - a);
+    for (int32_t x = 0; x < width; ++x, from += 4, to += 3)
         for (int c = 0; c < 3; ++c)
-            to[c] = uint8_t((from[c] * a + paper + 127u) / 255u);
-    }
+            to[c] = onWhite(from[c], from[3]);
 }
 
 class PngReader {
@@ -154,6 +159,7 @@ private:
         if (layout_.grey) {
             greyPalette(result_.palette, layout_.bpp);
             result_.colors = 1 << layout_.bpp;
+            clearGreyLevel();
             return;
         }
         png_colorp entries = nullptr;
@@ -163,6 +169,33 @@ private:
         for (int i = 0; i < std::min(count, 256); ++i)
             result_.palette[i] = RgbQuad { entries[i].blue, entries[i].green, entries[i].red, 0 };
         result_.colors = std::min(count, 256);
+        clearEntries();
+    }
+
+    // The palette's entries with an opacity below full, laid on white.
+    void clearEntries()
+    {
+        png_bytep alpha = nullptr;
+        int count = 0;
+        if (!png_get_valid(png_, info_, PNG_INFO_tRNS) || !png_get_tRNS(png_, info_, &alpha, &count, nullptr) || !alpha)
+            return;
+        for (int i = 0; i < std::min(count, result_.colors); ++i) {
+            RgbQuad& entry = result_.palette[i];
+            entry = RgbQuad { onWhite(entry.blue, alpha[i]), onWhite(entry.green, alpha[i]), onWhite(entry.red, alpha[i]), 0 };
+        }
+    }
+
+    // The transparent grey level of a grey file, white. A 16-bit level is
+    // left: its stripped index holds other levels too.
+    void clearGreyLevel()
+    {
+        png_color_16p key = nullptr;
+        if (png_get_bit_depth(png_, info_) > 8 || !png_get_valid(png_, info_, PNG_INFO_tRNS)
+            || !png_get_tRNS(png_, info_, nullptr, nullptr, &key) || !key)
+            return;
+        const int index = layout_.unpacked2 ? key->gray * 5 : key->gray;
+        if (index < result_.colors)
+            result_.palette[index] = RgbQuad { 255, 255, 255, 0 };
     }
 
     // A two-bit row delivered a byte a sample, at 4 bits; grey levels scaled.
