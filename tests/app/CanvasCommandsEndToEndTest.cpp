@@ -278,9 +278,11 @@ TEST_F(CanvasCommands, SaveAsWritesPicturesAndTheExtraJpegFollowsOnlyAConfirmati
     EXPECT_EQ(info.xResolution, 160);
     EXPECT_EQ(info.width, DesignWidth);
     newSmallDesign(8);
-    SetMessageDialogHandler([this](const TMessageRequest& request) {
+    const QString question = MainImageForm->StringTable.GetString(17);
+    ASSERT_FALSE(question.isEmpty()) << "the JPEG copy question has a text";
+    SetMessageDialogHandler([this, question](const TMessageRequest& request) {
         Messages << request.Text;
-        return request.Text == MainImageForm->StringTable.GetString(17) ? mrCancel : mrOk;
+        return request.Text == question ? mrCancel : mrOk;
     });
     saveAs(folder + "/Tulip.vaz");
     EXPECT_TRUE(QFile::exists(folder + "/Tulip.vaz"));
