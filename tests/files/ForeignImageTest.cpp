@@ -220,7 +220,8 @@ TEST_F(ForeignImages, PicturesTakeTheDesignPaletteAndAWhiteBackground)
 
 // Palette PNGs of every depth with only their used colours in the PLTE, as
 // other programs write them, with or without transparent entries: each
-// pixel keeps its colour on a palette or full-colour canvas.
+// pixel keeps its colour, or its colour laid on white where its entry is
+// transparent, on a palette or full-colour canvas.
 TEST_F(ForeignImages, PalettePngsOfEveryDepthKeepTheirColours)
 {
     struct Case {
@@ -230,6 +231,14 @@ TEST_F(ForeignImages, PalettePngsOfEveryDepthKeepTheirColours)
     };
     const Case cases[] = { { 1, 2, false }, { 2, 4, false }, { 4, 6, false }, { 8, 6, false }, { 4, 6, true },
         { 8, 6, true } };
+    // Entry 1 is transparent and entry 2 half so: they lie on white paper.
+    const auto shown = [&](int k, bool transparent) {
+        kit::RgbQuad q = colourOf(k);
+        const unsigned alpha = !transparent || (k != 1 && k != 2) ? 255u : k == 1 ? 0u : 0x80u;
+        for (uint8_t* sample : { &q.red, &q.green, &q.blue })
+            *sample = uint8_t((*sample * alpha + 255u * (255u - alpha) + 127u) / 255u);
+        return q;
+    };
     for (const Case& c : cases) {
         QByteArray plte;
         for (int k = 0; k < c.colours; ++k) {
@@ -254,7 +263,7 @@ TEST_F(ForeignImages, PalettePngsOfEveryDepthKeepTheirColours)
             int wrong = 0;
             for (int32_t y = 0; y < H; ++y)
                 for (int32_t x = 0; x < W; ++x) {
-                    const kit::RgbQuad want = colourOf(kindAt(x, y) % c.colours);
+                    const kit::RgbQuad want = shown(kindAt(x, y) % c.colours, c.transparent);
                     uint32_t got;
                     if (canvas == 8) {
                         got = d->palette.GetColorRef(uint8_t(bytes[y * W + x]));
