@@ -76,6 +76,17 @@ protected:
         MainImageForm->SetZoom(1, 1);
     }
     // The tool's File button: Save As in `folder` under `name`.
+    // The tool open on the photograph with one grid over most of it.
+    void startWithGrid(QTemporaryDir& dir, int& questions, TMainForm*& frame)
+    {
+        startOnPhoto(dir, questions, frame);
+        ASSERT_FALSE(HasFatalFailure());
+        clickTool();
+        ASSERT_NE(Menu3DForm, nullptr);
+        QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+        QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
+        drag({ 20, 20 }, { 140, 100 });
+    }
     static void saveAs(QToolButton* fileButton, const QString& folder, const QString& name)
     {
         runToolFileManager(
@@ -481,13 +492,8 @@ TEST_F(Mapping3DEndToEndTest, OpeningAnOpenT3dActivatesItsWindow)
     QTemporaryDir dir;
     int questions = 0;
     TMainForm* frame = nullptr;
-    startOnPhoto(dir, questions, frame);
+    startWithGrid(dir, questions, frame);
     ASSERT_FALSE(HasFatalFailure());
-    clickTool();
-    ASSERT_NE(Menu3DForm, nullptr);
-    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
-    QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
-    drag({ 20, 20 }, { 140, 100 });
     saveAs(Menu3DForm->sbMFile, dir.path(), QStringLiteral("draped"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("draped.t3d"))));
     TMainImageForm* design = MainImageForm;
@@ -559,13 +565,8 @@ TEST_F(Mapping3DEndToEndTest, SaveWritesANameTypedWithoutSaveAs)
     QTemporaryDir dir;
     int questions = 0;
     TMainForm* frame = nullptr;
-    startOnPhoto(dir, questions, frame);
+    startWithGrid(dir, questions, frame);
     ASSERT_FALSE(HasFatalFailure());
-    clickTool();
-    ASSERT_NE(Menu3DForm, nullptr);
-    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
-    QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
-    drag({ 20, 20 }, { 140, 100 });
     runToolFileManager(
         [&dir](TFileManagerForm& form) {
             fmtest::typeFolder(form, dir.path());
@@ -588,13 +589,8 @@ TEST_F(Mapping3DEndToEndTest, ResizingUnderGridsAsksInABoxTitledAsAQuestion)
     QTemporaryDir dir;
     int questions = 0;
     TMainForm* frame = nullptr;
-    startOnPhoto(dir, questions, frame);
+    startWithGrid(dir, questions, frame);
     ASSERT_FALSE(HasFatalFailure());
-    clickTool();
-    ASSERT_NE(Menu3DForm, nullptr);
-    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
-    QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
-    drag({ 20, 20 }, { 140, 100 });
     ASSERT_NE(MainImageForm->Data3D, nullptr);
     MessageCaptions.clear();
     frame->ExecModal = [](QDialog& shown) {

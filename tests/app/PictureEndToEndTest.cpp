@@ -345,7 +345,19 @@ namespace {
 // A two-colour palette PNG (1 bit a pixel, neither colour black or white),
 // opened from the command line and through the file manager, shows its two
 // colours, not black.
-class TwoColourPictureEndToEnd : public lumora::test::FreshAccountTest { };
+class TwoColourPictureEndToEnd : public lumora::test::FreshAccountTest {
+protected:
+    // A fresh frame with the picture opened through the file manager.
+    TMainForm* openInFreshFrame(const QString& path)
+    {
+        TMainForm* frame = StartFrame(QString());
+        if (!frame || !QTest::qWaitForWindowExposed(frame))
+            return nullptr;
+        openInFileManager(*frame, path);
+        EXPECT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+        return frame->MDIChildCount() == 1 ? frame : nullptr;
+    }
+};
 
 TEST_F(TwoColourPictureEndToEnd, OpensWithItsTwoColours)
 {
@@ -412,11 +424,7 @@ TEST_F(TwoColourPictureEndToEnd, TransparentPartsOfAPictureLieOnWhitePaper)
                                                                                : qRgba(0, 255, 0, 0));
     ASSERT_TRUE(picture.save(path, "PNG"));
 
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    openInFileManager(*frame, path);
-    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    ASSERT_NE(openInFreshFrame(path), nullptr);
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_EQ(image.BitsPerPixel, 24);
     const std::vector<uint8_t> pixels = rowsOf(image);
@@ -447,11 +455,7 @@ TEST_F(TwoColourPictureEndToEnd, TransparentEntriesOfAPalettePictureLieOnWhitePa
             picture.setPixel(x, y, y < Height / 2 ? 0 : x < 10 ? 2 : 1);
     ASSERT_TRUE(picture.save(path, "PNG"));
 
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    openInFileManager(*frame, path);
-    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    ASSERT_NE(openInFreshFrame(path), nullptr);
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_TRUE(image.BitsPerPixel == 8 || image.BitsPerPixel == 24) << image.BitsPerPixel;
     const std::vector<uint8_t> pixels = rowsOf(image);
@@ -485,11 +489,8 @@ TEST_F(TwoColourPictureEndToEnd, ALongNameShowsWholeInItsTabWithTheMiddleElided)
     picture.fill(qRgb(200, 40, 40));
     ASSERT_TRUE(picture.save(folder + "/" + name, "PNG"));
 
-    TMainForm* frame = StartFrame(QString());
+    TMainForm* frame = openInFreshFrame(folder + "/" + name);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    openInFileManager(*frame, folder + "/" + name);
-    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
     QTabBar* tabs = frame->rztabctrlCanvas;
     ASSERT_EQ(tabs->count(), 1);
     const QString caption = tabs->tabText(0);

@@ -338,9 +338,6 @@ TEST_F(StripeEndToEndTest, CtrlZTakesTheWholeRunBack)
     EXPECT_EQ(imagePixels(image), before) << "read twice";
 }
 
-// The preview's rulers take the design's unit and DPI, start where the
-// scroll bars put the view and take the zoom of the zoom keys; the scroll
-// bars reach over what the view cannot show and stand still when it shows all.
 // The preview's rulers, scrolled down into two-digit centimetres and zoomed
 // in and out: every label lies whole across its strip (the vertical
 // strip's labels turn to fit), and the vertical strip shows some.
@@ -378,6 +375,9 @@ TEST_F(StripeEndToEndTest, RulerLabelsShowWholeAcrossTheirStrips)
     }
 }
 
+// The preview's rulers take the design's unit and DPI, start where the
+// scroll bars put the view and take the zoom of the zoom keys; the scroll
+// bars reach over what the view cannot show and stand still when it shows all.
 TEST_F(StripeEndToEndTest, PreviewRulersFollowScrollAndZoom)
 {
     const int dpi = MainImageForm->CanvasSize.DPI;
