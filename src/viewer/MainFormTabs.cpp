@@ -6,7 +6,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyleOptionTab>
-#include <QStyle>
 #include <QStylePainter>
 #include <QTabBar>
 
@@ -57,18 +56,24 @@ protected:
 
 } // namespace
 
-QTabBar* MakeCanvasTabBar(QWidget* parent) { return new TCanvasTabBar(parent); }
+QTabBar* MakeCanvasTabBar(QWidget* parent)
+{
+    auto* bar = new TCanvasTabBar(parent);
+    bar->setElideMode(Qt::ElideNone);
+    return bar;
+}
 
-// A long name keeps its start and its end (the extension) with the middle
-// elided, in the room the style leaves a tab's text beside its close button;
-// the tab's tooltip holds the whole name.
+// A caption wider than the tab less 40 pixels keeps as many leading
+// characters as fit, followed by "..."; the tab's tooltip holds the whole
+// name. The bar itself elides nothing, so what fits shows whole.
 QString TMainForm::CanvasTabCaption(const QString& text) const
 {
-    const QStyle* style = rztabctrlCanvas->style();
-    const int padding = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, rztabctrlCanvas);
-    const int close = style->pixelMetric(QStyle::PM_TabCloseIndicatorWidth, nullptr, rztabctrlCanvas);
-    const int room = CanvasTabWidth - padding - close - 8;
-    return rztabctrlCanvas->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+    const int room = CanvasTabWidth - 40;
+    const int width = rztabctrlCanvas->fontMetrics().horizontalAdvance(text);
+    if (width <= room || text.isEmpty())
+        return text;
+    const int keep = int(room * text.size() / width) - 3;
+    return text.left(std::max(keep, 0)) + QStringLiteral("...");
 }
 
 int TMainForm::CanvasTabIndex(QWidget* window) const

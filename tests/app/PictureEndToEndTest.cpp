@@ -480,28 +480,40 @@ TEST_F(TwoColourPictureEndToEnd, TransparentEntriesOfAPalettePictureLieOnWhitePa
 // A design with a long name: its tab keeps the name's start and its
 // extension, the middle elided, and shows whole beside the close button;
 // the tooltip holds the whole name.
-TEST_F(TwoColourPictureEndToEnd, ALongNameShowsWholeInItsTabWithTheMiddleElided)
+// A tab shows a short design name whole and a long one cut with "...", its
+// caption drawn whole beside the close button; the tooltip holds the name.
+TEST_F(TwoColourPictureEndToEnd, TabCaptionsShowWholeBesideTheCloseButton)
 {
     const QString folder = scratch.file("pictures");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString name = QStringLiteral("spring-collection-border-print-final-version.png");
+    const QString names[] = { QStringLiteral("Rose.png"),
+        QStringLiteral("spring-collection-border-print-final-version.png") };
     QImage picture(Width, Height, QImage::Format_RGB32);
     picture.fill(qRgb(200, 40, 40));
-    ASSERT_TRUE(picture.save(folder + "/" + name, "PNG"));
+    for (const QString& name : names)
+        ASSERT_TRUE(picture.save(folder + "/" + name, "PNG"));
 
-    TMainForm* frame = openInFreshFrame(folder + "/" + name);
+    TMainForm* frame = openInFreshFrame(folder + "/" + names[0]);
     ASSERT_NE(frame, nullptr);
+    openInFileManager(*frame, folder + "/" + names[1]);
     QTabBar* tabs = frame->rztabctrlCanvas;
-    ASSERT_EQ(tabs->count(), 1);
-    const QString caption = tabs->tabText(0);
-    EXPECT_TRUE(tabs->tabToolTip(0).contains(name)) << tabs->tabToolTip(0).toStdString();
-    EXPECT_TRUE(caption.startsWith(QLatin1String("spr")) && caption.contains(QChar(0x2026))
-        && caption.endsWith(QLatin1String(".png")))
-        << caption.toStdString();
-    const QWidget* close = tabs->tabButton(0, QTabBar::RightSide);
-    const int room = tabs->tabRect(0).width() - (close ? close->width() : 0)
-        - tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
-    EXPECT_LE(tabs->fontMetrics().horizontalAdvance(caption), room) << caption.toStdString();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), names[0]);
+    EXPECT_TRUE(tabs->tabText(1).startsWith(QLatin1String("spr")) && tabs->tabText(1).endsWith(QLatin1String("...")))
+        << tabs->tabText(1).toStdString();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_TRUE(tabs->tabToolTip(i).contains(names[i])) << tabs->tabToolTip(i).toStdString();
+        // What the style draws: the text of the tab's option, in the tab's text rectangle.
+        QStyleOptionTab option;
+        option.initFrom(tabs);
+        option.rect = tabs->tabRect(i);
+        option.text = tabs->tabText(i);
+        option.shape = tabs->shape();
+        option.rightButtonSize = tabs->tabButton(i, QTabBar::RightSide) ? tabs->tabButton(i, QTabBar::RightSide)->size() : QSize();
+        const QRect text = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
+        EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)), text.width()) << text.width();
+    }
 }
 
 } // namespace
