@@ -400,7 +400,11 @@ void TFabric3DForm::FormShow()
     for (int k = 0; k < SlotCount; ++k) {
         const bool exists = d->SlotGrids[size_t(k)].Count > 0;
         groups += exists;
-        lbGroup[size_t(k)]->setStyleSheet(exists ? QStringLiteral("color: blue") : QStringLiteral("color: grey"));
+        // A palette colour, not a style sheet: a style sheet would set the
+        // label in the application's font instead of the window's.
+        QPalette colours = lbGroup[size_t(k)]->palette();
+        colours.setColor(QPalette::WindowText, exists ? QColor(Qt::blue) : QColor(Qt::gray));
+        lbGroup[size_t(k)]->setPalette(colours);
     }
     lbGroupCount->setText(QStringLiteral("Group Count : %1").arg(groups));
     ShowGroupValues();

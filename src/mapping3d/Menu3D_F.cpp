@@ -498,10 +498,12 @@ void TMenu3DForm::InitItem(int page)
     }
     if (page == pgFabric) {
         FabricPageShown = 1;
+        // The controls the data hides are hidden before the window comes on
+        // screen, so that it opens at the size its layout settles at.
         if (FabricForm) {
+            FabricForm->FormShow();
             FabricForm->show();
             FabricForm->raise();
-            FabricForm->FormShow();
         }
         RefreshImageViews();
         return;

@@ -295,8 +295,15 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
                 unframed_.insert(name);
         }
     } else {
-        openNaturalSize(window);
+        // Every later showing opens at the size the window was left at: a
+        // window Qt sizes anew when it shows it (one never resized, or one
+        // whose window the close box destroyed) would otherwise take what
+        // its contents ask for at that moment.
         kept = places_.value(name);
+        if (kept.isNull())
+            openNaturalSize(window);
+        else
+            restoreSize(window, kept.size(), true);
     }
     fit(window);
     settling_.insert(name, Settling { kept, QPoint(), false, 0, ++settleSerial_ });
@@ -436,16 +443,18 @@ void TToolWindowPlaces::refit(QWidget& window)
 }
 
 // A laid-out window restored from a kept outer size gets the inside that
-// makes it; the frame is the one it has or, until that is known, the one
-// guessed, corrected when it arrives.
-void TToolWindowPlaces::restoreSize(QWidget& window, QSize outer)
+// makes it, no smaller than its layout allows (or, with `natural`, than its
+// natural size); the frame is the one it has or, until that is known, the
+// one guessed, corrected when it arrives.
+void TToolWindowPlaces::restoreSize(QWidget& window, QSize outer, bool natural)
 {
     if (!window.layout())
         return;
     const bool known = frameKnown(window);
-    window.resize(outer.shrunkBy(known ? frameOf(window) : frameGuess_).expandedTo(window.minimumSizeHint()));
+    const QSize least = natural ? NaturalSize(window) : window.minimumSizeHint();
+    window.resize(outer.shrunkBy(known ? frameOf(window) : frameGuess_).expandedTo(least));
     if (!known && windowManagerFrames())
-        restoredSizes_.insert(window.objectName(), outer);
+        restoredSizes_.insert(window.objectName(), Restored { outer, natural });
 }
 
 QRect TToolWindowPlaces::paletteOuter(const QWidget& window) const
@@ -517,9 +526,9 @@ void TToolWindowPlaces::frameArrived(QWidget& window)
 {
     learnFrame(window);
     if (const auto restored = restoredSizes_.constFind(window.objectName()); restored != restoredSizes_.constEnd()) {
-        const QSize outer = *restored;
+        const Restored size = *restored;
         restoredSizes_.erase(restored);
-        restoreSize(window, outer);
+        restoreSize(window, size.outer, size.natural);
     }
     if (!unframed_.remove(window.objectName()) || placedBySettling(window))
         return;

@@ -8,12 +8,14 @@
 // largest frame seen; a window first placed on such a guess is placed again
 // once, when its real frame is known.
 //
-// Each time a tool window comes on screen it opens at its natural size, at
-// the place it was left at its last showing when that place is on screen
-// and meets no other tool window; else at the nearest place clear of the
-// other tool windows, the document windows the workspace shows and their
-// tab bar, else of those but the tab bar, else of the tool windows alone,
-// else of the tool palette alone.
+// A tool window comes on screen at its natural size the first time, later
+// at the size it was left at, no smaller than its natural size (after a
+// restart no smaller than its layout allows); at the place it was left at
+// its last showing when that place is on screen and meets no other tool
+// window; else at the nearest place clear of the other tool windows, the
+// document windows the workspace shows and their tab bar, else of those
+// but the tab bar, else of the tool windows alone, else of the tool
+// palette alone.
 // A window manager may move a window when it maps it or adds its frame:
 // for a while after it comes on screen, a window found elsewhere than its
 // place is put back. A tool window that grows pushes the tool windows it
@@ -113,7 +115,7 @@ private:
     QRect paletteOuter(const QWidget& window) const;
     QRect workArea(int height) const;
     void refit(QWidget& window);
-    void restoreSize(QWidget& window, QSize outer);
+    void restoreSize(QWidget& window, QSize outer, bool natural = false);
     void logShowing(const QWidget& window) const;
     void pushBelow(const QWidget& window, const QRect& before);
     QList<QRect> otherToolWindows(const QWidget& window) const;
@@ -155,6 +157,11 @@ private:
     QHash<QString, Settling> settling_;
     int settleSerial_ = 0;
     bool comingOnScreen_ = false;
-    // The outer sizes of windows restored before their frames were known.
-    QHash<QString, QSize> restoredSizes_;
+    // The outer sizes of windows restored before their frames were known,
+    // and whether they keep their natural sizes.
+    struct Restored {
+        QSize outer;
+        bool natural = false;
+    };
+    QHash<QString, Restored> restoredSizes_;
 };

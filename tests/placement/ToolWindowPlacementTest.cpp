@@ -61,20 +61,14 @@ public:
         }
     }
 
-    // Starts the X server, the window manager and the program on a design;
-    // an empty text when all came up.
-    QString Start(QSize screen)
+    // Starts the X server, the window manager and the program on a design,
+    // a 24-bit one with `fullColour` (the tools for photographs need one),
+    // else an 8-bit one; an empty text when all came up.
+    QString Start(QSize screen, bool fullColour = false)
     {
         screen_ = screen;
-        xvfb_.start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray number;
-        while (!number.contains('\n') && clock.elapsed() < 15000 && xvfb_.waitForReadyRead(15000))
-            number += xvfb_.readAllStandardOutput();
+        fullColour_ = fullColour;
+        const QByteArray number = startXvfb();
         if (!number.contains('\n'))
             return QStringLiteral("Xvfb did not start");
         env_ = QProcessEnvironment::systemEnvironment();
@@ -105,7 +99,7 @@ public:
         // Opening a tool may leave the design marked as changed: not saved.
         if (!program_.waitForFinished(3000))
             X(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("n") });
-        if (!program_.waitForFinished(15000))
+        if (program_.state() != QProcess::NotRunning && !program_.waitForFinished(15000))
             return QStringLiteral("the program did not close");
         QFile::remove(logName());
         return StartProgram();
@@ -129,6 +123,8 @@ public:
             design.setColor(i, qRgb(255 - i, 40, i));
         for (int y = 0; y < design.height(); ++y)
             std::fill_n(design.scanLine(y), design.width(), uchar(y * 255 / design.height()));
+        if (fullColour_)
+            design = design.convertToFormat(QImage::Format_RGB888);
         const QString designName = dir_.filePath(QStringLiteral("design.png"));
         design.save(designName);
         program_.setProcessEnvironment(env_);
@@ -193,8 +189,44 @@ public:
 
     QSize Screen() const { return screen_; }
 
+    // Presses a window's close box, as openbox draws it at the right end of
+    // the title bar.
+    void CloseBox(const QString& id) const
+    {
+        if (const std::optional<Placed> placed = Frame(id))
+            Click(QPoint(placed->inside.right() - 9, placed->outer.top() + (placed->inside.top() - placed->outer.top()) / 2));
+    }
+
 private:
     QString logName() const { return dir_.filePath(QStringLiteral("windows.log")); }
+
+    // Starts Xvfb and reads the display number it took. It takes the first
+    // free one, or with LUMORA_TEST_X_DISPLAYS ("181-189") the first free
+    // one of that range.
+    QByteArray startXvfb()
+    {
+        const QStringList range = qEnvironmentVariable("LUMORA_TEST_X_DISPLAYS").split(u'-');
+        const int first = range.size() == 2 ? range[0].toInt() : -1;
+        const int last = range.size() == 2 ? range[1].toInt() : -1;
+        for (int display = first; display <= last; ++display) {
+            QStringList args { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen_.width()).arg(screen_.height()),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp") };
+            if (display >= 0)
+                args.prepend(u':' + QString::number(display));
+            xvfb_.start(QStringLiteral("Xvfb"), args);
+            QElapsedTimer clock;
+            clock.start();
+            QByteArray number;
+            while (!number.contains('\n') && clock.elapsed() < 15000 && xvfb_.waitForReadyRead(15000))
+                number += xvfb_.readAllStandardOutput();
+            if (number.contains('\n'))
+                return number;
+            xvfb_.kill();
+            xvfb_.waitForFinished(3000);
+        }
+        return QByteArray();
+    }
 
     QString X(const QString& program, const QStringList& args) const
     {
@@ -224,6 +256,7 @@ private:
     QProcess openbox_;
     QProcess program_;
     QSize screen_;
+    bool fullColour_ = false;
 };
 
 // The palette's buttons by their place in its grid of 8 columns; all but
@@ -341,6 +374,94 @@ TEST(ToolWindowPlacement, PlacesAndSizesKeptOverARestart)
         for (auto it = before.begin(); it != before.end(); ++it)
             EXPECT_EQ(text(after.value(it.key())).toStdString(), text(it.value()).toStdString())
                 << it.key().toStdString() << ", run " << run;
+    }
+}
+
+// The 3D tool's fabric window ("Select Fabric(s)") takes one size at every
+// showing: opened first, opened again after its close box (a new X
+// window), hidden and shown by the Fabric button, and after a restart;
+// never narrower than its contents.
+TEST(ToolWindowPlacement, FabricWindowKeepsOneSize)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    QString failed = x.Start(QSize(1920, 1080), true);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    // The last showing of `name` after the first `before` lines of the log,
+    // once it is on screen.
+    const auto shownAfter = [&](const QString& name, qsizetype before) -> std::optional<Shown> {
+        for (int wait = 0; wait < 40; ++wait) {
+            const QList<Shown> shown = x.ShownWindows().mid(before);
+            for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+                if (it->name == name && x.Frame(it->id)) {
+                    QThread::msleep(700);  // the window manager's frame and the settling
+                    return *it;
+                }
+            QThread::msleep(100);
+        }
+        return std::nullopt;
+    };
+    std::optional<Shown> tool;
+    const auto openTool = [&] {
+        const qsizetype before = x.ShownWindows().size();
+        const std::optional<Placed> palette = x.Frame(x.palette()->id);
+        ASSERT_TRUE(palette);
+        x.Click(palette->inside.topLeft() + QPoint(13 % 8 * 24 + 19, 13 / 8 * 24 + 15));
+        tool = shownAfter(QStringLiteral("Menu3DForm"), before);
+        ASSERT_TRUE(tool) << "the 3D tool did not open";
+    };
+    // The Fabric button stands in the middle of the tool's row of five.
+    const auto pressFabric = [&] {
+        ASSERT_TRUE(tool);
+        const std::optional<Placed> placed = x.Frame(tool->id);
+        ASSERT_TRUE(placed);
+        x.Click(placed->inside.center());
+    };
+    QStringList seen;
+    std::optional<QSize> first;
+    int naturalWidth = 0;
+    QString lastId;
+    const auto check = [&](const QString& showing, qsizetype before) {
+        const std::optional<Shown> fabric = shownAfter(QStringLiteral("Fabric3DForm"), before);
+        ASSERT_TRUE(fabric) << showing.toStdString() << ": the fabric window did not come on screen";
+        const std::optional<Placed> placed = x.Frame(fabric->id);
+        ASSERT_TRUE(placed);
+        lastId = fabric->id;
+        seen << showing + u' ' + text(placed->inside) + QStringLiteral(", contents %1 wide").arg(fabric->naturalWidth);
+        if (!first) {
+            first = placed->inside.size();
+            naturalWidth = fabric->naturalWidth;
+        }
+        const std::string all = seen.join(u'\n').toStdString();
+        EXPECT_GE(placed->inside.width(), fabric->naturalWidth) << all;
+        // What its contents ask for is measured once they are laid out for
+        // the data shown, the same at every showing.
+        EXPECT_EQ(fabric->naturalWidth, naturalWidth) << all;
+        EXPECT_EQ(text(QRect(QPoint(), placed->inside.size())).toStdString(), text(QRect(QPoint(), *first)).toStdString())
+            << all;
+    };
+    const auto showFabric = [&](const QString& showing) {
+        const qsizetype before = x.ShownWindows().size();
+        pressFabric();
+        check(showing, before);
+    };
+
+    openTool();
+    showFabric(QStringLiteral("first"));
+    const QString id = lastId;
+    x.CloseBox(id);
+    QThread::msleep(1000);
+    ASSERT_FALSE(x.Frame(id)) << "the close box did not close the fabric window";
+    showFabric(QStringLiteral("after the close box"));
+    pressFabric();
+    QThread::msleep(1000);
+    showFabric(QStringLiteral("hidden and shown"));
+    for (int run = 2; run <= 3; ++run) {
+        failed = x.Restart();
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        openTool();
+        showFabric(QStringLiteral("run %1").arg(run));
     }
 }
 

@@ -4,10 +4,12 @@
 #include "viewer/ToolWindowPlaces.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -171,14 +173,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChoosePlaceTest,
         ChooseCase { "over the tab bar rather than the design", {}, QRect(1060, 50, 300, 680), { PaletteFrame },
             { DesignWindow }, QRect(0, 706, 1366, 32), QRect(1060, 50, 300, 680) }));
 
+// A frame with a menu bar over the whole screen, shown.
+void ShowFrame(QMainWindow& frame)
+{
+    frame.menuBar()->addMenu(QStringLiteral("File"));
+    frame.setGeometry(QApplication::primaryScreen()->availableGeometry());
+    frame.show();
+}
+
 // A tool window that grows once it is on screen (a page with more controls)
 // moves up to stay on screen, clear of the tool palette.
 TEST(ToolWindowGrowth, StaysOnScreenAndOffThePalette)
 {
     QMainWindow frame;
-    frame.menuBar()->addMenu(QStringLiteral("File"));
-    frame.setGeometry(QApplication::primaryScreen()->availableGeometry());
-    frame.show();
+    ShowFrame(frame);
     TToolWindowPlaces places(frame, QString());
     QWidget palette(&frame, Qt::Tool);
     palette.setObjectName(QStringLiteral("Palette"));
@@ -199,6 +207,39 @@ TEST(ToolWindowGrowth, StaysOnScreenAndOffThePalette)
     QApplication::processEvents();
     EXPECT_TRUE(screen.contains(tool.frameGeometry())) << "at y " << tool.y() << ", " << tool.height() << " high";
     EXPECT_FALSE(tool.frameGeometry().intersects(palette.frameGeometry()));
+}
+
+// A laid-out tool window Qt never resized comes back at the size it was
+// left at, even when its contents ask for less at the next showing or its
+// window was destroyed in between (a close box under a window manager).
+TEST(ToolWindowReopening, ComesBackAtTheSizeItWasLeftAt)
+{
+    // `destroyed`: closed as a window manager's close box closes it.
+    for (const bool destroyed : { false, true }) {
+        QMainWindow frame;
+        ShowFrame(frame);
+        TToolWindowPlaces places(frame, QString());
+        QWidget tool(&frame, Qt::Tool);
+        tool.setObjectName(QStringLiteral("Tool"));
+        auto* caption = new QLabel(QStringLiteral("A caption as long as the window is wide at first"), &tool);
+        (new QVBoxLayout(&tool))->addWidget(caption);
+        tool.show();
+        QApplication::processEvents();
+        const QSize first = tool.size();
+        ASSERT_GE(first.width(), caption->sizeHint().width());
+
+        if (destroyed)
+            tool.windowHandle()->close();
+        else
+            tool.hide();
+        ASSERT_FALSE(tool.isVisible());
+        caption->setText(QStringLiteral("Short"));
+        tool.show();
+        QApplication::processEvents();
+        const char* const showing = destroyed ? "after its window was destroyed" : "shown again";
+        EXPECT_EQ(tool.width(), first.width()) << showing;
+        EXPECT_EQ(tool.height(), first.height()) << showing;
+    }
 }
 
 } // namespace
