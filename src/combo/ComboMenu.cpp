@@ -28,11 +28,15 @@
 #include "views/VQLayerImage.h"
 #include "views/VQRuler2D.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -890,7 +894,7 @@ TMessageCode TComboMenu::colorWayRead(const TFMReadParameter& parameter)
     RefreshAllowed = true;
     const TMessageCode code = placeStoredImage(work, book.BasePalette, header.CanvasSize.DPI);
     if (code == 0) {
-        MainImageForm->FitToMainWindow();
+        fitDesignWindow();
         RefreshImageAndPalette();
         ColorWay->TakeColorWays(book, work, path);
         sbChangeClick();
@@ -987,6 +991,29 @@ TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& 
     return 0;
 }
 
+// The design window shows the whole read image where the frame has room;
+// it stays where the designer left it, never reaching past the workspace.
+void TComboMenu::fitDesignWindow()
+{
+    TMainImageForm* window = MainImageForm;
+    auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    const TUnionBitmap* image = window && window->iMainImage ? window->iMainImage->CurrentBitmap : nullptr;
+    if (!sub || !image || !MainForm || !MainForm->ClientArea || sub->isMaximized() || sub->isMinimized())
+        return;
+    const int ruler = window->sbRuler && window->sbRuler->isChecked() && window->Ruler ? window->Ruler->Thick : 0;
+    const QSize parts = sub->size() - window->size();
+    const QSize workspace = MainForm->ClientArea->viewport()->size();
+    const QPoint at(std::clamp(sub->x(), 0, std::max(0, workspace.width() - parts.width() - 64)),
+        std::clamp(sub->y(), 0, std::max(0, workspace.height() - parts.height() - 64)));
+    const QSize room = QSize(workspace.width() - at.x(), workspace.height() - at.y()) - parts;
+    const QSize client(std::min({ MainForm->width() - 264, room.width(), image->Width + TMainImageForm::StripWidth + ruler }),
+        std::min(room.height(), image->Height + TMainImageForm::StripWidth + ruler));
+    if (client.width() > 0 && client.height() > 0) {
+        sub->move(at);
+        sub->resize(client + parts);
+    }
+}
+
 TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
 {
     TMainImageForm* window = MainImageForm;
@@ -1001,7 +1028,7 @@ TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
         RefreshAllowed = false;
         return code;
     }
-    MainImageForm->FitToMainWindow();
+    fitDesignWindow();
     const QSize stored = content.Image.size();
     ComboForm->Sheet = content.Sheet;
     ComboForm->ComboRegion = QRect(QPoint(0, 0), stored);

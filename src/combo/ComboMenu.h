@@ -141,4 +141,5 @@ private:
     TMessageCode colorWayRead(const TFMReadParameter& parameter);
     TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);
     TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi);
+    void fitDesignWindow();
 };

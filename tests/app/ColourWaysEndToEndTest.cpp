@@ -1063,7 +1063,7 @@ TEST_F(ColourWaysEndToEndTest, AWayReadFitsTheDesignWindowAndTakesTheStoredResol
 }
 
 // A design larger than the workspace, its window moved off the corner: the
-// read fits the window inside the workspace, clear of its edges.
+// read fits the window inside the workspace where it stands.
 TEST_F(ColourWaysEndToEndTest, AWayReadKeepsTheDesignWindowInsideTheWorkspace)
 {
     newDesignOfSize(8, 1200, 900);
@@ -1077,6 +1077,7 @@ TEST_F(ColourWaysEndToEndTest, AWayReadKeepsTheDesignWindowInsideTheWorkspace)
     QMdiSubWindow* sub = subWindowOf(window);
     ASSERT_NE(sub, nullptr);
     sub->move(sub->pos() + QPoint(120, 80));
+    const QPoint left = sub->pos();
     opened = openEditor();
     ASSERT_NE(opened, nullptr);
     readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("large.mcw"));
@@ -1086,6 +1087,7 @@ TEST_F(ColourWaysEndToEndTest, AWayReadKeepsTheDesignWindowInsideTheWorkspace)
         << "window " << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->width() << "x"
         << sub->height() << " in " << workspace.width() << "x" << workspace.height();
     EXPECT_GT(sub->width(), workspace.width() / 2) << "the window still shows as much as it can";
+    EXPECT_EQ(sub->pos(), left) << "the window stays where the designer left it";
 }
 
 TEST_F(ColourWaysEndToEndTest, DraggingTheViewOverATileFramesItInSilver)
