@@ -458,16 +458,21 @@ void TVecObjectEditor::moveOne(TVecData& object, int dx, int dy)
             object.Bounds.bottom + dy };
 }
 
-void TVecObjectEditor::MoveSelected(int dx, int dy)
+TVecReachSpan TVecObjectEditor::SelectionSpan() const
 {
-    bundleOpen_ = false;
     TVecReachSpan span;
     for (const auto& object : list_)
         if (onLayer(*object) && object->Selected && !followsPath(*object)
             && (object->IsCurve() || object->Kind == VecPathText))
             for (const QPointF& p : object->Points)
                 span.Add(p);
-    const QPoint by = span.HeldMove(dx, dy);
+    return span;
+}
+
+void TVecObjectEditor::MoveSelected(int dx, int dy)
+{
+    bundleOpen_ = false;
+    const QPoint by = SelectionSpan().HeldMove(dx, dy);
     if (by.isNull())
         return;
     dx = by.x();

@@ -9,6 +9,7 @@
 #include "imaging/TileRect.h"
 #include "vector/VecData.h"
 #include "vector/VecDocumentState.h"
+#include "vector/VecReach.h"
 #include "vector/VecToolValues.h"
 
 #include <array>
@@ -66,6 +67,9 @@ public:
     // The move stops where a point would leave what the design's reader
     // takes back; held to nothing, it records no step.
     void MoveSelected(int dx, int dy);
+    // The points of the selection as the design writes them (a text along
+    // a path is written with its path).
+    TVecReachSpan SelectionSpan() const;
 
     // ---- style summary, new-object test ----
     static TStyleFlags GetSelectionStyleFlags(const TVecList& list, bool selectedOnly);

@@ -97,11 +97,27 @@ int heldStep(int d, double least, double most)
     return int(std::clamp(double(d), lo, hi));
 }
 
+int stepIntoReach(double least, double most)
+{
+    if (!(least <= most) || most - least > 2 * MaxVecCoordinate)
+        return 0;
+    if (least < -MaxVecCoordinate)
+        return int(std::ceil(-MaxVecCoordinate - least));
+    if (most > MaxVecCoordinate)
+        return int(std::floor(MaxVecCoordinate - most));
+    return 0;
+}
+
 } // namespace
 
 QPoint TVecReachSpan::HeldMove(int dx, int dy) const
 {
     return QPoint(heldStep(dx, Left, Right), heldStep(dy, Top, Bottom));
+}
+
+QPoint TVecReachSpan::IntoReach() const
+{
+    return QPoint(stepIntoReach(Left, Right), stepIntoReach(Top, Bottom));
 }
 
 namespace {

@@ -61,4 +61,8 @@ struct TVecReachSpan {
 
     void Add(const QPointF& p);
     QPoint HeldMove(int dx, int dy) const;
+    // The least move that brings points lying beyond the reach back within
+    // it, each way on its own: none that way where they lie within it
+    // already or spread wider than it.
+    QPoint IntoReach() const;
 };

@@ -2,6 +2,7 @@
 
 #include "vector/VecFloatingCopy.h"
 #include "vector/VecObjectEditor.h"
+#include "vector/VecReach.h"
 #include "vector/VecTransform.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
@@ -70,14 +71,15 @@ void centreSelectionAt(TVecList& list, int32_t key, int x, int y)
     ShiftSelected(list, key, x - w / 2 - frame.left, y - h / 2 - frame.top);
 }
 
-void turnSelectionAbout(TVecList& list, int32_t key, const QPointF& at, double degrees)
+// False, turning nothing, when a turned point would lie beyond the reach.
+bool turnSelectionAbout(TVecList& list, int32_t key, const QPointF& at, double degrees)
 {
     if (degrees == 0)
-        return;
+        return true;
     TTransformFrame frame;
     frame.Left = frame.Right = at.x();
     frame.Top = frame.Bottom = at.y();
-    TVecTransform(list, key, nullptr).RotateSelected(frame, degrees);
+    return TVecTransform(list, key, nullptr).RotateSelected(frame, degrees);
 }
 
 } // namespace
@@ -469,6 +471,8 @@ void TVecSpray::CurveMove(int x, int y)
 
 struct TVecSpray::Run {
     TSprayTarget& T;
+    // A turn was refused: a copy would reach beyond what a design holds.
+    bool Beyond = false;
     // A copy of the selection, its frame centred on at; the copy becomes
     // the selection, so the next copy starts from it.
     void CopyAt(const QPointF& at)
@@ -480,7 +484,8 @@ struct TVecSpray::Run {
     }
     void Turn(const QPointF& about, double degrees)
     {
-        turnSelectionAbout(T.List, T.LayerKey, about, degrees);
+        if (!turnSelectionAbout(T.List, T.LayerKey, about, degrees))
+            Beyond = true;
     }
 };
 
@@ -566,18 +571,56 @@ void TVecSpray::stepWalk(Run& run)
     }
 }
 
-void TVecSpray::RunSpray(TSprayTarget& target, TileRect& dirty)
+bool TVecSpray::RunSpray(TSprayTarget& target, TileRect& dirty)
+{
+    if (!placesInReach(target)) {
+        endShape();
+        ClearSprayPoints();
+        return false;
+    }
+    place(target, dirty);
+    return true;
+}
+
+// A run of a copy of the spray on the list itself, without steps: what it
+// adds goes again and the selection is put back.
+bool TVecSpray::placesInReach(TSprayTarget& target) const
+{
+    TVecList& list = target.List;
+    const size_t n0 = list.size();
+    std::vector<uint8_t> selected;
+    for (const auto& object : list)
+        selected.push_back(object->Selected);
+    int32_t groups = target.GroupCounter;
+    TSprayTarget trial { list, target.LayerKey, nullptr, groups };
+    TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
+    TVecSpray spray = *this;
+    bool inReach = spray.place(trial, dirty);
+    for (size_t i = n0; i < list.size() && inReach; ++i)
+        inReach = ObjectInVecReach(*list[i]);
+    list.erase(list.begin() + std::ptrdiff_t(n0), list.end());
+    for (size_t i = 0; i < n0; ++i)
+        list[i]->Selected = selected[i];
+    return inReach;
+}
+
+void TVecSpray::endShape()
 {
     SprayClickState = 0;
     if (Controls.Shape == SprayCurve)
         Tracker.clear();
     Band = {};
+}
+
+bool TVecSpray::place(TSprayTarget& target, TileRect& dirty)
+{
+    endShape();
     TVecList& list = target.List;
     const int32_t key = target.LayerKey;
     const size_t n0 = list.size();
     if (list.empty()
         || std::none_of(list.begin(), list.end(), [key](const auto& o) { return takes(*o, key); }))
-        return;
+        return true;
     Run run { target };
     const TileRect u = selectedBox(list, key);
     const int hw = (u.right - u.left) / 2, hh = (u.bottom - u.top) / 2;
@@ -703,4 +746,5 @@ void TVecSpray::RunSpray(TSprayTarget& target, TileRect& dirty)
         list.erase(list.begin() + std::ptrdiff_t(at));
     }
     ClearSprayPoints();
+    return !run.Beyond;
 }

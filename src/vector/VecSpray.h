@@ -94,8 +94,10 @@ public:
     // or the straight line when the bend lies on it.
     void AddSprayCurve(const QPoint& s, const QPoint& e, const QPoint& b);
     // Places the copies along the shape and groups them; the area to
-    // repaint grows in dirty. The spray points are cleared.
-    void RunSpray(TSprayTarget& target, TileRect& dirty);
+    // repaint grows in dirty. The spray points are cleared. False, placing
+    // nothing, when a copy would lie beyond what a design's reader takes
+    // back.
+    bool RunSpray(TSprayTarget& target, TileRect& dirty);
 
     // ---- canvas input ----
     // Press, move and release of a dragged shape; release fills SprayPath
@@ -133,6 +135,11 @@ public:
 
 private:
     struct Run;
+    bool placesInReach(TSprayTarget& target) const;
+    // The shape's clicks and band are done with.
+    void endShape();
+    // The run itself; false when a copy could not be turned within reach.
+    bool place(TSprayTarget& target, TileRect& dirty);
     void placeSprayCopy(Run& run, const QPoint& a, const QPoint& n);
     void stepWalk(Run& run);
     void sideShift(Run& run, const QPointF& t, double angle, int dg);

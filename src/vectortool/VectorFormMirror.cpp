@@ -11,6 +11,7 @@
 #include "vector/VecMirrorCopy.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VecRasterize.h"
+#include "vector/VecReach.h"
 #include "vector/VectorUndo.h"
 #include "vectortool/VectorPopupMenu.h"
 #include "viewer/MainImage.h"
@@ -87,6 +88,28 @@ void drawIntoImage(TMainImageForm& form, TVecList& objects)
         mask->MarkAllChanged();
     if (image.BitsPerPixel == 8)
         form.ReplaceIndexZero();
+}
+
+// The edited objects of the window and, about its axis, their mirror
+// images, as the edit ends. The images are made from copies, so that the
+// edit can go on when they would lie beyond what the design's reader takes
+// back (false, the group counter as it was).
+bool mirroredResult(TMainImageForm& form, TVecList& added)
+{
+    const TVecList& edited = form.VectorObjects();
+    CopyObjects(added, edited, false, false, false);
+    const int mode = form.MirrorAxisMode;
+    if (mode != VerticalAxis && mode != HorizontalAxis)
+        return true;
+    TVecList sources;
+    CopyObjects(sources, edited, true, true, false);
+    int32_t groups = form.DesignRecord().VectorStore.GroupCounter;
+    const int axis = mode == VerticalAxis ? form.MirrorAxisX : form.MirrorAxisY;
+    MirrorCopyObjects(added, sources, axis, mode, false, false, groups);
+    if (!ListInVecReach(added))
+        return false;
+    form.DesignRecord().VectorStore.GroupCounter = groups;
+    return true;
 }
 
 } // namespace
@@ -199,6 +222,16 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
         if (!closing && answer != mrYes && answer != mrNo)
             return false;
     }
+    // Mirror images beyond the reach are refused: the edit goes on, or,
+    // as the tool closes, the edited objects are kept without them.
+    TVecList added;
+    if (answer == mrYes && !mirroredResult(f, added)) {
+        ShowMessageCode(WarnBeyondVectorReach, mbOK);
+        if (!closing)
+            return false;
+        added.clear();
+        CopyObjects(added, f.VectorObjects(), false, false, false);
+    }
     VQVectorUndo* undo = VecDraw ? &VecDraw->UndoOf(f) : nullptr;
     // The steps of the edit go. After No the objects stand as before it
     // and the earlier steps apply again; after Yes their list positions no
@@ -228,12 +261,6 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
                 list.erase(list.begin() + i);
             }
         const size_t kept = list.size();
-        const int mode = f.MirrorAxisMode;
-        const int axis = mode == VerticalAxis ? f.MirrorAxisX : f.MirrorAxisY;
-        TVecList added;
-        CopyObjects(added, edited, false, false, false);
-        if (mode == VerticalAxis || mode == HorizontalAxis)
-            MirrorCopyObjects(added, edited, axis, mode, false, false, f.DesignRecord().VectorStore.GroupCounter);
         for (auto& object : added)
             list.push_back(std::move(object));
         for (size_t i = kept; i < list.size(); ++i)

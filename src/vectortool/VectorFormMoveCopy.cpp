@@ -82,6 +82,11 @@ void TVectorForm::beginFloating(const TileRect& frame, uint8_t mode, const QPoin
     const VQVectorUndo* undo = VecDraw ? &VecDraw->UndoOf(*form_) : nullptr;
     floatSerial_ = undo ? undo->UndoSerial() : 0;
     floatSteps_ = floatSerial_ ? undo->Bundle(undo->BundleCount() - 1)->UndoSteps.size() : 0;
+    // Copies made from the frame's corner float within what the design's
+    // reader takes back from the start, however wide they are.
+    floatAt_ = objectMode_.EditorOf(*form_).SelectionSpan().IntoReach();
+    if (!floatAt_.isNull())
+        ShiftSelected(form_->VectorObjects(), key, floatAt_.x(), floatAt_.y());
 }
 
 void TVectorForm::btCopyClick()
@@ -120,9 +125,12 @@ bool TVectorForm::FloatingMouseMove(int x, int y)
         top = std::min(std::max(top, 0), std::max(0, form_->iMainImage->GetCanvasHeight() - h));
     }
     const QPoint to(left - floatFrame_.left, top - floatFrame_.top);
-    if (to != floatAt_) {
-        ShiftSelected(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_), to.x() - floatAt_.x(), to.y() - floatAt_.y());
-        floatAt_ = to;
+    // Held where a floating point would pass the reach.
+    const QPoint by
+        = objectMode_.EditorOf(*form_).SelectionSpan().HeldMove(to.x() - floatAt_.x(), to.y() - floatAt_.y());
+    if (!by.isNull()) {
+        ShiftSelected(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_), by.x(), by.y());
+        floatAt_ += by;
         repaintView();
     }
     return true;

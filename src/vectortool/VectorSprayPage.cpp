@@ -230,11 +230,13 @@ void TVectorSprayPage::sbRunClick()
     TSprayTarget target { form->VectorObjects(), TVecDraw::LayerKeyOf(*form),
         VecDraw ? &VecDraw->UndoOf(*form) : nullptr, form->DesignRecord().VectorStore.GroupCounter };
     TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
-    Spray.RunSpray(target, dirty);
+    const bool placed = Spray.RunSpray(target, dirty);
     Spray.ResetInput();
     RefreshSelectionState(form->VectorObjects(), TVecDraw::LayerKeyOf(*form), form->VectorState);
     tool_.objectsChanged();
     sbRun->setEnabled(false);
+    if (!placed)
+        ShowMessageCode(WarnBeyondVectorReach, mbOK);
 }
 
 bool TVectorSprayPage::EnterKey()
