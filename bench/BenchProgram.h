@@ -93,6 +93,19 @@ inline void newDesign(int bits, int32_t width, int32_t height)
         fail("the design could not be made");
 }
 
+// File > Close of the active design, its changes not saved.
+inline void closeDesign()
+{
+    const int before = MainForm->MDIChildCount();
+    const TMessageDialogHandler answer = SetMessageDialogHandler([](const TMessageRequest&) { return mrNo; });
+    MainForm->FCloseItem->trigger();
+    SetMessageDialogHandler(answer);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (MainForm->MDIChildCount() != before - 1)
+        fail("the design did not close");
+}
+
 // The active design's rows written by row(y, line, bytes), as a design
 // opened from a file would hold them; the window repaints them.
 inline void writeRows(const std::function<void(int32_t, uint8_t*, size_t)>& row)

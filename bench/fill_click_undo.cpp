@@ -8,7 +8,9 @@
 //   2. a second click, the Fill window still open (fills the right half's),
 //   3. Ctrl+Z (undoes the second fill and closes the Fill tool),
 //   4. Edit > Undo by a click on the menu (undoes the first fill).
-// Each action is its own benchmark (the others run untimed around it). The
+// Each action is its own benchmark (the others run untimed around it). Every
+// run starts on a design made afresh with the Fill window just opened, so the
+// first click of every repetition is a true first click. The
 // first click is set against the second, Ctrl+Z against Edit > Undo of a
 // like fill. The overview (View > Full View) is open, as it is at start.
 // Ratios by wall time at the end.
@@ -75,11 +77,15 @@ void writeContent()
 
 void openFill()
 {
-    if (MainMenuForm->ActiveToolId == tiFill && FillForm)
-        return;
+    if (MainMenuForm->ActiveToolId == tiFill || FillForm)
+        fail("the Fill window is still open");
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFill), Qt::LeftButton);
     if (MainMenuForm->ActiveToolId != tiFill || !FillForm)
         fail("the Fill window did not open");
+    // Shown and painted, as the designer sees it before the first click.
+    if (!QTest::qWaitForWindowExposed(FillForm))
+        fail("the Fill window is not shown");
+    QCoreApplication::processEvents();
 }
 
 // A click on the ground of the left (0) or right (1) half.
@@ -163,15 +169,27 @@ void ctrlZ()
     QCoreApplication::processEvents();
 }
 
+// A design of the depth made and written afresh (the one before closed),
+// as a designer's first fill meets a design just made or opened: no tile,
+// undo store or overview of it has been touched by a fill yet.
+void freshDesign(int bits)
+{
+    if (MainImageForm)
+        bench::closeDesign();
+    bench::newDesign(bits, Side, Side);
+    writeContent();
+    showClickedDots();
+    bench::showOverview();
+}
+
 void BM_Fill(benchmark::State& state)
 {
     const auto timed = Action(state.range(1));
-    if (MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel != state.range(0))
-        fail("the design of the depth is not the active one");
     const std::function<void()> steps[ActionCount] = {[] { clickCanvas(0); }, [] { clickCanvas(1); }, ctrlZ, editUndo};
     // Which halves each action leaves filled.
     constexpr bool filledAfter[ActionCount][2] = {{true, false}, {true, true}, {true, false}, {false, false}};
     for (auto _ : state) {
+        freshDesign(int(state.range(0)));
         const HalfState ground[2] = {halfState(0), halfState(1)};
         openFill();
         double seconds = 0;
@@ -214,15 +232,7 @@ int main(int argc, char** argv)
     bench::startProgram();
     bench::initialize(&argc, argv);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Real);
-    // Each depth's design is made just before its runs: the newest design
-    // is the active one.
-    for (int bits : {8, 24}) {
-        bench::newDesign(bits, Side, Side);
-        writeContent();
-        showClickedDots();
-        bench::showOverview();
-        benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Fill/bits:" + std::to_string(bits) + "/");
-    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     std::printf("Ratios (medians, wall time):\n");
     auto name = [](int bits, Action a) {

@@ -17,6 +17,7 @@
 #include "foundation/Configuration.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "platform/kit/KitFile.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -108,6 +109,11 @@ void BM_OpenJpeg(benchmark::State& state)
             break;
         }
         state.PauseTiming();
+        const TUnionBitmap* image = d->document.Image();
+        if (!image || image->Width != Width || image->Height != Height || image->BitsPerPixel != bits) {
+            state.SkipWithError("the open made a design of another size or depth");
+            break;
+        }
         d.reset();
         state.ResumeTiming();
     }
@@ -159,11 +165,23 @@ Document& exported()
 void BM_ExportPng(benchmark::State& state)
 {
     Document& d = exported();
+    const QString path = folder() + "/export.png";
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
         if (SaveToFile(d.document, folder(), QStringLiteral("export.png"), 2, ftPng) != 0) {
             state.SkipWithError("the export failed");
             break;
         }
+        state.PauseTiming();
+        kit::FileInfo written;
+        if (kit::GetFileInfo(path, written) != kit::Success || written.format != kit::Png || written.width != Width
+            || written.height != Height || written.bitsPerPixel != 24) {
+            state.SkipWithError("the export wrote no PNG of the design's size and depth");
+            break;
+        }
+        state.ResumeTiming();
     }
     state.counters["file_MiB"] = double(QFile(folder() + "/export.png").size()) / (1 << 20);
 }

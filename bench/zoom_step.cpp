@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,10 +92,16 @@ void activate(Design& d)
     bench::activateFrame();
 }
 
+// A key that missed the canvas would time as a fast step: every step must
+// change the zoom.
 void step(Design&, Qt::Key key)
 {
+    const VQLayerImage& view = *MainImageForm->iMainImage;
+    const std::pair before {view.ZoomIn, view.ZoomOut};
     QTest::keyClick(MainImageForm->iMainImage, key);
     QCoreApplication::processEvents();
+    if (std::pair {view.ZoomIn, view.ZoomOut} == before)
+        bench::fail("a zoom key left the zoom as it was");
 }
 
 void zoomTo(Design& d, int code)
@@ -267,12 +274,12 @@ void BM_NearestOverview(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ZoomSweep)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestSweep)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomOutAfterEdit)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestOut)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OverviewRebuild)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestOverview)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomSweep)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NearestSweep)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ZoomOutAfterEdit)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NearestOut)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OverviewRebuild)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NearestOverview)->ArgName("bits24")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

@@ -106,33 +106,41 @@ kit::RowProgress rowProgress(TStatusProgress* progress)
 }
 
 // A full-colour picture straight into the tiles where its reader gives it
-// row by row, else whole and then copied into them.
-bool loadColourRows(TUnionBitmap& image, const QString& path, TStatusProgress* progress)
+// row by row, else whole and then copied into them. The kit's code: a
+// shortage of memory is ErrorNoMemory, anything else is the file's fault.
+int loadColourRows(TUnionBitmap& image, const QString& path, TStatusProgress* progress)
 {
     TileRows tiles(image);
     kit::KitBitmap whole;
-    if (kit::LoadFileRows(path, tiles, whole, rowProgress(progress)) != kit::Success)
-        return false;
+    const int rc = kit::LoadFileRows(path, tiles, whole, rowProgress(progress));
+    if (rc != kit::Success)
+        return rc;
     return !whole.allocated
-        || (image.Create(whole.width, whole.height, nullptr, 24) && image.PutRows(whole.row(0), whole.bytesPerLine, false));
+            || (image.Create(whole.width, whole.height, nullptr, 24)
+                && image.PutRows(whole.row(0), whole.bytesPerLine, false))
+        ? kit::Success
+        : kit::ErrorNoMemory;
 }
 
 // The whole file into the tiles: full-colour pictures row by row, others in
 // one bitmap drawn into the tiles. Palette files of any depth keep their
-// colours; below 8 bits they become 8-bit images.
-bool loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo& info, TStatusProgress* progress)
+// colours; below 8 bits they become 8-bit images. The kit's code as above;
+// the one-bitmap road tells no cause and reports ErrorNoMemory.
+int loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo& info, TStatusProgress* progress)
 {
     if (info.bitsPerPixel > 8 && !loadsWhole(info))
         return loadColourRows(image, path, progress);
     TSarvikBitmap loaded;
     if (!loaded.LoadFromFileEx(path, false, rowProgress(progress)))
-        return false;
+        return kit::ErrorNoMemory;
     if (loaded.BitsPerPixel > 1 && loaded.BitsPerPixel < 8
         && !loaded.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 0, nullptr))
-        return false;
+        return kit::ErrorNoMemory;
     const RGBQUAD* palette = loaded.BitsPerPixel <= 8 ? loaded.KitHandle.palette : nullptr;
     return image.Create(info.width, info.height, palette, loaded.BitsPerPixel)
-        && image.DrawSarvik(0, 0, loaded, 0, 0, loaded.Width, loaded.Height, gdi::SRCCOPY);
+            && image.DrawSarvik(0, 0, loaded, 0, 0, loaded.Width, loaded.Height, gdi::SRCCOPY)
+        ? kit::Success
+        : kit::ErrorNoMemory;
 }
 
 // A 1-bit or full-colour BMP straight into the level-0 tiles, one tile's
@@ -185,9 +193,12 @@ int TUnionBitmap::LoadFromFile(const QString& path, TStatusProgress* progress)
     const bool whole = loadsWhole(info);
     if (!whole && info.format == kit::Bmp)
         return loadBmpTiles(*this, path, info, progress) ? 1 : 0;
-    if (loadWholeFile(*this, path, info, progress))
+    const int rc = loadWholeFile(*this, path, info, progress);
+    if (rc == kit::Success)
         return 1;
-    if (whole)
+    // A file whose data is broken fails at once: every further road would
+    // decode it again.
+    if (whole || rc != kit::ErrorNoMemory)
         return 0;
     // Too big for one bitmap: bring it in by ever smaller pieces.
     if (!Create(info.width, info.height, nullptr, imageDepthOf(info)))

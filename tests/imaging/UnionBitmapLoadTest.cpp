@@ -6,8 +6,10 @@
 #include "platform/kit/KitFile.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 #include <utility>
@@ -281,6 +283,27 @@ TEST_F(UnionBitmapLoadTest, PiecesCoverTheWholeImage)
     EXPECT_EQ(image.LoadFromFileInPieces(scratch.file("missing.png"), 1), TUnionBitmap::PiecesGiveUp);
     EXPECT_EQ(image.LoadFromFileInPieces(path, 0), TUnionBitmap::PiecesGiveUp);
     EXPECT_EQ(image.LoadFromFileInPieces(path, std::numeric_limits<int>::max()), TUnionBitmap::PiecesGiveUp);
+}
+
+// A full-colour JPEG damaged past its first rows fails on its data: no
+// further road decodes it again (by pieces, each half, quarter... decoding
+// the file anew), so the failure takes about one decode.
+TEST_F(UnionBitmapLoadTest, DamagedJpegFailsAfterOneDecode)
+{
+    const QString good = write("big.jpg", makePicture(2400, 1600, 24, true), kit::Jpeg, 24);
+    QByteArray bytes = readBytes(good);
+    bytes.replace(bytes.size() * 6 / 10, 256, QByteArray(256, '\xFF'));
+    const QString damaged = writeBytes("big-damaged.jpg", bytes);
+    const auto seconds = [](const QString& path, int expected) {
+        TUnionBitmap image;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(image.LoadFromFile(path), expected);
+        return double(timer.nsecsElapsed()) * 1e-9;
+    };
+    const double oneDecode = std::min(seconds(good, 1), seconds(good, 1));
+    const double failed = seconds(damaged, 0);
+    EXPECT_LT(failed, 3 * oneDecode + 0.1) << "one good load " << oneDecode << " s";
 }
 
 TEST_F(UnionBitmapLoadTest, BadFilesFailQuickly)

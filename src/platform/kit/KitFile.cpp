@@ -393,10 +393,12 @@ int load(const QString& path, KitBitmap& bmp, int bitsPerPixel, const LoadRect& 
             return rc;
         KitBitmap natural;
         rc = decodeNatural(file, sniff, rect, natural);
-        if (rc != Success)
-            return rc;
+        // The sink's shortage of memory comes first: the reader went on to
+        // the end of the file and may have met damage there too.
         if (lentSink.state().failed)
             return ErrorNoMemory;
+        if (rc != Success)
+            return rc;
         if (lentSink.state().taken) {
             bmp = std::move(natural);
             return Success;

@@ -64,7 +64,7 @@ public:
     {
         info_.err = &errors_.manager;
         if (setjmp(errors_.jump))
-            return ErrorFile;
+            return errors_.manager.msg_code == JERR_OUT_OF_MEMORY ? ErrorNoMemory : ErrorFile;
         jpeg_create_decompress(&info_);
         created_ = true;
         // Working memory (a progressive file keeps every coefficient) in
