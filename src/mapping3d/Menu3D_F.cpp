@@ -440,7 +440,11 @@ void TMenu3DForm::RefreshFabricForm()
 void TMenu3DForm::sbMainClick(QToolButton* sender)
 {
     if (sender == sbMFile) {
+        // The page is left: the window shrinks to its main panel.
         CloseItem();
+        sbMGrid->setChecked(false);
+        sbMFabric->setChecked(false);
+        adjustSize();
         fileClick();
         return;
     }

@@ -582,6 +582,29 @@ TEST_F(Mapping3DEndToEndTest, SaveWritesANameTypedWithoutSaveAs)
     EXPECT_EQ(questions, 0) << Messages.join('\n').toStdString();
 }
 
+// The File button leaves the page it was on: the window shrinks to its
+// button row and no page button stays down.
+TEST_F(Mapping3DEndToEndTest, TheFileButtonLeavesThePageAndShrinksTheWindow)
+{
+    QTemporaryDir dir;
+    int questions = 0;
+    TMainForm* frame = nullptr;
+    startOnPhoto(dir, questions, frame);
+    ASSERT_FALSE(HasFatalFailure());
+    clickTool();
+    ASSERT_NE(Menu3DForm, nullptr);
+    QApplication::processEvents();
+    const int bare = Menu3DForm->height();
+    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_GT(Menu3DForm->height(), bare);
+    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    QTest::mouseClick(Menu3DForm->sbMFile, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_LE(Menu3DForm->height(), bare);
+    EXPECT_FALSE(Menu3DForm->sbMGrid->isChecked());
+}
+
 // Resizing a canvas under 3D grids asks whether the picture becomes the new
 // base image: a question, titled as one.
 TEST_F(Mapping3DEndToEndTest, ResizingUnderGridsAsksInABoxTitledAsAQuestion)
