@@ -254,4 +254,44 @@ TEST_F(ColourShiftUndoEndToEndTest, CtrlZAfterRunTakesTheShiftBackAndCtrlYPutsIt
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// With the palette window's colour editor open, a click on a palette entry
+// in the middle of the shift records no palette step of its own (the editor
+// is off until the shift ends): closing the tool or Ctrl+Z still take the
+// shift back, and no pixel is left on a working entry past the use colour.
+TEST_F(ColourShiftUndoEndToEndTest, APaletteClickWithTheColourEditorOpenLeavesTheShiftItsStep)
+{
+    activateFrame(*MainForm);
+    const DesignState before = state();
+    QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
+    ASSERT_TRUE(PaletteForm->pnCMYHLS->isVisible());
+
+    for (const bool byUndoKey : { false, true }) {
+        SCOPED_TRACE(byUndoKey ? "Ctrl+Z" : "tool closed");
+        TColorChangeForm& tool = openShift();
+        chooseAndNext(tool, { 9 });
+        const int steps = MainImageForm->Undo->Count();
+        typeLightness(tool, 100);
+        pickColour(12);
+        EXPECT_EQ(MainImageForm->Undo->Count(), steps);
+        typeLightness(tool, 0);
+        if (byUndoKey) {
+            activateFrame(*MainForm);
+            QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(ColorChangeForm, nullptr);
+            activateFrame(*MainForm);
+            QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Y, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        } else {
+            closeTool();
+        }
+        EXPECT_EQ(pixel(First), 9);
+        EXPECT_EQ(pixel(Second), 12);
+        EXPECT_EQ(state().use, before.use);
+        EXPECT_TRUE(state().pixels == before.pixels) << "no pixel left on a working entry";
+        expectSeenAsStored("after the shift");
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
