@@ -294,4 +294,44 @@ TEST_F(ColourShiftUndoEndToEndTest, APaletteClickWithTheColourEditorOpenLeavesTh
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The palette window's own Undo is off while the shift holds its step, as the
+// colour editors are: an edit of the palette made before the shift is still
+// there to take back after it, and not lost to the shift's undo.
+TEST_F(ColourShiftUndoEndToEndTest, ThePaletteWindowsUndoWaitsForTheShift)
+{
+    activateFrame(*MainForm);
+    const DesignState before = state();
+    const uint32_t colour9 = rgbOf(9);
+    QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
+    ASSERT_EQ(PaletteForm->OpenPanel, TPaletteForm::OpenCMY);
+    pickColour(9);
+    QSpinBox* cyan = PaletteForm->rzSpinEditA;
+    const int newCyan = cyan->value() > 127 ? 0 : 255;
+    cyan->setFocus();
+    cyan->selectAll();
+    QTest::keyClicks(cyan, QString::number(newCyan));
+    QCoreApplication::processEvents();
+    const uint32_t edited9 = rgbOf(9);
+    ASSERT_NE(edited9, colour9);
+    ASSERT_TRUE(PaletteForm->sbUndo->isEnabled());
+    const auto undoInThePalette = [] {
+        for (int i = 0; i < 8 && PaletteForm->sbUndo->isEnabled(); ++i)
+            QTest::mouseClick(PaletteForm->sbUndo, Qt::LeftButton);
+    };
+
+    TColorChangeForm& tool = openShift();
+    chooseAndNext(tool, { 9 });
+    typeLightness(tool, 100);
+    EXPECT_FALSE(PaletteForm->sbUndo->isEnabled());
+    undoInThePalette();
+    closeTool();
+    EXPECT_EQ(rgbOf(9), edited9);
+    EXPECT_TRUE(state().pixels == before.pixels);
+    EXPECT_TRUE(PaletteForm->sbUndo->isEnabled()) << "the palette's edit is still there to take back";
+    undoInThePalette();
+    EXPECT_EQ(rgbOf(9), colour9);
+    expectSeenAsStored("palette undo after the shift");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
