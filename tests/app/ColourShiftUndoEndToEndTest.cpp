@@ -3,7 +3,9 @@
 // Undo, Ctrl+Y. The shift works on working entries copied from the chosen
 // colours; after the undo the palette window, the palette and the canvas
 // agree, the undone shift does not come back at the next change, and the
-// history afterwards takes back and puts back exactly.
+// history afterwards takes back and puts back exactly. The palette window's
+// own roads into the history (a click with the colour editor open, its
+// colour Undo) leave the shift its step meanwhile.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
