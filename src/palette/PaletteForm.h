@@ -113,8 +113,8 @@ public:
     void ShowHLSEditor();
     void ShowRGBEditor();
     // A tool whose open step holds working palette entries switches the
-    // editors off meanwhile, so no edit lands between its step and the
-    // undo that takes it back.
+    // editors and the colour undo off meanwhile, so no edit lands between
+    // its step and the undo that takes it back.
     void SetColorEditorsEnabled(bool on);
     void LoadCMYEditor();
     void LoadHLSEditor();

@@ -551,4 +551,7 @@ void TPaletteForm::SetColorEditorsEnabled(bool on)
 {
     sbCMYHLS->setEnabled(on);
     pnCMYHLS->setEnabled(on);
+    // The colour undo writes entries without a step of its own; while a tool
+    // holds its palette step, that step's undo would silently drop it.
+    sbUndo->setEnabled(on && !ColorUndoList.empty());
 }
