@@ -109,6 +109,7 @@ private:
     bool placedLater(const QWidget& window, int from) const;
     void placeApart(QWidget& window);
     void settle(QWidget& window);
+    void watchSettling(QWidget& window, int serial, int looks);
     void settled(QWidget& window);
     bool movedFromItsPlace(const QWidget& window) const;
     bool placedBySettling(const QWidget& window) const;
