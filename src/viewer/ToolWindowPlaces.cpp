@@ -45,17 +45,9 @@ bool windowManagerFrames()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-// While a window manager takes a window in, Qt may report a frame that is
-// not around the window (a 1x1 rectangle at the screen's corner), or one
-// the window manager has not laid out yet: the frame's full size with the
-// window still at its top left corner, all the border at the right and
-// bottom. Moving the window's frame by such a frame would put the real
-// one a title bar higher.
 bool frameKnown(const QWidget& window)
 {
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return outer != inner && outer.contains(inner) && outer.topLeft() != inner.topLeft();
+    return TToolWindowPlaces::FrameKnown(window.frameGeometry(), window.geometry());
 }
 
 QMargins frameOf(const QWidget& window)
@@ -67,6 +59,11 @@ QMargins frameOf(const QWidget& window)
 }
 
 } // namespace
+
+bool TToolWindowPlaces::FrameKnown(const QRect& outer, const QRect& inside)
+{
+    return outer != inside && outer.contains(inside) && outer.topLeft() != inside.topLeft();
+}
 
 TToolWindowPlaces::TToolWindowPlaces(QMainWindow& frame, QString fileName)
     : QObject(&frame), frame_(frame), fileName_(std::move(fileName))
