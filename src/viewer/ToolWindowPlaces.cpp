@@ -28,6 +28,9 @@ constexpr int Gap = 8;
 // put back, and how many times at most.
 constexpr int SettleMs = 1500;
 constexpr int SettleTries = 10;
+constexpr int SettleLookMs = 100;
+// How long at most a window whose frame has not come is looked at.
+constexpr int SettleLateMs = 6000;
 
 QRect outerPlace(const QWidget& window)
 {
@@ -42,12 +45,9 @@ bool windowManagerFrames()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-// While a window manager takes a window in, Qt may report a frame that is
-// not around the window (a 1x1 rectangle at the screen's corner).
 bool frameKnown(const QWidget& window)
 {
-    const QRect outer = window.frameGeometry();
-    return outer != window.geometry() && outer.contains(window.geometry());
+    return TToolWindowPlaces::FrameKnown(window.frameGeometry(), window.geometry());
 }
 
 QMargins frameOf(const QWidget& window)
@@ -59,6 +59,11 @@ QMargins frameOf(const QWidget& window)
 }
 
 } // namespace
+
+bool TToolWindowPlaces::FrameKnown(const QRect& outer, const QRect& inside)
+{
+    return outer != inside && outer.contains(inside) && outer.topLeft() != inside.topLeft();
+}
 
 TToolWindowPlaces::TToolWindowPlaces(QMainWindow& frame, QString fileName)
     : QObject(&frame), frame_(frame), fileName_(std::move(fileName))
@@ -310,13 +315,37 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
     settle(window);
     remember(window);
     logShowing(window);
-    const int serial = settleSerial_;
-    QTimer::singleShot(SettleMs, this, [this, serial, name, shown = QPointer<QWidget>(&window)] {
-        const auto it = settling_.constFind(name);
-        if (it == settling_.constEnd() || it->serial != serial)
+    watchSettling(window, settleSerial_, 0);
+}
+
+// Looks at a window just come on screen every SettleLookMs: a window
+// manager may draw a frame round it without moving it, which Qt tells by
+// no event, so a frame that puts it off its place is seen here. The last
+// look comes SettleMs after it came on screen, later while its frame is
+// still not known.
+void TToolWindowPlaces::watchSettling(QWidget& window, int serial, int looks)
+{
+    QTimer::singleShot(SettleLookMs, this, [this, serial, looks, name = window.objectName(), shown = QPointer<QWidget>(&window)] {
+        const auto it = settling_.find(name);
+        if (it == settling_.end() || it->serial != serial)
             return;
-        if (shown && shown->isVisible())
-            settled(*shown);
+        if (!shown || !shown->isVisible()) {
+            settling_.erase(it);
+            return;
+        }
+        const bool last = (looks + 1) * SettleLookMs >= SettleMs;
+        if (!last || (!frameKnown(*shown) && windowManagerFrames() && (looks + 1) * SettleLookMs < SettleLateMs)) {
+            if (frameKnown(*shown))
+                frameArrived(*shown);
+            if (movedFromItsPlace(*shown)) {
+                Settling& settling = settling_[name];
+                ++settling.tries;
+                moveOuter(*shown, settling.outer);
+            }
+            watchSettling(*shown, serial, looks + 1);
+            return;
+        }
+        settled(*shown);
         settling_.remove(name);
     });
 }

@@ -55,6 +55,15 @@ public:
     // its children reach.
     static QSize NaturalSize(const QWidget& window);
 
+    // Whether `outer`, Qt's frame of a window whose inside is `inside`, is
+    // the window manager's frame. While a window manager takes a window in,
+    // Qt may report one not around the window (a 1x1 rectangle at the
+    // screen's corner), or one the window manager has not laid out yet: the
+    // frame's full size with the inside still at its top left corner, all
+    // the border at the right and bottom; moving a window by such a frame
+    // puts the real one a title bar higher.
+    static bool FrameKnown(const QRect& outer, const QRect& inside);
+
     // The tool palette: no tool window opens over it.
     void SetPalette(QWidget* palette);
 
@@ -109,6 +118,7 @@ private:
     bool placedLater(const QWidget& window, int from) const;
     void placeApart(QWidget& window);
     void settle(QWidget& window);
+    void watchSettling(QWidget& window, int serial, int looks);
     void settled(QWidget& window);
     bool movedFromItsPlace(const QWidget& window) const;
     bool placedBySettling(const QWidget& window) const;

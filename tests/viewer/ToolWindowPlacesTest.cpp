@@ -124,6 +124,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentAreaTest,
 // place clear of the tool windows, the design and its tab bar, else of the
 // tool windows and the design, else of the tool windows, else of the tool
 // palette alone; never over the palette while it fits beside it.
+// Frames as Qt reports them while openbox takes a window in (its frame:
+// 1 pixel at the sides, a 20 pixel title bar, 5 at the bottom).
+TEST(ToolWindowFrame, KnownOnlyOnceTheWindowManagerLaidItOut)
+{
+    const QRect inside(7, 215, 204, 199);
+    const struct {
+        const char* what;
+        QRect outer;
+        bool known;
+    } cases[] = {
+        { "laid out", inside.marginsAdded(QMargins(1, 20, 1, 5)), true },
+        { "no frame yet", inside, false },
+        { "a 1x1 rectangle at the screen's corner", QRect(0, 0, 1, 1), false },
+        { "full size, the inside at its corner", QRect(inside.topLeft(), inside.size() + QSize(2, 25)), false },
+        { "the inside shrunk at its corner", QRect(inside.topLeft(), inside.size() + QSize(0, 3)), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TToolWindowPlaces::FrameKnown(c.outer, inside), c.known) << c.what;
+}
+
 struct ChooseCase {
     const char* what;
     QRect kept;
