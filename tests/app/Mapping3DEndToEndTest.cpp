@@ -18,6 +18,7 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolButtonStates.h"
 #include "tools/ToolForm.h"
+#include "foundation/Tnumedit.h"
 #include "viewer/ResizeCanvas.h"
 
 #include <QCheckBox>

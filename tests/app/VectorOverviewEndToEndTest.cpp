@@ -8,6 +8,7 @@
 #include "viewer/FullView.h"
 #include "views/VQStretchImage.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 

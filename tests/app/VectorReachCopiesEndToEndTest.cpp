@@ -16,6 +16,7 @@
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorSprayPage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
