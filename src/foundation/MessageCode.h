@@ -38,6 +38,8 @@ constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
 constexpr TMessageCode WarnVectorsUnread = 0x80000030u;
 // A vector command whose result a design could not hold: nothing changed.
 constexpr TMessageCode WarnBeyondVectorReach = 0x80000031u;
+// A mirror edit closed with images a design could not hold: kept without them.
+constexpr TMessageCode WarnMirrorImagesBeyondReach = 0x80000032u;
 
 // The dialog kinds, in the order of the class library's message dialog.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };

@@ -226,7 +226,7 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
     // as the tool closes, the edited objects are kept without them.
     TVecList added;
     if (answer == mrYes && !mirroredResult(f, added)) {
-        ShowMessageCode(WarnBeyondVectorReach, mbOK);
+        ShowMessageCode(closing ? WarnMirrorImagesBeyondReach : WarnBeyondVectorReach, mbOK);
         if (!closing)
             return false;
         added.clear();

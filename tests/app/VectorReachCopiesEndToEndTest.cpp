@@ -126,11 +126,12 @@ TEST_F(VectorReachCopiesEndToEnd, AMirrorEditEndsWithItsImagesWithinTheReach)
     EXPECT_EQ(Messages.value(1), refused);
     EXPECT_TRUE(VectorForm->MirrorEditing());
     ASSERT_EQ(objects().size(), 1u);
-    // Closing the tool: refused again, the edited object kept alone.
+    // Closing the tool: refused again, the edited object kept alone, and
+    // the message says so.
     Messages.clear();
     press(MainMenuForm->Button(TToolTag::sbVector));
     ASSERT_EQ(VectorForm, nullptr);
-    EXPECT_EQ(Messages.value(1), refused);
+    EXPECT_EQ(Messages.value(1), GetMessageText(WarnMirrorImagesBeyondReach));
     ASSERT_EQ(objects().size(), 1u);
     EXPECT_EQ(objects()[0]->Points, shape);
 
