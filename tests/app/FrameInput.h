@@ -9,10 +9,12 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 #include <QtTest/qtestspontaneevent.h>
@@ -162,6 +164,27 @@ inline QMenu* frameMenu(TMainForm& frame, const char* name)
     QMenu* menu = frame.findChild<QMenu*>(QLatin1String(name));
     EXPECT_NE(menu, nullptr) << name;
     return menu;
+}
+
+// A value typed into a spin box over its whole text, then Enter.
+inline void typeInto(QSpinBox* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// A combo box's entry chosen with the arrow keys.
+inline void pickItem(QComboBox* box, int index)
+{
+    box->setFocus();
+    while (box->currentIndex() < index)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index)
+        QTest::keyClick(box, Qt::Key_Up);
+    QApplication::processEvents();
 }
 
 } // namespace lumora::test

@@ -81,23 +81,6 @@ protected:
         QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
         QApplication::processEvents();
     }
-    void typeInto(QSpinBox* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    void pickItem(QComboBox* box, int index)
-    {
-        box->setFocus();
-        while (box->currentIndex() < index)
-            QTest::keyClick(box, Qt::Key_Down);
-        while (box->currentIndex() > index)
-            QTest::keyClick(box, Qt::Key_Up);
-        QApplication::processEvents();
-    }
     // The photograph, tool 26 on it at zoom 1, the Grid page.
     TMenu3DForm* openTool(QTemporaryDir& dir)
     {

@@ -68,23 +68,6 @@ protected:
         QTest::mouseRelease(view(), Qt::LeftButton, modifiers, at(to.x(), to.y()));
         QApplication::processEvents();
     }
-    void typeInto(QSpinBox* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    void pickItem(QComboBox* box, int index)
-    {
-        box->setFocus();
-        while (box->currentIndex() < index)
-            QTest::keyClick(box, Qt::Key_Down);
-        while (box->currentIndex() > index)
-            QTest::keyClick(box, Qt::Key_Up);
-        QApplication::processEvents();
-    }
     // A photograph of one colour, tool 26 open on it at zoom 1, Grid page.
     TMenu3DForm* openTool(QTemporaryDir& dir)
     {
