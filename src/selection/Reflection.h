@@ -100,6 +100,9 @@ public:
     int32_t FullW = 0;  // the mirror area's size
     int32_t FullH = 0;
     int32_t UndoLevel = 0;  // history steps at the start, plus 1
+    // The history step in effect when the run started (none on an empty
+    // history); Cancel takes back every step made after it.
+    const void* StartStep = nullptr;
     int32_t Axis = AxisVertical;
     int32_t Side = 0;
     TileRect Source;  // the rectangle given to Setup

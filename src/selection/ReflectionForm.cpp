@@ -2,6 +2,7 @@
 
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/Reflection.h"
@@ -86,6 +87,35 @@ ReflChoice reflChoice(QGroupBox* group, const char* radio, const char* usable, c
     const QPoint picture(at.x() + RadioWidth, at.y());
     return { button, reflPicture(group, usable, direction, true, picture),
         reflPicture(group, disabled, direction, false, picture) };
+}
+
+// The step of the history in effect now, none on an empty history.
+const void* reflCurrentStep(const TUndo* undo)
+{
+    if (!undo || undo->Current < 0 || undo->Current >= undo->Count())
+        return nullptr;
+    return undo->Entries[size_t(undo->Current)].get();
+}
+
+// Takes back and drops every step recorded after `start`, so the history is
+// the one before the run. Steps undone during the run go first (they are not
+// in effect). A start step pushed out by the depth limit leaves only steps
+// of the run.
+void reflDropRunSteps(TUndo& undo, const void* start)
+{
+    if (undo.PenStart != -1)
+        return;
+    int32_t target = -1;
+    for (int32_t i = 0; i < undo.Count(); ++i)
+        if (undo.Entries[size_t(i)].get() == start)
+            target = i;
+    if (undo.Current < target)
+        return;
+    while (undo.Count() - 1 > undo.Current)
+        undo.DropNewest();
+    while (undo.Current > target && undo.Current < undo.Count())
+        if (!undo.Undo(true))
+            break;
 }
 
 constexpr int ReflCommonRun = 26;
@@ -278,7 +308,8 @@ void TReflectionForm::rzRunClick()
         getImage = false;
         type = 0;
     }
-    canvas->InitReflection(axis, getImage, rect, type, side);
+    if (canvas->InitReflection(axis, getImage, rect, type, side) && canvas->Reflection)
+        canvas->Reflection->StartStep = reflCurrentStep(canvas->Undo.get());
     VQLayerImage& view = *canvas->iMainImage;
     view.SetPositionY(0);
     view.SetPositionX(0);
@@ -293,6 +324,8 @@ void TReflectionForm::endRun(bool restore)
         return;
     const QPoint scroll = canvas->Reflection->SavedScroll;
     if (restore) {
+        if (canvas->Undo)
+            reflDropRunSteps(*canvas->Undo, canvas->Reflection->StartStep);
         canvas->RestoreReflectionArea();
     } else {
         const TMainImageForm::TReflectionApply result = canvas->ApplyReflection(true);

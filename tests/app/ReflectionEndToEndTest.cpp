@@ -4,6 +4,7 @@
 // again and Apply (the mirror written as one history step) or Cancel (the
 // design, its layer mask included, exactly as before Run).
 #include "FreshAccount.h"
+#include "FrameInput.h"
 
 #include "colour_controls/DIB256Palette.h"
 #include "foundation/Dialog_F.h"
@@ -209,6 +210,43 @@ TEST_F(ReflectionEndToEndTest, CancelAfterDrawingRestoresTheLayerAndItsMaskExact
     EXPECT_EQ(reflE2ERows(mask), mask0);
     EXPECT_TRUE(LayerForm->isEnabled());
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Cancel gives back the history as it was at Run: the strokes of the run are
+// gone from it, so Ctrl+Z takes back the stroke made before the run.
+TEST_F(ReflectionEndToEndTest, CancelLeavesTheHistoryAsBeforeTheRun)
+{
+    TMainImageForm& canvas = *MainImageForm;
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = reflE2ERows(image);
+    pickColour(9);
+    stroke({ { 30, 30 }, { 120, 90 } });
+    const std::vector<uint8_t> before = reflE2ERows(image);
+    ASSERT_NE(before, blank);
+    const int32_t steps = canvas.Undo->Count();
+
+    TReflectionForm* dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzrbVerL);
+    click(dialog->rzRun);
+    ASSERT_NE(canvas.Reflection, nullptr);
+    pickColour(12);
+    stroke({ { 20, 150 }, { 140, 160 } });
+    stroke({ { 40, 200 }, { 90, 260 } });
+    ASSERT_GT(canvas.Undo->Count(), steps);
+
+    dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzCancel);
+    ASSERT_EQ(canvas.Reflection, nullptr);
+    EXPECT_EQ(reflE2ERows(image), before);
+    EXPECT_EQ(canvas.Undo->Count(), steps);
+
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(canvas.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reflE2ERows(image), blank) << "Ctrl+Z takes back the stroke made before the run";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
