@@ -115,7 +115,9 @@ bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piec
     auto takeBack = [&](TMessageCode code, int line) {
         canvas_->Undo->CancelNewest();
         ClearOverlapInOverview(*canvas_);
+        // Overlap blends may have taken palette entries the step gave back.
         RefreshImageViews();
+        RefreshImageAndPalette();
         if (code == ErrNoMemory)
             WriteErrorLog(code, QStringLiteral("CtrlT_func"), QStringLiteral("TCtrlTFunc::SymmetryMouseDown"), line);
         ShowMessageCode(code, mbOK);

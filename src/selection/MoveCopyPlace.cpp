@@ -219,7 +219,9 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
     auto takeBack = [&](TMessageCode code) {
         canvas_->Undo->CancelNewest();
         ClearOverlapInOverview(*canvas_);
+        // Overlap blends may have taken palette entries the step gave back.
         RefreshImageViews();
+        RefreshImageAndPalette();
         fail("TMoveCopyForm::SymmetryMouseDown", __LINE__, code);
         return false;
     };

@@ -8,6 +8,8 @@
 #include "CanvasEndToEnd.h"
 
 #include "colour/Palette.h"
+#include "palette/KShape.h"
+#include "palette/PaletteForm.h"
 #include "selection/CtrlTFunc.h"
 #include "selection/MoveCopyForm.h"
 #include "tools/MainMenu.h"
@@ -146,6 +148,34 @@ TEST_P(OverviewOverlapEndToEndTest, AFailedWriteLeavesNoPieceInTheOverview)
     EXPECT_FALSE(Messages.isEmpty()) << "free transform: the failure is shown";
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(canvas->FloatImage, nullptr) << "free transform: the overview shows no piece";
+}
+
+// An overlap write the palette has no room for is refused and its step
+// taken back with the blends it added: the palette window shows the used
+// entries of the palette as it is again.
+TEST_P(OverviewOverlapEndToEndTest, ARefusedBlendLeavesThePaletteWindowInStep)
+{
+    if (GetParam() != 8)
+        GTEST_SKIP() << "blends take palette entries on palette designs only";
+    start();
+    // Room for two blends only; the piece laid one row down needs four.
+    constexpr int used = 249;
+    canvas->Palette->SetUseColor(used);
+    ASSERT_NE(PaletteForm, nullptr);
+    PaletteForm->SetPalette(canvas->Palette.get());
+    ASSERT_EQ(PaletteForm->FGColor->Text1(), QString::number(used - 1));
+    const std::vector<uint8_t> original = all();
+    // Room around the block, so that a press inside the frame meets no handle.
+    select(QPoint(10, 20), QPoint(39, 45));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
+    drag(QPoint(17, 26), QPoint(20, 28));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(Messages.isEmpty()) << "the refusal is shown";
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(canvas->Palette->GetUseColor(), used);
+    EXPECT_EQ(PaletteForm->FGColor->Text1(), QString::number(used - 1)) << "the palette window shows the palette";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, OverviewOverlapEndToEndTest, ::testing::Values(8, 24));
