@@ -50,9 +50,11 @@ bool WriteGroupingFile(QIODevice& file, TUnionBitmap& original, TUnionBitmap& im
 TMessageCode ReadGroupingFile(QIODevice& file, TGroupingFileData& data)
 {
     platform::BinaryReader in(file);
-    const uint32_t version = in.u32();
+    // The version word is written but never checked: files of any version
+    // load alike.
+    in.u32();
     const int32_t width = in.i32(), height = in.i32();
-    if (!in.ok() || version != GroupingFileVersion || width < 1 || height < 1
+    if (!in.ok() || width < 1 || height < 1
         || !TUnionBitmap::SizeFits(width, height, 24))
         return ErrGroupingFile;
     TGroupingFileData read;

@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -150,6 +151,11 @@ bool TNewGroupingForm::ReadGroupingData(QIODevice& file)
         b->setEnabled(grouped);
     for (QToolButton* b : { workAreaBitBtn, blurButton, sbInitGrouping })
         b->setEnabled(true);
+    // The view shows the loaded working image: the Image choice goes with it,
+    // with no function mode to give back.
+    RadioImage->setChecked(true);
+    savedFunctionMode = fmNone;
+    functionButtonsEnabled_.clear();
     Image->setCurrentBitmap(imageBitmap.get());
     undo = std::make_unique<NewGrouingUndo>(halftoneSourceBitmap.get(), imageBitmap.get(), workArea.get(),
         previewBackupBitmap.get());

@@ -113,8 +113,7 @@ void TNewGroupingForm::returnPreviewBtnClick()
         std::fill(previewSelection.begin(), previewSelection.end(), 0);
         for (QWidget* w : imageColorFrames)
             static_cast<TSwatch*>(w)->SetFrame(FrameWhite, 0);
-        // The blur button follows its own step's state.
-        for (QToolButton* b : { sbInitGrouping, colorChangeBtn })
+        for (QToolButton* b : { blurButton, sbInitGrouping, colorChangeBtn })
             b->setEnabled(true);
     }
     dropPick();

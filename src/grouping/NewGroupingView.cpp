@@ -169,8 +169,9 @@ void TNewGroupingForm::SwitchImageView()
         savedFunctionMode = functionMode.GetMode();
         functionMode.SetMode(fmNone);
         hidePanels();
-        // The function buttons are parked as they were and given back with
-        // the image.
+        ColorInImagePanel->hide();
+        // The function buttons are parked as they were; the Image view gives
+        // them back as the workspace then stands.
         functionButtonsEnabled_.clear();
         for (QAbstractButton* button : functionButtons_) {
             functionButtonsEnabled_.push_back(button->isEnabled());
@@ -185,6 +186,16 @@ void TNewGroupingForm::SwitchImageView()
     for (size_t i = 0; i < functionButtons_.size() && i < functionButtonsEnabled_.size(); ++i)
         functionButtons_[i]->setEnabled(functionButtonsEnabled_[i]);
     functionButtonsEnabled_.clear();
+    if (!imageColors.empty()) {
+        for (QToolButton* b : { fileteringButton, colorChangeBtn, workAreaBitBtn, sbInitHalftone })
+            b->setEnabled(true);
+        ColorInImagePanel->show();
+    }
+    // The colour preview keeps its three buttons off until it is left.
+    blurButton->setEnabled(!colorPreviewOn);
+    sbInitGrouping->setEnabled(!colorPreviewOn);
+    if (colorPreviewOn)
+        colorChangeBtn->setEnabled(false);
     pointerOutside = true;
     Image->setCurrentBitmap(imageBitmap.get());
     if (colorPreviewOn)

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -248,9 +249,7 @@ TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
 
     // A file that is not a grouping file: its code, the workspace as it was.
     const QString bad = scratch.file("bad.ngf");
-    QByteArray spoilt = file;
-    spoilt[0] = char(131);
-    for (const QByteArray& bytes : { spoilt, file.left(file.size() / 2), QByteArray("\x89PNG\r\n\x1a\n0000") }) {
+    for (const QByteArray& bytes : { file.left(file.size() / 2), QByteArray("\x89PNG\r\n\x1a\n0000") }) {
         QFile out(bad);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(bytes);
@@ -264,11 +263,75 @@ TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
         EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
         EXPECT_EQ(w.imageColors, found);
     }
+    // Another version word loads the same.
+    const QString other = scratch.file("other.ngf");
+    QByteArray otherVersion = file;
+    otherVersion[0] = char(131);
+    {
+        QFile out(other);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(otherVersion);
+    }
+    questions.clear();
+    answer = mrYes;
+    fileKey(w, Qt::Key_L, other);
+    EXPECT_EQ(questions.size(), 1) << "only the question: the file loads";
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+    EXPECT_EQ(w.imageColors, found);
     // Answering No to the question leaves everything.
     answer = mrNo;
     TUnionBitmap* before = w.imageBitmap.get();
     fileKey(w, Qt::Key_L, saved);
     EXPECT_EQ(w.imageBitmap.get(), before);
+}
+
+// The colour preview keeps Blur, Grouping and Colour Change off; leaving it
+// by Return gives all three back, and the Image view gives back the
+// workspace as it stands, also after a file was loaded under the Original.
+TEST_F(GroupingCleanUpEndToEndTest, PreviewReturnAndTheImageViewGiveTheFunctionButtonsBack)
+{
+    TNewGroupingForm& w = openGrouped();
+    const QString saved = scratch.file("work.ngf");
+    fileKey(w, Qt::Key_S, saved);
+    ASSERT_TRUE(QFile::exists(saved));
+    const std::vector<QToolButton*> previewOff = { w.blurButton, w.sbInitGrouping, w.colorChangeBtn };
+    const auto expectEnabled = [](const std::vector<QToolButton*>& buttons, bool enabled, const char* when) {
+        for (QToolButton* b : buttons)
+            EXPECT_EQ(b->isEnabled(), enabled) << when << ": " << b->objectName().toStdString();
+    };
+    ASSERT_FALSE(w.imageColorShapes.empty());
+    QTest::mouseClick(w.imageColorShapes.front(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.colorPreviewOn);
+    expectEnabled(previewOff, false, "preview");
+    click(w.RadioOriginal);
+    EXPECT_FALSE(w.ColorInImagePanel->isVisible()) << "the Original view hides the image's colours";
+    click(w.RadioImage);
+    expectEnabled(previewOff, false, "preview after the Original");
+    EXPECT_TRUE(w.ColorInImagePanel->isVisible());
+    click(w.returnPreviewBtn);
+    ASSERT_FALSE(w.colorPreviewOn);
+    expectEnabled(previewOff, true, "after Return");
+
+    // A file loaded while the Original shows: the view and the choice are the
+    // Image's, and the buttons those of the loaded work.
+    QTest::mouseClick(w.imageColorShapes.front(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.colorPreviewOn);
+    click(w.RadioOriginal);
+    answer = mrYes;
+    fileKey(w, Qt::Key_L, saved);
+    EXPECT_FALSE(w.colorPreviewOn);
+    EXPECT_EQ(w.Image->CurrentBitmap, w.imageBitmap.get());
+    EXPECT_TRUE(w.RadioImage->isChecked());
+    EXPECT_FALSE(w.RadioOriginal->isChecked());
+    expectEnabled(previewOff, true, "after the load");
+    expectEnabled({ w.fileteringButton, w.workAreaBitBtn, w.sbInitHalftone }, true, "after the load");
+    EXPECT_FALSE(w.UndoBtn->isEnabled());
+    // The Original and back again keep them.
+    click(w.RadioOriginal);
+    click(w.RadioImage);
+    expectEnabled(previewOff, true, "Image after the load");
 }
 
 TEST_F(GroupingCleanUpEndToEndTest, BlurAcceptedIsOneUndoStepAndCancelledChangesNothing)

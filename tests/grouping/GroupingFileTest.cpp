@@ -130,8 +130,6 @@ TEST_F(GroupingFileTest, FilesThatAreNotWholeGroupingFilesAreRefused)
     };
     std::vector<Case> cases = {
         { "empty", QByteArray() },
-        { "another version", head(131, 40, 30) + streams + lists },
-        { "version zero", head(0, 40, 30) + streams + lists },
         { "zero width", head(130, 0, 30) + streams + lists },
         { "negative width", head(130, -40, 30) + streams + lists },
         { "negative height", head(130, 40, -1) + streams + lists },
@@ -158,6 +156,14 @@ TEST_F(GroupingFileTest, FilesThatAreNotWholeGroupingFilesAreRefused)
 
     TGroupingFileData ok;
     ASSERT_EQ(read(good, ok), NoError);
+    // The version word is not checked: any version reads the same.
+    for (uint32_t version : { 0u, 131u, 0xFFFFFFFFu }) {
+        TGroupingFileData other;
+        ASSERT_EQ(read(head(version, 40, 30) + streams + lists, other), NoError) << version;
+        EXPECT_EQ(pixels(*other.Image), pixels(*ok.Image)) << version;
+        EXPECT_EQ(other.GroupingColors, ok.GroupingColors) << version;
+        EXPECT_EQ(other.ImageColors, ok.ImageColors) << version;
+    }
     for (const Case& c : cases) {
         TGroupingFileData data;
         data.GroupingColors = { 7 };
