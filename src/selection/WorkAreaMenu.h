@@ -188,6 +188,7 @@ private:
     QRect polygonBounds() const;
     // Input (WorkAreaMenuInput.cpp)
     void commitPiece();
+    void shapeClick();
     void shapeDrag(const QPoint& p);
     void polygonDown(const QPoint& p);
     void polygonMove(const QPoint& p);

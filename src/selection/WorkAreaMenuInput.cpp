@@ -128,7 +128,10 @@ void TWorkAreaMenu::CanvasMouseUp(Qt::MouseButton button, int32_t x, int32_t y)
         if (canvas_ && canvas_->TempLabel)
             canvas_->TempLabel->hide();
         StrokeState = 0;
-        commitPiece();
+        if (p == StartPoint)
+            shapeClick();
+        else
+            commitPiece();
         ShowAreaSize();
         break;
     case smIrregular:
@@ -158,6 +161,19 @@ void TWorkAreaMenu::commitPiece()
 }
 
 // ---- shapes ------------------------------------------------------------------------------
+
+// A press and release on one pixel: with Set it clears the work area (a
+// lone pixel would be a work area too small to see); Addition and
+// Subtraction take that pixel as their piece.
+void TWorkAreaMenu::shapeClick()
+{
+    if (VQLayerImage* view = viewOf(canvas_))
+        view->Invalidate();
+    if (WindowForm && WindowForm->rbSet->isChecked())
+        OffClick();
+    else
+        commitPiece();
+}
 
 void TWorkAreaMenu::shapeDrag(const QPoint& p)
 {

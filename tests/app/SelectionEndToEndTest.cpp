@@ -305,6 +305,36 @@ INSTANTIATE_TEST_SUITE_P(Items, OutlineDropDown,
 // With the selection window still open, a drawn area brings the tools that
 // work on it: Move/Copy, Pattern Repeat and Auto Repeat, and Shift+R starts
 // the repeat on the area.
+// A click without a drag draws no shape: with Set it clears the work area
+// (one undo step), with Addition it adds the pixel.
+TEST_F(SelectionEndToEndTest, AClickWithSetClearsTheWorkArea)
+{
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    ASSERT_TRUE(WindowForm->rbSet->isChecked());
+    click(QPoint(50, 5));
+    EXPECT_EQ(canvas->WorkArea->Mask, nullptr) << "a click on a design without a work area makes none";
+
+    drag(QPoint(10, 12), QPoint(29, 21));
+    ASSERT_TRUE(sameArea(selected(), QRegion(10, 12, 20, 10)));
+    key(Qt::Key_Shift, Qt::ControlModifier);
+    ASSERT_TRUE(WindowForm->rbAddition->isChecked());
+    click(QPoint(50, 5));
+    const QRegion area = QRegion(10, 12, 20, 10) + QRegion(50, 5, 1, 1);
+    EXPECT_TRUE(sameArea(selected(), area)) << "with Addition a click adds its pixel";
+
+    key(Qt::Key_Shift, Qt::NoModifier);
+    ASSERT_TRUE(WindowForm->rbSet->isChecked());
+    click(QPoint(60, 60));
+    EXPECT_EQ(canvas->WorkArea->Mask, nullptr);
+    EXPECT_TRUE(kitRegion().isEmpty());
+    EXPECT_FALSE(WindowForm->rzmtbtOff->isEnabled());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(sameArea(selected(), area)) << "Ctrl+Z gives the work area back";
+}
+
 TEST_F(SelectionEndToEndTest, TheAreaToolsActWhileTheSelectionWindowIsOpen)
 {
     start();

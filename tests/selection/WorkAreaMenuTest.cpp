@@ -63,9 +63,11 @@ protected:
 TEST_F(WorkAreaMenuTest, ShapesByMouse)
 {
     open();
-    // Rectangle at start: a click without drag is one pixel.
-    doc->Click(QPoint(5, 7));
+    // Rectangle at start: a shape whose corners are one pixel is that pixel.
+    tool().StartPoint = tool().EndPoint = QPoint(5, 7);
+    tool().SetBitmapRegion();
     expectSelection(QRegion(5, 7, 1, 1));
+    tool().ShowAreaSize();
     EXPECT_EQ(window().lbShape->text(), QStringLiteral("Size : 1 x 1 Dot"));
     // Square from (10, 10) to (4, 30) keeps the anchor and the shorter side.
     window().miShapeSquare->trigger();
@@ -95,8 +97,8 @@ TEST_F(WorkAreaMenuTest, CombineChoicesMergeThePieces)
     EXPECT_EQ(tool().PieceCount, 3);
     // Set starts again.
     window().rbSet->click();
-    doc->Click(QPoint(30, 30));
-    expectSelection(QRegion(30, 30, 1, 1));
+    doc->Drag(QPoint(30, 30), QPoint(31, 31));
+    expectSelection(QRegion(30, 30, 2, 2));
     EXPECT_EQ(tool().PieceCount, 1);
 
     // Subtraction with no region acts as Set for a shape...
@@ -293,7 +295,7 @@ TEST_F(WorkAreaMenuTest, RegionUndoStacksAndSwaps)
 TEST_F(WorkAreaMenuTest, TheNineHundredNinetyNinthPieceStartsAgain)
 {
     open();
-    doc->Click(QPoint(1, 1));
+    doc->Drag(QPoint(1, 1), QPoint(2, 2));
     window().rbAddition->click();
     tool().PieceCount = 997;
     doc->Click(QPoint(3, 3));
@@ -306,15 +308,15 @@ TEST_F(WorkAreaMenuTest, TheNineHundredNinetyNinthPieceStartsAgain)
     EXPECT_TRUE(window().rbSet->isChecked());
     EXPECT_EQ(tool().PieceCount, 0);
     EXPECT_FALSE(window().rbAddition->isEnabled());
-    doc->Click(QPoint(7, 7));
+    doc->Drag(QPoint(7, 7), QPoint(8, 8));
     EXPECT_EQ(tool().PieceCount, 1);
-    expectSelection(QRegion(7, 7, 1, 1));
+    expectSelection(QRegion(7, 7, 2, 2));
 }
 
 TEST_F(WorkAreaMenuTest, TheCounterSurvivesClosingAndAHostileFileGivesDefaults)
 {
     open();
-    doc->Click(QPoint(1, 1));
+    doc->Drag(QPoint(1, 1), QPoint(2, 2));
     window().rbAddition->click();
     doc->Click(QPoint(3, 3));
     doc->Click(QPoint(5, 5));
@@ -345,7 +347,8 @@ TEST_F(WorkAreaMenuTest, TheCounterSurvivesClosingAndAHostileFileGivesDefaults)
 TEST_F(WorkAreaMenuTest, SizeTextFollowsTheUnit)
 {
     open();
-    doc->Click(QPoint(3, 3));
+    tool().StartPoint = tool().EndPoint = QPoint(3, 3);
+    tool().SetBitmapRegion();
     struct Case {
         uint8_t unit;
         const char* text;
