@@ -3,6 +3,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
 #include "selection/MoveCopySettings.h"
@@ -439,6 +440,10 @@ void TMoveCopyForm::ExecuteCommand(const QString& caption)
 
 void TMoveCopyForm::btnRotateRunClick()
 {
+    // The focus leaves the angle box, so that the canvas's keys reach the tool.
+    if (isVisible())
+        rzcbExp->setFocus();
+    TWaitCursor wait;
     bool ok = false;
     const double degrees = rzcbRotate->currentText().trimmed().toDouble(&ok);
     if (!ok || degrees < 0 || degrees >= 360 || !MoveCopyState::IsRotationKind(State.Type())
@@ -598,8 +603,7 @@ void TMoveCopyForm::placeByKey(int key)
     case VkNumpad6: ++KeyOffsetX; break;
     case VkNumpad8: --KeyOffsetY; break;
     case VkNumpad2: ++KeyOffsetY; break;
-    case VkReturn: break;
-    default: return;
+    default: break;
     }
     if (key == VkReturn) {
         const int32_t px = ax + KeyOffsetX, py = ay + KeyOffsetY;

@@ -243,6 +243,9 @@ TEST_P(MoveCopyEndToEndTest, AnchorKeypadEnterAndRepeatedPlacements)
     moveTo(60, 50);
     EXPECT_EQ(view->SubRect.topLeft(), QPoint(60, 50));
     EXPECT_TRUE(view->SubVisible);
+    // Any key, also a letter, brings it to the anchor point of the work area.
+    key(Qt::Key_Q);
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(20, 30)) << "a letter places by the anchor";
     // Near the design's top-left corner the bottom-right anchor is clamped.
     QTest::mouseClick(form->mpImage, Qt::LeftButton, Qt::NoModifier, QPoint(52, 23));
     EXPECT_EQ(form->Anchor, 4);
@@ -963,6 +966,7 @@ TEST_P(MoveCopyBarEndToEndTest, RotateRunTurnsTheWholeBar)
     QTest::keyClicks(angle, QStringLiteral("45"));
     QTest::mouseClick(form->btnRotateRun, Qt::LeftButton);
     ASSERT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_TRUE(form->rzcbExp->hasFocus()) << "Run takes the focus out of the angle box";
     clickAt(200, 150);
 
     // Every design pixel near the click, mapped back through the turn onto
