@@ -5,6 +5,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/StatusProgress.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/LineItr.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -84,6 +85,7 @@ void TMoveCopyForm::PlaceAt(int32_t x, int32_t y)
             setAngleControls(true);
         return;
     }
+    TWaitCursor wait;
     // A turned or bent image built from a stamp is written over the design as
     // it was before the stamp, never over the stamp itself.
     if (Stamped && State.Phase() == MoveCopyState::PhaseFixed)

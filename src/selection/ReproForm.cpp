@@ -19,12 +19,49 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace {
 
 constexpr int ReproEnter = 13, ReproControl = 17, ReproLeft = 37, ReproDown = 40;
+// Items of the "Repro" texts: the direction menu's captions and the names
+// of the PERSP boxes.
+constexpr int ReproTextUp = 21, ReproTextDown = 22, ReproTextLeft = 23, ReproTextRight = 24;
+constexpr int ReproTextAngle = 25, ReproTextDistance = 26;
+
+enum class ReproMark { Angle, Distance };
+
+// The picture beside a PERSP box: an angle's two arms and arc, or a
+// distance between two end marks.
+QLabel* markLabel(QWidget* parent, const char* name, ReproMark mark, const QString& hint, const QRect& place)
+{
+    QPixmap picture(place.size());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 80, 160), 1.5));
+    const int w = place.width(), h = place.height();
+    if (mark == ReproMark::Angle) {
+        painter.drawLine(QPointF(3, h - 4), QPointF(w - 3, h - 4));
+        painter.drawLine(QPointF(3, h - 4), QPointF(w - 5, 3));
+        painter.drawArc(QRectF(3 - 10, h - 4 - 10, 20, 20), 0, 40 * 16);
+    } else {
+        const double y = h / 2.0;
+        painter.drawLine(QPointF(3, y), QPointF(w - 3, y));
+        painter.drawLine(QPointF(3, y - 5), QPointF(3, y + 5));
+        painter.drawLine(QPointF(w - 3, y - 5), QPointF(w - 3, y + 5));
+    }
+    painter.end();
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(picture);
+    label->setToolTip(hint);
+    label->setGeometry(place);
+    return label;
+}
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QRect& place)
 {
@@ -145,12 +182,12 @@ void TReproForm::buildControls()
     const struct {
         QMenu* menu;
         const char* name;
-        const char* text;
+        int text;
         int tag;
-    } items[] = { { PopupXaxis, "miUp", "Up", 0 }, { PopupXaxis, "miDown", "Down", 1 },
-        { PopupYaxis, "miLeft", "Left", 0 }, { PopupYaxis, "miRight", "Right", 1 } };
+    } items[] = { { PopupXaxis, "miUp", ReproTextUp, 0 }, { PopupXaxis, "miDown", ReproTextDown, 1 },
+        { PopupYaxis, "miLeft", ReproTextLeft, 0 }, { PopupYaxis, "miRight", ReproTextRight, 1 } };
     for (const auto& item : items) {
-        QAction* a = item.menu->addAction(QLatin1String(item.text));
+        QAction* a = item.menu->addAction(Strings.GetString(item.text));
         a->setObjectName(QLatin1String(item.name));
         const bool x = item.menu == PopupXaxis;
         const int tag = item.tag;
@@ -172,10 +209,13 @@ void TReproForm::buildControls()
                                            : QString());
     connect(rzmtXaxis, &QToolButton::clicked, this, [this] { SetAxisX(); HideSubView(); });
     connect(rzmtYaxis, &QToolButton::clicked, this, [this] { SetAxisY(); HideSubView(); });
+    const QString angleHint = Strings.GetString(ReproTextAngle), distanceHint = Strings.GetString(ReproTextDistance);
+    ImgAngle = markLabel(rzplPersp, "ImgAngle", ReproMark::Angle, angleHint, QRect(4, 32, 24, 20));
     edAngle = numberField(rzplPersp, "edAngle", QRect(30, 32, 60, 20));
-    edAngle->setToolTip(QStringLiteral("Angle"));
+    edAngle->setToolTip(angleHint);
+    ImgDistance = markLabel(rzplPersp, "ImgDistance", ReproMark::Distance, distanceHint, QRect(94, 32, 24, 20));
     edRatio = numberField(rzplPersp, "edRatio", QRect(120, 32, 60, 20));
-    edRatio->setToolTip(QStringLiteral("Distance"));
+    edRatio->setToolTip(distanceHint);
     for (TNumEdit* e : { edAngle, edRatio })
         connect(e, &TNumEdit::OnKeyDown, this, [this, e](int key) { EditKeyDown(e, key); });
     connect(edAngle, &TNumEdit::OnChange, this, [this] { AngleChange(); });
@@ -248,6 +288,7 @@ void TReproForm::InitForm(int)
 
 bool TReproForm::CloseTool(bool)
 {
+    restoreViewControls();
     HideSubView();
     if (canvas_) {
         canvas_->ClearTrackers(true);
@@ -258,8 +299,17 @@ bool TReproForm::CloseTool(bool)
     return true;
 }
 
+void TReproForm::restoreViewControls()
+{
+    if (viewControlsOff_ && canvas_)
+        canvas_->EnableViewControls(true);
+    viewControlsOff_ = false;
+}
+
 void TReproForm::bindCanvas(TMainImageForm* canvas)
 {
+    if (canvas != canvas_)
+        restoreViewControls();
     canvas_ = canvas;
     if (!canvas) {
         mouse_.Release();
@@ -584,6 +634,11 @@ void TReproForm::MainImageKeyDown(int key, Qt::KeyboardModifiers)
     } else if (key == ReproControl) {
         rect_repro();
     } else if (key >= ReproLeft && key <= ReproDown) {
+        // The corner moves by the arrows: the view must not scroll under it.
+        if (canvas_) {
+            canvas_->EnableViewControls(false);
+            viewControlsOff_ = true;
+        }
         const QPoint target = ReproArrowTarget(key, orgRect, newRect);
         MoveRectCorner(target.x(), target.y());
     }

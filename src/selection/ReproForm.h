@@ -115,6 +115,8 @@ public:
     QFrame* rzplPersp = nullptr;
     QToolButton* rzmtXaxis = nullptr;
     QToolButton* rzmtYaxis = nullptr;
+    QLabel* ImgAngle = nullptr;  // pictures naming the two PERSP boxes
+    QLabel* ImgDistance = nullptr;
     TNumEdit* edAngle = nullptr;
     TNumEdit* edRatio = nullptr;
     QPushButton* rzbtnPerspRun = nullptr;
@@ -138,9 +140,12 @@ private:
     void pullDrag(int x, int y);
     void showPullTracker();
     void closeSoon();
+    // The view controls back on, when the arrow keys had switched them off.
+    void restoreViewControls();
 
     TMainImageForm* canvas_ = nullptr;
     TCanvasMouse mouse_;
     int pullCorner_ = -1;
     bool settling_ = false;
+    bool viewControlsOff_ = false;
 };

@@ -22,6 +22,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -263,7 +264,17 @@ TEST_P(MoveCopyEndToEndTest, AnchorKeypadEnterAndRepeatedPlacements)
     key(Qt::Key_6, Qt::KeypadModifier);
     key(Qt::Key_2, Qt::KeypadModifier);
     EXPECT_EQ(view->SubRect.topLeft(), QPoint(22, 31));
+    // The placement runs under the hourglass.
+    bool hourglass = false;
+    form->CommitFault = [&hourglass] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        hourglass = cursor && cursor->shape() == Qt::WaitCursor;
+        return false;
+    };
     key(Qt::Key_Enter, Qt::KeypadModifier);
+    form->CommitFault = nullptr;
+    EXPECT_TRUE(hourglass);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(bounds(), QRect(22, 31, 10, 6)) << "the work area moved with the piece";
     EXPECT_EQ(QRect(form->SelLeft, form->SelTop, form->SelWidth, form->SelHeight), QRect(22, 31, 10, 6));
     EXPECT_EQ(form->State.Type(), mctNormal) << "after a move the type is Normal again";

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -84,11 +86,15 @@ TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)
     key(Qt::Key_Down);
     EXPECT_EQ(form->newWidth, 22);
     EXPECT_EQ(form->newHeight, 11);
+    EXPECT_FALSE(canvas->sbHorz->isEnabled()) << "the view holds still while the arrows move the corner";
+    EXPECT_FALSE(canvas->sbVert->isEnabled());
     key(Qt::Key_Control);
     EXPECT_EQ(bounds(), QRect(20, 30, 22, 11));
     // Ctrl+Z closes the tool and takes the last run back.
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(canvas->sbHorz->isEnabled()) << "the view controls come back with the tool's close";
+    EXPECT_TRUE(canvas->sbVert->isEnabled());
     EXPECT_TRUE(all() == halved);
     EXPECT_EQ(bounds(), QRect(20, 30, 20, 10));
 
@@ -111,6 +117,25 @@ TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->rzbtPersp, Qt::LeftButton);
     EXPECT_EQ(form->mode, 2);
+    // The two boxes are named by pictures beside them; the direction menus
+    // take their captions from the language file.
+    for (QLabel* mark : { form->ImgAngle, form->ImgDistance }) {
+        ASSERT_NE(mark, nullptr);
+        EXPECT_TRUE(mark->isVisible()) << mark->objectName().toStdString();
+        EXPECT_FALSE(mark->pixmap().isNull()) << mark->objectName().toStdString();
+        EXPECT_FALSE(mark->toolTip().isEmpty()) << mark->objectName().toStdString();
+    }
+    EXPECT_EQ(form->ImgAngle->x() + form->ImgAngle->width(), form->edAngle->x() - 2);
+    const std::pair<QMenu*, std::vector<const char*>> menus[] = { { form->PopupXaxis, { "miUp", "miDown" } },
+        { form->PopupYaxis, { "miLeft", "miRight" } } };
+    int item = 21;
+    for (const auto& [menu, names] : menus)
+        for (const char* name : names) {
+            QAction* action = menu->findChild<QAction*>(QLatin1String(name));
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_FALSE(action->text().isEmpty()) << name;
+            EXPECT_EQ(action->text(), form->Strings.GetString(item++)) << name;
+        }
     QTest::mouseClick(form->rzbtnPerspRun, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
