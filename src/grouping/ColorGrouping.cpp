@@ -374,15 +374,19 @@ int CountRowColors(TUnionBitmap& image, int32_t y, int limit)
     return int(seen.size());
 }
 
-uint32_t AverageRectColor(TUnionBitmap& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+std::function<bool()> GroupingLineReadFails;
+
+std::optional<uint32_t> AverageRectColor(TUnionBitmap& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     TClampedRect r = normalised(x0, y0, x1, y1);
     r.Left = std::max(r.Left, 0);
     r.Top = std::max(r.Top, 0);
     r.Right = std::min(r.Right, image.Width - 1);
     r.Bottom = std::min(r.Bottom, image.Height - 1);
-    if (r.Left > r.Right || r.Top > r.Bottom || image.BitsPerPixel != 24 || !image.BeginLineAccess())
+    if (r.Left > r.Right || r.Top > r.Bottom || image.BitsPerPixel != 24)
         return 0;
+    if ((GroupingLineReadFails && GroupingLineReadFails()) || !image.BeginLineAccess())
+        return std::nullopt;
     uint64_t sum[3] = {};
     for (int32_t y = r.Top; y <= r.Bottom; ++y) {
         const uint8_t* row = image.ReadLine(y);

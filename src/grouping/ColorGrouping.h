@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class TStatusProgress;
@@ -65,8 +67,10 @@ int CountRowColors(TUnionBitmap& image, int32_t y, int limit);
 
 // Mean colour of the rectangle between two corners (any order), inclusive,
 // clamped to the image; white comes back as 0xFEFEFE; 0 when no pixel is
-// covered or the lines cannot be read.
-uint32_t AverageRectColor(TUnionBitmap& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// covered; none when the lines cannot be read.
+std::optional<uint32_t> AverageRectColor(TUnionBitmap& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// Makes the line reads of AverageRectColor fail; tests set it.
+extern std::function<bool()> GroupingLineReadFails;
 
 // Distinct colours of the half-open rectangle between two corners (any
 // order), clamped to the image, in order of first occurrence row by row;

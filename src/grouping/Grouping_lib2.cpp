@@ -276,7 +276,7 @@ void applyChanges(TFilterArea& area, const std::vector<TChange>& changes)
 }
 
 // The outline pixel's replacement among the candidates present around it:
-// nearest by squared RGB distance, the earlier candidate on ties. The colour
+// nearest by squared RGB distance, the later candidate on ties. The colour
 // itself when fewer than three candidates are present.
 uint32_t outlineReplacement(const TFilterArea& area, int32_t x, int32_t y, uint32_t colour,
     const TGroupingColorList& candidates, const std::unordered_map<uint32_t, int>& at)
@@ -304,7 +304,7 @@ uint32_t outlineReplacement(const TFilterArea& area, int32_t x, int32_t y, uint3
             const int diff = channel(candidate, shift) - channel(colour, shift);
             d += int64_t(diff) * diff;
         }
-        if (d < bestDistance) {
+        if (d <= bestDistance) {
             bestDistance = d;
             best = candidate;
         }

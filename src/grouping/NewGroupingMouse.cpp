@@ -296,9 +296,10 @@ void TNewGroupingForm::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
     }
     if (picks(button, shift) && functionMode.GetMode() == fmGrouping) {
         pickRect.setBottomRight(p);
-        if (pickRect.left() >= 0)
-            AddPaletteColor(AverageRectColor(pickRect.left(), pickRect.top(), p.x(), p.y()), groupingColors,
-                groupingColorLabels, groupingColorShapes);
+        if (pickRect.left() >= 0) {
+            if (const std::optional<uint32_t> mean = AverageRectColor(pickRect.left(), pickRect.top(), p.x(), p.y()))
+                AddPaletteColor(*mean, groupingColors, groupingColorLabels, groupingColorShapes);
+        }
         endPick();
         pickStarted = false;
     }

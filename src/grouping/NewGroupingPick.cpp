@@ -3,6 +3,7 @@
 // mean of a rectangle for grouping, and the colours of the grouped image.
 #include "grouping/NewGrouping_F.h"
 
+#include "foundation/MessageCode.h"
 #include "grouping/AreaMask.h"
 #include "grouping/ColorGrouping.h"
 #include "grouping/NewGrouingUndo.h"
@@ -119,9 +120,14 @@ void TNewGroupingForm::FinishRectPick(int x, int y)
     endPick();
 }
 
-uint32_t TNewGroupingForm::AverageRectColor(int x0, int y0, int x1, int y1)
+std::optional<uint32_t> TNewGroupingForm::AverageRectColor(int x0, int y0, int x1, int y1)
 {
-    return Image->CurrentBitmap ? ::AverageRectColor(*Image->CurrentBitmap, x0, y0, x1, y1) : 0;
+    if (!Image->CurrentBitmap)
+        return 0;
+    const std::optional<uint32_t> mean = ::AverageRectColor(*Image->CurrentBitmap, x0, y0, x1, y1);
+    if (!mean)
+        ShowMessageCode(ErrNoMemory, mbOK);
+    return mean;
 }
 
 void TNewGroupingForm::AddRectColors(std::vector<uint32_t>& list, std::vector<QWidget*>& swatches, int x0, int y0,

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -148,7 +149,9 @@ public:
     // ---- picking and colour lists ----
     bool PickColorAt(int x, int y);
     void FinishRectPick(int x, int y);
-    uint32_t AverageRectColor(int x0, int y0, int x1, int y1);
+    // The mean colour of a rectangle of the view's bitmap; none, with the
+    // memory message shown, when its lines cannot be read.
+    std::optional<uint32_t> AverageRectColor(int x0, int y0, int x1, int y1);
     void AddRectColors(std::vector<uint32_t>& list, std::vector<QWidget*>& swatches, int x0, int y0, int x1, int y1);
     void RemoveRectColors(std::vector<uint32_t>& list, std::vector<QWidget*>& swatches, int x0, int y0, int x1, int y1);
     void RemoveColorAt(size_t i, std::vector<uint32_t>& list, std::vector<QWidget*>& swatches);

@@ -199,6 +199,38 @@ TEST_F(GroupingCleanUpEndToEndTest, SpeckCleanUpRunsUndoesAndRefusesWithoutScrat
     EXPECT_EQ(w.undo->Current(), current + 1);
 }
 
+// A black seam between red and green, both as far from black: the outline
+// clean-up gives the seam the later of the two picked grouping colours.
+TEST_F(GroupingCleanUpEndToEndTest, OutlineCleanUpTakesTheLaterOfTwoEquallyNearColours)
+{
+    constexpr uint32_t Red = 0x0000C8, Green = 0x00C800;
+    constexpr int Seam = 100;
+    newDesignOfSize(24, DesignWidth, DesignHeight);
+    ASSERT_NE(MainImageForm, nullptr);
+    TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_TRUE(design.BeginLineAccess());
+    for (int y = 0; y < design.Height; ++y) {
+        uint8_t* row = design.ReadLine(y);
+        for (int x = 0; x < design.Width; ++x)
+            PutColor(row + 3 * x, x < Seam ? Red : x == Seam ? Black : Green);
+        design.WriteLine(y);
+    }
+    design.EndLineAccess();
+    TNewGroupingForm& w = openWorkspace();
+    click(w.sbInitGrouping);
+    for (QPoint p : { QPoint(50, 50), QPoint(Seam, 50), QPoint(150, 50) })
+        pick(w, p);
+    ASSERT_EQ(w.groupingColors, (std::vector<uint32_t> { Red, Black, Green }));
+    ASSERT_EQ(colourAt(w, { Seam, 50 }), Black);
+
+    chooseFilterColour(w, { Seam, 50 });
+    ASSERT_EQ(w.filterColors, std::vector<uint32_t> { Black });
+    click(w.EraseOutLineBtn);
+    click(runButton(w, "filterRunBtn"));
+    EXPECT_EQ(colourAt(w, { Seam, 50 }), Green);
+    EXPECT_EQ(colourAt(w, { Seam - 1, 50 }), Red);
+}
+
 TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
 {
     TNewGroupingForm& w = openGrouped();

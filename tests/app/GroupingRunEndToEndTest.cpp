@@ -281,6 +281,28 @@ TEST_F(GroupingRunEndToEndTest, PicksGroupsUndoesHalftonesAndFinishesIntoA256Col
         QByteArray::number(qulonglong(chosen.size())));
 }
 
+// A rectangle whose lines cannot be read adds no colour: the memory message
+// is shown and the grouping list stays as it was.
+TEST_F(GroupingRunEndToEndTest, ARectanglePickThatCannotReadAddsNothing)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    click(w.sbInitGrouping);
+    pick(w, { 2, 2 }, Qt::MiddleButton);
+    const std::vector<uint32_t> before = w.groupingColors;
+    ASSERT_EQ(before.size(), size_t(1));
+    questions.clear();
+    GroupingLineReadFails = [] { return true; };
+    QTest::mousePress(w.Image, Qt::MiddleButton, Qt::NoModifier, at(w, { 3, 3 }));
+    QTest::mouseMove(w.Image, at(w, { 30, 30 }));
+    QTest::mouseRelease(w.Image, Qt::MiddleButton, Qt::NoModifier, at(w, { 30, 30 }));
+    QCoreApplication::processEvents();
+    GroupingLineReadFails = nullptr;
+    EXPECT_EQ(questions, QStringList { GetMessageText(ErrNoMemory) });
+    EXPECT_EQ(w.groupingColors, before) << "no black entry";
+    EXPECT_EQ(w.groupingColorShapes.size(), before.size());
+}
+
 TEST_F(GroupingRunEndToEndTest, HalftoneBeforeAnyGroupingSoftensItsOwnSource)
 {
     paintDesign(DesignWidth, DesignHeight);

@@ -355,6 +355,10 @@ TEST_F(ColorGroupingTest, PickerReads)
     for (const auto& m : means)
         EXPECT_EQ(AverageRectColor(*b, m.corners.left(), m.corners.top(), m.corners.right(), m.corners.bottom()),
             m.mean);
+    // Lines that cannot be read give no colour, not black.
+    GroupingLineReadFails = [] { return true; };
+    EXPECT_EQ(AverageRectColor(*b, 0, 0, 1, 1), std::nullopt);
+    GroupingLineReadFails = nullptr;
     // Half-open rectangles, scan order, no duplicates, white left out on request.
     EXPECT_EQ(RectColors(*b, 0, 0, 4, 2, false), (std::vector<uint32_t> { 0xFFFFFF, 0, 0x0000FF, 0xFF0000, 0x00FF00 }));
     EXPECT_EQ(RectColors(*b, 4, 2, 0, 0, true), (std::vector<uint32_t> { 0, 0x0000FF, 0xFF0000, 0x00FF00 }));

@@ -190,12 +190,12 @@ TEST_F(GroupingFiltersTest, OutlineCleanUpRecoloursSeamsBetweenTwoColoursOnly)
         ColourGrid in, out;
     };
     const Case cases[] = {
-        { "seam between a and c: equally far, the earlier wins", { A, P, C },
-            { "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc" },
-            { "aaaapcccc", "aaaaacccc", "aaaaacccc", "aaaaacccc", "aaaaacccc", "aaaapcccc" } },
-        { "the same seam with c first", { C, P, A },
+        { "seam between a and c: equally far, the later wins", { A, P, C },
             { "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc" },
             { "aaaapcccc", "aaaaccccc", "aaaaccccc", "aaaaccccc", "aaaaccccc", "aaaapcccc" } },
+        { "the same seam with c first", { C, P, A },
+            { "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc", "aaaapcccc" },
+            { "aaaapcccc", "aaaaacccc", "aaaaacccc", "aaaaacccc", "aaaaacccc", "aaaapcccc" } },
         { "nearer wins: b is far from p", { B, P, C },
             { "bbbbpcccc", "bbbbpcccc", "bbbbpcccc", "bbbbpcccc" },
             { "bbbbpcccc", "bbbbccccc", "bbbbccccc", "bbbbpcccc" } },
