@@ -181,6 +181,7 @@ void TNewGroupingForm::ResetWorkState()
     pointDeleted = 0;
     polygonRubberState = -1;
     selectionDrawState = 0;
+    hideShapeSize();
     UndoBtn->setEnabled(false);
     RedoBtn->setEnabled(false);
     sbHorz->setValue(0);

@@ -40,6 +40,20 @@ TSwatchBox* TNewGroupingForm::boxOf(const std::vector<QWidget*>& swatches) const
     return ColorInImagePalette;
 }
 
+// The box of the list sized to its swatches. The filter, pen and irregular
+// boxes switch their scroll bars together, by the list that changed.
+void TNewGroupingForm::fitBox(const std::vector<QWidget*>& swatches, int contentHeight)
+{
+    TSwatchBox* box = boxOf(swatches);
+    box->Fit(int(swatches.size()), contentHeight);
+    const TSwatchBox* small[] = { filterColorPanel, mSPenPanel, singleIrregularPanel };
+    if (std::find(std::begin(small), std::end(small), box) == std::end(small))
+        return;
+    for (TSwatchBox* other : { filterColorPanel, mSPenPanel, singleIrregularPanel })
+        if (other != box)
+            other->ShowScrollBar(int(swatches.size()) > SwatchesWithoutScrollBar);
+}
+
 namespace {
 
 TSwatchList kindOf(const TNewGroupingForm& form, const std::vector<QWidget*>& swatches)
@@ -66,7 +80,7 @@ void TNewGroupingForm::AddColorSwatch(uint32_t c, std::vector<uint32_t>& list, s
     swatch->setGeometry(SwatchPlace(kindOf(*this, swatches), int(swatches.size())));
     swatch->OnMouseUp = [this](TSwatch* shape) { sh0_testMouseUp(shape); };
     swatches.push_back(swatch);
-    boxOf(swatches)->Fit(int(swatches.size()), swatch->geometry().bottom());
+    fitBox(swatches, swatch->geometry().bottom());
 }
 
 void TNewGroupingForm::AddPaletteColor(uint32_t c, std::vector<uint32_t>& list, std::vector<QWidget*>& labels,
@@ -116,7 +130,7 @@ void TNewGroupingForm::ClearColorList(std::vector<uint32_t>& list, std::vector<Q
         DeleteWidgets(imageColorFrames);
         previewSelection.clear();
     }
-    boxOf(swatches)->Fit(0, 0);
+    fitBox(swatches, 0);
 }
 
 void TNewGroupingForm::RemoveColorAt(size_t i, std::vector<uint32_t>& list, std::vector<QWidget*>& swatches)
@@ -144,7 +158,7 @@ void TNewGroupingForm::LayoutSwatches(std::vector<QWidget*>& swatches, std::vect
             label->setText(QString::number(i + 1));
         }
     }
-    boxOf(swatches)->Fit(int(swatches.size()), bottom);
+    fitBox(swatches, bottom);
 }
 
 // The list the mode's pick goes to on the colour-change page shown.
@@ -204,8 +218,10 @@ void TNewGroupingForm::sh0_testMouseUp(QWidget* shape)
     default: return;
     }
     const auto it = std::find(swatches->begin(), swatches->end(), shape);
-    if (it == swatches->end())
+    if (it == swatches->end()) {
+        LayoutSwatches(*swatches, swatches == &groupingColorShapes ? &groupingColorLabels : nullptr);
         return;
+    }
     const size_t i = size_t(it - swatches->begin());
     if (swatches == &groupingColorShapes && i < groupingColorLabels.size()) {
         delete groupingColorLabels[i];

@@ -7,6 +7,7 @@
 #include "foundation/StatusProgress.h"
 #include "grouping/Swatch.h"
 #include "grouping/SwatchBox.h"
+#include "grouping/SwatchLayout.h"
 #include "grouping/ZoomLadder.h"
 #include "imaging/UnionBitmap.h"
 #include "views/VQLayerImage.h"
@@ -363,6 +364,15 @@ void TNewGroupingForm::buildGroupingPanels()
     QToolButton* clear = wsButton(pnGrouping, "gbClearlBtn", QStringLiteral("Clear"), QRect(56, 2, 50, 24));
     sbGrouping = wsNamed(new QPushButton(QStringLiteral("RUN"), pnGrouping), "sbGrouping", QRect(108, 2, 88, 24));
     groupingColorBox = new TSwatchBox(pnGrouping, QStringLiteral("groupingColorBox"), QRect(4, 30, 192, 96));
+    // Sixteen empty white slots under the first two rows of swatches; a click
+    // on one that no colour covers only lays the swatches out again.
+    for (int i = 0; i < GroupingEmptySlots; ++i) {
+        auto* slot = new TSwatch(groupingColorBox->Content(), 0xFFFFFF);
+        slot->setObjectName(QStringLiteral("groupingSlot%1").arg(i + 1));
+        slot->setGeometry(SwatchPlace(TSwatchList::Grouping, i));
+        slot->lower();
+        slot->OnMouseUp = [this](TSwatch* shape) { sh0_testMouseUp(shape); };
+    }
     connect(sbGrouping, &QPushButton::clicked, this, &TNewGroupingForm::sbGroupingClick);
     connect(clear, &QToolButton::clicked, this, [this] {
         ClearColorList(groupingColors, groupingColorShapes);
@@ -532,6 +542,7 @@ void TNewGroupingForm::emptyPolygon()
 {
     ClearPolygon();
     selectionDrawState = 0;
+    hideShapeSize();
     Image->Invalidate();
 }
 

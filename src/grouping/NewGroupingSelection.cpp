@@ -139,6 +139,7 @@ void TNewGroupingForm::LeaveSelectionTool()
 {
     Image->OnPaintZoom = nullptr;
     selectionDrawState = 0;
+    hideShapeSize();
     if (selectionTool == 0) {
         pnShape->setEnabled(false);
         pnShape->hide();
@@ -178,6 +179,7 @@ void TNewGroupingForm::ShapeMouseDown(Qt::MouseButton button, int x, int y)
         return;
     }
     dragRect.setBottomRight(QPoint(x, y));
+    hideShapeSize();
     ApplySelection();
     undo->Push(NewGrouingUndo::kSelection, colorPreviewOn);
     UndoBtn->setEnabled(true);
@@ -193,7 +195,42 @@ void TNewGroupingForm::ShapeMouseMove(int x, int y)
     const QString size = ShapeSizeText(std::abs(dragRect.left() - x), std::abs(dragRect.top() - y));
     const QString unit = MainImageForm ? MainImageForm->GetUnitText() : QString();
     lbShape->setText(CommonStrings.GetString(TxtSizeCaption) + QStringLiteral(" : ") + size + unit);
+    showShapeSize(size, QPoint(x, y));
     InvalidatePolygon(0);
+}
+
+// The size beside the moving corner, 5 view pixels away on the side the
+// drag goes to, or on the other side where the label would leave the view.
+void TNewGroupingForm::showShapeSize(const QString& text, QPoint corner)
+{
+    if (!shapeSizeLabel_) {
+        shapeSizeLabel_ = new QLabel(Image);
+        shapeSizeLabel_->setObjectName(QStringLiteral("TempLabel"));
+        shapeSizeLabel_->setAutoFillBackground(true);
+        shapeSizeLabel_->setFrameShape(QFrame::Box);
+    }
+    QLabel& label = *shapeSizeLabel_;
+    label.setText(text);
+    label.adjustSize();
+    constexpr int Gap = 5;
+    const auto place = [](int at, int anchor, int size, int limit) {
+        if (at < anchor) {
+            const int before = at - Gap - size;
+            return before < 0 ? at + Gap : before;
+        }
+        return at + size > limit ? at - Gap - size : at + Gap;
+    };
+    const int x = Image->BitmapToCanvasX(corner.x()), y = Image->BitmapToCanvasY(corner.y());
+    const int x0 = Image->BitmapToCanvasX(dragRect.left()), y0 = Image->BitmapToCanvasY(dragRect.top());
+    label.move(place(x, x0, label.width(), Image->width()), place(y, y0, label.height(), Image->height()));
+    label.show();
+    label.raise();
+}
+
+void TNewGroupingForm::hideShapeSize()
+{
+    if (shapeSizeLabel_)
+        shapeSizeLabel_->hide();
 }
 
 QString TNewGroupingForm::ShapeSizeText(int w, int h) const

@@ -462,6 +462,9 @@ private:
     int askInformation(int textItem, uint16_t buttons);
     std::vector<uint32_t>& sourceList();
     std::vector<QWidget*>& sourceSwatches();
+    void fitBox(const std::vector<QWidget*>& swatches, int contentHeight);
+    void showShapeSize(const QString& text, QPoint corner);
+    void hideShapeSize();
     TSwatchBox* boxOf(const std::vector<QWidget*>& swatches) const;
     void failBitmaps();
     void showClock();
@@ -472,6 +475,7 @@ private:
     QRect lastPickRect_;  // the rubber rectangle last shown, in view pixels
     std::vector<QAbstractButton*> functionButtons_;
     std::vector<bool> functionButtonsEnabled_;
+    QLabel* shapeSizeLabel_ = nullptr;  // the shape's size beside its moving corner
 };
 
 extern TNewGroupingForm* NewGroupingForm;

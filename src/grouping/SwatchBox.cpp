@@ -19,7 +19,11 @@ TSwatchBox::TSwatchBox(QWidget* parent, const QString& name, const QRect& geomet
 
 void TSwatchBox::Fit(int swatchCount, int contentHeight)
 {
-    const bool scrolls = swatchCount > SwatchesWithoutScrollBar;
-    setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    ShowScrollBar(swatchCount > SwatchesWithoutScrollBar);
     content_->resize(viewport()->width(), std::max(viewport()->height(), contentHeight + 4));
+}
+
+void TSwatchBox::ShowScrollBar(bool shown)
+{
+    setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }

@@ -11,6 +11,8 @@ public:
     // Shows the vertical scroll bar once there are more swatches than a box
     // shows at once; the content grows to hold them all.
     void Fit(int swatchCount, int contentHeight);
+    // The vertical scroll bar on or off, the content as it is.
+    void ShowScrollBar(bool shown);
 
 private:
     QWidget* content_;

@@ -14,3 +14,5 @@ QRect GroupingLabelPlace(int i);
 QRect ImageColorFramePlace(int i);
 // A box shows its vertical scroll bar once it holds more swatches than this.
 constexpr int SwatchesWithoutScrollBar = 12;
+// The empty slots the grouping box shows where no colour is yet.
+constexpr int GroupingEmptySlots = 16;

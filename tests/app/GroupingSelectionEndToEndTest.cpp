@@ -102,6 +102,54 @@ protected:
     }
 };
 
+// The grouping box shows sixteen empty white slots that colours cover; the
+// filter, pen and irregular boxes switch their scroll bars together.
+TEST_F(GroupingSelectionEndToEndTest, EmptySlotsAndTheSmallBoxesScrollBars)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    // Twenty more colours along the top row.
+    TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_TRUE(design.BeginLineAccess());
+    uint8_t* top = design.ReadLine(0);
+    for (int x = 0; x < 20; ++x)
+        PutColor(top + 3 * x, uint32_t(0x0A0B0C * (x + 1)) & 0xFFFFFF);
+    design.WriteLine(0);
+    design.EndLineAccess();
+    TNewGroupingForm& w = openWorkspace();
+    click(w.sbInitGrouping);
+    std::vector<TSwatch*> empties;
+    for (int i = 1; i <= 16; ++i) {
+        auto* slot = w.groupingColorBox->findChild<TSwatch*>(QStringLiteral("groupingSlot%1").arg(i));
+        ASSERT_NE(slot, nullptr) << i;
+        EXPECT_TRUE(slot->isVisible()) << i;
+        EXPECT_EQ(slot->Colour(), 0xFFFFFFu) << i;
+        empties.push_back(slot);
+    }
+    EXPECT_EQ(empties[8]->y(), empties[0]->y() + empties[0]->height() + 11) << "two rows of eight";
+    clickAt(w, { 2, 2 }, Qt::ShiftModifier);
+    ASSERT_EQ(w.groupingColorShapes.size(), 1u);
+    EXPECT_EQ(w.groupingColorShapes[0]->geometry(), empties[0]->geometry()) << "a colour covers the first slot";
+    // A click on an uncovered slot takes no colour away.
+    QTest::mouseClick(empties[5], Qt::LeftButton);
+    EXPECT_EQ(w.groupingColors.size(), 1u);
+
+    // Thirteen filter colours: all three small boxes show their scroll bars.
+    click(w.fileteringButton);
+    const auto bars = [&w] {
+        std::vector<bool> shown;
+        for (QScrollArea* box : { static_cast<QScrollArea*>(w.filterColorPanel),
+                 static_cast<QScrollArea*>(w.mSPenPanel), static_cast<QScrollArea*>(w.singleIrregularPanel) })
+            shown.push_back(box->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
+        return shown;
+    };
+    EXPECT_EQ(bars(), std::vector<bool>(3, false));
+    click(w.findChild<QToolButton*>(QStringLiteral("filterColorAllBtn")));
+    ASSERT_GT(w.filterColors.size(), 12u);
+    EXPECT_EQ(bars(), std::vector<bool>(3, true));
+    click(w.findChild<QToolButton*>(QStringLiteral("filterColorClearBtn")));
+    EXPECT_EQ(bars(), std::vector<bool>(3, false));
+}
+
 // Shapes combine by Set, Addition and Subtraction; Invert, Off and Full;
 // every change one undo step of the selection kind, undone by Undo.
 TEST_F(GroupingSelectionEndToEndTest, ShapesCombineAndEachChangeIsOneSelectionStep)
@@ -126,7 +174,20 @@ TEST_F(GroupingSelectionEndToEndTest, ShapesCombineAndEachChangeIsOneSelectionSt
     const double side = 11 * 2.54 / MainImageForm->CanvasSize.DPI;
     EXPECT_TRUE(w.lbShape->text().endsWith(QString::asprintf("%.2f x %.2f", side, side) + MainImageForm->GetUnitText()))
         << w.lbShape->text().toStdString();
+    // The size also shows beside the moving corner, 5 view pixels right and
+    // below it as the drag goes right and down. Dragged back up and left near
+    // the view's corner, it stays on the view: still right and below.
+    auto* size = w.Image->findChild<QLabel*>(QStringLiteral("TempLabel"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_TRUE(size->isVisible());
+    EXPECT_EQ(size->text(), QString::asprintf("%.2f x %.2f", side, side));
+    EXPECT_EQ(size->pos(), at(w, { 50, 30 }) + QPoint(5, 5));
+    QTest::mouseMove(w.Image, at(w, { 10, 12 }));
+    ASSERT_LT(at(w, { 10, 12 }).x(), size->width() + 5);
+    EXPECT_EQ(size->pos(), at(w, { 10, 12 }) + QPoint(5, 5));
+    QTest::mouseMove(w.Image, at(w, { 50, 30 }));
     clickAt(w, { 50, 30 });
+    EXPECT_FALSE(size->isVisible()) << "the size goes with the finished shape";
     ASSERT_TRUE(w.workArea->Mask);
     EXPECT_EQ(w.workArea->Bounds, QRect(20, 20, 11, 11));
     EXPECT_EQ(w.undo->Count(), 1);
