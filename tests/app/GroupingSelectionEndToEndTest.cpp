@@ -5,8 +5,10 @@
 #include "GroupingWorkspaceFrame.h"
 
 #include "grouping/ColorGrouping.h"
+#include "grouping/FilterArea.h"
 #include "grouping/NewGrouingUndo.h"
 #include "grouping/Swatch.h"
+#include "grouping/SwatchBox.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
