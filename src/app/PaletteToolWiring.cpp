@@ -1,5 +1,6 @@
 #include "app/PaletteToolWiring.h"
 
+#include "app/ComboToolWiring.h"
 #include "app/Mapping3DWiring.h"
 #include "draw/DrawFormPaletteLinks.h"
 #include "draw/Draw_F.h"
@@ -102,6 +103,10 @@ public:
             MainMenuForm->VectorColorChanged();
     }
     void MakeOneColorPattern(uint32_t rgb) override { MakeOneColorPatternInTool(rgb); }
+    bool ColorWayEditorOpen() const override { return ::ColorWayEditorOpen(); }
+    void ColorWayColorChange(int, const uint32_t*) override { ColorWayEditorColorChanged(); }
+    // A combo form takes no drop: only the colour-way editor does.
+    void StartComboDrag() override { StartColorWayPaletteDrag(); }
 };
 
 TProgramPaletteLinks programPaletteLinks;
