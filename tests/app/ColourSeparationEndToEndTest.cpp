@@ -203,3 +203,46 @@ TEST_F(ColourSeparationEndToEndTest, SeparateRestorePrintThenShadeAFullColourDes
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
     EXPECT_TRUE(QFileInfo::exists(UserDezudezFile(QStringLiteral("APMenu.ini"))));
 }
+
+// Ctrl+Z after Rearrange gives the palette back whole, its count of used
+// entries included; Ctrl+Y the grey levels again.
+TEST_F(ColourSeparationEndToEndTest, RearrangeUndoesToThePaletteAsItWas)
+{
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(9);
+    stroke({ 20, 40 }, { 220, 40 });
+    pickColour(12);
+    stroke({ 20, 120 }, { 220, 120 });
+    const TPalette before = *MainImageForm->Palette;
+    ASSERT_LT(before.GetUseColor(), 20);
+    const uint8_t strokeBefore = index(100, 40);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+    ASSERT_NE(APMenuForm, nullptr);
+    QTest::mouseClick(APMenuForm->rzbitbtnRearrange, Qt::LeftButton);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const TPalette rearranged = *MainImageForm->Palette;
+    ASSERT_GT(rearranged.GetUseColor(), 50) << "the grey levels are in use";
+
+    const auto samePalette = [](const TPalette& a, const TPalette& b) {
+        if (a.GetUseColor() != b.GetUseColor())
+            return false;
+        for (int i = 0; i < 256; ++i)
+            if (a.GetColorRef(i) != b.GetColorRef(i))
+                return false;
+        return true;
+    };
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), before.GetUseColor());
+    EXPECT_TRUE(samePalette(*MainImageForm->Palette, before));
+    EXPECT_EQ(index(100, 40), strokeBefore);
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 256; ++i)
+        if (MainImageForm->Palette->GetColorRef(i) != rearranged.GetColorRef(i))
+            EXPECT_TRUE(samePalette(*MainImageForm->Palette, rearranged));
+}
