@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -444,7 +445,28 @@ bool TComboMenu::CloseTool(bool force)
     HuePanel->CloseBase();
     RefreshAllowed = true;
     RefreshImageAndPalette();
+    dropReadWorkArea();
     return true;
+}
+
+// A read frames the stored image with a work area; one that still covers
+// the whole design frames nothing and would make Save and Save As write
+// only "the work area", so it goes with the tool.
+void TComboMenu::dropReadWorkArea()
+{
+    const QRect framed = std::exchange(readWorkArea_, QRect());
+    TMainImageForm* window = MainImageForm;
+    if (framed.isNull() || !window || !window->WorkArea || !window->WorkArea->Mask || !window->iMainImage
+        || !window->iMainImage->CurrentBitmap)
+        return;
+    const TUnionBitmap& image = *window->iMainImage->CurrentBitmap;
+    if (window->WorkArea->Bounds != framed || framed != QRect(0, 0, image.Width, image.Height))
+        return;
+    window->WorkArea->ClearAndInvalidate(nullptr);
+    window->iMainImage->Invalidate();
+    window->UpdatePenManager();
+    if (MainForm)
+        MainForm->UpdateMenuItems();
 }
 
 // The open form's close question, where the form is shown; a hidden one
@@ -984,8 +1006,10 @@ TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& 
         }
         image->EndLineAccess();
     }
-    if (window->WorkArea)
+    if (window->WorkArea) {
         window->WorkArea->SetRect(QRect(QPoint(0, 0), size));
+        readWorkArea_ = QRect(QPoint(0, 0), size);
+    }
     if (PaletteForm && PaletteForm->DIB256Palette)
         PaletteForm->DIB256Palette->SetChoiceIndex(2);
     return 0;

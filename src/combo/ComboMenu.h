@@ -6,6 +6,7 @@
 
 #include "foundation/MessageCode.h"
 
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -142,4 +143,7 @@ private:
     TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);
     TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi);
     void fitDesignWindow();
+    void dropReadWorkArea();
+
+    QRect readWorkArea_;  // the work area the last read set
 };

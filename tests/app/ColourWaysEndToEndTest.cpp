@@ -1178,3 +1178,30 @@ TEST_F(ColourWaysEndToEndTest, LibraryDropsAndPaletteEditsChangeTheWorkingPalett
         ASSERT_EQ(MainImageForm->Palette->GetColorRef(i), designBefore.GetColorRef(i)) << "entry " << i;
     EXPECT_EQ(MainImageForm->Undo->Entries.size(), steps) << "no design step to undo";
 }
+
+// The editor leaves no work area behind: after a way file read, which
+// frames the whole design, the design has none once the editor is closed
+// by its close box or the tool by its button.
+TEST_F(ColourWaysEndToEndTest, ClosingTheEditorAfterAReadLeavesNoWorkArea)
+{
+    TNewColorWayForm* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    keepWays(*editor, 1);
+    saveThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("whole"));
+    ASSERT_TRUE(closeTool());
+    for (const bool byCloseBox : { true, false }) {
+        SCOPED_TRACE(byCloseBox ? "close box" : "tool button");
+        editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("whole.mcw"));
+        ASSERT_TRUE(MainImageForm->WorkArea->Mask) << "the read frames the stored image";
+        if (byCloseBox) {
+            editor->close();
+            ASSERT_TRUE(QTest::qWaitFor([] { return !comboMenu() || !comboMenu()->ColorWay; }, 2000));
+        }
+        if (comboMenu())
+            ASSERT_TRUE(closeTool());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(MainImageForm->WorkArea->Mask);
+    }
+}
