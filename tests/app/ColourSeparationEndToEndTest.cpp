@@ -12,6 +12,7 @@
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/CommonPrint_F.h"
+#include "colour_controls/FolderTree.h"
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
 #include "palette/APMenu_F.h"
@@ -19,6 +20,8 @@
 #include "palette/Separate_F.h"
 #include "tools/MainMenu.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -245,4 +248,44 @@ TEST_F(ColourSeparationEndToEndTest, RearrangeUndoesToThePaletteAsItWas)
     for (int i = 0; i < 256; ++i)
         if (MainImageForm->Palette->GetColorRef(i) != rearranged.GetColorRef(i))
             EXPECT_TRUE(samePalette(*MainImageForm->Palette, rearranged));
+}
+
+// The table window's folder box takes a typed folder (Enter): the tree
+// follows and the list shows that folder's tables.
+TEST_F(ColourSeparationEndToEndTest, ATypedFolderIsTheTableWindowsFolder)
+{
+    const QString tables = scratch.file("tables");
+    const QString other = scratch.file("other");
+    ASSERT_TRUE(QDir().mkpath(tables));
+    ASSERT_TRUE(QDir().mkpath(other));
+    TreatmentFolder = tables;
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+    ASSERT_NE(APMenuForm, nullptr);
+    QTest::mouseClick(APMenuForm->rzbitbtnFile, Qt::LeftButton);
+    ASSERT_NE(APTableForm, nullptr);
+    TAPTableForm& table = *APTableForm;
+    QTest::mouseClick(table.rztbSaveAs, Qt::LeftButton);
+    typeInto(table.Edit1, QStringLiteral("shade"));
+    QTest::keyClick(table.Edit1, Qt::Key_Return);
+    ASSERT_EQ(table.Tables.size(), 1u);
+
+    const auto typeFolder = [&table](const QString& folder) {
+        QLineEdit* line = table.RzShellCombo1->lineEdit();
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, folder);
+        QTest::keyClick(line, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    typeFolder(other);
+    EXPECT_EQ(QDir(table.Folder), QDir(other));
+    EXPECT_EQ(QDir(table.DirectoryListBox->SelectedPath()), QDir(other)) << "the tree follows";
+    EXPECT_TRUE(table.Tables.empty());
+    typeFolder(tables);
+    EXPECT_EQ(QDir(table.Folder), QDir(tables));
+    EXPECT_EQ(table.Tables.size(), 1u);
+    EXPECT_EQ(QDir(table.RzShellCombo1->currentText()), QDir(tables));
 }
