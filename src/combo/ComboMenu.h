@@ -65,6 +65,7 @@ public:
     QToolButton* sbHue = nullptr;
     QToolButton* sbFile = nullptr;
     QToolButton* sbPrint = nullptr;
+    QLabel* Label4 = nullptr;  // "Style No."
     QSpinBox* StyleNumEdit = nullptr;
     QWidget* ChangePanel = nullptr;
     QWidget* SelectorPanel = nullptr;
@@ -109,11 +110,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCounter();
     void showColorWay();
     void closeColorWay();
+    // A press on pool position p, before the selector takes the colour out:
+    // its marks go with it.
+    void selectorMouseDown(int position);
+    void endBand();
     bool closeComboForm();
     void comboFormClosed();
     void colorWayClosed();
