@@ -283,8 +283,11 @@ void TColorLibraryForm::showEveryColumn()
     for (int c = 0; c < StringGrid->columnCount(); ++c)
         needed += StringGrid->columnWidth(c);
     int room = needed;
-    if (const QScreen* shown = screen())
-        room = std::min(needed, shown->availableGeometry().width());
+    if (const QScreen* shown = screen()) {
+        // The window's own frame takes room on the screen as well.
+        const int frame = std::max(frameGeometry().width() - width(), 8);
+        room = std::min(needed, shown->availableGeometry().width() - frame);
+    }
     if (width() < room)
         resize(room, height());
     const int overflow = needed - width();

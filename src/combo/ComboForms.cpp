@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -35,6 +36,8 @@ constexpr int QuadrantWidth = 498, QuadrantHeight = 425;
 constexpr int FrameWidth = 493, FrameHeight = 375;
 constexpr int SelectorTop = 380;
 constexpr int NoSlot = -1;
+// The four slots with their selectors and buttons at scale 1.
+constexpr int SheetWidth = 1000, SheetHeight = 860;
 // Item of the "ComboForm" texts: the caption.
 constexpr int ComboFormCaption = 0;
 
@@ -214,7 +217,7 @@ TComboForms::TComboForms(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("ComboForm"));
     setWindowTitle(texts.GetString(ComboFormCaption));
-    resize(1000, 860);
+    resize(SheetWidth, SheetHeight);
     for (int k = 0; k < TComboSheet::SlotCount; ++k) {
         const QPoint q(QuadrantWidth * (k % 2), QuadrantHeight * (k / 2));
         Views[size_t(k)] = new TComboSlotView(this, k);
@@ -547,8 +550,11 @@ void TComboForms::FitToScreen()
         const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
         const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
         resize(MainForm->width() - palette - 4, MainForm->height() - menu - status - 4);
+        // A frame smaller than the screen's share would cut the slots off:
+        // the layout shrinks until it fits the form.
+        scale_ = std::min({ scale_, double(width()) / SheetWidth, double(height()) / SheetHeight });
     } else {
-        resize(int(1000 * scale_), int(860 * scale_));
+        resize(int(SheetWidth * scale_), int(SheetHeight * scale_));
     }
     for (const LayoutRecord& r : layout_)
         r.widget->setGeometry(int(r.at.left() * scale_), int(r.at.top() * scale_), int(r.at.width() * scale_),

@@ -132,12 +132,14 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     sbPrint = toolButton(this, QStringLiteral("sbPrint"), CommonStrings.GetString(HintPrint), QRect(82, 43, 20, 20));
     Label4 = new QLabel(texts.GetString(TxtStyleNo), this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setGeometry(107, 45, 50, 18);
+    // Between the print button and the edit, which keeps two digits and its
+    // arrows.
+    Label4->setGeometry(104, 45, 56, 18);
     StyleNumEdit = new QSpinBox(this);
     StyleNumEdit->setObjectName(QStringLiteral("StyleNumEdit"));
     StyleNumEdit->setRange(4, 20);
     StyleNumEdit->setValue(4);
-    StyleNumEdit->setGeometry(157, 43, 44, 22);
+    StyleNumEdit->setGeometry(161, 43, 40, 22);
     StyleNumEdit->setEnabled(false);
 
     ChangePanel = new QWidget(this);
