@@ -1,6 +1,7 @@
 #include "app/ComboToolWiring.h"
 
 #include "combo/ComboMenu.h"
+#include "combo/NewColorWayForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainForm.h"
@@ -39,15 +40,49 @@ public:
         if (command == TToolCommand::FitComboForms)
             form_->FitComboForms();
     }
-    // The design window's refresh keeps off the palette window while the
-    // tool shows its own palette there.
-    int OperationState() const override { return form_->RefreshAllowed ? 0 : 1; }
+    // Non-zero while the combo reads a file or closes: only then may the
+    // design window refresh the palette window, which otherwise shows the
+    // combo's or the colour-way editor's palette.
+    int OperationState() const override { return form_->RefreshAllowed ? 1 : 0; }
+
+    TNewColorWayForm* ColorWayEditor() const
+    {
+        TNewColorWayForm* editor = form_->ColorWay;
+        return editor && editor->Initialised ? editor : nullptr;
+    }
 
 private:
     TComboMenu* form_;
 };
 
+TComboTool* activeComboTool()
+{
+    if (!MainMenuForm || MainMenuForm->ActiveToolId != tiCombo)
+        return nullptr;
+    return dynamic_cast<TComboTool*>(ToolFormOf(tiCombo));
+}
+
 } // namespace
+
+bool ColorWayEditorOpen()
+{
+    const TComboTool* tool = activeComboTool();
+    return tool && tool->ColorWayEditor();
+}
+
+void ColorWayEditorColorChanged()
+{
+    if (const TComboTool* tool = activeComboTool())
+        if (TNewColorWayForm* editor = tool->ColorWayEditor())
+            editor->ApplyWorkPalette();
+}
+
+void StartColorWayPaletteDrag()
+{
+    if (const TComboTool* tool = activeComboTool())
+        if (TNewColorWayForm* editor = tool->ColorWayEditor())
+            editor->BeginPaletteDrag();
+}
 
 void WireComboTool()
 {

@@ -1,5 +1,6 @@
 #include "app/PaletteToolWiring.h"
 
+#include "app/ComboToolWiring.h"
 #include "app/Mapping3DWiring.h"
 #include "draw/DrawFormPaletteLinks.h"
 #include "draw/Draw_F.h"
@@ -7,11 +8,14 @@
 #include "palette/ColorChange_F.h"
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
+#include "text/Text_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vectortool/VectorForm.h"
 #include "viewer/FrameTools.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 
@@ -102,6 +106,34 @@ public:
             MainMenuForm->VectorColorChanged();
     }
     void MakeOneColorPattern(uint32_t rgb) override { MakeOneColorPatternInTool(rgb); }
+    bool ColorWayEditorOpen() const override { return ::ColorWayEditorOpen(); }
+    void ColorWayColorChange(int, const uint32_t*) override { ColorWayEditorColorChanged(); }
+    // A combo form takes no drop: only the colour-way editor does.
+    void StartComboDrag() override { StartColorWayPaletteDrag(); }
+    void FocusTextEdit() override
+    {
+        TToolForm* tool = ActiveToolId() == tiText ? ToolFormOf(tiText) : nullptr;
+        auto* text = tool ? qobject_cast<TTextForm*>(tool->Form()) : nullptr;
+        if (text && text->Edit && text->Edit->isEnabled())
+            text->Edit->setFocus();
+    }
+    // With the line-colour or the fill-colour function chosen, a double
+    // click in the palette colours the selected objects.
+    void VectorColorHandOff() override
+    {
+        TToolForm* tool = ActiveToolId() == tiVector ? ToolFormOf(tiVector) : nullptr;
+        auto* vector = tool ? qobject_cast<TVectorForm*>(tool->Form()) : nullptr;
+        if (!vector || (vector->VectorToolType != LineColorFunction && vector->VectorToolType != FillTag))
+            return;
+        vector->DiscardFloating();
+        if (vector->VectorToolType == FillTag)
+            vector->btColorFillClick();
+        else
+            vector->btColorChangeClick();
+    }
+
+private:
+    static constexpr int LineColorFunction = 33;
 };
 
 TProgramPaletteLinks programPaletteLinks;

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -265,9 +266,34 @@ void TColorLibraryForm::InitPaletteList(TUnionBitmap* image)
     if (TDIB256Palette* grid = paletteGrid())
         StringGrid->setCurrentCell(grid->GetChoiceIndex(), 0);
     CountShares(image);
+    showEveryColumn();
     setWindowTitle(texts_.GetString(PaletteCaption));
     ButtonPanel->hide();
     ButtonPanel->setFixedHeight(0);
+}
+
+// The window widens, as far as the screen allows, until the last column
+// shows whole; on a screen too narrow for that the name column gives up
+// the rest.
+void TColorLibraryForm::showEveryColumn()
+{
+    constexpr int NameColumn = 3, NarrowestName = 120;
+    const int chrome = 2 * StringGrid->frameWidth() + StringGrid->verticalScrollBar()->sizeHint().width();
+    int needed = chrome;
+    for (int c = 0; c < StringGrid->columnCount(); ++c)
+        needed += StringGrid->columnWidth(c);
+    int room = needed;
+    if (const QScreen* shown = screen()) {
+        // The window's own frame takes room on the screen as well.
+        const int frame = std::max(frameGeometry().width() - width(), 8);
+        room = std::min(needed, shown->availableGeometry().width() - frame);
+    }
+    if (width() < room)
+        resize(room, height());
+    const int overflow = needed - width();
+    if (overflow > 0)
+        StringGrid->setColumnWidth(
+            NameColumn, std::max(NarrowestName, StringGrid->columnWidth(NameColumn) - overflow));
 }
 
 void TColorLibraryForm::CountShares(TUnionBitmap* image)
@@ -602,40 +628,40 @@ void TColorLibraryForm::DrawPaletteCell(QPainter& painter, int column, int row, 
     const TPalette* shown = shownPalette();
     if (!shown)
         return;
-    const TColorData& entry = shown->GetColorData(row);
     if (column == 1) {
-        painter.fillRect(rect.adjusted(4, 3, -4, -3), colorOf(entry.GetColorRef()));
+        painter.fillRect(rect.adjusted(4, 3, -4, -3), colorOf(shown->GetColorData(row).GetColorRef()));
         return;
-    }
-    QString text;
-    switch (column) {
-    case 0:
-        text = QString::number(row);
-        break;
-    case 2:
-        text = QString::asprintf("%d, %d, %d", entry.GetRed(), entry.GetGreen(), entry.GetBlue());
-        break;
-    case 3:
-        text = ColorDisplayName(entry);
-        break;
-    case 4:
-        text = entry.Page ? QString::number(entry.Page) : QString();
-        break;
-    case 5:
-        text = entry.Page ? QString::number(entry.Number) : QString();
-        break;
-    case 6:
-        text = QString::asprintf("%.2f", Shares[size_t(row & 0xFF)]);
-        break;
-    case 7:
-        text = entry.GetProtect() ? QStringLiteral("P") : QString();
-        break;
-    default:
-        break;
     }
     painter.setPen(palette().text().color());
     painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | (column == 3 ? Qt::AlignLeft : Qt::AlignRight),
-        text);
+        PaletteCellText(column, row));
+}
+
+QString TColorLibraryForm::PaletteCellText(int column, int row) const
+{
+    const TPalette* shown = shownPalette();
+    if (!shown || row < 0 || row >= PaletteRows)
+        return QString();
+    const TColorData& entry = shown->GetColorData(row);
+    switch (column) {
+    case 0:
+        // Numbered as the palette window numbers its entries.
+        return row > 0 ? QString::number(row - 1) : QString();
+    case 2:
+        return QString::asprintf("%d, %d, %d", entry.GetRed(), entry.GetGreen(), entry.GetBlue());
+    case 3:
+        return ColorDisplayName(entry);
+    case 4:
+        return entry.Page ? QString::number(entry.Page) : QString();
+    case 5:
+        return entry.Page ? QString::number(entry.Number) : QString();
+    case 6:
+        return QString::asprintf("%.2f", Shares[size_t(row & 0xFF)]);
+    case 7:
+        return entry.GetProtect() ? QStringLiteral("P") : QString();
+    default:
+        return QString();
+    }
 }
 
 void TColorLibraryForm::DrawPrinterCell(QPainter& painter, int column, int row, const QRect& rect)

@@ -73,6 +73,8 @@ public:
     int GetShownPrinterPage() const { return ShownPrinterPage; }
     bool IsActive() const { return Active; }
     double GetShare(int index) const { return Shares[size_t(index & 0xFF)]; }
+    // The text the palette list shows in a cell (none for the colour column).
+    QString PaletteCellText(int column, int row) const;
     const std::vector<std::unique_ptr<TPageColumn>>& PageColumnList() const { return columns_; }
 
     QWidget* Panel = nullptr;
@@ -99,6 +101,7 @@ private:
     QPushButton* AddPageButton(const char* name, int textItem, void (TColorLibraryForm::*handler)());
     void InitPaletteList(TUnionBitmap* image);
     void CountShares(TUnionBitmap* image);
+    void showEveryColumn();
     void InitPrinterPages();
     void InitBookPages();
     void MakePageColumns();

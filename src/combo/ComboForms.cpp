@@ -6,9 +6,13 @@
 #include "combo/CloseQuestion.h"
 #include "combo/PoolPick.h"
 #include "combo/ColorWayBook.h"
+#include "foundation/Configuration.h"
+#include "foundation/StatusBar.h"
+#include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -16,12 +20,15 @@
 #include <QGuiApplication>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -29,6 +36,10 @@ constexpr int QuadrantWidth = 498, QuadrantHeight = 425;
 constexpr int FrameWidth = 493, FrameHeight = 375;
 constexpr int SelectorTop = 380;
 constexpr int NoSlot = -1;
+// The four slots with their selectors and buttons at scale 1.
+constexpr int SheetWidth = 1000, SheetHeight = 860;
+// Item of the "ComboForm" texts: the caption.
+constexpr int ComboFormCaption = 0;
 
 
 } // namespace
@@ -158,13 +169,25 @@ void TComboSlotView::mousePressEvent(QMouseEvent* event)
     }
     if (form_->RunActive && form_->RunActive())
         return;
+    const QPoint at = event->position().toPoint();
     if (form_->BlockColors && form_->BlockColors()) {
-        form_->PickRect(QRect(BitmapPoint(event->position().toPoint()), QSize(1, 1)));
+        form_->EndBand();
+        form_->PickRect(QRect(BitmapPoint(at), QSize(1, 1)));
         return;
     }
-    form_->BandSlot = slot_;
-    form_->BandFrom = form_->BandTo = event->position().toPoint();
-    update();
+    // Two clicks span the band: the first sets both corners, the moves
+    // between drag the second, the second click picks.
+    if (form_->BandSlot != slot_) {
+        form_->EndBand();
+        form_->BandSlot = slot_;
+        form_->BandFrom = form_->BandTo = at;
+        update();
+        return;
+    }
+    form_->BandTo = at;
+    const QPoint a = BitmapPoint(form_->BandFrom), b = BitmapPoint(form_->BandTo);
+    form_->EndBand();
+    form_->PickRect(PoolBand(a, b));
 }
 
 void TComboSlotView::mouseMoveEvent(QMouseEvent* event)
@@ -185,24 +208,16 @@ void TComboSlotView::mouseMoveEvent(QMouseEvent* event)
     PaletteForm->DIB256Palette->SetCursorIndex(uint8_t(TComboSheet::ReservedEntry(n, slot_, position) & 0xFF));
 }
 
-void TComboSlotView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (form_->BandSlot != slot_)
-        return;
-    form_->BandTo = event->position().toPoint();
-    const QPoint a = BitmapPoint(form_->BandFrom), b = BitmapPoint(form_->BandTo);
-    form_->BandSlot = NoSlot;
-    update();
-    form_->PickRect(PoolBand(a, b));
-}
 
 // ---- form -----------------------------------------------------------------------
 
 TComboForms::TComboForms(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("ComboForms"));
-    setWindowTitle(tr("Color Combo"));
-    resize(1000, 860);
+    TStringTable texts;
+    texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("ComboForm"));
+    setWindowTitle(texts.GetString(ComboFormCaption));
+    resize(SheetWidth, SheetHeight);
     for (int k = 0; k < TComboSheet::SlotCount; ++k) {
         const QPoint q(QuadrantWidth * (k % 2), QuadrantHeight * (k / 2));
         Views[size_t(k)] = new TComboSlotView(this, k);
@@ -516,6 +531,13 @@ void TComboForms::recordLayout()
         layout_.push_back({ child, child->geometry() });
 }
 
+void TComboForms::EndBand()
+{
+    const int slot = std::exchange(BandSlot, NoSlot);
+    if (slot >= 0 && slot < TComboSheet::SlotCount)
+        Views[size_t(slot)]->update();
+}
+
 void TComboForms::FitToScreen()
 {
     if (layout_.empty())
@@ -523,7 +545,17 @@ void TComboForms::FitToScreen()
     const QSize screen = ScreenSize ? ScreenSize() : QSize(ReferenceWidth, ReferenceHeight);
     scale_ = std::min(double(screen.width()) / ReferenceWidth, double(screen.height()) / ReferenceHeight);
     move(0, 0);
-    resize(int(1000 * scale_), int(860 * scale_));
+    const int palette = ToolPaletteWidth ? ToolPaletteWidth() : -1;
+    if (palette >= 0 && MainForm) {
+        const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
+        const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
+        resize(MainForm->width() - palette - 4, MainForm->height() - menu - status - 4);
+        // A frame smaller than the screen's share would cut the slots off:
+        // the layout shrinks until it fits the form.
+        scale_ = std::min({ scale_, double(width()) / SheetWidth, double(height()) / SheetHeight });
+    } else {
+        resize(int(SheetWidth * scale_), int(SheetHeight * scale_));
+    }
     for (const LayoutRecord& r : layout_)
         r.widget->setGeometry(int(r.at.left() * scale_), int(r.at.top() * scale_), int(r.at.width() * scale_),
             int(r.at.height() * scale_));

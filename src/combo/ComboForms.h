@@ -53,7 +53,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TComboForms* form_;
@@ -109,6 +108,8 @@ public:
     // The band of a pool pick: its slot (-1 none) and corners in view points.
     int BandSlot = -1;
     QPoint BandFrom, BandTo;
+    // Takes a band off the screen without picking.
+    void EndBand();
 
     // What the tool bar lends the form.
     TColorSelector* Pool = nullptr;
@@ -121,6 +122,9 @@ public:
     std::function<void(bool)> OnPrepared;
     // The screen the layout scales to.
     std::function<QSize()> ScreenSize;
+    // The tool palette's width, -1 without one; with one the form fills the
+    // frame's client area beside it.
+    std::function<int()> ToolPaletteWidth;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QPainter>
 #include <QPushButton>
@@ -45,6 +46,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -56,11 +58,17 @@ constexpr int ExpandedHeight = 175;
 // entry's number).
 constexpr int MsgHueEmptyPool = 14;
 constexpr int MsgReservedEntry = 20;
-// Items of the "Common" texts: the picking buttons' hints down and up, and
-// "Before Color".
+// Items of the "Common" texts: the pool buttons' hints (the picking
+// buttons' down and up), "Before Color", file, print, run and its end.
+constexpr int HintNew = 11, HintAll = 12;
 constexpr int HintBlockDown = 13, HintBlockUp = 14;
 constexpr int HintInsertDown = 15, HintInsertUp = 16;
 constexpr int HintBefore = 57;
+constexpr int HintFile = 36, HintPrint = 27;
+constexpr int CaptionRun = 26, CaptionExit = 24;
+// Items of the own "Combo" texts.
+enum ComboText { TxtCaption = 0, TxtChangeHint = 1, TxtHueHint = 2, TxtStyleNo = 3, TxtAuto = 4, TxtColorWay = 6,
+    TxtMultiColorWay = 7 };
 // The Enter key as the canvas passes it on.
 constexpr int KeyEnter = 13;
 
@@ -105,25 +113,33 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("ComboMenu"));
     setFixedWidth(204);
-    rzbitbtnOld = new QPushButton(tr("Color Way"), this);
+    TStringTable texts;
+    texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("Combo"));
+    setWindowTitle(texts.GetString(TxtCaption));
+    rzbitbtnOld = new QPushButton(texts.GetString(TxtColorWay), this);
     rzbitbtnOld->setObjectName(QStringLiteral("rzbitbtnOld"));
     rzbitbtnOld->setGeometry(2, 4, 98, 26);
     rzbitbtnOld->setCheckable(true);
-    rzbitbtnNew = new QPushButton(tr("Multi Color Way"), this);
+    rzbitbtnNew = new QPushButton(texts.GetString(TxtMultiColorWay), this);
     rzbitbtnNew->setObjectName(QStringLiteral("rzbitbtnNew"));
     rzbitbtnNew->setGeometry(102, 4, 98, 26);
     rzbitbtnNew->setCheckable(true);
-    sbChange = toolButton(this, QStringLiteral("sbChange"), tr("Change"), QRect(6, 43, 20, 20));
+    sbChange = toolButton(this, QStringLiteral("sbChange"), texts.GetString(TxtChangeHint), QRect(6, 43, 20, 20));
     sbChange->setCheckable(true);
-    sbHue = toolButton(this, QStringLiteral("sbHue"), tr("Hue"), QRect(32, 43, 20, 20));
+    sbHue = toolButton(this, QStringLiteral("sbHue"), texts.GetString(TxtHueHint), QRect(32, 43, 20, 20));
     sbHue->setCheckable(true);
-    sbFile = toolButton(this, QStringLiteral("sbFile"), tr("File"), QRect(57, 43, 20, 20));
-    sbPrint = toolButton(this, QStringLiteral("sbPrint"), tr("Print"), QRect(82, 43, 20, 20));
+    sbFile = toolButton(this, QStringLiteral("sbFile"), CommonStrings.GetString(HintFile), QRect(57, 43, 20, 20));
+    sbPrint = toolButton(this, QStringLiteral("sbPrint"), CommonStrings.GetString(HintPrint), QRect(82, 43, 20, 20));
+    Label4 = new QLabel(texts.GetString(TxtStyleNo), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    // Between the print button and the edit, which keeps two digits and its
+    // arrows.
+    Label4->setGeometry(104, 45, 56, 18);
     StyleNumEdit = new QSpinBox(this);
     StyleNumEdit->setObjectName(QStringLiteral("StyleNumEdit"));
     StyleNumEdit->setRange(4, 20);
     StyleNumEdit->setValue(4);
-    StyleNumEdit->setGeometry(157, 43, 44, 22);
+    StyleNumEdit->setGeometry(161, 43, 40, 22);
     StyleNumEdit->setEnabled(false);
 
     ChangePanel = new QWidget(this);
@@ -137,8 +153,9 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     Selector->setGeometry(9, 4, 140, 60);
     Selector->SetXSquares(6);
     Selector->SetYSquares(3);
-    sbComboNew = toolButton(SelectorPanel, QStringLiteral("sbComboNew"), tr("New"), QRect(151, 4, 20, 20));
-    sbComboAll = toolButton(SelectorPanel, QStringLiteral("sbComboAll"), tr("All"), QRect(171, 4, 20, 20));
+    Selector->installEventFilter(this);
+    sbComboNew = toolButton(SelectorPanel, QStringLiteral("sbComboNew"), CommonStrings.GetString(HintNew), QRect(151, 4, 20, 20));
+    sbComboAll = toolButton(SelectorPanel, QStringLiteral("sbComboAll"), CommonStrings.GetString(HintAll), QRect(171, 4, 20, 20));
     sbComboBlock = pickingButton(SelectorPanel, QStringLiteral("sbComboBlock"), QRect(151, 24, 20, 20), HintBlockDown, HintBlockUp);
     sbComboDelete = pickingButton(SelectorPanel, QStringLiteral("sbComboDelete"), QRect(171, 24, 20, 20), HintInsertDown, HintInsertUp);
     sbBefore = toolButton(SelectorPanel, QStringLiteral("sbBefore"), CommonStrings.GetString(HintBefore), QRect(151, 44, 20, 20));
@@ -157,14 +174,14 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     lPageTotal = new QLabel(PlayPanel);
     lPageTotal->setObjectName(QStringLiteral("lPageTotal"));
     lPageTotal->setGeometry(148, 36, 56, 20);
-    rzbitbtnRun = new QPushButton(tr("Run"), ChangePanel);
+    rzbitbtnRun = new QPushButton(CommonStrings.GetString(CaptionRun), ChangePanel);
     rzbitbtnRun->setObjectName(QStringLiteral("rzbitbtnRun"));
     rzbitbtnRun->setGeometry(3, 72, 72, 24);
-    rzbitbtnExit = new QPushButton(tr("Exit"), ChangePanel);
+    rzbitbtnExit = new QPushButton(CommonStrings.GetString(CaptionExit), ChangePanel);
     rzbitbtnExit->setObjectName(QStringLiteral("rzbitbtnExit"));
     rzbitbtnExit->setGeometry(78, 72, 72, 24);
     rzbitbtnExit->setEnabled(false);
-    rzbitbtnAuto = new QPushButton(tr("Auto"), ChangePanel);
+    rzbitbtnAuto = new QPushButton(texts.GetString(TxtAuto), ChangePanel);
     rzbitbtnAuto->setObjectName(QStringLiteral("rzbitbtnAuto"));
     rzbitbtnAuto->setGeometry(153, 72, 46, 24);
     rzbitbtnAuto->setEnabled(false);
@@ -203,11 +220,43 @@ void TComboMenu::closeEvent(QCloseEvent* event)
         QTimer::singleShot(0, this, [request = OnCloseRequest] { request(); });
 }
 
+bool TComboMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Selector && event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        selectorMouseDown(Selector->PointToSquare(at.x(), at.y()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TComboMenu::selectorMouseDown(int position)
+{
+    if (position < 0 || position >= Selector->GetCount())
+        return;
+    const int index = Selector->GetCode(position);
+    if (ComboForm) {
+        const TComboSheet& sheet = ComboForm->Sheet;
+        for (TComboSelector* slot : ComboForm->SlotSelectors)
+            for (int j = 0; j < sheet.UsedCount(); ++j)
+                if (sheet.Used[size_t(j)] == index)
+                    slot->ToggleShape(j + 1);
+    } else if (ColorWay) {
+        ColorWay->MarkChip(index, false, false);
+    }
+}
+
+void TComboMenu::endBand()
+{
+    if (ComboForm)
+        ComboForm->EndBand();
+}
+
 void TComboMenu::Collapse()
 {
     setFixedHeight(34);
     for (QWidget* w : { static_cast<QWidget*>(sbChange), static_cast<QWidget*>(sbHue), static_cast<QWidget*>(sbFile),
-             static_cast<QWidget*>(sbPrint), static_cast<QWidget*>(StyleNumEdit), ChangePanel, static_cast<QWidget*>(HuePanel) })
+             static_cast<QWidget*>(sbPrint), static_cast<QWidget*>(Label4), static_cast<QWidget*>(StyleNumEdit), ChangePanel,
+             static_cast<QWidget*>(HuePanel) })
         w->setVisible(false);
 }
 
@@ -215,7 +264,8 @@ void TComboMenu::expand()
 {
     setFixedHeight(ExpandedHeight);
     for (QWidget* w : { static_cast<QWidget*>(sbChange), static_cast<QWidget*>(sbHue), static_cast<QWidget*>(sbFile),
-             static_cast<QWidget*>(sbPrint), static_cast<QWidget*>(StyleNumEdit), ChangePanel })
+             static_cast<QWidget*>(sbPrint), static_cast<QWidget*>(Label4), static_cast<QWidget*>(StyleNumEdit),
+             ChangePanel })
         w->setVisible(true);
     HuePanel->hide();
     HuePanel->CloseBase();
@@ -250,6 +300,7 @@ void TComboMenu::rzbitbtnOldClick()
     ComboForm->OnClosed = [this] { QTimer::singleShot(0, this, [this] { comboFormClosed(); }); };
     if (ScreenSize)
         ComboForm->ScreenSize = ScreenSize;
+    ComboForm->ToolPaletteWidth = ToolPaletteWidth;
     const bool ready = ComboForm->InitCombo();
     if (!ready) {
         delete ComboForm;
@@ -333,6 +384,10 @@ bool TComboMenu::closeComboForm()
             done = false;
         else if (PaletteForm && PaletteForm->DIB256Palette)
             PaletteForm->DIB256Palette->SetChoiceIndex(2);
+    } else if (design && 2 * HighestUsedIndex(*design) >= 252) {
+        // A design that could not take a slot says so whether or not a
+        // combination was shown.
+        ShowMessageCode(ComboPaletteFull, mbOK);
     }
     delete ComboForm;
     ComboForm = nullptr;
@@ -444,7 +499,28 @@ bool TComboMenu::CloseTool(bool force)
     HuePanel->CloseBase();
     RefreshAllowed = true;
     RefreshImageAndPalette();
+    dropReadWorkArea();
     return true;
+}
+
+// A read frames the stored image with a work area; one that still covers
+// the whole design frames nothing and would make Save and Save As write
+// only "the work area", so it goes with the tool.
+void TComboMenu::dropReadWorkArea()
+{
+    const QRect framed = std::exchange(readWorkArea_, QRect());
+    TMainImageForm* window = MainImageForm;
+    if (framed.isNull() || !window || !window->WorkArea || !window->WorkArea->Mask || !window->iMainImage
+        || !window->iMainImage->CurrentBitmap)
+        return;
+    const TUnionBitmap& image = *window->iMainImage->CurrentBitmap;
+    if (window->WorkArea->Bounds != framed || framed != QRect(0, 0, image.Width, image.Height))
+        return;
+    window->WorkArea->ClearAndInvalidate(nullptr);
+    window->iMainImage->Invalidate();
+    window->UpdatePenManager();
+    if (MainForm)
+        MainForm->UpdateMenuItems();
 }
 
 // The open form's close question, where the form is shown; a hidden one
@@ -513,6 +589,7 @@ void TComboMenu::FitComboForms()
 
 void TComboMenu::sbChangeClick()
 {
+    endBand();
     // One of the two sub-modes is always chosen.
     sbChange->setChecked(true);
     sbHue->setChecked(false);
@@ -522,6 +599,7 @@ void TComboMenu::sbChangeClick()
 
 void TComboMenu::sbHueClick()
 {
+    endBand();
     sbHue->setChecked(true);
     sbChange->setChecked(false);
     expand();
@@ -715,6 +793,7 @@ void TComboMenu::fitCounter()
 
 void TComboMenu::rzbitbtnRunClick()
 {
+    endBand();
     if (sbHue->isChecked()) {
         openHuePanel();
         return;
@@ -859,6 +938,7 @@ void TComboMenu::hueAuto()
 
 void TComboMenu::sbFileClick()
 {
+    endBand();
     if (ComboForm) {
         comboFileManager();
         return;
@@ -984,8 +1064,10 @@ TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& 
         }
         image->EndLineAccess();
     }
-    if (window->WorkArea)
+    if (window->WorkArea) {
         window->WorkArea->SetRect(QRect(QPoint(0, 0), size));
+        readWorkArea_ = QRect(QPoint(0, 0), size);
+    }
     if (PaletteForm && PaletteForm->DIB256Palette)
         PaletteForm->DIB256Palette->SetChoiceIndex(2);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "foundation/MessageCode.h"
 
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -64,6 +65,7 @@ public:
     QToolButton* sbHue = nullptr;
     QToolButton* sbFile = nullptr;
     QToolButton* sbPrint = nullptr;
+    QLabel* Label4 = nullptr;  // "Style No."
     QSpinBox* StyleNumEdit = nullptr;
     QWidget* ChangePanel = nullptr;
     QWidget* SelectorPanel = nullptr;
@@ -108,11 +110,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCounter();
     void showColorWay();
     void closeColorWay();
+    // A press on pool position p, before the selector takes the colour out:
+    // its marks go with it.
+    void selectorMouseDown(int position);
+    void endBand();
     bool closeComboForm();
     void comboFormClosed();
     void colorWayClosed();
@@ -142,4 +149,7 @@ private:
     TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);
     TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi);
     void fitDesignWindow();
+    void dropReadWorkArea();
+
+    QRect readWorkArea_;  // the work area the last read set
 };

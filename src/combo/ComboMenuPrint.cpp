@@ -51,12 +51,9 @@ int designDpi()
 
 void TComboMenu::sbPrintClick()
 {
+    endBand();
     if (rzbitbtnExit->isEnabled())
         rzbitbtnExitClick();
-    if (ComboForm && ComboForm->BandSlot >= 0) {
-        ComboForm->BandSlot = -1;
-        ComboForm->update();
-    }
     if (ColorWay && !ComboForm)
         newColorWayPrint();
     else if (ComboForm)

@@ -124,7 +124,6 @@ THuePanel::THuePanel(QWidget* parent) : QWidget(parent)
         spin->setObjectName(QString::fromLatin1(names[r]));
         spin->setGeometry(156, 3 + 23 * r, 45, 21);
         spin->setRange(0, r == 0 ? 359 : 100);
-        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
         *spins[r] = spin;
     }
     rzbitBefore = new QPushButton(tr("Before"), this);

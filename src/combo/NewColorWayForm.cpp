@@ -182,14 +182,17 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     resize(720, 520);
     ArrangeWayTiles(false);
     ColorWaySource = this;
-    // The palette window's entries are dragged onto the view or a chip: a
-    // left press on the grid, the release over the editor.
-    if (PaletteForm && PaletteForm->DIB256Palette) {
-        connect(PaletteForm->DIB256Palette, &TDIB256Palette::OnMouseDown, this,
-            [this](TDIB256Palette*, QMouseEvent* event) { paletteDragging_ = event->button() == Qt::LeftButton; });
+    // The palette window's entries are dragged onto the view or a chip: the
+    // palette window starts the drag at a left press on the grid
+    // (BeginPaletteDrag), the release over the editor drops.
+    if (PaletteForm && PaletteForm->DIB256Palette)
         connect(PaletteForm->DIB256Palette, &TDIB256Palette::OnMouseUp, this,
             [this](TDIB256Palette*, QMouseEvent* event) { paletteReleased(event); });
-    }
+}
+
+void TNewColorWayForm::BeginPaletteDrag()
+{
+    paletteDragging_ = true;
 }
 
 void TNewColorWayForm::makeMenus()

@@ -81,6 +81,9 @@ public:
     // chip it was dropped on): index takes the current entry's colour and
     // becomes current.
     void DropPaletteColor(int index, bool onChip);
+    // A left press on the palette window's grid: its release over the view
+    // or a chip drops the chosen entry there.
+    void BeginPaletteDrag();
     // While the view is dragged: the tile under the mouse, -1 for none.
     void HoverTile(int t);
     // The widget of the editor under a global point, and that point in it.

@@ -13,6 +13,7 @@
 #include "foundation/ProgramFont.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/SarvikBitmap.h"
+#include "imaging/DocumentHost.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -508,13 +509,29 @@ void TAPMenuForm::rzbitbtnRearrangeClick()
         return;
     }
     TWaitCursor wait;
-    palette->SetUseColor(RearrangeLastEntry);
-    if (!PaletteArrangeByUsage(true))
+    // The step is recorded before the use colour widens to the grey levels,
+    // so that undo gives back the palette's own count of used entries.
+    const ILayeredImage* layers = canvas->DocumentLayers();
+    const THistoryKind kind = layers && layers->LayerCount() > 1 ? hkRearrange : hkAll;
+    if (!canvas->Undo || !canvas->SaveUndo(kind, TileRect { 0, 0, image->Width, image->Height })) {
+        ShowMessageCode(ErrNoMemory, mbOK);
         return;
+    }
+    const auto withdrawStep = [canvas] {
+        if (!canvas->Undo->Undo(true))
+            canvas->Undo->DropNewest();
+        RefreshImageAndPalette();
+    };
+    palette->SetUseColor(RearrangeLastEntry);
+    if (!PaletteArrangeByUsage(false)) {
+        withdrawStep();
+        return;
+    }
     const std::array<uint8_t, 256> map = RearrangeMap(*palette);
     if (RearrangePixels(*image, canvas->WorkArea.get(), map) != NoError) {
         WriteErrorLog(ErrNoMemory, QStringLiteral("APMenu_F"), QStringLiteral("TAPMenuForm::OldConvertGrayScale"),
             __LINE__);
+        withdrawStep();
         ShowMessageCode(ErrNoMemory, mbOK);
         return;
     }

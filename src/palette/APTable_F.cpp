@@ -1,6 +1,7 @@
 #include "palette/APTable_F.h"
 
 #include "colour/Palette.h"
+#include "colour_controls/FolderTree.h"
 #include "files/AptFile.h"
 #include "files/FileType.h"
 #include "files/SarvikTag.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,7 +31,6 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <cmath>
 #include <algorithm>
@@ -139,9 +138,10 @@ void TAPTableForm::buildControls()
     lbPath = new QLabel(QStringLiteral("Path"), RzToolbar2);
     lbPath->setObjectName(QStringLiteral("lbPath"));
     RzToolbar2->addWidget(lbPath);
-    RzShellCombo1 = new QLineEdit(RzToolbar2);
+    DirectoryListBox = new TFolderTree;
+    DirectoryListBox->setObjectName(QStringLiteral("DirectoryListBox"));
+    RzShellCombo1 = new TFolderCombo(RzToolbar2, DirectoryListBox);
     RzShellCombo1->setObjectName(QStringLiteral("RzShellCombo1"));
-    RzShellCombo1->setReadOnly(true);
     RzShellCombo1->setMinimumWidth(220);
     RzToolbar2->addWidget(RzShellCombo1);
     Edit1 = new QLineEdit(RzToolbar2);
@@ -176,17 +176,8 @@ void TAPTableForm::buildControls()
 
     auto* splitter = new QSplitter(this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
-    DirectoryModel = new QFileSystemModel(this);
-    DirectoryModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    DirectoryModel->setRootPath(QDir::rootPath());
-    DirectoryListBox = new QTreeView(splitter);
-    DirectoryListBox->setObjectName(QStringLiteral("DirectoryListBox"));
-    DirectoryListBox->setModel(DirectoryModel);
-    for (int c = 1; c < DirectoryModel->columnCount(); ++c)
-        DirectoryListBox->hideColumn(c);
-    DirectoryListBox->setHeaderHidden(true);
-    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
-        [this] { DirectoryListBoxChange(); });
+    splitter->addWidget(DirectoryListBox);
+    connect(DirectoryListBox, &TFolderTree::FolderChanged, this, [this] { DirectoryListBoxChange(); });
     DrawGrid = new QTableWidget(splitter);
     DrawGrid->setObjectName(QStringLiteral("DrawGrid"));
     DrawGrid->horizontalHeader()->hide();
@@ -228,12 +219,10 @@ void TAPTableForm::closeEvent(QCloseEvent* event)
 void TAPTableForm::SetFolder(const QString& folder)
 {
     Folder = folder;
-    RzShellCombo1->setText(folder);
+    RzShellCombo1->setEditText(folder);
     if (QDir(folder).exists()) {
-        const QModelIndex index = DirectoryModel->index(folder);
-        const QSignalBlocker block(DirectoryListBox->selectionModel());
-        DirectoryListBox->setCurrentIndex(index);
-        DirectoryListBox->scrollTo(index);
+        const QSignalBlocker block(DirectoryListBox);
+        DirectoryListBox->SelectFolder(folder);
     }
 }
 
@@ -248,7 +237,7 @@ void TAPTableForm::InitTable()
 
 void TAPTableForm::DirectoryListBoxChange()
 {
-    SetFolder(DirectoryModel->filePath(DirectoryListBox->currentIndex()));
+    SetFolder(DirectoryListBox->SelectedPath());
     refreshAndRepaint();
 }
 

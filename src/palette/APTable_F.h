@@ -20,14 +20,14 @@
 #include <vector>
 
 class QAction;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QPainter;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
-class QTreeView;
+class TFolderCombo;
+class TFolderTree;
 
 class TAPTableForm : public QWidget {
     Q_OBJECT
@@ -79,14 +79,13 @@ public:
     QToolButton* rztbExit = nullptr;
     QToolBar* RzToolbar2 = nullptr;
     QLabel* lbPath = nullptr;
-    QLineEdit* RzShellCombo1 = nullptr;  // the folder shown, read only
+    TFolderCombo* RzShellCombo1 = nullptr;  // the tree's folder; a folder typed and Enter selects it
     QLineEdit* Edit1 = nullptr;
     QWidget* RzSpacer1 = nullptr;
     QToolButton* sbZoomOut = nullptr;
     QLineEdit* txtZoom = nullptr;
     QToolButton* sbZoom = nullptr;
-    QTreeView* DirectoryListBox = nullptr;
-    QFileSystemModel* DirectoryModel = nullptr;
+    TFolderTree* DirectoryListBox = nullptr;
     QTableWidget* DrawGrid = nullptr;
 
 protected:

@@ -98,15 +98,17 @@ bool makeWindow(const TAssembleInput& in, const TAssembleGeometry& g, PieceWindo
     return true;
 }
 
-void eraseWorkArea(const TAssembleInput& in)
+bool eraseWorkArea(const TAssembleInput& in)
 {
     TUnionBitmap& image = *in.Image;
     const TileRect& r = in.WorkRect;
     const int n = image.BitsPerPixel / 8;
-    if (!image.BeginLineAccess())
-        return;
-    if (in.LayerMask)
-        in.LayerMask->BeginLineAccess();
+    if ((AssembleEraseFails && AssembleEraseFails()) || !image.BeginLineAccess())
+        return false;
+    if (in.LayerMask && !in.LayerMask->BeginLineAccess()) {
+        image.EndLineAccess();
+        return false;
+    }
     const bool mask8 = in.LayerMask && in.LayerMask->BitsPerPixel == 8;
     const uint8_t bgr[3] = { uint8_t(in.Background >> 16), uint8_t(in.Background >> 8), uint8_t(in.Background) };
     const int32_t x0 = std::max(r.left, 0), x1 = std::min(r.right, image.Width);
@@ -134,6 +136,7 @@ void eraseWorkArea(const TAssembleInput& in)
     if (in.LayerMask)
         in.LayerMask->EndLineAccess();
     image.EndLineAccess();
+    return true;
 }
 
 // The piece at (MinX, MinY): the window mask ANDed in, the window image
@@ -174,6 +177,8 @@ void pastePiece(const TAssembleInput& in, const TAssembleGeometry& g, const Piec
 }
 
 } // namespace
+
+std::function<bool()> AssembleEraseFails;
 
 bool AssembleGeometry(const TAssembleInput& in, TAssembleGeometry& g)
 {
@@ -247,7 +252,11 @@ TAssembleResult AssembleRange(const TAssembleInput& in, TAssembleGeometry* geome
         std::max(moved.bottom, r.bottom) };
     if (in.SaveUndo && !in.SaveUndo(both))
         return TAssembleResult::NoUndo;
-    eraseWorkArea(in);
+    if (!eraseWorkArea(in)) {
+        if (in.DropUndo)
+            in.DropUndo();
+        return TAssembleResult::EraseFailed;
+    }
     pastePiece(in, g, window);
     return TAssembleResult::Done;
 }

@@ -26,6 +26,8 @@ struct TAssembleInput {
     uint32_t Background = 1;  // palette index 1, or 0x00BBGGRR of entry 1
     // Records the undo step over the rectangle; false stops the run.
     std::function<bool(const TileRect&)> SaveUndo;
+    // Takes that step back when the run stops after recording it.
+    std::function<void()> DropUndo;
 };
 
 // What a run works out before it writes.
@@ -40,7 +42,12 @@ struct TAssembleGeometry {
     int32_t Height() const { return MaxY - MinY; }
 };
 
-enum class TAssembleResult { Done, PointsTooClose, NoUndo, Failed };
+// EraseFailed: the old place could not be read; the step is withdrawn and
+// the image is as it was.
+enum class TAssembleResult { Done, PointsTooClose, NoUndo, Failed, EraseFailed };
+
+// A test can make the image's rows unreadable as the old place is erased.
+extern std::function<bool()> AssembleEraseFails;
 
 // False when either segment is shorter than one pixel.
 bool AssembleGeometry(const TAssembleInput& input, TAssembleGeometry& g);

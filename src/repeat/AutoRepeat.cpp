@@ -217,7 +217,8 @@ void TAutoRepeatForm::MainImageKeyDown(int key)
             rzbtAMethodClick(TagVertical);
         break;
     case KeyReturn:
-        if (!rzbtANormal->isChecked())
+        // A list item ("1/2") shown is already the drop in force.
+        if (!rzbtANormal->isChecked() && IsTypedDrop())
             applyTypedDrop();
         break;
     default:

@@ -543,7 +543,13 @@ void TImageAssembleForm::runRange()
     for (int i = 0; i < 4; ++i)
         in.Points[i] = AlignPoints[i];
     in.Background = image.BitsPerPixel == 8 ? 1u : c->BackgroundColorFor(24);
+    const bool wasModified = c->Modified;
     in.SaveUndo = [c](const TileRect& r) { return c->SaveUndo(hkAll, r); };
+    in.DropUndo = [c, wasModified] {
+        if (c->Undo)
+            c->Undo->CancelNewest();
+        c->SetModified(wasModified);
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TAssembleResult result = AssembleRange(in);
     QApplication::restoreOverrideCursor();
@@ -564,6 +570,12 @@ void TImageAssembleForm::runRange()
     case TAssembleResult::Failed:
         WriteErrorLog(ErrNoMemory, QStringLiteral("ImageAssemble_F"), QStringLiteral("TImageAssembleForm::MakeRotateImage"),
             __LINE__);
+        ShowMessageCode(ErrNoMemory, mbOK);
+        break;
+    case TAssembleResult::EraseFailed:
+        WriteErrorLog(ErrNoMemory, QStringLiteral("ImageAssemble_F"), QStringLiteral("TImageAssembleForm::EraseWorkAreaIn"),
+            __LINE__);
+        RefreshImageViews();
         ShowMessageCode(ErrNoMemory, mbOK);
         break;
     case TAssembleResult::NoUndo:

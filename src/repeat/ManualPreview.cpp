@@ -351,14 +351,20 @@ TMessageCode PreviewByCopies(
     return NoError;
 }
 
-TMessageCode SetRepeatImage(const TPreviewSource& s, TUnionBitmap& sub, TUnionBitmap& subMask)
+std::function<bool()> SubBitmapsFail;
+
+TMessageCode SetRepeatImage(const TPreviewSource& s, TUnionBitmap& sub, TUnionBitmap& subMask, bool* subBitmapsRefused)
 {
     if (!s.Image || !s.AreaInside || s.Unit.width() < 1 || s.Unit.height() < 1)
         return NoError;
     // Only a build that writes every pixel may keep the old sub bitmaps.
     const bool builds = !(s.LayerMask && !s.Composite) && s.Mode <= mrHalfDropHor;
-    if (!(builds && subBitmapsFit(*s.Image, sub, subMask)) && !CreateSubBitmaps(*s.Image, sub, subMask))
+    if (!(builds && subBitmapsFit(*s.Image, sub, subMask))
+        && ((SubBitmapsFail && SubBitmapsFail()) || !CreateSubBitmaps(*s.Image, sub, subMask))) {
+        if (subBitmapsRefused)
+            *subBitmapsRefused = true;
         return ErrNoMemory;
+    }
     if (!builds)
         return NoError;
     TPreviewPiece piece;

@@ -8,6 +8,8 @@
 // when there is nothing to decide (opaque, no mask area, no protection).
 #pragma once
 
+#include <functional>
+
 #include "foundation/MessageCode.h"
 #include "imaging/TileRect.h"
 
@@ -82,5 +84,10 @@ TMessageCode PreviewByCopies(
     const TPreviewSource& source, const TPreviewPiece& piece, TUnionBitmap& sub, TUnionBitmap& subMask);
 
 // The whole build into fresh sub bitmaps: ErrNoMemory when they cannot be
-// made or read. A layer mask without a composite builds nothing.
-TMessageCode SetRepeatImage(const TPreviewSource& source, TUnionBitmap& sub, TUnionBitmap& subMask);
+// made (subBitmapsRefused then set) or read. A layer mask without a
+// composite builds nothing.
+TMessageCode SetRepeatImage(
+    const TPreviewSource& source, TUnionBitmap& sub, TUnionBitmap& subMask, bool* subBitmapsRefused = nullptr);
+
+// A test can refuse the sub bitmaps as memory would.
+extern std::function<bool()> SubBitmapsFail;

@@ -4,8 +4,10 @@
 
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
 #include "colour/Palette.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/StringTable.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
@@ -47,6 +49,8 @@ enum ManualCommonText { McMax = 39, McHeight = 41, McWidth = 42, McNormal = 43, 
     McHalfDropHor = 74 };
 // Items of the own "Repeat" section.
 enum ManualRepeatText { MrMatchNormal = 0, MrMatchVer = 2, MrMatchHor = 4, MrSizeFalse = 5, MrSize = 7 };
+// Item of the "Message" section.
+constexpr int MsgPreviewImagesRefused = 6;
 
 constexpr int ManualKeyReturn = 13;
 constexpr int CellSide = 56;
@@ -753,13 +757,25 @@ void TManualRepeatForm::SetRepeatImage()
     s.Mode = Mode;
     s.DropX = spEditW->value();
     s.DropY = spEditH->value();
-    const TMessageCode code = ::SetRepeatImage(s, *view.SubBitmap, *view.SubMask);
+    bool refused = !view.SubBitmap || !view.SubMask;
+    const TMessageCode code = refused ? ErrNoMemory : ::SetRepeatImage(s, *view.SubBitmap, *view.SubMask, &refused);
     view.SubRect = QRect(0, 0, image.Width, image.Height);
     view.setSubPaintType(0);
     QApplication::restoreOverrideCursor();
     view.Invalidate();
     if (code == NoError)
         return;
+    if (refused) {
+        // Without its preview images the tool cannot show anything: it says
+        // so and closes.
+        TMessageRequest request;
+        request.Kind = mtError;
+        request.Text = MessageStrings.GetString(MsgPreviewImagesRefused);
+        RunMessageDialog(request);
+        if (MainMenuForm)
+            MainMenuForm->PostCloseActiveTool();
+        return;
+    }
     WriteErrorLog(code, QStringLiteral("ManualRepeat_F"), QStringLiteral("TManualRepeatForm::SetRepeatImage"),
         __LINE__);
     ShowMessageCode(code, mbOK);

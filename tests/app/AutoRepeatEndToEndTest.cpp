@@ -237,4 +237,47 @@ TEST_F(AutoRepeatEndToEndTest, AHalfDropShowsProgressWhileTheMarginsFill)
     EXPECT_TRUE(repeats());
 }
 
+// Enter on the canvas while the list shows one of its items ("1/2") keeps
+// that drop; a typed number is taken by Enter.
+TEST_F(AutoRepeatEndToEndTest, EnterOnTheCanvasKeepsAListedDrop)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    window = MainImageForm;
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(10, 10), QPoint(49, 29));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsRepeat);
+    ASSERT_NE(AutoRepeatForm, nullptr);
+
+    activateFrame(*frame);
+    QTest::keyClick(window->iMainImage, Qt::Key_3);
+    ASSERT_EQ(window->RepeatMode, rmHalfDropVertical);
+    QComboBox* list = AutoRepeatForm->ComboBoxWH1;
+    pickItem(list, list->findText(QStringLiteral("1/4")));
+    ASSERT_EQ(list->currentText(), QStringLiteral("1/4"));
+    const int32_t drop = window->VertDrop;
+    ASSERT_EQ(drop, 5) << "a quarter of the unit's 20 rows";
+    const QString shown = list->currentText();
+
+    activateFrame(*frame);
+    QTest::keyClick(window->iMainImage, Qt::Key_Return);
+    EXPECT_EQ(window->VertDrop, drop);
+    EXPECT_EQ(list->currentText(), shown);
+    EXPECT_EQ(window->RepeatMode, rmHalfDropVertical);
+    EXPECT_TRUE(repeats());
+
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), "3");
+    activateFrame(*frame);
+    QTest::keyClick(window->iMainImage, Qt::Key_Return);
+    EXPECT_EQ(window->VertDrop, 3);
+    EXPECT_TRUE(repeats());
+}
+
 } // namespace

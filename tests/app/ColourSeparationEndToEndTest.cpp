@@ -12,6 +12,7 @@
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/CommonPrint_F.h"
+#include "colour_controls/FolderTree.h"
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
 #include "palette/APMenu_F.h"
@@ -19,6 +20,8 @@
 #include "palette/Separate_F.h"
 #include "tools/MainMenu.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -202,4 +205,87 @@ TEST_F(ColourSeparationEndToEndTest, SeparateRestorePrintThenShadeAFullColourDes
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
     EXPECT_TRUE(QFileInfo::exists(UserDezudezFile(QStringLiteral("APMenu.ini"))));
+}
+
+// Ctrl+Z after Rearrange gives the palette back whole, its count of used
+// entries included; Ctrl+Y the grey levels again.
+TEST_F(ColourSeparationEndToEndTest, RearrangeUndoesToThePaletteAsItWas)
+{
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(9);
+    stroke({ 20, 40 }, { 220, 40 });
+    pickColour(12);
+    stroke({ 20, 120 }, { 220, 120 });
+    const TPalette before = *MainImageForm->Palette;
+    ASSERT_LT(before.GetUseColor(), 20);
+    const uint8_t strokeBefore = index(100, 40);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+    ASSERT_NE(APMenuForm, nullptr);
+    QTest::mouseClick(APMenuForm->rzbitbtnRearrange, Qt::LeftButton);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const TPalette rearranged = *MainImageForm->Palette;
+    ASSERT_GT(rearranged.GetUseColor(), 50) << "the grey levels are in use";
+
+    const auto samePalette = [](const TPalette& a, const TPalette& b) {
+        if (a.GetUseColor() != b.GetUseColor())
+            return false;
+        for (int i = 0; i < 256; ++i)
+            if (a.GetColorRef(i) != b.GetColorRef(i))
+                return false;
+        return true;
+    };
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), before.GetUseColor());
+    EXPECT_TRUE(samePalette(*MainImageForm->Palette, before));
+    EXPECT_EQ(index(100, 40), strokeBefore);
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 256; ++i)
+        if (MainImageForm->Palette->GetColorRef(i) != rearranged.GetColorRef(i))
+            EXPECT_TRUE(samePalette(*MainImageForm->Palette, rearranged));
+}
+
+// The table window's folder box takes a typed folder (Enter): the tree
+// follows and the list shows that folder's tables.
+TEST_F(ColourSeparationEndToEndTest, ATypedFolderIsTheTableWindowsFolder)
+{
+    const QString tables = scratch.file("tables");
+    const QString other = scratch.file("other");
+    ASSERT_TRUE(QDir().mkpath(tables));
+    ASSERT_TRUE(QDir().mkpath(other));
+    TreatmentFolder = tables;
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+    ASSERT_NE(APMenuForm, nullptr);
+    QTest::mouseClick(APMenuForm->rzbitbtnFile, Qt::LeftButton);
+    ASSERT_NE(APTableForm, nullptr);
+    TAPTableForm& table = *APTableForm;
+    QTest::mouseClick(table.rztbSaveAs, Qt::LeftButton);
+    typeInto(table.Edit1, QStringLiteral("shade"));
+    QTest::keyClick(table.Edit1, Qt::Key_Return);
+    ASSERT_EQ(table.Tables.size(), 1u);
+
+    const auto typeFolder = [&table](const QString& folder) {
+        QLineEdit* line = table.RzShellCombo1->lineEdit();
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, folder);
+        QTest::keyClick(line, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    typeFolder(other);
+    EXPECT_EQ(QDir(table.Folder), QDir(other));
+    EXPECT_EQ(QDir(table.DirectoryListBox->SelectedPath()), QDir(other)) << "the tree follows";
+    EXPECT_TRUE(table.Tables.empty());
+    typeFolder(tables);
+    EXPECT_EQ(QDir(table.Folder), QDir(tables));
+    EXPECT_EQ(table.Tables.size(), 1u);
+    EXPECT_EQ(QDir(table.RzShellCombo1->currentText()), QDir(tables));
 }

@@ -8,6 +8,7 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "colour/ColorConversions.h"
+#include "colour/ColorData.h"
 #include "colour/Palette.h"
 #include "colour/UserColorLibraryFile.h"
 #include "colour_controls/UserColor_F.h"
@@ -33,6 +34,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QKeySequence>
 #include <QContextMenuEvent>
@@ -57,6 +60,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -1121,3 +1125,83 @@ TEST_F(ColourWaysEndToEndTest, DraggingTheViewOverATileFramesItInSilver)
 }
 
 } // namespace
+
+// While the editor is open the palette window shows its working palette:
+// user-library colours dropped there and edits in the palette's editors
+// change the ways' colours, never the design's, and record no design step.
+TEST_F(ColourWaysEndToEndTest, LibraryDropsAndPaletteEditsChangeTheWorkingPaletteOnly)
+{
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
+    ASSERT_NE(UserColorLibForm, nullptr);
+    auto libraryColour = std::make_unique<TColorData>();
+    libraryColour->SetRGB(12, 200, 34);
+    UserColorLibForm->Entries.push_back(std::move(libraryColour));
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+
+    TNewColorWayForm* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    TColorWayBook& book = editor->Book;
+    TDIB256Palette& grid = *palette.DIB256Palette;
+    ASSERT_EQ(grid.GetPalette(), &book.WorkPalette);
+    const TPalette designBefore = *MainImageForm->Palette;
+    const size_t steps = MainImageForm->Undo->Entries.size();
+
+    QMimeData mime;
+    mime.setData(QLatin1String(TUserColorLibForm::DragMimeType), QByteArray::number(UserColorLibForm->EntryCount()));
+    const QPoint cell = grid.ColorRect(10 - grid.GetTopIndex()).center();
+    QDragEnterEvent enter(cell, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &enter);
+    QDropEvent drop(QPointF(cell), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(book.WorkPalette.GetColorRef(10), PackRGB(12, 200, 34));
+    EXPECT_EQ(QColor(editor->WorkImage.pixel(120, 70)), PaletteColour(book.WorkPalette, 10)) << "the view shows it";
+    EXPECT_EQ(grid.GetPalette(), &book.WorkPalette) << "the palette window keeps the working palette";
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(10), designBefore.GetColorRef(10));
+
+    // A palette entry dragged onto the view, then the first edit in the
+    // palette's editor.
+    dragFromPalette(20, editor->View, onView(*editor, { 120, 110 }));
+    EXPECT_EQ(book.WorkPalette.GetColorRef(11), book.WorkPalette.GetColorRef(20));
+    pickColour(30);
+    QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
+    if (palette.OpenPanel == TPaletteForm::OpenCMY && palette.rzSpinEditA->isEnabled()) {
+        palette.rzSpinEditA->setFocus();
+        palette.rzSpinEditA->selectAll();
+        QTest::keyClicks(palette.rzSpinEditA, QStringLiteral("0"));
+        QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(MainImageForm->Palette->GetColorRef(i), designBefore.GetColorRef(i)) << "entry " << i;
+    EXPECT_EQ(MainImageForm->Undo->Entries.size(), steps) << "no design step to undo";
+}
+
+// The editor leaves no work area behind: after a way file read, which
+// frames the whole design, the design has none once the editor is closed
+// by its close box or the tool by its button.
+TEST_F(ColourWaysEndToEndTest, ClosingTheEditorAfterAReadLeavesNoWorkArea)
+{
+    TNewColorWayForm* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    keepWays(*editor, 1);
+    saveThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("whole"));
+    ASSERT_TRUE(closeTool());
+    for (const bool byCloseBox : { true, false }) {
+        SCOPED_TRACE(byCloseBox ? "close box" : "tool button");
+        editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("whole.mcw"));
+        ASSERT_TRUE(MainImageForm->WorkArea->Mask) << "the read frames the stored image";
+        if (byCloseBox) {
+            editor->close();
+            ASSERT_TRUE(QTest::qWaitFor([] { return !comboMenu() || !comboMenu()->ColorWay; }, 2000));
+        }
+        if (comboMenu())
+            ASSERT_TRUE(closeTool());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(MainImageForm->WorkArea->Mask);
+    }
+}

@@ -18,22 +18,28 @@
 #include "combo/NewColorWayForm.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
+#include "foundation/StatusBar.h"
 #include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
 #include "mapping3d/Data3D.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/MainForm.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -323,20 +329,23 @@ TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
     };
     const int n = form.Sheet.UsedCount();
 
-    // With "Block Colors" up a click spans no band and takes nothing; down,
-    // a middle click takes the one colour under the mouse and marks it.
+    // With "Block Colors" up a first click only starts a band and takes
+    // nothing; down, a middle click ends that band and takes the one colour
+    // under the mouse and marks it.
     QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, 22));
     EXPECT_EQ(menu->Selector->GetCount(), 0);
+    EXPECT_EQ(form.BandSlot, 3);
     QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
     QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, 22));
     ASSERT_EQ(menu->Selector->GetCount(), 1);
     EXPECT_EQ(menu->Selector->GetCode(0), 10);
+    EXPECT_EQ(form.BandSlot, -1);
     const int at10 = int(std::find(form.Sheet.Used.begin(), form.Sheet.Used.end(), 10) - form.Sheet.Used.begin());
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(form.Sheet.Marks[size_t(k)][size_t(at10)]) << "slot " << k;
     EXPECT_EQ(form.Sheet.CurrentSlot, 0) << "a pick does not change the slot";
 
-    // With "Block Colors" up again, a Shift + left drag bands the rows of
+    // With "Block Colors" up again, two Shift + left clicks band the rows of
     // colours 9 and 10 and the background between them; its bottom edge, the
     // first row of colour 11, stays out.
     QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
@@ -345,10 +354,11 @@ TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
         ++top11;
     ASSERT_LT(top11, form.SlotImages[3].height());
     const QPoint from = viewPoint(60, 2), to = viewPoint(70, top11);
-    QTest::mousePress(&view, Qt::LeftButton, Qt::ShiftModifier, from);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, from);
     QTest::mouseMove(&view, to);
-    EXPECT_EQ(form.BandSlot, 3) << "the band is drawn while dragging";
-    QTest::mouseRelease(&view, Qt::LeftButton, Qt::ShiftModifier, to);
+    EXPECT_EQ(form.BandSlot, 3) << "the band is shown between the clicks";
+    EXPECT_EQ(menu->Selector->GetCount(), 1) << "nothing is taken before the second click";
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, to);
     EXPECT_EQ(form.BandSlot, -1);
     EXPECT_EQ(menu->Selector->GetCount(), 3);
     EXPECT_EQ(menu->Selector->GetNumber(11), 255) << "colour 11 lies below the band";
@@ -581,9 +591,9 @@ TEST_F(ComboEndToEndTest, InsertColorTakesSlotPicksOutOfThePool)
     // A band over the background and colour 9 takes both out.
     QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
     const QPoint from = viewPoint(60, 2), to = viewPoint(70, firstRow(image, 65, 10));
-    QTest::mousePress(&view, Qt::MiddleButton, Qt::NoModifier, from);
+    QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, from);
     QTest::mouseMove(&view, to);
-    QTest::mouseRelease(&view, Qt::MiddleButton, Qt::NoModifier, to);
+    QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, to);
     EXPECT_EQ(pool(*menu), (std::vector<int> { 11 }));
     EXPECT_EQ(markedEverywhere(9), 0);
     EXPECT_EQ(markedEverywhere(11), 4);
@@ -843,3 +853,156 @@ TEST_F(ComboEndToEndTest, AComboReadTakesTheStoredSizeOrIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Where pool position p shows in the tool bar's selector.
+QPoint poolCell(const TColorSelector& selector, int p)
+{
+    return QPoint((p % selector.GetXSquares()) * selector.CellWidth() + selector.CellWidth() / 2,
+        (p / selector.GetXSquares()) * selector.CellHeight() + selector.CellHeight() / 2);
+}
+
+int poolPosition(const TColorSelector& selector, int index)
+{
+    for (int i = 0; i < selector.GetCount(); ++i)
+        if (selector.GetCode(i) == index)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// A click on a pool colour takes it out of the pool with its marks: the
+// shapes of the four slots in combo mode, the chip's target mark in the
+// colour-way editor; Run then works with what is left.
+TEST_F(ComboEndToEndTest, APoolColourClickedAwayTakesItsMarksWithIt)
+{
+    strokes(9, 3);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    TComboForms& form = *menu->ComboForm;
+    QTest::mouseClick(menu->sbComboAll, Qt::LeftButton);
+    const int n = form.Sheet.UsedCount();
+    ASSERT_EQ(menu->Selector->GetCount(), n);
+    const int at10 = int(std::find(form.Sheet.Used.begin(), form.Sheet.Used.end(), 10) - form.Sheet.Used.begin());
+    ASSERT_LT(at10, n);
+    ASSERT_TRUE(form.Sheet.Marks[0][size_t(at10)]);
+    QTest::mouseClick(menu->Selector, Qt::LeftButton, Qt::NoModifier, poolCell(*menu->Selector, poolPosition(*menu->Selector, 10)));
+    EXPECT_EQ(menu->Selector->GetNumber(10), 255) << "the colour leaves the pool";
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FALSE(form.Sheet.Marks[size_t(k)][size_t(at10)]) << "slot " << k;
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_TRUE(menu->rzbitbtnExit->isEnabled()) << "the run starts with the pool left";
+    EXPECT_EQ(form.Sheet.RunTargets, n - 1);
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    ASSERT_TRUE(closeTool());
+
+    menu = openMode(true);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    TNewColorWayForm& editor = *menu->ColorWay;
+    pickColour(9);
+    pickColour(10);
+    ASSERT_EQ(editor.TargetCount, 2);
+    QTest::mouseClick(menu->Selector, Qt::LeftButton, Qt::NoModifier, poolCell(*menu->Selector, poolPosition(*menu->Selector, 9)));
+    EXPECT_EQ(editor.TargetCount, 1);
+    EXPECT_FALSE(editor.TargetMarks[size_t(editor.Book.WorkColors.Numbers[9])]);
+    EXPECT_TRUE(editor.TargetMarks[size_t(editor.Book.WorkColors.Numbers[10])]);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_TRUE(menu->rzbitbtnExit->isEnabled());
+    EXPECT_GT(editor.Run.StepCount, 0);
+}
+
+// The tool bar's and the combo form's texts come from the language file:
+// the "Combo", "Common" and "ComboForm" items.
+TEST_F(ComboEndToEndTest, TextsComeFromTheLanguageFile)
+{
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    TStringTable combo, form;
+    combo.LoadStrings(BinFolder, LanguageName, QStringLiteral("Combo"));
+    form.LoadStrings(BinFolder, LanguageName, QStringLiteral("ComboForm"));
+    EXPECT_EQ(menu->Label4->text(), combo.GetString(3));
+    EXPECT_FALSE(menu->Label4->text().isEmpty());
+    EXPECT_TRUE(menu->Label4->isVisible());
+    EXPECT_EQ(menu->rzbitbtnOld->text(), combo.GetString(6));
+    EXPECT_EQ(menu->rzbitbtnNew->text(), combo.GetString(7));
+    EXPECT_EQ(menu->rzbitbtnAuto->text(), combo.GetString(4));
+    EXPECT_EQ(menu->sbChange->toolTip(), combo.GetString(1));
+    EXPECT_EQ(menu->sbHue->toolTip(), combo.GetString(2));
+    EXPECT_EQ(menu->sbFile->toolTip(), CommonStrings.GetString(36));
+    EXPECT_EQ(menu->sbPrint->toolTip(), CommonStrings.GetString(27));
+    EXPECT_EQ(menu->sbComboNew->toolTip(), CommonStrings.GetString(11));
+    EXPECT_EQ(menu->sbComboAll->toolTip(), CommonStrings.GetString(12));
+    EXPECT_EQ(menu->rzbitbtnRun->text(), CommonStrings.GetString(26));
+    EXPECT_EQ(menu->rzbitbtnExit->text(), CommonStrings.GetString(24));
+    EXPECT_EQ(menu->ComboForm->windowTitle(), form.GetString(0));
+    EXPECT_FALSE(form.GetString(0).isEmpty());
+}
+
+// A design whose highest used colour is 126 or more cannot take a slot:
+// closing says so even when no combination was shown, and the design stays.
+TEST_F(ComboEndToEndTest, ADesignThatCannotTakeASlotSaysSoOnClose)
+{
+    pickColour(130);
+    stroke({ 20, 30 }, { 220, 30 });
+    const std::vector<uint8_t> pixels = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    Messages.clear();
+    ASSERT_TRUE(closeTool());
+    EXPECT_EQ(Messages.count(GetMessageText(0xC0000001u)), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
+}
+
+// Run in the hue sub-mode with an empty pool: the information dialog; with
+// colours the hue panel, whose edits step by their arrow buttons.
+TEST_F(ComboEndToEndTest, HueRunAsksForColoursAndTheEditsHaveArrows)
+{
+    strokes(9, 2);
+    TComboMenu* menu = openMode(true);
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->sbHue, Qt::LeftButton);
+    ASSERT_EQ(menu->Selector->GetCount(), 0);
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_EQ(Messages, QStringList { MessageStrings.GetString(14) });
+    EXPECT_FALSE(menu->HuePanel->isVisible());
+
+    QTest::mouseClick(menu->sbComboAll, Qt::LeftButton);
+    ASSERT_GT(menu->Selector->GetCount(), 0);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->HuePanel->isVisible());
+    for (QSpinBox* edit : { menu->HuePanel->comboseHue, menu->HuePanel->comboseLig, menu->HuePanel->comboseSat }) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        ASSERT_NE(edit->buttonSymbols(), QAbstractSpinBox::NoButtons);
+        QStyleOptionSpinBox option;
+        option.initFrom(edit);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.buttonSymbols = edit->buttonSymbols();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = edit->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, edit);
+        ASSERT_FALSE(up.isEmpty());
+        const int before = edit->value();
+        if (before == edit->maximum())
+            continue;
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, up.center());
+        EXPECT_EQ(edit->value(), before + 1);
+    }
+}
+
+// The combo form fills the frame's client area beside the tool palette.
+TEST_F(ComboEndToEndTest, TheComboFormFillsTheFrameBesideTheToolPalette)
+{
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    const int menuBar = MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
+    const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
+    EXPECT_EQ(menu->ComboForm->size(),
+        QSize(MainForm->width() - MainMenuForm->width() - 4, MainForm->height() - menuBar - status - 4));
+}

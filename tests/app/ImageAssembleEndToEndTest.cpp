@@ -6,13 +6,18 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 
+#include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
+#include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
+#include "repeat/AssembleRange.h"
 #include "repeat/ImageAssemble.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "views/VQLayerImage.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QToolButton>
 
 namespace {
@@ -251,6 +256,53 @@ TEST_F(ImageAssembleEndToEndTest, GridModifyStretchesADraggedRectangleByDraggedC
     QTest::keyClick(window->iMainImage, Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(imagePixels(*window->iMainImage->CurrentBitmap), original);
+}
+
+// The old place that cannot be read as it is erased: the record in the
+// error log, the memory message, and the run stops with the design, its
+// history and its changed mark as they were.
+TEST_F(ImageAssembleEndToEndTest, AnEraseThatCannotReadTheImageStopsTheRun)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    TImageAssembleForm* tool = openTool(*frame);
+    ASSERT_NE(tool, nullptr);
+    const std::vector<uint8_t> original = imagePixels(*window->iMainImage->CurrentBitmap);
+    const int steps = window->Undo->Count();
+    const bool modified = window->Modified;
+
+    QTest::mouseClick(tool->rzbtIASetWorkArea, Qt::LeftButton);
+    activateFrame(*frame);
+    click(40, 30);
+    click(60, 30);
+    click(60, 50);
+    click(40, 50);
+    QTest::keyClick(window->iMainImage, Qt::Key_X);
+    ASSERT_TRUE(window->WorkArea->Mask);
+    QTest::mouseClick(tool->rzchbIASetPoints, Qt::LeftButton, Qt::NoModifier, QPoint(8, tool->rzchbIASetPoints->height() / 2));
+    activateFrame(*frame);
+    click(41, 31);
+    click(81, 61);
+    click(51, 31);
+    click(91, 61);
+    ASSERT_TRUE(tool->rzbtRun->isEnabled());
+
+    const QString log = ErrorLogFileName();
+    QFile::remove(log);
+    Messages.clear();
+    AssembleEraseFails = [] { return true; };
+    QTest::keyClick(window->iMainImage, Qt::Key_Return);
+    AssembleEraseFails = nullptr;
+    EXPECT_EQ(Messages, QStringList { GetMessageText(ErrNoMemory) });
+    EXPECT_EQ(imagePixels(*window->iMainImage->CurrentBitmap), original);
+    EXPECT_EQ(window->Undo->Count(), steps) << "no step of a run that stopped";
+    EXPECT_EQ(window->Modified, modified);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << log.toStdString();
+    const QByteArray bytes = file.readAll();
+    const QString record(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(record.contains(QStringLiteral("EraseWorkAreaIn")));
 }
 
 } // namespace

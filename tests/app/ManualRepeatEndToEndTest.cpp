@@ -8,7 +8,9 @@
 #include "LayoutChecks.h"
 
 #include "colour/Palette.h"
+#include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
+#include "repeat/ManualPreview.h"
 #include "repeat/ManualRepeat.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -199,6 +201,32 @@ TEST_F(ManualRepeatEndToEndTest, EveryModeKeepsTheWindowWideEnoughAndItsControls
         }
     }
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbManualRepeat), Qt::LeftButton);
+}
+
+} // namespace
+
+namespace {
+
+// When the preview images cannot be made the tool says so and closes; the
+// design is untouched.
+TEST_F(ManualRepeatEndToEndTest, PreviewImagesThatCannotBeMadeCloseTheTool)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithDesign());
+    const std::vector<uint8_t> original = imagePixels(*window->iMainImage->CurrentBitmap);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(40, 30), QPoint(69, 49));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_TRUE(window->WorkArea->Mask);
+
+    Messages.clear();
+    SubBitmapsFail = [] { return true; };
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbManualRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    SubBitmapsFail = nullptr;
+    EXPECT_EQ(Messages, QStringList { MessageStrings.GetString(6) });
+    EXPECT_FALSE(MessageStrings.GetString(6).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiNone; }, 2000)) << "the tool closes";
+    EXPECT_EQ(imagePixels(*window->iMainImage->CurrentBitmap), original);
 }
 
 } // namespace

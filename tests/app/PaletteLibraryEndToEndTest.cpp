@@ -11,10 +11,12 @@
 #include "colour/ColorConversions.h"
 #include "colour/Palette.h"
 #include "colour/PrinterColor.h"
+#include "colour_controls/ColorLibrary_F.h"
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/DIB256Palette.h"
 #include "imaging/Undo.h"
 #include "palette/ColorChange_F.h"
+#include "palette/KShape.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -144,3 +147,26 @@ TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTak
 }
 
 } // namespace
+
+// The palette list numbers a colour as the palette window does and shows
+// every column whole, the share included.
+TEST_F(PaletteLibraryEndToEndTest, ThePaletteListNumbersAsThePaletteWindowAndShowsTheShare)
+{
+    pickColour(19);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    ASSERT_TRUE(palette.PanelLibrary->isVisible());
+    if (!palette.sbColorGuide->isChecked())
+        QTest::mouseClick(palette.sbColorGuide, Qt::LeftButton);
+    ASSERT_NE(ColorLibraryForm, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ColorLibraryForm));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(palette.FGColor->Text(), QStringLiteral("18"));
+    EXPECT_EQ(ColorLibraryForm->PaletteCellText(0, 19), palette.FGColor->Text());
+
+    QTableWidget& list = *ColorLibraryForm->StringGrid;
+    const int shareColumn = 6;
+    EXPECT_LE(list.columnViewportPosition(list.columnCount() - 1) + list.columnWidth(list.columnCount() - 1),
+        list.viewport()->width())
+        << "the last column, the share at " << list.columnViewportPosition(shareColumn);
+}

@@ -445,6 +445,25 @@ TEST_P(TextEndToEndTest, TunnelAndCurveRefusedWithTheSizeTypeNormalSayWhatToChoo
         EXPECT_FALSE(caption.isEmpty()) << "a message box titled by the program's name alone";
 }
 
+// A colour picked in the palette while the text box takes text gives the
+// keyboard back to the text box.
+TEST_P(TextEndToEndTest, APalettePickGivesTheKeysBackToTheTextBox)
+{
+    openTextOnANewDesign();
+    ASSERT_FALSE(HasFailure());
+    TMainImageForm& window = *MainImageForm;
+    TTextForm& form = *TextForm;
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == frame_; }, 2000));
+    dragCanvas(window, { 20, 60 }, { 200, 62 });
+    ASSERT_TRUE(form.Edit->isEnabled());
+
+    form.seInterval->setFocus();
+    ASSERT_NE(form.Edit->window()->focusWidget(), form.Edit);
+    pickColour(12);
+    EXPECT_EQ(form.Edit->window()->focusWidget(), form.Edit);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, TextEndToEndTest, ::testing::Values(8, 24));
 
 } // namespace

@@ -5,9 +5,14 @@
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
+#include "colour/Palette.h"
+#include "colour_controls/DIB256Palette.h"
+#include "palette/KShape.h"
+#include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -122,6 +127,53 @@ TEST_F(VectorObjectsEndToEnd, SelectMoveArrangeGroupLockRecolourDeleteAndUndo)
     click({ 100, 20 }, Qt::NoModifier, Qt::RightButton);
     EXPECT_TRUE(menu.PopupCopy->isEnabled() && menu.PopupCut->isEnabled());
     menu.close();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A double click in the palette, on a cell or the background swatch, while
+// Changing Color or the colour fill is chosen colours the selected objects.
+TEST_F(VectorObjectsEndToEnd, APaletteDoubleClickColoursTheSelection)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    drag({ 80, 20 }, { 120, 60 });
+    ASSERT_EQ(objects().size(), 2u);
+    const uint32_t ink = objects()[0]->LineColor;
+    press(form.sbObjectEdit);
+    click({ 100, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+
+    TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+    const auto doubleClickCell = [&grid](int index) {
+        pickColour(index);
+        QTest::mouseDClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(index - grid.GetTopIndex()).center());
+        QApplication::processEvents();
+    };
+    press(form.sbColor);
+    doubleClickCell(5);
+    EXPECT_EQ(objects()[1]->LineColor, PaletteForm->DIB256Palette->GetPalette()->GetColorRef(5));
+    EXPECT_EQ(objects()[0]->LineColor, ink) << "only the selection";
+
+    press(form.sbFill);
+    press(form.sbColorFill);
+    doubleClickCell(7);
+    EXPECT_TRUE(objects()[1]->Filled);
+    EXPECT_EQ(objects()[1]->FillColor, PaletteForm->DIB256Palette->GetPalette()->GetColorRef(7));
+    EXPECT_FALSE(objects()[0]->Filled);
+
+    // The background swatch hands off the background colour.
+    press(form.sbColor);
+    QTest::mouseClick(PaletteForm->BGColor, Qt::LeftButton);
+    QTest::mouseDClick(PaletteForm->BGColor, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(objects()[1]->LineColor, PaletteForm->DIB256Palette->GetPalette()->GetColorRef(1));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -232,7 +233,16 @@ TEST_F(ColorLibraryTest, PaletteListCountsTheShareOfEveryIndex)
     EXPECT_EQ(f.windowTitle(), "Palette Colors");
     EXPECT_EQ(f.StringGrid->columnCount(), 8);
     EXPECT_EQ(f.StringGrid->rowCount(), 252);
-    EXPECT_EQ(f.StringGrid->columnWidth(3), 315);
+    // The name column keeps its 315 pixels where the screen holds every
+    // column; on a narrower one it gives way so that the share still shows.
+    int columns = 0;
+    for (int c = 0; c < f.StringGrid->columnCount(); ++c)
+        columns += c == 3 ? 315 : f.StringGrid->columnWidth(c);
+    if (f.screen()->availableGeometry().width() > columns + 60)
+        EXPECT_EQ(f.StringGrid->columnWidth(3), 315);
+    else
+        EXPECT_LT(f.StringGrid->columnWidth(3), 315);
+    EXPECT_EQ(f.StringGrid->columnWidth(2), 140);
     EXPECT_EQ(f.StringGrid->currentRow(), 5);
     EXPECT_FALSE(f.ButtonPanel->isVisible());
     EXPECT_DOUBLE_EQ(f.GetShare(7), 400 * 100.0 / 20000);
