@@ -4,6 +4,7 @@
 // a record is read or written in one go and checked once.
 #pragma once
 
+#include "foundation/MessageCode.h"
 #include "print/DocTypes.h"
 #include "platform/BinaryStream.h"
 
@@ -17,6 +18,9 @@ constexpr uint32_t FstVersion = 7;
 // Limits of a readable file.
 constexpr int64_t FstMaxString = 1 << 20;
 constexpr int32_t FstMaxPictureSide = 20000;
+// Shown when a picture is larger than the reader takes: "the size stored in
+// the file" cannot be taken, so the file was not read.
+constexpr TMessageCode FstPictureSizeRefused = 0x4000010Au;
 constexpr int64_t FstMaxChartCells = 10000;
 // A sheet is at most an A0 page (either way up) at the sheet's 160 units
 // per inch: its page image then stays near 160 MB.

@@ -14,6 +14,7 @@
 #include "foundation/StringTable.h"
 #include "imaging/SarvikBitmap.h"
 #include "platform/RegistryIniFile.h"
+#include "print/DocFile.h"
 #include "print/LumWorkPrint_F.h"
 #include "print/VQDocImage.h"
 #include "print/VQDocSheafImage.h"
@@ -305,6 +306,9 @@ TMessageCode TLumWork::InitFormFile(const QString& folder, const QString& name, 
         code = loaded.LoadFromFile(path) == kit::Success ? NoError : ErrReadFile;
         break;
     }
+    // The sheet's reader takes no larger picture, so none goes into a field.
+    if (code == NoError && (loaded.Width > FstMaxPictureSide || loaded.Height > FstMaxPictureSide))
+        code = FstPictureSizeRefused;
     if (code == NoError) {
         const uint16_t depth = bits == 8 && loaded.BitsPerPixel == 8 ? 8 : 24;
         target->SetBitsPerPixel(depth);

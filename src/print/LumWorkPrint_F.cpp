@@ -38,12 +38,7 @@ QSpinBox* countEdit(QWidget* parent, const char* name)
     return s;
 }
 
-// The PDF file this dialog printed the sheet into last, for this run.
-QString& lastSheetPdf()
-{
-    static QString path;
-    return path;
-}
+const QString SheetPdfTask = QStringLiteral("OrderSheet");
 
 // The item of the language the program shows its texts in, else the first.
 int languageOfProgram(const char* const* names)
@@ -89,7 +84,7 @@ void TLumWorkPrintForm::buildControls()
     PdfFileEdit->setPlaceholderText(QStringLiteral("PDF file"));
     // The order sheet's own last PDF, never the file another print job chose:
     // printing would overwrite that one.
-    PdfFileEdit->setText(PrinterIsFile() ? lastSheetPdf() : QString());
+    PdfFileEdit->setText(PrinterIsFile() ? TaskPdfFile(SheetPdfTask) : QString());
     PdfFileEdit->setVisible(PrinterIsFile());
     main->addWidget(PdfFileEdit);
 
@@ -237,8 +232,7 @@ void TLumWorkPrintForm::done(int result)
     if (result == QDialog::Accepted && PrinterIsFile()) {
         if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
             return;
-        lastSheetPdf() = PdfFileEdit->text().trimmed();
-        SetPrinterFile(lastSheetPdf());
+        SetTaskPdfFile(SheetPdfTask, PdfFileEdit->text().trimmed());
     }
     QDialog::done(result);
 }

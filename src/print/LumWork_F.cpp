@@ -18,7 +18,9 @@
 
 #include <QCloseEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -581,6 +583,34 @@ void TLumWork::tbArrowMouseDown()
         Report->Refresh();
 }
 
+namespace {
+
+// The field's font as the font dialog shows it: its size in points and the
+// face's own name of the style. Without that name the dialog takes the first
+// style it lists for the face ("Oblique" for some), and a field whose size
+// alone was changed came back italic.
+QFont dialogFont(const TDocFont& font)
+{
+    QFont shown = font.ToQFont();
+    shown.setPointSize(int(std::clamp<int64_t>(std::abs(int64_t(font.Size)), 1, 1000)));
+    const QString family = shown.family();
+    const int weight = shown.bold() ? QFont::Bold : QFont::Normal;
+    // Of the styles with the field's weight and slant, the plainest (the
+    // shortest name: "Book" rather than "Condensed").
+    QString plainest;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont face = QFontDatabase::font(family, style, shown.pointSize());
+        if (face.weight() == weight && face.italic() == shown.italic()
+            && (plainest.isEmpty() || style.size() < plainest.size()))
+            plainest = style;
+    }
+    if (!plainest.isEmpty())
+        shown.setStyleName(plainest);
+    return shown;
+}
+
+} // namespace
+
 void TLumWork::tbFontClick()
 {
     auto* element = dynamic_cast<VQDocText*>(target());
@@ -591,7 +621,7 @@ void TLumWork::tbFontClick()
     dialog.setObjectName(QStringLiteral("FontDialog1"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     const TDocFont current = element->GetFont() ? *element->GetFont() : TDocFont {};
-    dialog.setCurrentFont(current.ToQFont());
+    dialog.setCurrentFont(dialogFont(current));
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.selectedFont();

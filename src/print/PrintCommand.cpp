@@ -148,6 +148,7 @@ void PrintingCommand(TMainImageForm* window, const TPrintCommandContext& context
     case 1:
         if (!BuildColorChipPrintImage(*window, *bitmap, form.NumEdColorZoom->value(), metrics))
             return loggedPrintFailure(__LINE__);
+        job.DrawVectors = RepeatPrintVectors(*window, 1, 1, 0);
         if (form.GridCheck->isChecked())
             DrawPrintGrid(*window, *bitmap, grid.GridColor, grid.SectionColor, grid.LinesPerSection, grid.GridUnit,
                 grid.GapX, grid.GapY, 1, 1);

@@ -48,6 +48,21 @@ void RestorePrinterFile()
     printer.setOutputFileName(ini.ReadString(PrinterSection, PdfFileKey, QString()));
 }
 
+QString TaskPdfFile(const QString& task)
+{
+    const platform::TIniFile ini(settingsFile());
+    return ini.ReadString(PrinterSection, PdfFileKey + u'.' + task, QString());
+}
+
+void SetTaskPdfFile(const QString& task, const QString& path)
+{
+    SetPrinterFile(path);
+    if (path.isEmpty())
+        return;
+    platform::TIniFile ini(settingsFile());
+    ini.WriteString(PrinterSection, PdfFileKey + u'.' + task, path);
+}
+
 QString ChoosePdfFile(QWidget* parent, const std::function<int(QDialog&)>& execModal)
 {
     QFileDialog dialog(parent);

@@ -22,6 +22,11 @@ void SetPrinterFile(const QString& path);
 // A PDF printer that names no file yet takes the one kept in the user's
 // settings.
 void RestorePrinterFile();
+// The PDF file a print task (named by its dialog) wrote last, kept in the
+// user's settings: each print dialog offers its own task's file, not the one
+// another task wrote last. Setting it also points the printer at it.
+QString TaskPdfFile(const QString& task);
+void SetTaskPdfFile(const QString& task, const QString& path);
 
 // The PDF file a print dialog's Setup button names while the printer is a
 // file: a save dialog run through execModal; empty when it is cancelled.

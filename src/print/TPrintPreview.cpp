@@ -339,6 +339,11 @@ void TTPrintForm::movePicture(QPoint centre)
 
 bool TTPrintForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The page keys turn the page wherever the focus is: the number boxes
+    // would take them as steps of ten.
+    if (event->type() == QEvent::KeyPress && watched != this && isAncestorOf(qobject_cast<QWidget*>(watched))
+        && turnPageByKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched != Panel && watched != ViewImage)
         return QDialog::eventFilter(watched, event);
     const QEvent::Type type = event->type();

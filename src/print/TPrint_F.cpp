@@ -2,6 +2,7 @@
 
 #include "colour_controls/CommonDialogs.h"
 #include "foundation/Configuration.h"
+#include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
@@ -31,6 +32,8 @@
 #include <cmath>
 
 namespace {
+
+const QString DesignPdfTask = QStringLiteral("Printing");
 
 // Items of the "TPrint" texts.
 enum TPrintText {
@@ -70,6 +73,7 @@ TTPrintForm::TTPrintForm(QWidget* owner, TMainImageForm* window) : QDialog(owner
     StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("TPrint"));
     ExecModal = [](QDialog& dialog) { return dialog.exec(); };
     buildControls();
+    ApplyProgramFont(this);
     setWindowTitle(StringTable.GetString(tpCaption));
     setPrinterLabel();
     for (int i = 1; i <= 3; ++i)
@@ -152,7 +156,7 @@ void TTPrintForm::buildControls()
     top->addWidget(ButtonSetup, 4, 1);
     PdfFileEdit = named(new QLineEdit(this), "PdfFileEdit");
     PdfFileEdit->setPlaceholderText(t(tpPdfFile));
-    PdfFileEdit->setText(PrinterIsFile() ? Printer().outputFileName() : QString());
+    PdfFileEdit->setText(PrinterIsFile() ? TaskPdfFile(DesignPdfTask) : QString());
     PdfFileEdit->setVisible(PrinterIsFile());
     top->addWidget(PdfFileEdit, 5, 0, 1, 2);
     CheckRGB = named(new QCheckBox(t(tpRGB), this), "CheckRGB");
@@ -255,6 +259,9 @@ void TTPrintForm::buildControls()
     ViewImage->installEventFilter(this);
     PreviewPanel->setVisible(false);
     main->addWidget(PreviewPanel);
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child != Panel && child != ViewImage)
+            child->installEventFilter(this);
 }
 
 QRadioButton* TTPrintForm::radios(int i) const
@@ -315,12 +322,10 @@ void TTPrintForm::ComboBoxHeaderChange()
     MosaicPanel->setEnabled(mosaic);
     cbFitSize->setEnabled(HeaderKind <= 1);
     GridCheck->setEnabled(HeaderKind <= 1);
-    // Only the image and the image with its legend have a preview.
+    // Only the image and the image with its legend have a preview; a new
+    // header starts with it off.
     View->setEnabled(HeaderKind <= 1);
-    if (HeaderKind > 1 && View->isChecked()) {
-        View->setChecked(false);
-        ViewClick();
-    }
+    previewOff();
     CheckRGB->setEnabled(HeaderKind == 1 || HeaderKind == 2);
     OkLabel->setVisible(!mosaic);
     if (HeaderKind == 0) {
@@ -433,8 +438,17 @@ int32_t TTPrintForm::Placement() const
     return PositionDragged ? 10 : 0;
 }
 
+void TTPrintForm::previewOff()
+{
+    if (!View->isChecked())
+        return;
+    View->setChecked(false);
+    ViewClick();
+}
+
 void TTPrintForm::ButtonSetupClick()
 {
+    previewOff();
     if (!PrinterIsFile()) {
         QPrintDialog dialog(&Printer(), this);
         ExecModal(dialog);
@@ -445,14 +459,19 @@ void TTPrintForm::ButtonSetupClick()
         PdfFileEdit->setText(path);
 }
 
+bool TTPrintForm::turnPageByKey(const QKeyEvent& event)
+{
+    if (UpDown1->maximum() <= 1 || !UpDown1->isEnabled()
+        || (event.key() != Qt::Key_PageUp && event.key() != Qt::Key_PageDown))
+        return false;
+    UpDown1->setValue(UpDown1->value() + (event.key() == Qt::Key_PageUp ? 1 : -1));
+    return true;
+}
+
 void TTPrintForm::keyPressEvent(QKeyEvent* event)
 {
-    if (UpDown1->maximum() > 1 && UpDown1->isEnabled()
-        && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
-        UpDown1->setValue(UpDown1->value() + (event->key() == Qt::Key_PageUp ? 1 : -1));
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!turnPageByKey(*event))
+        QDialog::keyPressEvent(event);
 }
 
 void TTPrintForm::done(int result)
@@ -460,7 +479,7 @@ void TTPrintForm::done(int result)
     if (result == QDialog::Accepted && PrinterIsFile()) {
         if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
             return;
-        SetPrinterFile(PdfFileEdit->text().trimmed());
+        SetTaskPdfFile(DesignPdfTask, PdfFileEdit->text().trimmed());
     }
     FormClose();
     QDialog::done(result);

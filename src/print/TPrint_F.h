@@ -121,6 +121,9 @@ private:
     void setPrinterLabel();
     void setRepeatControlsEnabled(bool enabled);
     void setPlacementEnabled(bool enabled);
+    void previewOff();
+    // Page Up / Down turn the preview's page when it has more than one.
+    bool turnPageByKey(const QKeyEvent& event);
     void FormClose();
     QRadioButton* radios(int i) const;
     bool fitted() const;

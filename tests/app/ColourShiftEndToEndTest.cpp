@@ -3,8 +3,8 @@
 // palette click to choose a colour, Next, a lightness typed into its edit,
 // Run and the tool closed by its button again. The stroke's pixels end on a
 // working entry that turned white, and the entry stays in use.
-#include "DesignFrame.h"
 #include "FrameInput.h"
+#include "PaletteDesignFrame.h"
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
@@ -21,25 +21,7 @@ namespace {
 
 using namespace lumora::test;
 
-class ColourShiftEndToEndTest : public DesignFrameTest {
-protected:
-    void SetUp() override
-    {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
-        ASSERT_NE(PaletteForm, nullptr);
-    }
-    uint8_t pixel(int x, int y)
-    {
-        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
-        EXPECT_TRUE(image.BeginLineAccess());
-        const uint8_t v = image.ReadLine(y)[x];
-        image.EndLineAccess();
-        return v;
-    }
-};
+class ColourShiftEndToEndTest : public PaletteDesignFrameTest {};
 
 TEST_F(ColourShiftEndToEndTest, NextLightnessRunAndCloseTurnTheChosenColourWhiteOnItsOwnEntry)
 {

@@ -162,6 +162,7 @@ TEST_P(FreeTransformEndToEndTest, TheTurnShowsItsProgress)
     key(Qt::Key_Return);
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
     EXPECT_GT(watch.PaintsWithBlocks, 0) << "the progress was shown";
+    EXPECT_GE(watch.MovesWithin(watch.MostBlocks * 3 / 4), 3) << "the bar moved on during the turn";
     EXPECT_FALSE(watch.BlocksShown()) << "and cleared";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

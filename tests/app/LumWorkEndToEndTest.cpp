@@ -7,9 +7,11 @@
 
 #include "foundation/StringTable.h"
 #include "imaging/SarvikBitmap.h"
+#include "print/DocFile.h"
 #include "print/LumWorkPrint_F.h"
 #include "print/LumWork_F.h"
 #include "print/PrinterHost.h"
+#include "print/TPrint_F.h"
 #include "support/PdfPages.h"
 #include "print/VQDocArrow.h"
 #include "print/VQDocNumber.h"
@@ -21,7 +23,9 @@
 #include "print/VQDocSignature.h"
 #include "print/VQDocument.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -507,6 +511,164 @@ TEST_F(LumWorkEndToEndTest, PrintingOverAnExistingPdfAsksFirst)
         else
             EXPECT_TRUE(bytes().startsWith("%PDF")) << c.name << ": " << bytes().left(40).toStdString();
     }
+}
+
+
+// A picture field takes pictures up to the side the sheet's reader takes,
+// and that sheet opens again; a longer one is refused when it is chosen, so
+// the sheet it would have gone into still opens.
+TEST_F(LumWorkEndToEndTest, APictureLongerThanTheReaderTakesIsRefusedWhenChosen)
+{
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr) << Messages.join('\n').toStdString();
+    auto* image = static_cast<VQDocImage*>(elementOfKind(dkImage));
+    ASSERT_NE(image, nullptr);
+    const TDocPoint middle = inside(*image);
+    for (int i = 0; i < 10 && onView(middle).y() > view().height() - 60; ++i)
+        scrollTo(Qt::Key_PageDown);
+    const auto choosePicture = [&](int width, const QColor& colour) {
+        const QString path = scratch.file(QStringLiteral("strip%1.png").arg(width));
+        QImage strip(width, 2, QImage::Format_RGB32);
+        strip.fill(colour);
+        EXPECT_TRUE(strip.save(path));
+        Messages.clear();
+        answerFilesWith(path);
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(middle));
+        QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(middle));
+        QCoreApplication::processEvents();
+    };
+
+    choosePicture(FstMaxPictureSide + 1, QColor(200, 30, 30));
+    ASSERT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(GetMessageText(FstPictureSizeRefused))) << Messages[0].toStdString();
+    EXPECT_EQ(Messages[1], QStringLiteral("Cannot make a image"));
+    EXPECT_FALSE(image->Picture && image->Picture->Width > FstMaxPictureSide);
+
+    choosePicture(FstMaxPictureSide, QColor(20, 160, 40));
+    ASSERT_TRUE(image->Picture && HasPixels(*image->Picture)) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    const QString sheetPath = scratch.file("long.fst");
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbSave);
+    ASSERT_TRUE(QFile::exists(sheetPath)) << Messages.join('\n').toStdString();
+    LumWork->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(LumWork, nullptr);
+
+    openEditor();
+    Messages.clear();
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbOpen);
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    auto* reread = static_cast<VQDocImage*>(elementOfKind(dkImage));
+    ASSERT_TRUE(reread && reread->Picture);
+    EXPECT_EQ(reread->Picture->Width, FstMaxPictureSide);
+    EXPECT_TRUE(HasPixels(*reread->Picture));
+}
+
+// Set Font on a plain field, with only the size changed in the font dialog:
+// the field keeps its upright, regular face.
+TEST_F(LumWorkEndToEndTest, ChangingOnlyTheSizeInSetFontKeepsTheFieldUpright)
+{
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr) << Messages.join('\n').toStdString();
+    auto* customer = static_cast<VQDocInput*>(elementOfKind(dkInput, 0));
+    ASSERT_NE(customer, nullptr);
+    auto& value = static_cast<VQDocEdit&>(*customer->Value);
+    ASSERT_TRUE(value.GetFont());
+    const TDocFont before = *value.GetFont();
+    ASSERT_EQ(before.Style & 3, 0) << "the field starts plain";
+
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customer, 20)));
+    ASSERT_TRUE(LumWork->tbFont->isEnabled());
+    QString styleShown;
+    MainForm->ExecModal = [&](QDialog& shown) {
+        auto* dialog = qobject_cast<QFontDialog*>(&shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, dialog, [dialog, &styleShown] {
+            // The dialog's three edits: face, style and size.
+            const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+            QLineEdit* size = nullptr;
+            for (QLineEdit* edit : edits) {
+                bool number = false;
+                edit->text().toInt(&number);
+                if (number)
+                    size = edit;
+                else if (!edit->text().isEmpty() && edit->text() != dialog->currentFont().family())
+                    styleShown = edit->text();
+            }
+            if (!size) {
+                dialog->reject();
+                return;
+            }
+            QTest::mouseClick(size, Qt::LeftButton);
+            QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(size, QStringLiteral("20"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        return dialog->exec();
+    };
+    toolButton(LumWork->tbFont);
+    const TDocFont after = *value.GetFont();
+    EXPECT_EQ(after.Size, 20);
+    EXPECT_EQ(after.Style & 3, 0) << "style shown: " << styleShown.toStdString();
+    EXPECT_TRUE(LumWork->Modified);
+}
+
+// File > Printing proposes the PDF the design was printed into last, not the
+// one the order sheet was printed into since.
+TEST_F(LumWorkEndToEndTest, FilePrintingProposesItsOwnPdfNotTheSheets)
+{
+    if (const std::string why = whyPdfCannotBeRead(); !why.empty())
+        GTEST_SKIP() << why;
+    startFrame();
+    newSmallDesign(8);
+    const QString designPdf = scratch.file(QStringLiteral("design.pdf"));
+    QStringList proposed;
+    const auto printDesign = [&](const QString& pdf) {
+        MainForm->ExecModal = [&, pdf](QDialog& dialog) {
+            auto* form = qobject_cast<TTPrintForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            proposed << form->PdfFileEdit->text();
+            QTimer::singleShot(0, form, [form, pdf] {
+                if (pdf.isEmpty()) {
+                    QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+                    return;
+                }
+                QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
+                QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(form->PdfFileEdit, pdf);
+                QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+            });
+            return dialog.exec();
+        };
+        ASSERT_TRUE(
+            clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem")));
+    };
+    printDesign(designPdf);
+    ASSERT_TRUE(QFile::exists(designPdf)) << Messages.join('\n').toStdString();
+
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    const QString sheetPdf = scratch.file(QStringLiteral("sheet.pdf"));
+    printBy([sheetPdf](TLumWorkPrintForm* form) {
+        typePdf(form, sheetPdf);
+        QTest::mouseClick(form->btOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(QFile::exists(sheetPdf)) << Messages.join('\n').toStdString();
+    LumWork->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    printDesign(QString());
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_EQ(proposed[1], designPdf);
 }
 
 } // namespace

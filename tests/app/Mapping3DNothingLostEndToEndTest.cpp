@@ -561,6 +561,7 @@ TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
     EXPECT_EQ(pixel(*MainImageForm->iMainImage->CurrentBitmap, 60, 50),
         MappedFabricColour(MainImageForm->Palette->GetColorData(9).GetRGBQuad()));
     EXPECT_GT(watch.PaintsWithBlocks, 0) << "the progress was shown during the run";
+    EXPECT_GE(watch.MovesWithin(watch.MostBlocks * 3 / 4), 3) << "the bar moved on during the run";
     EXPECT_FALSE(watch.BlocksShown()) << "and cleared after it";
 }
 

@@ -722,6 +722,7 @@ TEST_P(MoveCopyEndToEndTest, BuildsShowTheirProgress)
         lumora::test::ProgressWatch watch(frame->StatusBar);
         b.run();
         EXPECT_GT(watch.PaintsWithBlocks, 0) << b.build << ": the progress was shown";
+        EXPECT_GE(watch.MovesWithin(watch.MostBlocks * 3 / 4), 3) << b.build << ": the bar moved on during the build";
         EXPECT_FALSE(watch.BlocksShown()) << b.build << ": and cleared";
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();

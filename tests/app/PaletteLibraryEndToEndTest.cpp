@@ -5,8 +5,8 @@
 // palette's colour change button, the pen radio, two palette clicks and a
 // drag on the canvas recolour only the source colour under the stroke, and
 // Ctrl+Z takes the stroke back.
-#include "DesignFrame.h"
 #include "FrameInput.h"
+#include "PaletteDesignFrame.h"
 
 #include "colour/ColorConversions.h"
 #include "colour/Palette.h"
@@ -35,25 +35,7 @@ namespace {
 
 using namespace lumora::test;
 
-class PaletteLibraryEndToEndTest : public DesignFrameTest {
-protected:
-    void SetUp() override
-    {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
-        ASSERT_NE(PaletteForm, nullptr);
-    }
-    uint8_t pixel(int x, int y)
-    {
-        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
-        EXPECT_TRUE(image.BeginLineAccess());
-        const uint8_t v = image.ReadLine(y)[x];
-        image.EndLineAccess();
-        return v;
-    }
-};
+class PaletteLibraryEndToEndTest : public PaletteDesignFrameTest {};
 
 TEST_F(PaletteLibraryEndToEndTest, TypedPrinterCodeGoesIntoTheChosenEntryAndTheGuidePrintsToPdf)
 {

@@ -3,77 +3,23 @@
 // without a selection, and the separation sheet.
 #include "palette/ColorSeparation.h"
 
-#include "colour/Palette.h"
 #include "imaging/SarvikBitmap.h"
-#include "imaging/Undo.h"
-#include "imaging/UnionBitmap.h"
-#include "imaging/WorkArea.h"
-#include "platform/kit/KitBitmap.h"
-#include "support/TestSupport.h"
-#include "views/VQLayerImage.h"
+#include "support/PaletteDesignDocument.h"
 
 #include <gtest/gtest.h>
 #include <QRegion>
-#include <memory>
 #include <random>
-#include <vector>
 
 namespace {
 
-using Grid = std::vector<uint8_t>;
+using lumora::test::Grid;
 
-class ColorSeparationTest : public ::testing::Test {
+class ColorSeparationTest : public lumora::test::LayerImageDocument {
 protected:
-    void make(int32_t w, int32_t h)
-    {
-        scratch.redirectUserFolders();
-        width = w;
-        height = h;
-        RGBQUAD colors[256];
-        for (int i = 0; i < 256; ++i)
-            colors[i] = RGBQUAD { uint8_t(i), uint8_t(i), uint8_t(i), 0 };
-        view = std::make_unique<VQLayerImage>();
-        ASSERT_TRUE(view->Create(w, h, 8, kit::paletteIndexColor(1), colors));
-        workArea = std::make_unique<VQWorkArea>(&view->CurrentBitmap);
-        workArea->MaskDepth = 8;
-        history = std::make_unique<TUndo>();
-        history->Bind(view.get(), &palette, workArea.get());
-        history->SetDepth(20);
-    }
-    void TearDown() override
-    {
-        history.reset();
-        workArea.reset();
-    }
-    TUnionBitmap& image() { return *view->CurrentBitmap; }
-
-    void put(const Grid& g)
-    {
-        TUnionBitmap& b = image();
-        ASSERT_TRUE(b.BeginLineAccess());
-        for (int32_t y = 0; y < height; ++y) {
-            uint8_t* row = b.ReadLine(y);
-            std::copy(g.begin() + y * width, g.begin() + (y + 1) * width, row);
-            b.WriteLine(y);
-        }
-        b.EndLineAccess();
-    }
-    Grid get()
-    {
-        Grid g;
-        TUnionBitmap& b = image();
-        EXPECT_TRUE(b.BeginLineAccess());
-        for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* row = b.ReadLine(y);
-            g.insert(g.end(), row, row + width);
-        }
-        b.EndLineAccess();
-        return g;
-    }
     bool selected(int32_t x, int32_t y) const { return !hasSelection || selection.contains(QPoint(x, y)); }
     void select(const QRegion& region)
     {
-        ASSERT_TRUE(workArea->SetRegionHandle(region));
+        LayerImageDocument::select(region);
         selection = region;
         hasSelection = true;
     }
@@ -119,12 +65,6 @@ protected:
         return g;
     }
 
-    lumora::test::ScratchDir scratch;
-    TPalette palette;
-    std::unique_ptr<VQLayerImage> view;
-    std::unique_ptr<VQWorkArea> workArea;
-    std::unique_ptr<TUndo> history;
-    int32_t width = 0, height = 0;
     QRegion selection;
     bool hasSelection = false;
 };

@@ -4,50 +4,17 @@
 // to a scratch folder.
 #pragma once
 
-#include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
-#include "foundation/CanvasSize.h"
-#include "foundation/Configuration.h"
-#include "foundation/MessageCode.h"
-#include "imaging/Undo.h"
-#include "imaging/UnionBitmap.h"
-#include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
-#include "platform/kit/KitBitmap.h"
-#include "support/TestSupport.h"
-#include "viewer/MainImage.h"
-#include "views/VQLayerImage.h"
-
-#include <QApplication>
-
-#include <gtest/gtest.h>
+#include "support/PaletteDesignDocument.h"
 
 #include <array>
 #include <cstring>
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace palettetest {
 
-// Answers every message box with a fixed button and keeps what was shown.
-class Messages {
-public:
-    explicit Messages(int answer = mrOk) : answer_(answer)
-    {
-        previous_ = SetMessageDialogHandler([this](const TMessageRequest& request) {
-            Shown.push_back(request);
-            return answer_;
-        });
-    }
-    ~Messages() { SetMessageDialogHandler(previous_); }
-    void Answer(int answer) { answer_ = answer; }
-    std::vector<TMessageRequest> Shown;
-
-private:
-    int answer_;
-    TMessageDialogHandler previous_;
-};
+using Messages = lumora::test::RecordedMessages;
 
 // Entry i: a colour of its own.
 inline void fillPalette(TPalette& palette, uint16_t useColor)
@@ -62,26 +29,10 @@ class Document {
 public:
     Document(int bpp, int32_t width, int32_t height, uint16_t useColor = 30) : Bpp(bpp)
     {
-        scratch.redirectUserFolders();
-        InitProgramPaths();
-        LoadConfiguration();
-        MessageStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Message"));
-        CommonStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+        lumora::test::LoadProgramSettings(scratch);
         // The palette window first, so the new design reaches it.
         Palette = std::make_unique<TPaletteForm>();
-        Form = std::make_unique<TMainImageForm>();
-        EXPECT_TRUE(Form->FormCreate());
-        Form->resize(width + 200, height + 200);
-        CanvasSizeInfo size;
-        size.PaperKind = pkCustom;
-        size.DPI = 160;
-        size.Width = width;
-        size.Height = height;
-        EXPECT_EQ(Form->InitForm(size, bpp), NoError);
-        Form->show();
-        QApplication::processEvents();
-        Form->FormResize();
-        Form->FormActivate();
+        Form = lumora::test::MakeDesignWindow(bpp, width, height);
         View = Form->iMainImage;
         fillPalette(*Form->Palette, useColor);
         std::array<RGBQUAD, 256> quads {};

@@ -14,7 +14,7 @@
 #include "platform/kit/KitRegion.h"
 #include "selection/WindowForm.h"
 #include "selection/WorkAreaMenu.h"
-#include "support/TestSupport.h"
+#include "support/PaletteDesignDocument.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -58,45 +58,15 @@ private:
     TOverviewHook* previous_;
 };
 
-class Messages {
-public:
-    Messages()
-    {
-        previous_ = SetMessageDialogHandler([this](const TMessageRequest& request) {
-            Shown.push_back(request);
-            return mrOk;
-        });
-    }
-    ~Messages() { SetMessageDialogHandler(previous_); }
-    std::vector<TMessageRequest> Shown;
-
-private:
-    TMessageDialogHandler previous_;
-};
+using Messages = lumora::test::RecordedMessages;
 
 class Document {
 public:
     Document(int bpp, int32_t width, int32_t height, bool twoLayers = false)
     {
-        scratch.redirectUserFolders();
-        InitProgramPaths();
-        LoadConfiguration();
-        MessageStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Message"));
-        CommonStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+        lumora::test::LoadProgramSettings(scratch);
         Frame = std::make_unique<TMainForm>();
-        Form = std::make_unique<TMainImageForm>();
-        EXPECT_TRUE(Form->FormCreate());
-        Form->resize(width + 200, height + 200);
-        CanvasSizeInfo size;
-        size.PaperKind = pkCustom;
-        size.DPI = 160;
-        size.Width = width;
-        size.Height = height;
-        EXPECT_EQ(Form->InitForm(size, bpp), NoError);
-        Form->show();
-        QApplication::processEvents();
-        Form->FormResize();
-        Form->FormActivate();
+        Form = lumora::test::MakeDesignWindow(bpp, width, height);
         View = Form->iMainImage;
         if (twoLayers) {
             std::array<RGBQUAD, 256> quads {};
