@@ -565,9 +565,15 @@ void TMenu3DForm::fittingClick(int x, int y)
         return;
     }
     d->ShowFittingPoints = 1;
-    if (canvas_) {
+    FittingPointPlaced(FabricForm->CurrentGrid(), true);
+    if (canvas_ && canvas_->iMainImage)
+        canvas_->iMainImage->Invalidate();
+}
+
+void TMenu3DForm::FittingPointPlaced(int grid, bool imageSide)
+{
+    if (TData3D* d = data())
+        Editor.Undo.KeepFittingPoint(*d, grid, imageSide);
+    if (canvas_)
         canvas_->SetModified(true);
-        if (canvas_->iMainImage)
-            canvas_->iMainImage->Invalidate();
-    }
 }

@@ -108,6 +108,10 @@ public:
     void SetFabricGroup(int group);
     // Crosses through the fitting points of the grids that have a cell.
     void Show_s_point(QPainter& painter);
+    // A fitting point of the grid was placed (on the photograph, or with
+    // imageSide false on its fabric): the grid undo keeps it, the design
+    // is changed.
+    void FittingPointPlaced(int grid, bool imageSide);
 
     // ---- copy page (Menu3DCopy.cpp) ----
     void CopyButtonClick(QToolButton* sender);

@@ -1,5 +1,6 @@
 // The 3D tool loses nothing the designer made: Undo of Delete Grid gives
-// the fitting points back to their grids; Delete Block, Last and All are
+// the fitting points back to their grids, and Undo of any grid change keeps
+// the fitting points placed after it; Delete Block, Last and All are
 // refused when their undo snapshot cannot be had; a copied result that
 // cannot be read back from "3d.tmp" stays in the file and the designer is
 // told; a ".t3d" opened by File > Open or dropped on the frame saves as
@@ -236,6 +237,95 @@ TEST_F(Mapping3DNothingLostTest, UndoOfDeleteGridGivesTheFittingPointsBackToThei
     QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
     ASSERT_EQ(data->GridCount, 2);
     EXPECT_EQ(data->FittingCells[0], (TPointI { -1, -1 }));
+}
+
+// Fitting points are placed between grid changes: Undo and its redo of the
+// last grid change keep each of them with its grid, and each pick, on the
+// photograph or on the fabric, marks the design changed.
+TEST_F(Mapping3DNothingLostTest, GridUndoKeepsTheFittingPointsPlacedAfterTheGridChange)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 60, 60 });
+    makeGrid(tool, { 80, 20 }, { 120, 60 });
+    ASSERT_EQ(data->GridCount, 2);
+
+    // Grid 0's fitting point on the photograph and on its fabric.
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    TPatternForm* pattern = fabrics->PatternView;
+    ASSERT_NE(pattern, nullptr);
+    ASSERT_EQ(pattern->CurrentGrid, 0);
+    MainImageForm->SetModified(false);
+    click(30, 30);
+    EXPECT_TRUE(MainImageForm->Modified) << "the photograph-side pick";
+    MainImageForm->SetModified(false);
+    QTest::mouseClick(pattern->Image, Qt::LeftButton, Qt::NoModifier, QPoint(6, 4));
+    EXPECT_TRUE(MainImageForm->Modified) << "the fabric-side pick";
+    const TPointI fabricPoint { 6 * pattern->Divisor(), 4 * pattern->Divisor() };
+    ASSERT_EQ(data->FittingPatternPoints[0], fabricPoint);
+    auto expectGridZeroPoint = [&](const char* when) {
+        EXPECT_EQ(data->FittingImagePoints[0], (TPointI { 30, 30 })) << when;
+        EXPECT_EQ(data->FittingCells[0], (TPointI { 0, 0 })) << when;
+        EXPECT_EQ(data->FittingPatternPoints[0], fabricPoint) << when;
+    };
+
+    // Undo takes grid 1 away and keeps grid 0's point; the redo too.
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 1);
+    expectGridZeroPoint("after Undo");
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 2);
+    expectGridZeroPoint("after the redo");
+
+    // Grid 0 deleted, then the point of the grid that moved into its place:
+    // Undo gives both grids their own points back.
+    if (tool->Editor.CurrentGrid == 1)
+        QTest::mouseClick(tool->sbGDPrevious, Qt::LeftButton);
+    ASSERT_EQ(tool->Editor.CurrentGrid, 0);
+    QTest::mouseClick(tool->sbGDDelete, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 1);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    if (fabrics->cbPoint->isChecked())
+        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_TRUE(pattern->isVisible());
+    ASSERT_EQ(pattern->CurrentGrid, 0);
+    click(90, 30);
+    ASSERT_EQ(data->FittingCells[0], (TPointI { 0, 0 }));
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 2);
+    expectGridZeroPoint("after Undo of the deletion");
+    EXPECT_EQ(data->FittingImagePoints[1], (TPointI { 90, 30 }));
+    EXPECT_EQ(data->FittingCells[1], (TPointI { 0, 0 }));
+}
+
+// Fitting-point mode drops a slot list's repeated first grid: the design is
+// changed.
+TEST_F(Mapping3DNothingLostTest, FittingPointModeThatTidiesTheSlotListsMarksTheDesignChanged)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 60, 60 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    // A list with its first grid twice, as an older file can hold it.
+    data->SlotGrids[0].Grids[1] = data->SlotGrids[0].Grids[0];
+    data->SlotGrids[0].Count = 2;
+    MainImageForm->SetModified(false);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    EXPECT_EQ(data->SlotGrids[0].Count, 1);
+    EXPECT_TRUE(MainImageForm->Modified);
+    // Leaving the mode and starting it again changes nothing.
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    MainImageForm->SetModified(false);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    EXPECT_FALSE(MainImageForm->Modified);
 }
 
 TEST_F(Mapping3DNothingLostTest, BlockCommandsWithoutAnUndoSnapshotAreRefused)
