@@ -316,6 +316,38 @@ TEST_F(StripeEndToEndTest, ADoubleClickedLengthIsReplacedByTheTypedValue)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Characters that are no part of a number stay in the open editor: they run
+// no shortcut of the frame, and the text is refused as a whole when it is
+// committed, with its message, the stripe unchanged.
+TEST_F(StripeEndToEndTest, CharactersTypedIntoALengthAreRefusedAsAWhole)
+{
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTableWidget* warp = form->rzgrdWarp;
+    pickColour(9);
+    clickCell(warp, 1, 1);
+    ASSERT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("1.00"));
+    const int usedTool = MainMenuForm->ActiveToolId;
+    for (const QString& typed : { QStringLiteral("abc"), QStringLiteral("2,5"), QStringLiteral("1.5x") }) {
+        Messages.clear();
+        clickCell(warp, 1, 3);
+        for (QChar c : typed) {
+            QWidget* editor = warp->indexWidget(warp->model()->index(1, 3));
+            QTest::keyClicks(editor ? editor : warp, QString(c));
+            ASSERT_EQ(stripeForm(), form) << typed.toStdString() << ": the stripe tool stays open at " << c.toLatin1();
+        }
+        auto* editor = qobject_cast<QLineEdit*>(warp->indexWidget(warp->model()->index(1, 3)));
+        ASSERT_NE(editor, nullptr) << typed.toStdString();
+        EXPECT_EQ(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(stripeForm(), form) << typed.toStdString() << ": the stripe tool stays open";
+        EXPECT_EQ(MainMenuForm->ActiveToolId, usedTool) << typed.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Messages.isEmpty(); }, 2000)) << typed.toStdString();
+        EXPECT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("1.00")) << typed.toStdString();
+    }
+}
+
 // Ctrl+Z after a whole run gives the design back. The stripe window hides
 // on Run; the click a user gives the frame before the key is made here, as
 // the offscreen platform hands activation back to no window.
