@@ -368,6 +368,9 @@ void TMenu3DForm::prepareLoadedCopies()
 void TMenu3DForm::CloseTool()
 {
     CloseItem();
+    // The page is left: the window shrinks to its main panel before it
+    // goes, so that its kept size is the one the tool opens with.
+    adjustSize();
     removeCanvas();
     giveCanvasRegionBack();
     Editor.Undo.Reset();

@@ -460,6 +460,51 @@ TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
     EXPECT_EQ(MainImageForm->Data3D->GridCount, 2);
 }
 
+// The tool left on its Grid page opens again at its main panel, the Grid
+// button where it always is: reopened by its button, and reopened on a
+// ".t3d" that File > Open brings while it is up.
+TEST_F(Mapping3DNothingLostTest, TheToolOpensAtItsMainPanelWhereverItWasLeft)
+{
+    QTemporaryDir dir;
+    saveMapAndClose(dir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("map1.t3d")), dir.filePath(QStringLiteral("map2.t3d"))));
+    reopenMap(dir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(Menu3DForm, nullptr);
+    const QSize opened = Menu3DForm->size();
+    const QRect gridButton = Menu3DForm->sbMGrid->geometry();
+    auto expectAsOpened = [&](const char* how) {
+        ASSERT_NE(Menu3DForm, nullptr) << how;
+        EXPECT_EQ(Menu3DForm->size(), opened) << how;
+        EXPECT_EQ(Menu3DForm->sbMGrid->geometry(), gridButton) << how;
+    };
+    auto leaveOnGridPage = [&] {
+        QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_GT(Menu3DForm->height(), opened.height()) << "the Grid page shows its panels";
+    };
+
+    leaveOnGridPage();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(Menu3DForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    expectAsOpened("reopened by its button");
+
+    leaveOnGridPage();
+    answerYes();
+    openFromFrameFileManager(dir.path(), QStringLiteral("map2.t3d"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return MainImageForm && MainImageForm->FileName == QStringLiteral("map2.t3d") && Menu3DForm; }, 3000))
+        << Messages.join('\n').toStdString();
+    QApplication::processEvents();
+    expectAsOpened("reopened on a file File > Open brought");
+}
+
 // A ".t3d" opened, its tool closed and the canvas changed by a pen stroke,
 // then File > Close and Yes: the file is written with the stroke, its
 // photograph (the base image) as it was, and the designer is not asked
@@ -729,3 +774,4 @@ TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAll
 }
 
 } // namespace
+
