@@ -8,6 +8,8 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "weave/StripeRun.h"
@@ -289,6 +291,54 @@ TEST_F(StripeEndToEndTest, ARunOverARowWithoutColourIsToldInAnInformationBox)
     QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
     ASSERT_EQ(MessageCaptions.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_EQ(MessageCaptions.front(), QStringLiteral("Information"));
+}
+
+// A Run that cannot lay its repeat on the design names the cause: a repeat
+// larger than the design, or one that only its turning makes too large.
+TEST_F(StripeEndToEndTest, ARunThatDoesNotFitNamesItsCause)
+{
+    TStringTable strings;
+    strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Stripe"));
+    const int oneCm = OneCentimetre(MainImageForm->CanvasSize.DPI);
+    ASSERT_LT(3 * oneCm, DesignWidth);
+    ASSERT_GT(4 * oneCm, DesignWidth);
+    struct Case {
+        const char* warp;
+        const char* weft;
+        const char* angle;
+        int message;
+    };
+    // Warp and weft lengths in cm against a design of DesignWidth x
+    // DesignHeight dots.
+    const Case cases[] = {
+        { "4", "1", "0", 28 },  // wider than the design
+        { "4", "1", "90", 28 },  // turned upright, taller
+        { "3", "2.5", "45", 14 },  // fits unturned, not turned
+    };
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    pickColour(9);
+    clickCell(form->rzgrdWarp, 1, 1);
+    pickColour(10);
+    clickCell(form->rzgrdWeft, 1, 1);
+    QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
+    const std::vector<uint8_t> before = imagePixels(*view->CurrentBitmap);
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.warp) + " x " + c.weft + " at " + c.angle;
+        typeCell(form->rzgrdWarp, 1, 3, QString::fromLatin1(c.warp));
+        typeCell(form->rzgrdWeft, 1, 3, QString::fromLatin1(c.weft));
+        QLineEdit* angle = form->rzcbobxAngle->lineEdit();
+        angle->selectAll();
+        QTest::keyClicks(angle, QString::fromLatin1(c.angle));
+        QTest::keyClick(angle, Qt::Key_Return);
+        Messages.clear();
+        QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
+        ASSERT_EQ(Messages.size(), 1) << what;
+        EXPECT_EQ(Messages.front().toStdString(), strings.GetString(c.message).toStdString()) << what;
+        ASSERT_EQ(stripeForm(), form) << what;
+    }
+    EXPECT_EQ(imagePixels(*view->CurrentBitmap), before) << "nothing was run";
+    EXPECT_NE(strings.GetString(28), strings.GetString(14));
 }
 
 // A double click on a length opens its editor with the whole value
