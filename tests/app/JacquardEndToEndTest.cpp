@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -293,6 +294,39 @@ TEST_F(JacquardEndToEndTest, OpeningKeepsAPlacedColourThatIsNotPaintedYet)
     EXPECT_EQ(form.EffectIndex, used + 1);
     EXPECT_EQ(palette.GetColorRef(used + 1), 0u) << "the effect entry is black";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The weave table keeps room for its pictures: the splitter dragged until the
+// grid is narrower than 150 pixels widens the window by the difference, and
+// so does a window made narrower than one column of the grid.
+TEST_F(JacquardEndToEndTest, TheWeaveTableKeepsRoomForItsPictures)
+{
+    newDesign();
+    TJacquardForm& form = openTool();
+    ASSERT_NE(form.TextureForm, nullptr);
+    TTextureForm& table = *form.TextureForm;
+    QApplication::processEvents();
+    QSplitterHandle* handle = table.Splitter1->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const int before = table.width();
+    const int listsBefore = table.Panel1->width();
+    const QPoint grip = handle->rect().center();
+    const QPoint dragged = grip + QPoint(table.TextureGrid->width() - 60, 0);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(handle, (grip + dragged) / 2);
+    QTest::mouseMove(handle, dragged);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, dragged);
+    QApplication::processEvents();
+    ASSERT_GT(table.Panel1->width(), listsBefore) << "the splitter moved";
+    EXPECT_GE(table.TextureGrid->width(), 150);
+    EXPECT_GT(table.width(), before) << "the window widened for the grid";
+    EXPECT_EQ(table.TextureGrid->columnCount(), 1);
+
+    // Narrowed by its edge to less than one column of pictures.
+    table.resize(table.Panel1->width() + 40, table.height());
+    QApplication::processEvents();
+    EXPECT_GE(table.TextureGrid->width(), TTextureForm::DefaultColWidth);
+    EXPECT_EQ(table.TextureGrid->columnCount(), 1);
 }
 
 // The weave table stands aside while the file manager or the print dialog
