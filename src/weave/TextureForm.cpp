@@ -326,8 +326,9 @@ void TTextureForm::resizeEvent(QResizeEvent* event)
 
 void TTextureForm::widenForGrid(int least)
 {
+    // Before the window shows, its layout has not given the grid a width.
     const int missing = least - TextureGrid->width();
-    if (missing <= 0 || widening_)
+    if (missing <= 0 || widening_ || !isVisible())
         return;
     widening_ = true;
     QList<int> sizes = Splitter1->sizes();
