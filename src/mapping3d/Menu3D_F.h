@@ -250,6 +250,10 @@ private:
     void baseFinish();
     void baseHover(int x, int y);
     void paintBaseLines(QPainter& painter);
+    // A point mark at the canvas position with the pen of that index.
+    void markPoint(QPainter& painter, QPoint at, int pen) const;
+    void paintBlockMarks(
+        QPainter& painter, const TGridData& grid, const std::function<QPoint(const TCoordi&)>& at) const;
     void paintRotationPreview(QPainter& painter);
     void paintCopies(QPainter& painter);
     void rotateDown(int x, int y);

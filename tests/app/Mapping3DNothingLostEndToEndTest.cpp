@@ -328,6 +328,47 @@ TEST_F(Mapping3DNothingLostTest, FittingPointModeThatTidiesTheSlotListsMarksTheD
     EXPECT_FALSE(MainImageForm->Modified);
 }
 
+// The overlay's point marks are a ring of the point's colour round a white
+// centre; in modify mode the block's points are marked last, over the mark
+// of the point under the mouse.
+TEST_F(Mapping3DNothingLostTest, PointMarksAndTheBlockMarkedLast)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 120, 120 });
+    auto slotColour = [tool](int slot) {
+        const uint32_t c = tool->Colors[size_t(tool->ColorSlots[size_t(slot)])];
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    ASSERT_NE(slotColour(2), slotColour(5));
+    // Point (3, 3) alone: its four neighbours deleted, no grid line
+    // reaches it.
+    QTest::mouseClick(tool->sbGMDeletePoint, Qt::LeftButton);
+    for (const QPoint& neighbour : { QPoint(80, 60), QPoint(60, 80), QPoint(100, 80), QPoint(80, 100) })
+        click(neighbour.x(), neighbour.y());
+    TData3D* data = MainImageForm->Data3D;
+    for (const auto& [row, column] : { std::pair { 2, 3 }, std::pair { 3, 2 }, std::pair { 3, 4 }, std::pair { 4, 3 } })
+        ASSERT_EQ(data->Grids[0].At(row, column).State, 0) << row << "," << column;
+    QImage shot = view()->grab().toImage();
+    const QPoint alone = at(80, 80);
+    EXPECT_EQ(shot.pixelColor(alone), QColor(Qt::white)) << "the filled centre";
+    EXPECT_EQ(shot.pixelColor(alone + QPoint(-1, 0)), slotColour(1)) << "the ring";
+    const QPoint point = at(40, 40);  // grid point (1, 1)
+
+    // A block of 2 x 2 points, then the mouse over one of them.
+    QTest::mouseClick(tool->sbGMSet, Qt::LeftButton);
+    drag({ 35, 35 }, { 65, 65 });
+    ASSERT_EQ(tool->Editor.Block, (T3DRect { 1, 1, 1, 2, 2 }));
+    QTest::mouseMove(view(), point);
+    QApplication::processEvents();
+    ASSERT_EQ(tool->HoverColumn, 1);
+    ASSERT_EQ(tool->HoverRow, 1);
+    shot = view()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(point + QPoint(-1, 0)), slotColour(2)) << "the block's mark over the hover mark";
+    EXPECT_EQ(shot.pixelColor(point), QColor(Qt::white));
+}
+
 TEST_F(Mapping3DNothingLostTest, BlockCommandsWithoutAnUndoSnapshotAreRefused)
 {
     QTemporaryDir dir;
@@ -503,6 +544,23 @@ TEST_F(Mapping3DNothingLostTest, TheToolOpensAtItsMainPanelWhereverItWasLeft)
         << Messages.join('\n').toStdString();
     QApplication::processEvents();
     expectAsOpened("reopened on a file File > Open brought");
+}
+
+// The File page's file manager opens with its compression box as the main
+// window's setting has it.
+TEST_F(Mapping3DNothingLostTest, TheFilePageCompressesAsTheMainWindowDoes)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    for (const uint8_t mode : { uint8_t(2), uint8_t(0) }) {
+        MainForm->SaveMode = mode;
+        bool checked = mode != 2;
+        runToolFileManager([&checked](TFileManagerForm& form) { checked = form.CompressCheckBox->isChecked(); },
+            tool->sbMFile, [] {});
+        EXPECT_EQ(checked, mode == 2) << int(mode);
+    }
+    MainForm->SaveMode = 2;
 }
 
 // A ".t3d" opened, its tool closed and the canvas changed by a pen stroke,
