@@ -49,6 +49,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -453,6 +455,44 @@ TEST_F(Mapping3DNothingLostTest, CopiedResultThatCannotBeReadBackStaysInItsFile)
     // Another visit of the Grid page does not write over the kept file.
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     EXPECT_EQ(QFileInfo(temp).size(), size / 2);
+}
+
+// The palette's "3D Mapping > Copy" item can be chosen exactly while the
+// design holds copies.
+TEST_F(Mapping3DNothingLostTest, ThePalettesCopyItemFollowsTheCopies)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    QMenu* popup = MainMenuForm->PopupMenu1;
+    QMenu* mapping = popup->findChild<QMenu*>(QStringLiteral("N3DMapping1"));
+    ASSERT_NE(mapping, nullptr);
+    QAction* copy = mapping->findChild<QAction*>(QStringLiteral("SubCopy"));
+    ASSERT_NE(copy, nullptr);
+    auto copyItemEnabled = [&] {
+        const QPoint at = MainMenuForm->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, MainMenuForm->mapToGlobal(at));
+        QCoreApplication::sendEvent(MainMenuForm, &request);
+        EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000));
+        EXPECT_TRUE(clickItem(popup, mapping->menuAction()));
+        EXPECT_TRUE(QTest::qWaitFor([mapping] { return mapping->isVisible(); }, 2000));
+        const bool enabled = copy->isEnabled();
+        closeMenus();
+        return enabled;
+    };
+    EXPECT_FALSE(copyItemEnabled()) << "no copies yet";
+
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    layOutCopies(tool, { 10, 10 }, { 90, 70 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(copyItemEnabled()) << "two copies";
+
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 0);
+    EXPECT_FALSE(copyItemEnabled()) << "the copies deleted";
 }
 
 TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
