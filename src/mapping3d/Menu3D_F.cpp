@@ -18,13 +18,12 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitColor.h"
 #include "viewer/MainForm.h"
-
-#include <QCheckBox>
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
