@@ -14,12 +14,15 @@
 #include "mapping3d/T3DFile.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/FrameTools.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -203,6 +206,19 @@ private:
 
 T3DCanvasHook canvasHook;
 
+// The palette's "3D Mapping > Copy" item can be chosen exactly while the
+// active design holds copies.
+void followCopies(TMainMenuForm& palette)
+{
+    QMenu* mapping = palette.PopupMenu1 ? palette.PopupMenu1->findChild<QMenu*>(QStringLiteral("N3DMapping1")) : nullptr;
+    QAction* copy = mapping ? mapping->findChild<QAction*>(QStringLiteral("SubCopy")) : nullptr;
+    if (!copy)
+        return;
+    QObject::connect(mapping, &QMenu::aboutToShow, copy, [copy] {
+        copy->setEnabled(MainImageForm && MainImageForm->Data3D && MainImageForm->Data3D->CopyCount > 0);
+    });
+}
+
 } // namespace
 
 void MakeOneColorPatternInTool(uint32_t colour)
@@ -215,6 +231,12 @@ void WireMapping3DTool()
 {
     RegisterToolForm(ti3DMapping, [](QWidget* owner) -> TToolForm* { return new TMapping3DTool(owner); });
     Mapping3DHook = &canvasHook;
+    FrameTools.MainMenuForm = [makePalette = FrameTools.MainMenuForm](TMainForm& frame) -> QWidget* {
+        QWidget* palette = makePalette ? makePalette(frame) : nullptr;
+        if (auto* tools = qobject_cast<TMainMenuForm*>(palette))
+            followCopies(*tools);
+        return palette;
+    };
     static T3DRoutes routes(nullptr);
     if (DesignFileRoutes != &routes) {
         routes = T3DRoutes(DesignFileRoutes);

@@ -44,6 +44,10 @@ void TFabric3DForm::SetFittingPoint()
             if (tool_)
                 tool_->InstallOverlay(true);
         };
+        PatternView->OnPointPicked = [this](int grid) {
+            if (tool_)
+                tool_->FittingPointPlaced(grid, false);
+        };
         PatternView->OnNoGrid = [this] { ShowPlainInformation(tool_->StringTable.GetString(54)); };
         PatternView->OnClosed = [this] {
             if (tool_ && tool_->Page == TMenu3DForm::pgFabric)
@@ -53,7 +57,8 @@ void TFabric3DForm::SetFittingPoint()
     PatternView->Data = d;
     PatternView->SwatchColor = d->FittingPointColor;
     PatternView->CurrentGroup = 0;
-    fitting::RemoveDuplicateGrids(*d);
+    if (fitting::RemoveDuplicateGrids(*d))
+        markModified();
     const TSlotGrids& list = d->SlotGrids[0];
     PatternView->UpdateGridButtons();
     PatternView->ShowPattern(d->Slots[0].FabricNo >= 1 ? d->Slots[0].Bitmap : nullptr);

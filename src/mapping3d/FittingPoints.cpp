@@ -53,8 +53,9 @@ bool SetImagePoint(TData3D& data, int32_t grid, int32_t x, int32_t y)
     return true;
 }
 
-void RemoveDuplicateGrids(TData3D& data)
+bool RemoveDuplicateGrids(TData3D& data)
 {
+    bool removed = false;
     for (TSlotGrids& list : data.SlotGrids) {
         if (list.Count <= 1)
             continue;
@@ -65,8 +66,10 @@ void RemoveDuplicateGrids(TData3D& data)
         while (list.Count > 1 && repeated()) {
             std::copy(list.Grids.begin() + 1, list.Grids.begin() + list.Count, list.Grids.begin());
             list.Grids[size_t(--list.Count)] = 0;
+            removed = true;
         }
     }
+    return removed;
 }
 
 } // namespace fitting

@@ -22,7 +22,7 @@ TPointI CellAt(const TGridData& grid, int32_t x, int32_t y);
 bool SetImagePoint(TData3D& data, int32_t grid, int32_t x, int32_t y);
 
 // For each slot list: while its first grid occurs again later, the first
-// entry goes.
-void RemoveDuplicateGrids(TData3D& data);
+// entry goes. True when an entry went.
+bool RemoveDuplicateGrids(TData3D& data);
 
 } // namespace fitting

@@ -98,6 +98,7 @@ void TGridEditor::DeleteGrid(bool snapshot)
         Snapshot();
     ClearBlock();
     RemoveGridFromSlots(CurrentGrid);
+    Undo.GridRemoved(CurrentGrid);
     const int32_t last = Data->GridCount - 1;
     // Each grid's fitting point moves with its grid.
     for (int32_t g = CurrentGrid; g < last; ++g) {

@@ -164,26 +164,23 @@ void TMenu3DForm::paintBaseLines(QPainter& painter)
 {
     VQLayerImage& view = *canvas_->iMainImage;
     auto at = [&view](TPointI p) { return QPoint(view.BitmapToCanvasX(p.X), view.BitmapToCanvasY(p.Y)); };
-    auto mark = [&painter](QPoint q) { painter.drawRect(q.x() - 1, q.y() - 1, 2, 2); };
     for (int direction = 0; direction < 2; ++direction) {
         const TBaseLineSet& set = Base.Lines[size_t(direction)];
-        const QColor linePen = penColor(direction == 0 ? 6 : 9), pointPen = penColor(direction == 0 ? 8 : 0);
+        const int linePen = direction == 0 ? 6 : 9, pointPen = direction == 0 ? 8 : 0;
         for (int i = 0; i < std::max(set.Count, 1); ++i) {
             const TBaseLine& line = set.Lines[size_t(i)];
             const bool hovered = BaseHoverLine == direction * MaxBaseLines + i;
             for (int k = 0; k < line.Count; ++k) {
-                painter.setPen(hovered ? penColor(4) : linePen);
+                painter.setPen(penColor(hovered ? 4 : linePen));
                 if (k + 1 < line.Count)
                     painter.drawLine(at(line.Points[size_t(k)]), at(line.Points[size_t(k + 1)]));
-                painter.setPen(hovered ? penColor(BaseHoverPoint == k ? 10 : 4) : pointPen);
-                mark(at(line.Points[size_t(k)]));
+                markPoint(painter, at(line.Points[size_t(k)]), hovered ? (BaseHoverPoint == k ? 10 : 4) : pointPen);
             }
         }
         if (Base.Direction == direction && set.LastLine().Count > 0) {
-            painter.setPen(linePen);
+            painter.setPen(penColor(linePen));
             painter.drawLine(at(set.LastLine().Last()), at(MousePoint));
-            painter.setPen(pointPen);
-            mark(at(MousePoint));
+            markPoint(painter, at(MousePoint), pointPen);
         }
     }
 }
@@ -565,9 +562,15 @@ void TMenu3DForm::fittingClick(int x, int y)
         return;
     }
     d->ShowFittingPoints = 1;
-    if (canvas_) {
+    FittingPointPlaced(FabricForm->CurrentGrid(), true);
+    if (canvas_ && canvas_->iMainImage)
+        canvas_->iMainImage->Invalidate();
+}
+
+void TMenu3DForm::FittingPointPlaced(int grid, bool imageSide)
+{
+    if (TData3D* d = data())
+        Editor.Undo.KeepFittingPoint(*d, grid, imageSide);
+    if (canvas_)
         canvas_->SetModified(true);
-        if (canvas_->iMainImage)
-            canvas_->iMainImage->Invalidate();
-    }
 }

@@ -23,6 +23,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -368,6 +369,9 @@ void TMenu3DForm::prepareLoadedCopies()
 void TMenu3DForm::CloseTool()
 {
     CloseItem();
+    // The page is left: the window shrinks to its main panel before it
+    // goes, so that its kept size is the one the tool opens with.
+    adjustSize();
     removeCanvas();
     giveCanvasRegionBack();
     Editor.Undo.Reset();
@@ -560,6 +564,8 @@ void TMenu3DForm::fileClick()
     TFileManagerForm form(this);
     form.FileKind = fk3D;
     form.SetFilterList(QStringLiteral("Lumora 3D File (*.t3d)|*.t3d|Lumora 3D File -V10.0 (*.t3d)|*.t3d"));
+    if (MainForm)
+        form.CompressCheckBox->setChecked(MainForm->SaveMode == 2);
     // The frame opens a chosen design once this dialog is gone: opening it
     // closes this tool.
     QString openFolder, openName;
@@ -937,19 +943,17 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
                 if (r + 1 < grid.Rows && grid.At(r + 1, c2).State)
                     painter.drawLine(at(p), at(grid.At(r + 1, c2)));
             }
-        auto mark = [&](const TCoordi& p, int slot) {
-            painter.setPen(penColor(slot));
-            const QPoint q = at(p);
-            painter.drawRect(q.x() - 1, q.y() - 1, 2, 2);
-        };
         for (const TCoordi& p : grid.Points)
             if (p.State)
-                mark(p, ColorSlots[size_t(std::clamp(p.State, 1, 4))]);
+                markPoint(painter, at(p), ColorSlots[size_t(std::clamp(p.State, 1, 4))]);
         if (HoverColumn && HoverRow && HoverRow < grid.Rows && HoverColumn < grid.Columns)
-            mark(grid.At(HoverRow, HoverColumn), ColorSlots[5]);
+            markPoint(painter, at(grid.At(HoverRow, HoverColumn)), ColorSlots[5]);
     }
     if (Page == pgGrid && GridMode == gmBase)
         paintBaseLines(painter);
+    else if (GridMode == gmModify && Editor.Block.Valid && current < d->GridCount)
+        // The block's points are marked last, over the hover mark.
+        paintBlockMarks(painter, d->Grids[size_t(current)], at);
     if (Page == pgGrid && RotationPreviewShown)
         paintRotationPreview(painter);
     if (Page == pgCopy)
@@ -957,6 +961,28 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
     if (FabricPageShown && FabricForm && FabricForm->isVisible() && d->ShowFittingPoints)
         Show_s_point(painter);
     painter.restore();
+}
+
+// A ring of the pen's colour round a white centre: a rectangle drawn with
+// the canvas's default white brush.
+void TMenu3DForm::markPoint(QPainter& painter, QPoint at, int pen) const
+{
+    painter.setPen(penColor(pen));
+    painter.setBrush(Qt::white);
+    painter.drawRect(at.x() - 1, at.y() - 1, 2, 2);
+    painter.setBrush(Qt::NoBrush);
+}
+
+void TMenu3DForm::paintBlockMarks(
+    QPainter& painter, const TGridData& grid, const std::function<QPoint(const TCoordi&)>& at) const
+{
+    const T3DRect& block = Editor.Block;
+    for (int r = std::max(block.Top, 0); r < std::min(block.Top + block.Height, grid.Rows); ++r)
+        for (int c = std::max(block.Left, 0); c < std::min(block.Left + block.Width, grid.Columns); ++c) {
+            const TCoordi& p = grid.At(r, c);
+            if (p.State)
+                markPoint(painter, at(p), ColorSlots[size_t(std::clamp(p.State, 1, 4))]);
+        }
 }
 
 void TMenu3DForm::InstallOverlay(bool on)

@@ -108,6 +108,10 @@ public:
     void SetFabricGroup(int group);
     // Crosses through the fitting points of the grids that have a cell.
     void Show_s_point(QPainter& painter);
+    // A fitting point of the grid was placed (on the photograph, or with
+    // imageSide false on its fabric): the grid undo keeps it, the design
+    // is changed.
+    void FittingPointPlaced(int grid, bool imageSide);
 
     // ---- copy page (Menu3DCopy.cpp) ----
     void CopyButtonClick(QToolButton* sender);
@@ -246,6 +250,10 @@ private:
     void baseFinish();
     void baseHover(int x, int y);
     void paintBaseLines(QPainter& painter);
+    // A point mark at the canvas position with the pen of that index.
+    void markPoint(QPainter& painter, QPoint at, int pen) const;
+    void paintBlockMarks(
+        QPainter& painter, const TGridData& grid, const std::function<QPoint(const TCoordi&)>& at) const;
     void paintRotationPreview(QPainter& painter);
     void paintCopies(QPainter& painter);
     void rotateDown(int x, int y);

@@ -210,6 +210,8 @@ void TPatternForm::ImageMouseDown(int x, int y)
     }
     Panels[0]->setText(QStringLiteral("Select Point : ") + PointText(at));
     Data->FittingPatternPoints[size_t(CurrentGrid)] = at;
+    if (OnPointPicked)
+        OnPointPicked(CurrentGrid);
     Draw_s_point(x, y);
 }
 

@@ -50,6 +50,8 @@ public:
     std::function<void(int)> OnSelectGrid;
     std::function<void()> OnMarkerColour;
     std::function<void()> OnNoGrid;
+    // A click stored the grid's fitting point on the fabric.
+    std::function<void(int)> OnPointPicked;
     // Closing the view takes the crosses off the canvas.
     std::function<void()> OnClosed;
 

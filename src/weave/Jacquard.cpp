@@ -46,6 +46,22 @@ QString jacquardIni()
     return UserDezudezFile(QStringLiteral("Jacquard.ini"));
 }
 
+// Sorting by use moves only painted colours: an entry the designer placed in
+// the palette's used range but has not painted yet is put back after them,
+// with its name and book code. Entries whose colour the sort merged into an
+// equal one are not put back.
+void keepUnpaintedColours(TPalette& palette, const TPalette& before, const TColorMap& oldToNew,
+    const TColorMap& merged)
+{
+    constexpr int FirstSorted = 2, LastSorted = 251;
+    int next = palette.GetUseColor() + 1;
+    const int last = std::min<int>(before.GetUseColor(), LastSorted);
+    for (int i = FirstSorted; i <= last && next <= 255; ++i)
+        if (oldToNew[size_t(i)] < 0 && merged[size_t(i)] == 0)
+            palette.SetColorData(next++, before.GetColorData(i));
+    palette.SetUseColor(uint16_t(next - 1));
+}
+
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QRect& at)
 {
     auto* b = new QToolButton(parent);
@@ -211,7 +227,11 @@ void TJacquardForm::InitForm()
     TextureForm->show();
     TextureForm->OnPick = [this](TTextureForm& table) { AddPickedWeave(table); };
     ClearWeaveList();
-    ArrangePaletteByUsage(true);
+    TPalette before;
+    before.Assign(*palette);
+    TColorMap oldToNew {}, merged {};
+    if (ArrangePaletteByUsage(true, &oldToNew, &merged) == NoError)
+        keepUnpaintedColours(*palette, before, oldToNew, merged);
     const int n = palette->GetUseColor();
     EffectIndex = n + 1;
     UsedColorCount = n;
@@ -537,9 +557,9 @@ void TJacquardForm::WriteJacIni()
         ini.WriteInteger(section, QStringLiteral("num"), entry.WeaveIndex);
         ini.WriteInteger(section, QStringLiteral("Ind"), entry.ItemIndex);
         ini.WriteInteger(section, QStringLiteral("Rot"), entry.Mirror);
-        // Entries come back unused at the next start: only a pick or a
-        // jacquard file makes an entry used.
-        ini.WriteInteger(section, QStringLiteral("Use"), 0);
+        // Each entry comes back as it was listed: a listed entry that came
+        // back unused would be left out of the files and prints.
+        ini.WriteInteger(section, QStringLiteral("Use"), entry.Used != 0 ? 1 : 0);
     }
     ini.UpdateFile();
 }

@@ -124,27 +124,18 @@ bool readList(platform::BinaryReader& in, const BodyLayout& layout, bool warp, i
     return in.ok();
 }
 
-// The entry of 1 .. use that shows colour, or -1.
-int entryOfColour(const TPalette& palette, int use, uint32_t colour)
-{
-    for (int i = 1; i <= use; ++i)
-        if (palette.GetColorRef(i) == colour)
-            return i;
-    return -1;
-}
-
-// Gives every file colour an entry of the design: the first one in use that
-// shows the same colour, else a new one appended after the use colour.
+// Gives every file colour an entry of its own, appended after the use colour
+// with the file entry's name and book code: a stripe never takes an entry of
+// the design that only looks the same, nor entry 0 or 1, which the crossing
+// of warp and weft reads as no colour.
 TMessageCode mapColours(TStripeLists& lists, const TPalette& filePalette, TPalette& palette)
 {
     std::array<int, 256> map;
     map.fill(-1);
-    int use = palette.GetUseColor();
+    int use = std::max<int>(palette.GetUseColor(), 1);
     for (TStripeList& list : lists)
         for (TStripeItem& s : list) {
             int& mapped = map[s.ColorIndex];
-            if (mapped < 0)
-                mapped = entryOfColour(palette, use, filePalette.GetColorRef(s.ColorIndex));
             if (mapped < 0) {
                 if (use > 250)
                     return StripePaletteFull;

@@ -71,6 +71,13 @@ bool passesCellKey(int key)
         || key == Qt::Key_Enter;
 }
 
+bool isTypedCharacter(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint()
+        && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 // Draws every cell from the stripe records; the cell texts serve only the
 // editor of the length and repeat columns.
 class StripeGridDelegate : public QStyledItemDelegate {
@@ -124,9 +131,11 @@ public:
     }
 
 protected:
-    // Keys other than digits, the point and the editing and moving keys end
-    // the editing without taking the text. The second click of the double
-    // click that opened the editor lands in it: the whole value stays
+    // Other characters (letters, a comma) stay in the text, which is then
+    // refused as no number when it is committed: they must not run the
+    // frame's shortcuts nor leave a part of the value behind. Other keys
+    // end the editing without taking the text. The second click of the
+    // double click that opened the editor lands in it: the whole value stays
     // selected rather than the digits after the point.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -136,9 +145,12 @@ protected:
                 return true;
             }
         auto* editor = qobject_cast<QWidget*>(watched);
-        if (editor && event->type() == QEvent::KeyPress && !passesCellKey(static_cast<QKeyEvent*>(event)->key())) {
-            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-            return true;
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!passesCellKey(key->key()) && !isTypedCharacter(*key)) {
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(watched, event);
     }

@@ -126,6 +126,8 @@ private:
     void showIncompleteDialog();
     void showStripeMessage(int item);
     void showPlainMessage(const QString& text);
+    // False when the repeat itself, unturned, is larger than the design.
+    bool repeatFitsUnturned() const;
     bool typeIntoCell(int list, const QKeyEvent& key);
     void paletteChanged();
     void setPreview(const QImage& image);

@@ -55,6 +55,13 @@ bool TStripeForm::CanRunInImage()
             image->Height);
 }
 
+bool TStripeForm::repeatFitsUnturned() const
+{
+    TUnionBitmap* image = MainImageForm && MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
+    return !image || PatternFitsImage(Design.PatternBitmap.Width, Design.PatternBitmap.Height, 0.0f, image->Width,
+        image->Height);
+}
+
 void TStripeForm::rzbbtnRunClick()
 {
     if (!Design.AllComplete()) {
@@ -62,7 +69,7 @@ void TStripeForm::rzbbtnRunClick()
         return;
     }
     if (!CanRunInImage()) {
-        showPlainMessage(strings_.GetString(14));
+        showPlainMessage(strings_.GetString(repeatFitsUnturned() ? 14 : 28));
         return;
     }
     hide();

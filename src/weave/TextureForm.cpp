@@ -174,7 +174,7 @@ void TTextureForm::buildControls()
             OnZoomChange(*this);
     });
     connect(TextureGrid, &QTableWidget::cellDoubleClicked, this, [this] { TextureGridDblClick(); });
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { LayoutGrid(); });
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
 }
 
 bool TTextureForm::LoadLibrary()
@@ -311,9 +311,33 @@ void TTextureForm::LayoutGrid()
     TextureGrid->setRowCount(rows);
 }
 
+void TTextureForm::Splitter1Moved()
+{
+    widenForGrid(SplitterCellWidth);
+    LayoutGrid();
+}
+
 void TTextureForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    LayoutGrid();
+    widenForGrid(DefaultColWidth);
+}
+
+void TTextureForm::widenForGrid(int least)
+{
+    // Before the window shows, its layout has not given the grid a width.
+    const int missing = least - TextureGrid->width();
+    if (missing <= 0 || widening_ || !isVisible())
+        return;
+    widening_ = true;
+    QList<int> sizes = Splitter1->sizes();
+    resize(width() + missing, height());
+    if (sizes.size() == 2) {
+        sizes[1] += missing;
+        Splitter1->setSizes(sizes);
+    }
+    widening_ = false;
     LayoutGrid();
 }
 

@@ -25,6 +25,7 @@ class TTextureForm : public QWidget {
 public:
     static constexpr int DefaultColWidth = 140;
     static constexpr int DefaultRowHeight = 125;
+    static constexpr int SplitterCellWidth = 150;
 
     explicit TTextureForm(QWidget* owner);
     ~TTextureForm() override;
@@ -46,6 +47,8 @@ public:
     void SelectGroup(int group);
     void ListBoxClick(int kind);
     void LayoutGrid();
+    // The splitter gives the grid at least one column of SplitterCellWidth.
+    void Splitter1Moved();
     void sbZoomInClick();
     void sbZoomoutClick();
     void TextureGridDrawCell(QPainter& painter, const QRect& rect, int column, int row);
@@ -95,6 +98,9 @@ private:
     void readPlacement();
     void writePlacement();
     void setZoom(int zoom);
+    // A grid narrower than least widens the window by the difference.
+    void widenForGrid(int least);
 
     TStringTable strings_;
+    bool widening_ = false;
 };

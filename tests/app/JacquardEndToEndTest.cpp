@@ -14,6 +14,7 @@
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
+#include "palette/PaletteForm.h"
 #include "platform/IniFile.h"
 #include "print/PrinterHost.h"
 #include "tools/MainMenu.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -253,6 +255,80 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Opening the tool sorts the painted colours to the front of the palette; a
+// colour the designer put into the palette but has not painted yet stays in
+// it, and the black effect entry comes after it.
+TEST_F(JacquardEndToEndTest, OpeningKeepsAPlacedColourThatIsNotPaintedYet)
+{
+    newDesign();
+    TPalette& palette = *MainImageForm->Palette;
+    constexpr int Placed = 4;
+    ASSERT_LT(Placed, palette.GetUseColor());
+    pickColour(Placed);
+    QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
+    ASSERT_EQ(PaletteForm->OpenPanel, TPaletteForm::OpenCMY);
+    QSpinBox* cyan = PaletteForm->rzSpinEditA;
+    cyan->setFocus();
+    cyan->selectAll();
+    QTest::keyClicks(cyan, QStringLiteral("77"));
+    QApplication::processEvents();
+    const uint32_t placed = palette.GetColorRef(Placed);
+    const int useBefore = palette.GetUseColor();
+    auto entriesOf = [&palette](uint32_t colour, int last) {
+        int n = 0;
+        for (int i = 2; i <= last; ++i)
+            n += palette.GetColorRef(i) == colour;
+        return n;
+    };
+    ASSERT_EQ(entriesOf(placed, 255), 1) << "a colour of its own";
+    const uint32_t painted[] = { palette.GetColorRef(9), palette.GetColorRef(10) };
+    ASSERT_NE(painted[0], painted[1]);
+
+    TJacquardForm& form = openTool();
+    const int used = palette.GetUseColor();
+    // The painted colours first, the more painted one (10, two strokes) ahead.
+    EXPECT_EQ(palette.GetColorRef(2), painted[1]);
+    EXPECT_EQ(palette.GetColorRef(3), painted[0]);
+    EXPECT_EQ(entriesOf(placed, used), 1) << "the placed colour stays in the palette";
+    EXPECT_LE(used, useBefore);
+    EXPECT_EQ(form.EffectIndex, used + 1);
+    EXPECT_EQ(palette.GetColorRef(used + 1), 0u) << "the effect entry is black";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The weave table keeps room for its pictures: the splitter dragged until the
+// grid is narrower than 150 pixels widens the window by the difference, and
+// so does a window made narrower than one column of the grid.
+TEST_F(JacquardEndToEndTest, TheWeaveTableKeepsRoomForItsPictures)
+{
+    newDesign();
+    TJacquardForm& form = openTool();
+    ASSERT_NE(form.TextureForm, nullptr);
+    TTextureForm& table = *form.TextureForm;
+    QApplication::processEvents();
+    QSplitterHandle* handle = table.Splitter1->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const int before = table.width();
+    const int listsBefore = table.Panel1->width();
+    const QPoint grip = handle->rect().center();
+    const QPoint dragged = grip + QPoint(table.TextureGrid->width() - 60, 0);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(handle, (grip + dragged) / 2);
+    QTest::mouseMove(handle, dragged);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, dragged);
+    QApplication::processEvents();
+    ASSERT_GT(table.Panel1->width(), listsBefore) << "the splitter moved";
+    EXPECT_GE(table.TextureGrid->width(), 150);
+    EXPECT_GT(table.width(), before) << "the window widened for the grid";
+    EXPECT_EQ(table.TextureGrid->columnCount(), 1);
+
+    // Narrowed by its edge to less than one column of pictures.
+    table.resize(table.Panel1->width() + 40, table.height());
+    QApplication::processEvents();
+    EXPECT_GE(table.TextureGrid->width(), TTextureForm::DefaultColWidth);
+    EXPECT_EQ(table.TextureGrid->columnCount(), 1);
+}
+
 // The weave table stands aside while the file manager or the print dialog
 // is open and comes back when it closes; a table the designer hid stays
 // hidden.
@@ -435,7 +511,7 @@ TEST_F(JacquardEndToEndTest, RepeatAndSheetPagesAtTheDesignsResolution)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniUnused)
+TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniAsItWasListed)
 {
     newDesign();
     {
@@ -463,8 +539,10 @@ TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniUnused)
 
     TJacquardForm& again = openTool();
     ASSERT_EQ(again.WeaveList.size(), 1u);
-    EXPECT_EQ(again.WeaveList[0].Used, 0);
-    EXPECT_FALSE(again.SaveEnabled());
+    EXPECT_EQ(again.WeaveList[0].Used, 1) << "what the list shows is saved and printed";
+    EXPECT_TRUE(again.SaveEnabled());
+    saveAs(again, QStringLiteral("kept"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kept.jqd")))) << "the listed entry is saved";
     EXPECT_EQ(again.ImgScrollBar->maximum(), 0);
     int pages = 0;
     again.PrintPage = [&pages](TUnionBitmap&, const QString&, int, int, double) { return ++pages > 0; };

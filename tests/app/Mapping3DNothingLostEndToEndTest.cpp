@@ -1,5 +1,6 @@
 // The 3D tool loses nothing the designer made: Undo of Delete Grid gives
-// the fitting points back to their grids; Delete Block, Last and All are
+// the fitting points back to their grids, and Undo of any grid change keeps
+// the fitting points placed after it; Delete Block, Last and All are
 // refused when their undo snapshot cannot be had; a copied result that
 // cannot be read back from "3d.tmp" stays in the file and the designer is
 // told; a ".t3d" opened by File > Open or dropped on the frame saves as
@@ -45,9 +46,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -238,6 +242,136 @@ TEST_F(Mapping3DNothingLostTest, UndoOfDeleteGridGivesTheFittingPointsBackToThei
     EXPECT_EQ(data->FittingCells[0], (TPointI { -1, -1 }));
 }
 
+// Fitting points are placed between grid changes: Undo and its redo of the
+// last grid change keep each of them with its grid, and each pick, on the
+// photograph or on the fabric, marks the design changed.
+TEST_F(Mapping3DNothingLostTest, GridUndoKeepsTheFittingPointsPlacedAfterTheGridChange)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 60, 60 });
+    makeGrid(tool, { 80, 20 }, { 120, 60 });
+    ASSERT_EQ(data->GridCount, 2);
+
+    // Grid 0's fitting point on the photograph and on its fabric.
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    TPatternForm* pattern = fabrics->PatternView;
+    ASSERT_NE(pattern, nullptr);
+    ASSERT_EQ(pattern->CurrentGrid, 0);
+    MainImageForm->SetModified(false);
+    click(30, 30);
+    EXPECT_TRUE(MainImageForm->Modified) << "the photograph-side pick";
+    MainImageForm->SetModified(false);
+    QTest::mouseClick(pattern->Image, Qt::LeftButton, Qt::NoModifier, QPoint(6, 4));
+    EXPECT_TRUE(MainImageForm->Modified) << "the fabric-side pick";
+    const TPointI fabricPoint { 6 * pattern->Divisor(), 4 * pattern->Divisor() };
+    ASSERT_EQ(data->FittingPatternPoints[0], fabricPoint);
+    auto expectGridZeroPoint = [&](const char* when) {
+        EXPECT_EQ(data->FittingImagePoints[0], (TPointI { 30, 30 })) << when;
+        EXPECT_EQ(data->FittingCells[0], (TPointI { 0, 0 })) << when;
+        EXPECT_EQ(data->FittingPatternPoints[0], fabricPoint) << when;
+    };
+
+    // Undo takes grid 1 away and keeps grid 0's point; the redo too.
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 1);
+    expectGridZeroPoint("after Undo");
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 2);
+    expectGridZeroPoint("after the redo");
+
+    // Grid 0 deleted, then the point of the grid that moved into its place:
+    // Undo gives both grids their own points back.
+    if (tool->Editor.CurrentGrid == 1)
+        QTest::mouseClick(tool->sbGDPrevious, Qt::LeftButton);
+    ASSERT_EQ(tool->Editor.CurrentGrid, 0);
+    QTest::mouseClick(tool->sbGDDelete, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 1);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    if (fabrics->cbPoint->isChecked())
+        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_TRUE(pattern->isVisible());
+    ASSERT_EQ(pattern->CurrentGrid, 0);
+    click(90, 30);
+    ASSERT_EQ(data->FittingCells[0], (TPointI { 0, 0 }));
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 2);
+    expectGridZeroPoint("after Undo of the deletion");
+    EXPECT_EQ(data->FittingImagePoints[1], (TPointI { 90, 30 }));
+    EXPECT_EQ(data->FittingCells[1], (TPointI { 0, 0 }));
+}
+
+// Fitting-point mode drops a slot list's repeated first grid: the design is
+// changed.
+TEST_F(Mapping3DNothingLostTest, FittingPointModeThatTidiesTheSlotListsMarksTheDesignChanged)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 60, 60 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    // A list with its first grid twice, as an older file can hold it.
+    data->SlotGrids[0].Grids[1] = data->SlotGrids[0].Grids[0];
+    data->SlotGrids[0].Count = 2;
+    MainImageForm->SetModified(false);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    EXPECT_EQ(data->SlotGrids[0].Count, 1);
+    EXPECT_TRUE(MainImageForm->Modified);
+    // Leaving the mode and starting it again changes nothing.
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    MainImageForm->SetModified(false);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    EXPECT_FALSE(MainImageForm->Modified);
+}
+
+// The overlay's point marks are a ring of the point's colour round a white
+// centre; in modify mode the block's points are marked last, over the mark
+// of the point under the mouse.
+TEST_F(Mapping3DNothingLostTest, PointMarksAndTheBlockMarkedLast)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 120, 120 });
+    auto slotColour = [tool](int slot) {
+        const uint32_t c = tool->Colors[size_t(tool->ColorSlots[size_t(slot)])];
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    ASSERT_NE(slotColour(2), slotColour(5));
+    // Point (3, 3) alone: its four neighbours deleted, no grid line
+    // reaches it.
+    QTest::mouseClick(tool->sbGMDeletePoint, Qt::LeftButton);
+    for (const QPoint& neighbour : { QPoint(80, 60), QPoint(60, 80), QPoint(100, 80), QPoint(80, 100) })
+        click(neighbour.x(), neighbour.y());
+    TData3D* data = MainImageForm->Data3D;
+    for (const auto& [row, column] : { std::pair { 2, 3 }, std::pair { 3, 2 }, std::pair { 3, 4 }, std::pair { 4, 3 } })
+        ASSERT_EQ(data->Grids[0].At(row, column).State, 0) << row << "," << column;
+    QImage shot = view()->grab().toImage();
+    const QPoint alone = at(80, 80);
+    EXPECT_EQ(shot.pixelColor(alone), QColor(Qt::white)) << "the filled centre";
+    EXPECT_EQ(shot.pixelColor(alone + QPoint(-1, 0)), slotColour(1)) << "the ring";
+    const QPoint point = at(40, 40);  // grid point (1, 1)
+
+    // A block of 2 x 2 points, then the mouse over one of them.
+    QTest::mouseClick(tool->sbGMSet, Qt::LeftButton);
+    drag({ 35, 35 }, { 65, 65 });
+    ASSERT_EQ(tool->Editor.Block, (T3DRect { 1, 1, 1, 2, 2 }));
+    QTest::mouseMove(view(), point);
+    QApplication::processEvents();
+    ASSERT_EQ(tool->HoverColumn, 1);
+    ASSERT_EQ(tool->HoverRow, 1);
+    shot = view()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(point + QPoint(-1, 0)), slotColour(2)) << "the block's mark over the hover mark";
+    EXPECT_EQ(shot.pixelColor(point), QColor(Qt::white));
+}
+
 TEST_F(Mapping3DNothingLostTest, BlockCommandsWithoutAnUndoSnapshotAreRefused)
 {
     QTemporaryDir dir;
@@ -324,6 +458,44 @@ TEST_F(Mapping3DNothingLostTest, CopiedResultThatCannotBeReadBackStaysInItsFile)
     EXPECT_EQ(QFileInfo(temp).size(), size / 2);
 }
 
+// The palette's "3D Mapping > Copy" item can be chosen exactly while the
+// design holds copies.
+TEST_F(Mapping3DNothingLostTest, ThePalettesCopyItemFollowsTheCopies)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    QMenu* popup = MainMenuForm->PopupMenu1;
+    QMenu* mapping = popup->findChild<QMenu*>(QStringLiteral("N3DMapping1"));
+    ASSERT_NE(mapping, nullptr);
+    QAction* copy = mapping->findChild<QAction*>(QStringLiteral("SubCopy"));
+    ASSERT_NE(copy, nullptr);
+    auto copyItemEnabled = [&] {
+        const QPoint at = MainMenuForm->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, MainMenuForm->mapToGlobal(at));
+        QCoreApplication::sendEvent(MainMenuForm, &request);
+        EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000));
+        EXPECT_TRUE(clickItem(popup, mapping->menuAction()));
+        EXPECT_TRUE(QTest::qWaitFor([mapping] { return mapping->isVisible(); }, 2000));
+        const bool enabled = copy->isEnabled();
+        closeMenus();
+        return enabled;
+    };
+    EXPECT_FALSE(copyItemEnabled()) << "no copies yet";
+
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    layOutCopies(tool, { 10, 10 }, { 90, 70 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(copyItemEnabled()) << "two copies";
+
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 0);
+    EXPECT_FALSE(copyItemEnabled()) << "the copies deleted";
+}
+
 TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
 {
     QTemporaryDir dir;
@@ -368,6 +540,68 @@ TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
     EXPECT_EQ(MainImageForm->FileType, ftT3d);
     ASSERT_NE(MainImageForm->Data3D, nullptr);
     EXPECT_EQ(MainImageForm->Data3D->GridCount, 2);
+}
+
+// The tool left on its Grid page opens again at its main panel, the Grid
+// button where it always is: reopened by its button, and reopened on a
+// ".t3d" that File > Open brings while it is up.
+TEST_F(Mapping3DNothingLostTest, TheToolOpensAtItsMainPanelWhereverItWasLeft)
+{
+    QTemporaryDir dir;
+    saveMapAndClose(dir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("map1.t3d")), dir.filePath(QStringLiteral("map2.t3d"))));
+    reopenMap(dir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(Menu3DForm, nullptr);
+    const QSize opened = Menu3DForm->size();
+    const QRect gridButton = Menu3DForm->sbMGrid->geometry();
+    auto expectAsOpened = [&](const char* how) {
+        ASSERT_NE(Menu3DForm, nullptr) << how;
+        EXPECT_EQ(Menu3DForm->size(), opened) << how;
+        EXPECT_EQ(Menu3DForm->sbMGrid->geometry(), gridButton) << how;
+    };
+    auto leaveOnGridPage = [&] {
+        QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_GT(Menu3DForm->height(), opened.height()) << "the Grid page shows its panels";
+    };
+
+    leaveOnGridPage();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(Menu3DForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    expectAsOpened("reopened by its button");
+
+    leaveOnGridPage();
+    answerYes();
+    openFromFrameFileManager(dir.path(), QStringLiteral("map2.t3d"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return MainImageForm && MainImageForm->FileName == QStringLiteral("map2.t3d") && Menu3DForm; }, 3000))
+        << Messages.join('\n').toStdString();
+    QApplication::processEvents();
+    expectAsOpened("reopened on a file File > Open brought");
+}
+
+// The File page's file manager opens with its compression box as the main
+// window's setting has it.
+TEST_F(Mapping3DNothingLostTest, TheFilePageCompressesAsTheMainWindowDoes)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    for (const uint8_t mode : { uint8_t(2), uint8_t(0) }) {
+        MainForm->SaveMode = mode;
+        bool checked = mode != 2;
+        runToolFileManager([&checked](TFileManagerForm& form) { checked = form.CompressCheckBox->isChecked(); },
+            tool->sbMFile, [] {});
+        EXPECT_EQ(checked, mode == 2) << int(mode);
+    }
+    MainForm->SaveMode = 2;
 }
 
 // A ".t3d" opened, its tool closed and the canvas changed by a pen stroke,
@@ -640,3 +874,4 @@ TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAll
 }
 
 } // namespace
+

@@ -8,6 +8,9 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
+#include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "weave/StripeRun.h"
@@ -21,10 +24,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -168,8 +173,9 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     });
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 2u);
     ASSERT_EQ(form->Design.Lists[StripeWeft].size(), 1u);
-    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use) << "the file's colours are the design's own";
-    EXPECT_EQ(form->Design.Lists[StripeWarp][1].ColorIndex, 10);
+    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use + 3) << "the file's colours appended";
+    EXPECT_EQ(form->Design.Lists[StripeWarp][1].ColorIndex, use + 2);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(use + 2), MainImageForm->Palette->GetColorRef(10));
     EXPECT_EQ(form->Design.Lists[StripeWarp][1].Length, lists[StripeWarp][1].Length);
     QTest::mouseClick(form->spbtnExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
@@ -235,7 +241,8 @@ TEST_F(StripeEndToEndTest, TypedLengthsComeBackAsTypedAndRefusedValuesAreTold)
     EXPECT_EQ(form->Design.Lists[StripeWarp][0].Repetition, 1);
     Messages.clear();
 
-    // Saved, deleted and read back: the lengths as typed, no colour added.
+    // Saved, deleted and read back: the lengths as typed, the file's three
+    // colours appended to the palette.
     fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
         fmtest::typeFolder(fm, dir.path());
         QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
@@ -254,13 +261,15 @@ TEST_F(StripeEndToEndTest, TypedLengthsComeBackAsTypedAndRefusedValuesAreTold)
         fmtest::doubleClick(fm, QStringLiteral("typed.stp"));
     });
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 3u);
+    const int use = before.GetUseColor();
     for (int row = 1; row <= 3; ++row) {
         EXPECT_EQ(form->Design.CellValue(StripeWarp, row, 3), typed) << row;
-        EXPECT_EQ(form->Design.Lists[StripeWarp][size_t(row - 1)].ColorIndex, 8 + row);
+        EXPECT_EQ(form->Design.Lists[StripeWarp][size_t(row - 1)].ColorIndex, use + row);
+        EXPECT_EQ(palette.GetColorRef(use + row), before.GetColorRef(8 + row)) << row;
     }
     EXPECT_EQ(form->sttxtWarpLength->text(), total);
-    EXPECT_EQ(palette.GetUseColor(), before.GetUseColor()) << "no colour added";
-    for (int i = 0; i <= before.GetUseColor(); ++i)
+    EXPECT_EQ(palette.GetUseColor(), use + 3);
+    for (int i = 0; i <= use; ++i)
         ASSERT_EQ(palette.GetColorRef(i), before.GetColorRef(i)) << i;
 
     // Closed and opened again: the settings keep them as typed too.
@@ -273,6 +282,59 @@ TEST_F(StripeEndToEndTest, TypedLengthsComeBackAsTypedAndRefusedValuesAreTold)
         EXPECT_EQ(form->Design.CellValue(StripeWarp, row, 3), typed) << row;
     EXPECT_EQ(form->sttxtWarpLength->text(), total);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A white stripe read from a file (white is also the design's ground, entry
+// 1, which the crossing of warp and weft reads as no colour) keeps an entry
+// of its own and shows where warp and weft cross.
+TEST_F(StripeEndToEndTest, AWhiteStripeReadFromAFileShowsWhereWarpAndWeftCross)
+{
+    TPalette& palette = *MainImageForm->Palette;
+    // Entry 12 made white in the palette's CMY editor.
+    constexpr int White = 12;
+    pickColour(White);
+    QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
+    ASSERT_EQ(PaletteForm->OpenPanel, TPaletteForm::OpenCMY);
+    for (QSpinBox* ink : { PaletteForm->rzSpinEditA, PaletteForm->rzSpinEditB, PaletteForm->rzSpinEditC }) {
+        ink->setFocus();
+        ink->selectAll();
+        QTest::keyClicks(ink, QStringLiteral("0"));
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(palette.GetColorRef(White), palette.GetColorRef(1));
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    pickColour(White);
+    clickCell(form->rzgrdWarp, 1, 1);
+    pickColour(9);
+    clickCell(form->rzgrdWeft, 1, 1);
+    ASSERT_EQ(form->Design.Lists[StripeWarp][0].ColorIndex, White);
+    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
+        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+        fm.Input->clear();
+        QTest::keyClicks(fm.Input, QStringLiteral("white"));
+        QTest::keyClick(fm.Input, Qt::Key_Return);
+        QApplication::processEvents();
+    });
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("white.stp"))));
+    QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
+        fmtest::doubleClick(fm, QStringLiteral("white.stp"));
+    });
+    ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 1u);
+    const int white = form->Design.Lists[StripeWarp][0].ColorIndex;
+    EXPECT_GE(white, 2) << "not the ground";
+    EXPECT_EQ(palette.GetColorRef(white), palette.GetColorRef(1));
+    const int weft = form->Design.Lists[StripeWeft][0].ColorIndex;
+
+    QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
+    QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed()) << Messages.join('\n').toStdString();
+    const std::vector<uint8_t> pixels = imagePixels(*view->CurrentBitmap);
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), uint8_t(white)), 0) << "the white warp shows through the weft";
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), uint8_t(weft)), 0);
 }
 
 // A stripe without a colour yet (an inserted row) stops Run with a box that
@@ -289,6 +351,54 @@ TEST_F(StripeEndToEndTest, ARunOverARowWithoutColourIsToldInAnInformationBox)
     QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
     ASSERT_EQ(MessageCaptions.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_EQ(MessageCaptions.front(), QStringLiteral("Information"));
+}
+
+// A Run that cannot lay its repeat on the design names the cause: a repeat
+// larger than the design, or one that only its turning makes too large.
+TEST_F(StripeEndToEndTest, ARunThatDoesNotFitNamesItsCause)
+{
+    TStringTable strings;
+    strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Stripe"));
+    const int oneCm = OneCentimetre(MainImageForm->CanvasSize.DPI);
+    ASSERT_LT(3 * oneCm, DesignWidth);
+    ASSERT_GT(4 * oneCm, DesignWidth);
+    struct Case {
+        const char* warp;
+        const char* weft;
+        const char* angle;
+        int message;
+    };
+    // Warp and weft lengths in cm against a design of DesignWidth x
+    // DesignHeight dots.
+    const Case cases[] = {
+        { "4", "1", "0", 28 },  // wider than the design
+        { "4", "1", "90", 28 },  // turned upright, taller
+        { "3", "2.5", "45", 14 },  // fits unturned, not turned
+    };
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    pickColour(9);
+    clickCell(form->rzgrdWarp, 1, 1);
+    pickColour(10);
+    clickCell(form->rzgrdWeft, 1, 1);
+    QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
+    const std::vector<uint8_t> before = imagePixels(*view->CurrentBitmap);
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.warp) + " x " + c.weft + " at " + c.angle;
+        typeCell(form->rzgrdWarp, 1, 3, QString::fromLatin1(c.warp));
+        typeCell(form->rzgrdWeft, 1, 3, QString::fromLatin1(c.weft));
+        QLineEdit* angle = form->rzcbobxAngle->lineEdit();
+        angle->selectAll();
+        QTest::keyClicks(angle, QString::fromLatin1(c.angle));
+        QTest::keyClick(angle, Qt::Key_Return);
+        Messages.clear();
+        QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
+        ASSERT_EQ(Messages.size(), 1) << what;
+        EXPECT_EQ(Messages.front().toStdString(), strings.GetString(c.message).toStdString()) << what;
+        ASSERT_EQ(stripeForm(), form) << what;
+    }
+    EXPECT_EQ(imagePixels(*view->CurrentBitmap), before) << "nothing was run";
+    EXPECT_NE(strings.GetString(28), strings.GetString(14));
 }
 
 // A double click on a length opens its editor with the whole value
@@ -314,6 +424,38 @@ TEST_F(StripeEndToEndTest, ADoubleClickedLengthIsReplacedByTheTypedValue)
     QApplication::processEvents();
     EXPECT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("0.50"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Characters that are no part of a number stay in the open editor: they run
+// no shortcut of the frame, and the text is refused as a whole when it is
+// committed, with its message, the stripe unchanged.
+TEST_F(StripeEndToEndTest, CharactersTypedIntoALengthAreRefusedAsAWhole)
+{
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTableWidget* warp = form->rzgrdWarp;
+    pickColour(9);
+    clickCell(warp, 1, 1);
+    ASSERT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("1.00"));
+    const int usedTool = MainMenuForm->ActiveToolId;
+    for (const QString& typed : { QStringLiteral("abc"), QStringLiteral("2,5"), QStringLiteral("1.5x") }) {
+        Messages.clear();
+        clickCell(warp, 1, 3);
+        for (QChar c : typed) {
+            QWidget* editor = warp->indexWidget(warp->model()->index(1, 3));
+            QTest::keyClicks(editor ? editor : warp, QString(c));
+            ASSERT_EQ(stripeForm(), form) << typed.toStdString() << ": the stripe tool stays open at " << c.toLatin1();
+        }
+        auto* editor = qobject_cast<QLineEdit*>(warp->indexWidget(warp->model()->index(1, 3)));
+        ASSERT_NE(editor, nullptr) << typed.toStdString();
+        EXPECT_EQ(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(stripeForm(), form) << typed.toStdString() << ": the stripe tool stays open";
+        EXPECT_EQ(MainMenuForm->ActiveToolId, usedTool) << typed.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Messages.isEmpty(); }, 2000)) << typed.toStdString();
+        EXPECT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("1.00")) << typed.toStdString();
+    }
 }
 
 // Ctrl+Z after a whole run gives the design back. The stripe window hides

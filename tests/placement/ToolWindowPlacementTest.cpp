@@ -466,3 +466,61 @@ TEST(ToolWindowPlacement, FabricWindowKeepsOneSize)
 }
 
 } // namespace
+
+namespace {
+
+// The 3D tool left on its Grid page opens again at its main panel, as it
+// first opened: closed and opened again by its palette button.
+TEST(ToolWindowPlacement, ThreeDToolOpensAtItsMainPanelWhereverItWasLeft)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    const QString failed = x.Start(QSize(1920, 1080), true);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const auto toolAfter = [&](qsizetype before) -> std::optional<Shown> {
+        for (int wait = 0; wait < 40; ++wait) {
+            const QList<Shown> shown = x.ShownWindows().mid(before);
+            for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+                if (it->name == QStringLiteral("Menu3DForm") && x.Frame(it->id)) {
+                    QThread::msleep(700);
+                    return *it;
+                }
+            QThread::msleep(100);
+        }
+        return std::nullopt;
+    };
+    const auto clickToolButton = [&] {
+        const std::optional<Placed> palette = x.Frame(x.palette()->id);
+        ASSERT_TRUE(palette);
+        x.Click(palette->inside.topLeft() + QPoint(13 % 8 * 24 + 19, 13 / 8 * 24 + 15));
+    };
+    qsizetype before = x.ShownWindows().size();
+    clickToolButton();
+    std::optional<Shown> tool = toolAfter(before);
+    ASSERT_TRUE(tool) << "the 3D tool did not open";
+    const std::optional<Placed> first = x.Frame(tool->id);
+    ASSERT_TRUE(first);
+
+    // The Grid button, first of the row of five, shows the Grid page.
+    x.Click(QPoint(first->inside.left() + first->inside.width() / 10, first->inside.center().y()));
+    QThread::msleep(1000);
+    const std::optional<Placed> grid = x.Frame(tool->id);
+    ASSERT_TRUE(grid);
+    ASSERT_GT(grid->inside.height(), first->inside.height()) << "the Grid page shows its panels";
+
+    clickToolButton();
+    QThread::msleep(1000);
+    before = x.ShownWindows().size();
+    clickToolButton();
+    tool = toolAfter(before);
+    ASSERT_TRUE(tool) << "the 3D tool did not open again";
+    const std::optional<Placed> again = x.Frame(tool->id);
+    ASSERT_TRUE(again);
+    // At most as tall as it first opened (its panel, not the Grid page).
+    EXPECT_LE(again->inside.height(), first->inside.height())
+        << text(again->inside).toStdString() << " after " << text(first->inside).toStdString();
+    EXPECT_EQ(again->inside.width(), first->inside.width());
+}
+
+} // namespace

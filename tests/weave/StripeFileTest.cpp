@@ -94,6 +94,12 @@ TEST_F(StripeFileTest, GoldenHeadAndBodyBytesAtBothDepths)
 TEST_F(StripeFileTest, EightBitReadAppendsOneEntryPerFileColour)
 {
     lists[StripeWeft].push_back(fileStripe(2, smNormal, 1, 3));  // index 2 again
+    {
+        // A user colour: a library file, a name and a book page and number.
+        const QString library = QStringLiteral("harbour.ucl"), name = QStringLiteral("Harbour 19-4052");
+        TColorData& named = palette.GetColorData(3);
+        named.SetUserColor(0, 19, 52, named.GetRed(), named.GetGreen(), named.GetBlue(), &library, &name);
+    }
     save(8);
     TPalette target = design(9);
     TStripeLists read;
@@ -106,6 +112,8 @@ TEST_F(StripeFileTest, EightBitReadAppendsOneEntryPerFileColour)
     EXPECT_EQ(read[StripeWeft][1].ColorIndex, 10) << "the same file index maps to the same new entry";
     EXPECT_EQ(target.GetUseColor(), 12);
     EXPECT_EQ(target.GetColorRef(11), palette.GetColorRef(3));
+    EXPECT_EQ(target.GetColorData(11).GetColorName(), QStringLiteral("Harbour 19-4052"));
+    EXPECT_EQ(target.GetColorData(11).GetFlags(), palette.GetColorData(3).GetFlags());
     EXPECT_EQ(read[StripeWarp][0].Length, 10);
     EXPECT_EQ(read[StripeWarp][1].Method, smReverse);
     EXPECT_EQ(read[StripeWeft][0].Repetition, 3);
@@ -114,18 +122,23 @@ TEST_F(StripeFileTest, EightBitReadAppendsOneEntryPerFileColour)
 
     TStripeLists again;
     ASSERT_EQ(ReadStripeFile(path("a.stp"), 8, 100, target, again), 0);
-    EXPECT_EQ(target.GetUseColor(), 12) << "read again, the colours are in use already";
-    EXPECT_EQ(again[StripeWarp][1].ColorIndex, 11);
+    EXPECT_EQ(target.GetUseColor(), 15) << "read again, its colours are appended again";
+    EXPECT_EQ(again[StripeWarp][1].ColorIndex, 14);
 
-    // A file colour that the design shows in an entry in use takes that entry.
+    // A file colour that the design shows already, in entry 1 (the ground,
+    // which the crossing reads as no colour) or in another entry in use,
+    // still takes an entry of its own with the file's name.
     TPalette own = design(9);
-    own.GetColorData(7).Assign(palette.GetColorData(3));
+    own.GetColorData(1).Assign(palette.GetColorData(2));
+    own.GetColorData(7).SetRGB(palette.GetColorData(3).GetRed(), palette.GetColorData(3).GetGreen(),
+        palette.GetColorData(3).GetBlue());
     TStripeLists mine;
     ASSERT_EQ(ReadStripeFile(path("a.stp"), 8, 100, own, mine), 0);
-    EXPECT_EQ(mine[StripeWarp][1].ColorIndex, 7);
     EXPECT_EQ(mine[StripeWarp][0].ColorIndex, 10);
-    EXPECT_EQ(mine[StripeWeft][0].ColorIndex, 11);
-    EXPECT_EQ(own.GetUseColor(), 11) << "two colours appended, not three";
+    EXPECT_EQ(mine[StripeWarp][1].ColorIndex, 11);
+    EXPECT_EQ(mine[StripeWeft][0].ColorIndex, 12);
+    EXPECT_EQ(own.GetColorData(11).GetColorName(), QStringLiteral("Harbour 19-4052"));
+    EXPECT_EQ(own.GetUseColor(), 12);
 }
 
 // Lengths typed in inches or centimetres come back as typed while they still
