@@ -18,9 +18,8 @@ constexpr uint32_t FstVersion = 7;
 // Limits of a readable file.
 constexpr int64_t FstMaxString = 1 << 20;
 constexpr int32_t FstMaxPictureSide = 20000;
-// Shown when a picture is larger than the reader takes: "the size stored in
-// the file" cannot be taken, so the file was not read.
-constexpr TMessageCode FstPictureSizeRefused = 0x4000010Au;
+// Shown when a picture chosen for a field is larger than the reader takes.
+constexpr TMessageCode FstPictureSizeRefused = 0x4000010Cu;
 constexpr int64_t FstMaxChartCells = 10000;
 // A sheet is at most an A0 page (either way up) at the sheet's 160 units
 // per inch: its page image then stays near 160 MB.

@@ -13,6 +13,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/StringTable.h"
 #include "imaging/SarvikBitmap.h"
+#include "platform/kit/KitFile.h"
 #include "platform/RegistryIniFile.h"
 #include "print/DocFile.h"
 #include "print/LumWorkPrint_F.h"
@@ -254,6 +255,18 @@ bool TLumWork::LoadPicture(const QString& path, TSarvikBitmap* target)
 
 namespace {
 
+// The sheet's reader takes no larger picture, so none goes into a field.
+bool fitsField(int32_t width, int32_t height) { return width <= FstMaxPictureSide && height <= FstMaxPictureSide; }
+
+// A picture file, its size read from its header before it is decoded.
+TMessageCode readPicture(const QString& path, TSarvikBitmap& bitmap)
+{
+    kit::FileInfo info;
+    if (kit::GetFileInfo(path, info) == kit::Success && info.width > 0 && !fitsField(info.width, info.height))
+        return FstPictureSizeRefused;
+    return bitmap.LoadFromFile(path) == kit::Success ? NoError : ErrReadFile;
+}
+
 TMessageCode readDesign(const QString& path, uint8_t type, bool topDown, TSarvikBitmap& bitmap)
 {
     QFile file(path);
@@ -261,7 +274,15 @@ TMessageCode readDesign(const QString& path, uint8_t type, bool topDown, TSarvik
         return ErrNoMemory;
     TPalette palette;
     DesignFileHeader header;
-    const TMessageCode code = LoadFromSarvikFile(file, palette, header, &bitmap, type, topDown);
+    // The size first: a design larger than a field takes is never read whole.
+    TMessageCode code = LoadFromSarvikFile(file, palette, header, static_cast<TSarvikBitmap*>(nullptr), type, topDown);
+    if (code != NoError)
+        return code;
+    if (!fitsField(header.CanvasSize.Width, header.CanvasSize.Height))
+        return FstPictureSizeRefused;
+    if (!file.seek(0))
+        return ErrReadFile;
+    code = LoadFromSarvikFile(file, palette, header, &bitmap, type, topDown);
     if (code == NoError && bitmap.BitsPerPixel == 8) {
         std::array<uint32_t, 256> colours {};
         palette.GetRGBQuads(colours.data(), 256);
@@ -303,11 +324,10 @@ TMessageCode TLumWork::InitFormFile(const QString& folder, const QString& name, 
         code = readDesign(path, type, false, loaded);
         break;
     default:
-        code = loaded.LoadFromFile(path) == kit::Success ? NoError : ErrReadFile;
+        code = readPicture(path, loaded);
         break;
     }
-    // The sheet's reader takes no larger picture, so none goes into a field.
-    if (code == NoError && (loaded.Width > FstMaxPictureSide || loaded.Height > FstMaxPictureSide))
+    if (code == NoError && !fitsField(loaded.Width, loaded.Height))
         code = FstPictureSizeRefused;
     if (code == NoError) {
         const uint16_t depth = bits == 8 && loaded.BitsPerPixel == 8 ? 8 : 24;
