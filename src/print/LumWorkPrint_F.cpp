@@ -41,6 +41,9 @@ QSpinBox* countEdit(QWidget* parent, const char* name)
 const QString SheetPdfTask = QStringLiteral("OrderSheet");
 
 // The item of the language the program shows its texts in, else the first.
+// The sheet prints its captions in the chosen language, so the choice starts
+// at the designer's own language rather than always at the first item
+// (which would print another language's captions unless changed).
 int languageOfProgram(const char* const* names)
 {
     for (int i = 0; i < 5; ++i)
