@@ -115,10 +115,18 @@ bool TDrawForm::beginStep()
     return true;
 }
 
+void TDrawForm::carryOverRepeat()
+{
+    TMainImageForm* c = canvas();
+    if (c && c->IsRepeat && c->CurrentLayerNo == c->RepeatLayerNo)
+        c->DrawRepeat(fillPen(0).MaskPen, true, true);
+}
+
 void TDrawForm::endPiece()
 {
     clearRubberBand();
     pen_->EndStroke();
+    carryOverRepeat();
     if (State.Settings.Function == dfLine)
         showTypedValues();
     State.ShownAngle.reset();
@@ -651,5 +659,6 @@ void TDrawForm::outlineDown(const DrawPoint& p)
         writer.WriteRow(y, edge.data(), edge.size());
     }
     writer.End();
+    carryOverRepeat();
     RefreshImageViews();
 }

@@ -132,17 +132,20 @@ void TFillForm::DrawRubberBand()
 
 // "M to M": the chosen colours' shifted copies, made at the first click
 // that needs them.
-bool TFillForm::prepareMultiMap(std::array<uint8_t, 256>& map)
+bool TFillForm::multiRoomNow() const
+{
+    const TMainImageForm* c = canvas();
+    return MultiRoom && c && c->Palette && Selector->GetCount() + c->Palette->GetUseColor() <= 252;
+}
+
+// Called after multiRoomNow(), so the colours always fit.
+void TFillForm::prepareMultiMap(std::array<uint8_t, 256>& map)
 {
     TMainImageForm* c = canvas();
     std::vector<int> chosen;
     for (int i = 0; i < Selector->GetCount(); ++i)
         chosen.push_back(Selector->GetCode(i) & 0xFF);
-    if (!MultiRoom || !MakeMultiColourMap(*c->Palette, chosen, int(FillColor & 0xFF), map)) {
-        ShowMessageCode(InfoNoPaletteRoom, mbOK);
-        return false;
-    }
-    return true;
+    MakeMultiColourMap(*c->Palette, chosen, int(FillColor & 0xFF), map);
 }
 
 void TFillForm::fillAt(int32_t x, int32_t y)
@@ -186,7 +189,9 @@ void TFillForm::fillAt(int32_t x, int32_t y)
     }
     const bool multi = FillMode == fmMulti && MultiPage && image.BitsPerPixel == 8;
     std::array<uint8_t, 256> map {};
-    if (multi && c->Palette && !MultiRoom) {
+    // Each click adds the shifted colours, so the room is looked at again
+    // here, before anything is recorded: a refused click changes nothing.
+    if (multi && !multiRoomNow()) {
         ShowMessageCode(InfoNoPaletteRoom, mbOK);
         keepRegion(std::move(marking), region);
         return;
@@ -196,10 +201,8 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         ShowMessageCode(ErrNoMemory, mbOK);
         return;
     }
-    if (multi && !prepareMultiMap(map)) {
-        keepRegion(std::move(marking), region);
-        return;
-    }
+    if (multi)
+        prepareMultiMap(map);
     DrawCanvas target;
     target.Image = &image;
     target.LayerMask = view.CurrentMask;
@@ -227,6 +230,8 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         ShowMessageCode(code, mbOK);
     }
     keepRegion(std::move(marking), region);
+    if (c->IsRepeat && c->CurrentLayerNo == c->RepeatLayerNo)
+        c->DrawRepeat(false, true, true);
     if (multi)
         RefreshImageAndPalette();
     else

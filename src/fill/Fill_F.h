@@ -251,7 +251,8 @@ private:
     void freeLibrary();
     void takeLibraryRect(int32_t width, int32_t height);
     bool libraryPixels();
-    bool prepareMultiMap(std::array<uint8_t, 256>& map);
+    bool multiRoomNow() const;
+    void prepareMultiMap(std::array<uint8_t, 256>& map);
 
     // The rotation by the mouse: press sets the centre, drag turns.
     bool rotating_ = false;

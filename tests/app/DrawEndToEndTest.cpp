@@ -118,8 +118,9 @@ TEST_F(DrawEndToEndTest, ClosedShapeByMouseIsFilledUndoneAndRedone)
     EXPECT_EQ(pixels(image), drawn);
 }
 
-// A line begun on the canvas shows its rubber band; closing the tool from
-// its palette button mid-line takes the band off the canvas.
+// A line begun on the canvas shows its rubber band; First point, which
+// closes the line, and closing the tool from its palette button mid-line
+// each take the band off the canvas.
 TEST_F(DrawEndToEndTest, ClosingTheToolMidLineTakesItsRubberBandAway)
 {
     TMainForm* frame = StartFrame(QString());
@@ -142,6 +143,18 @@ TEST_F(DrawEndToEndTest, ClosingTheToolMidLineTakesItsRubberBandAway)
     QTest::mouseMove(&view, at(120, 80));
     ASSERT_GT(canvas.GetTrackerCount(), 0) << "the open line follows the mouse";
 
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(120, 80));
+    QTest::mouseMove(&view, at(60, 110));
+    ASSERT_GT(canvas.GetTrackerCount(), 0);
+    ASSERT_TRUE(DrawForm->rzbtFirst->isEnabled());
+    QTest::mouseClick(DrawForm->rzbtFirst, Qt::LeftButton);
+    EXPECT_EQ(canvas.GetTrackerCount(), 0) << "First point closed the line";
+    QTest::mouseMove(&view, at(70, 120));
+    EXPECT_EQ(canvas.GetTrackerCount(), 0);
+
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(30, 30));
+    QTest::mouseMove(&view, at(90, 60));
+    ASSERT_GT(canvas.GetTrackerCount(), 0);
     sbDraw->click();
     ASSERT_NE(MainMenuForm->ActiveToolId, tiDraw);
     EXPECT_EQ(canvas.GetTrackerCount(), 0);
