@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/RandomSource.h"
 #include "spread/SpreadFillPaint.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -768,22 +769,18 @@ void TSpreadFillForm::installCanvasInput()
     if (!c)
         return;
     inputCanvas_ = c;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseDown(button, x, y);
-    };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseUp(button, x, y);
-    };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseUp(button, x, y); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
     connect(c, &QObject::destroyed, this, [this] { inputCanvas_ = nullptr; });
 }
 
 void TSpreadFillForm::removeCanvasInput()
 {
     if (inputCanvas_) {
-        inputCanvas_->OnCanvasMouseDown = nullptr;
-        inputCanvas_->OnCanvasMouseMove = nullptr;
-        inputCanvas_->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*inputCanvas_, this);
         disconnect(inputCanvas_, nullptr, this, nullptr);
     }
     inputCanvas_ = nullptr;

@@ -11,6 +11,7 @@
 #include "colour_controls/DIB256Palette.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "spread/Kasuri_F.h"
@@ -72,6 +73,23 @@ protected:
         const std::vector<uint8_t> all = imagePixels(image);
         const uint8_t* p = all.data() + (size_t(y) * size_t(image.Width) + size_t(x)) * 3;
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    // The kasuri pen from the pen window's scratch menu.
+    void openKasuri()
+    {
+        ASSERT_NE(PenManagerForm, nullptr);
+        TPenManagerForm& pen = *PenManagerForm;
+        if (!pen.Expanded)
+            QTest::mouseClick(pen.sbBtnUp, Qt::LeftButton);
+        QTimer::singleShot(50, [&pen] {
+            QMenu* menu = pen.PopupPen;
+            if (menu && menu->isVisible())
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(pen.subKasuriItem).center());
+        });
+        QTest::mouseClick(pen.sbScratch, Qt::LeftButton, Qt::NoModifier, QPoint(pen.sbScratch->width() - 4, pen.sbScratch->height() / 2));
+        QApplication::processEvents();
+        ASSERT_EQ(pen.PenKind, TPenManagerForm::pkKasuri);
+        ASSERT_NE(KasuriPenForm, nullptr);
     }
     void undoByKey()
     {
@@ -159,17 +177,8 @@ TEST_F(SpreadKasuriEndToEndTest, KasuriPointsClickedOnTheCanvasAndApplied)
     pick(9);
     ASSERT_NE(PenManagerForm, nullptr);
     TPenManagerForm& pen = *PenManagerForm;
-    if (!pen.Expanded)
-        QTest::mouseClick(pen.sbBtnUp, Qt::LeftButton);
     // The scratch button's menu holds the kasuri item.
-    QTimer::singleShot(50, [&pen] {
-        QMenu* menu = pen.PopupPen;
-        if (menu && menu->isVisible())
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(pen.subKasuriItem).center());
-    });
-    QTest::mouseClick(pen.sbScratch, Qt::LeftButton, Qt::NoModifier, QPoint(pen.sbScratch->width() - 4, pen.sbScratch->height() / 2));
-    QApplication::processEvents();
-    ASSERT_EQ(pen.PenKind, TPenManagerForm::pkKasuri);
+    openKasuri();
     ASSERT_NE(KasuriPenForm, nullptr);
     TKasuriForm& kasuri = *KasuriPenForm;
     // The kasuri panel shows alone: no control of the pen window's other
@@ -201,6 +210,56 @@ TEST_F(SpreadKasuriEndToEndTest, KasuriPointsClickedOnTheCanvasAndApplied)
     QTest::mouseClick(pen.sbNormal, Qt::LeftButton);
     EXPECT_EQ(KasuriPenForm, nullptr);
     EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbDraw)->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Tools opened and closed while the kasuri pen is up give the canvas back to
+// it: its points are still placed by clicks (no pen dot is painted), and the
+// tool buttons it keeps off stay off through the palette's refresh.
+TEST_F(SpreadKasuriEndToEndTest, ToolsOpenedOverTheKasuriPenGiveItTheCanvasBack)
+{
+    start();
+    TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    pick(9);
+    openKasuri();
+    ASSERT_NE(KasuriPenForm, nullptr);
+    TKasuriForm& kasuri = *KasuriPenForm;
+
+    // A work area made meanwhile, so that the palette's own rules would
+    // enable Pattern Repeat.
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    QTest::mousePress(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at({ 10, 10 }));
+    QTest::mouseMove(canvas->iMainImage, at({ 20, 20 }));
+    QTest::mouseRelease(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at({ 30, 30 }));
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    ASSERT_TRUE(canvas->WorkArea && canvas->WorkArea->Mask);
+
+    for (TToolTag tool : { TToolTag::sbFill, TToolTag::sbWindow, TToolTag::sbClear }) {
+        SCOPED_TRACE(int(tool));
+        QToolButton* button = MainMenuForm->Button(tool);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(MainMenuForm->ActiveToolId, tiNone);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+        QApplication::processEvents();
+        for (TToolTag tag : { TToolTag::sbDraw, TToolTag::sbPatternRepeat, TToolTag::sbText })
+            EXPECT_FALSE(MainMenuForm->Button(tag)->isEnabled()) << "kept off after the tool closed: " << int(tag);
+    }
+
+    for (QPoint p : { QPoint(20, 60), QPoint(60, 60), QPoint(100, 60), QPoint(140, 60) })
+        QTest::mouseClick(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at(p));
+    EXPECT_TRUE(kasuri.AllPlaced()) << "the clicks placed the kasuri points";
+    EXPECT_TRUE(imagePixels(image) == blank) << "no pen dot";
+
+    QTest::mouseClick(PenManagerForm->sbNormal, Qt::LeftButton);
+    EXPECT_EQ(KasuriPenForm, nullptr);
+    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbDraw)->isEnabled());
+    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbPatternRepeat)->isEnabled()) << "the work area's rule again";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
