@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
@@ -118,6 +119,7 @@ void TFillForm::buildPatternControls()
     connect(sbBeforeShape, &QToolButton::clicked, this, &TFillForm::sbBeforeShapeClick);
     connect(sbExp, &QToolButton::clicked, this, &TFillForm::sbExpClick);
     connect(cbRepeatType, &QComboBox::currentIndexChanged, this, &TFillForm::cbRepeatTypeChange);
+    connect(cbRepeatType->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) { TypedRepeatText = typed; });
     connect(spRange, &QSpinBox::valueChanged, this, &TFillForm::spRangeChange);
 }
 
@@ -493,8 +495,10 @@ void TFillForm::MouseStopTimer()
 
 void TFillForm::cbRepeatTypeChange(int index)
 {
-    if (index < 0)
+    if (index < 0 || index > 2) {
+        cbRepeatType->setEditText(TypedRepeatText);
         return;
+    }
     RepeatType = index;
     const QSignalBlocker block(spRange);
     if (index == 1) {

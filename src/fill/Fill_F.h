@@ -195,18 +195,23 @@ public:
     QFrame* MultiPanel = nullptr;
     QFrame* TMColor = nullptr;
     QCheckBox* rzcbAir = nullptr;
+    QLabel* ImageAir = nullptr;
     QSpinBox* spDensity = nullptr;
     QSpinBox* spNozzle = nullptr;
     QLabel* lDensity = nullptr;
     QLabel* lNozzle = nullptr;
     QToolButton* sbAutoRep = nullptr;
     QCheckBox* rzcbRotate = nullptr;
+    QLabel* lbRotate = nullptr;
     QSpinBox* spDeg = nullptr;
     QToolButton* sbBeforeDeg = nullptr;
     QToolButton* sbExp = nullptr;
     QToolButton* sbBeforeShape = nullptr;
     QSpinBox* spExp = nullptr;
     QComboBox* cbRepeatType = nullptr;
+    QLabel* ImageAutoRep = nullptr;
+    // What was last typed into cbRepeatType, shown while no item is chosen.
+    QString TypedRepeatText;
     QSpinBox* spRange = nullptr;
     QMenu* FillPopupMenu = nullptr;
     QFrame* PatternPanel = nullptr;

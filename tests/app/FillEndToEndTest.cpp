@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -326,6 +327,40 @@ TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
     const std::vector<uint8_t> filled = imagePixels(image);
     EXPECT_EQ(at(filled, image, 40, 60), 12);
     EXPECT_EQ(at(filled, image, image.Width - 2, image.Height - 2), 12) << "a single colour, not the pattern";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The pictures and the label beside the options, and a repeat type typed
+// into its box: the typed text stays shown and the repeat type is kept.
+TEST_F(FillEndToEndTest, OptionPicturesLabelsAndATypedRepeatType)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    openFill();
+    TFillForm& fill = *FillForm;
+    for (const char* name : {"ImageAir", "ImageAutoRep"}) {
+        auto* picture = fill.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_FALSE(picture->pixmap().isNull()) << name;
+        EXPECT_FALSE(picture->toolTip().isEmpty()) << name;
+    }
+    EXPECT_EQ(fill.findChild<QLabel*>("ImageAir")->toolTip(), fill.rzcbAir->toolTip());
+    auto* rotate = fill.findChild<QLabel*>("lbRotate");
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_EQ(rotate->text(), QStringLiteral("Rotate"));
+
+    QLineEdit* typed = fill.cbRepeatType->lineEdit();
+    ASSERT_NE(typed, nullptr) << "the repeat-type box takes typing";
+    typed->selectAll();
+    QTest::keyClicks(typed, "3/4");
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(fill.cbRepeatType->currentText(), QStringLiteral("3/4"));
+    EXPECT_EQ(fill.cbRepeatType->count(), 3) << "a typed text is no new item";
+    EXPECT_EQ(fill.RepeatType, 0);
+    lumora::test::pickItem(fill.cbRepeatType, 2);
+    EXPECT_EQ(fill.RepeatType, 2);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
