@@ -247,6 +247,7 @@ private:
     bool patternMode() const { return FillMode == fmPattern || FillMode == fmRotated; }
     void drawPatternPreview();
     void hideSubView();
+    void reshapePattern(const TileRect& shape);
     void releaseSubView();
     void showPatternButtons();
     void removeToolCaptures();

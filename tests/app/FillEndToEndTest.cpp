@@ -12,6 +12,7 @@
 #include "palette/PaletteForm.h"
 #include "fill/Fill_F.h"
 #include "platform/IniFile.h"
+#include "viewer/CaptureData.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
@@ -361,6 +362,102 @@ TEST_F(FillEndToEndTest, OptionPicturesLabelsAndATypedRepeatType)
     EXPECT_EQ(fill.RepeatType, 0);
     lumora::test::pickItem(fill.cbRepeatType, 2);
     EXPECT_EQ(fill.RepeatType, 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// On a full-colour design the pattern list is read again each time it is
+// opened: a capture made meanwhile is listed; with none left the tool goes
+// back to a single colour, without a message, and so does Pattern then.
+TEST_F(FillEndToEndTest, OpeningThePatternListReadsTheCapturesAgain)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 24);
+    TMainImageForm& window = *MainImageForm;
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    dragCanvas(window, {8, 8}, {17, 15});
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
+    openFill();
+    TFillForm& fill = *FillForm;
+    ASSERT_EQ(CaptureList.size(), 1u) << "the tool's own Window piece";
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    ASSERT_EQ(fill.FillMode, TFillForm::fmPattern);
+    ASSERT_EQ(fill.cbPattern->count(), 1);
+
+    // A capture made while the tool is open.
+    CaptureList.push_back(TMainImageForm::CaptureBitmap(*window.iMainImage->CurrentBitmap));
+    QTest::mouseClick(fill.cbPattern, Qt::LeftButton);
+    EXPECT_EQ(fill.cbPattern->count(), 2) << "the list as it is now";
+    QApplication::processEvents();
+    fill.cbPattern->hidePopup();
+    QApplication::processEvents();
+    ASSERT_EQ(FillForm, &fill);
+    EXPECT_EQ(fill.FillMode, TFillForm::fmPattern);
+
+    // Every capture gone: the list falls back to a single colour.
+    CaptureList.clear();
+    QTest::mouseClick(fill.cbPattern, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(fill.FillMode, TFillForm::fmSingle);
+    EXPECT_TRUE(fill.rzbitbtnSingleSingle->isChecked());
+    EXPECT_FALSE(fill.rzbitbtnSinglePattern->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Enter in the per-cent edit and Before Shape turn a turned pattern back to
+// no turn, with or without Expansion, and give the keys back to the canvas.
+TEST_F(FillEndToEndTest, EnterInTheExpansionEditAndBeforeShapeUndoTheTurn)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    TMainImageForm& window = *MainImageForm;
+    pickColour(30);
+    lumora::test::penStroke(window, {{12, 12}, {14, 12}});
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    dragCanvas(window, {8, 8}, {21, 15});
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    openFill();
+    TFillForm& fill = *FillForm;
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    QTest::mouseClick(fill.rzcbRotate, Qt::LeftButton);
+    ASSERT_EQ(fill.FillMode, TFillForm::fmRotated);
+    const int32_t width = fill.Pattern.Width, height = fill.Pattern.Height;
+    ASSERT_NE(width, height);
+
+    for (bool expansion : {false, true}) {
+        SCOPED_TRACE(expansion ? "with Expansion" : "without Expansion");
+        if (fill.sbExp->isChecked() != expansion)
+            QTest::mouseClick(fill.sbExp, Qt::LeftButton);
+        lumora::test::typeInto(fill.spDeg, "90");
+        ASSERT_EQ(fill.Pattern.Width, height) << "turned a quarter";
+        fill.spExp->setFocus();
+        QTest::keyClick(fill.spExp, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(fill.spDeg->value(), 0);
+        EXPECT_EQ(fill.Pattern.Width, width) << "no turn";
+        EXPECT_EQ(fill.Pattern.Height, height);
+        EXPECT_TRUE(window.isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &window)
+            << "the canvas has the keys";
+    }
+    // Expansion pressed again offers Before Shape.
+    QTest::mouseClick(fill.sbExp, Qt::LeftButton);
+    QTest::mouseClick(fill.sbExp, Qt::LeftButton);
+    ASSERT_TRUE(fill.sbExp->isChecked());
+    lumora::test::typeInto(fill.spDeg, "90");
+    ASSERT_EQ(fill.Pattern.Width, height);
+    ASSERT_TRUE(fill.sbBeforeShape->isEnabled());
+    QTest::mouseClick(fill.sbBeforeShape, Qt::LeftButton);
+    EXPECT_EQ(fill.spDeg->value(), 0);
+    EXPECT_EQ(fill.Pattern.Width, width);
+    EXPECT_FALSE(fill.sbBeforeShape->isEnabled());
+    EXPECT_TRUE(fill.sbBeforeDeg->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
