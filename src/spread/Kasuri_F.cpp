@@ -297,6 +297,8 @@ void TKasuriForm::installCanvasHooks()
     mouse.Up = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { CanvasMouseUp(button); };
     TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
     TCanvasHookTakers::TakePaint(*c, this, [this](VQImage*, HDC dc) { PaintShape(dc->painter()); });
+    savedCursor_ = c->iMainImage->cursor();
+    c->iMainImage->setCursor(Qt::ArrowCursor);
     connect(c, &QObject::destroyed, this, [this] {
         Canvas = nullptr;
         hooked_ = false;
@@ -311,6 +313,8 @@ void TKasuriForm::removeCanvasHooks()
     hooked_ = false;
     TCanvasHookTakers::GiveBackMouse(*c, this);
     TCanvasHookTakers::GiveBackPaint(*c, this);
+    if (c->iMainImage)
+        c->iMainImage->setCursor(savedCursor_);
     disconnect(c, nullptr, this, nullptr);
 }
 

@@ -309,8 +309,17 @@ void TSpreadFillForm::InitForm()
         ZKey = false;
         setClientHeight(GradeHeight);
     }
-    sbAutoRep->setEnabled(c && c->IsRepeat);
+    updateAutoRep();
     installCanvasInput();
+}
+
+// Carrying a fill over the repeat is offered to the single modes, on the
+// layer that repeats.
+void TSpreadFillForm::updateAutoRep()
+{
+    const TMainImageForm* c = canvas();
+    const bool single = DrawType == dtSingleLinear || DrawType == dtSingleCirculate;
+    sbAutoRep->setEnabled(single && c && c->IsRepeat && c->CurrentLayerNo == c->RepeatLayerNo);
 }
 
 void TSpreadFillForm::CloseTool()
@@ -519,6 +528,7 @@ void TSpreadFillForm::rzmtbtLinearClick()
     Single = false;
     SetDrawType(dtLinear);
     setClientHeight(GradeHeight);
+    updateAutoRep();
 }
 
 void TSpreadFillForm::rzmtbtCirculateClick()
@@ -530,6 +540,7 @@ void TSpreadFillForm::rzmtbtCirculateClick()
     Single = false;
     SetDrawType(dtCirculate);
     setClientHeight(GradeHeight);
+    updateAutoRep();
 }
 
 void TSpreadFillForm::rzmtbtSingleLinearClick()
@@ -541,6 +552,7 @@ void TSpreadFillForm::rzmtbtSingleLinearClick()
     fillSingleView();
     ImageView->setToolTip(Strings.GetString(TxtLinear));
     rzpnFull->setEnabled(true);
+    updateAutoRep();
     setClientHeight(SingleHeight);
 }
 
@@ -553,6 +565,7 @@ void TSpreadFillForm::rzmtbtSingleCirculateClick()
     fillSingleView();
     ImageView->setToolTip(Strings.GetString(TxtCirculate));
     rzpnFull->setEnabled(true);
+    updateAutoRep();
     setClientHeight(SingleHeight);
 }
 

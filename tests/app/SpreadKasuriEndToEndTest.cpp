@@ -263,4 +263,40 @@ TEST_F(SpreadKasuriEndToEndTest, ToolsOpenedOverTheKasuriPenGiveItTheCanvasBack)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// On a repeating full-colour design the Spread Fill's repeat button is
+// offered in the single modes only, and only on the layer that repeats.
+TEST_F(SpreadKasuriEndToEndTest, TheRepeatButtonIsOfferedToTheSingleModesOnTheRepeatLayer)
+{
+    start(24);
+    canvas->IsRepeat = 1;  // as the repeat tools leave a design
+    canvas->RepeatLayerNo = canvas->CurrentLayerNo;
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbSpreadFill), Qt::LeftButton);
+    ASSERT_NE(SpreadFillForm, nullptr);
+    TSpreadFillForm& spread = *SpreadFillForm;
+    const struct {
+        QToolButton* mode;
+        bool offered;
+    } cases[] = { { spread.rzmtbtLinear, false }, { spread.rzmtbtSingleLinear, true },
+        { spread.rzmtbtCirculate, false }, { spread.rzmtbtSingleCirculate, true } };
+    for (const auto& c : cases) {
+        QTest::mouseClick(c.mode, Qt::LeftButton);
+        EXPECT_EQ(spread.sbAutoRep->isEnabled(), c.offered) << c.mode->objectName().toStdString();
+    }
+    canvas->IsRepeat = 0;
+}
+
+// The kasuri window shows the default cursor over the canvas and gives the
+// canvas its own cursor back when it closes.
+TEST_F(SpreadKasuriEndToEndTest, TheKasuriWindowKeepsTheCanvasCursor)
+{
+    start();
+    canvas->iMainImage->setCursor(Qt::CrossCursor);  // a pen's cursor
+    openKasuri();
+    ASSERT_NE(KasuriPenForm, nullptr);
+    EXPECT_EQ(canvas->iMainImage->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(PenManagerForm->sbNormal, Qt::LeftButton);
+    ASSERT_EQ(KasuriPenForm, nullptr);
+    EXPECT_EQ(canvas->iMainImage->cursor().shape(), Qt::CrossCursor);
+}
+
 } // namespace
