@@ -44,6 +44,7 @@ void TTextForm::removeCanvasInput()
 {
     if (inputCanvas_) {
         TCanvasHookTakers::GiveBackMouse(*inputCanvas_, this);
+        TCanvasHookTakers::GiveBackPaint(*inputCanvas_, this);
         disconnect(inputCanvas_, nullptr, this, nullptr);
     }
     inputCanvas_ = nullptr;
