@@ -20,6 +20,7 @@
 #include "pens/PenObject.h"
 #include "pens/Shape.h"
 #include "tools/LumActionManager.h"
+#include "viewer/FullView.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -429,6 +430,8 @@ void TDrawForm::rzbtnLastCenterClick()
         Typed.SizeTyped = false;
         State.PointState = 1;
     }
+    if (FullViewForm && FullViewForm->isVisible())
+        FullViewForm->DrawViewRect();
     RefreshImage();
 }
 
