@@ -620,6 +620,7 @@ void TPenManagerForm::subScratchItemClick()
 {
     PopupPenTag = 0;
     ScratchGlyph = 0;
+    sbScratch->setIcon(PenButtonGlyph(TPenGlyph::Scratch));
     PenKind = pkScratchItem;
     InitType(subScratchItem);
     if (PenDrawTool)
@@ -630,6 +631,7 @@ void TPenManagerForm::subKasuriItemClick()
 {
     PopupPenTag = 1;
     ScratchGlyph = 1;
+    sbScratch->setIcon(PenButtonGlyph(TPenGlyph::Kasuri));
     PenKind = pkKasuri;
     InitType(subKasuriItem);
     if (PenDrawTool)

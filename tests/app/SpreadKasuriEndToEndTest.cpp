@@ -286,14 +286,18 @@ TEST_F(SpreadKasuriEndToEndTest, TheRepeatButtonIsOfferedToTheSingleModesOnTheRe
 }
 
 // The kasuri window shows the default cursor over the canvas and gives the
-// canvas its own cursor back when it closes.
+// canvas its own cursor back when it closes; the pen window's scratch button
+// shows the kasuri picture once kasuri is chosen.
 TEST_F(SpreadKasuriEndToEndTest, TheKasuriWindowKeepsTheCanvasCursor)
 {
     start();
     canvas->iMainImage->setCursor(Qt::CrossCursor);  // a pen's cursor
+    const QImage scratchFace = PenManagerForm->sbScratch->icon().pixmap(16, 16).toImage();
     openKasuri();
     ASSERT_NE(KasuriPenForm, nullptr);
     EXPECT_EQ(canvas->iMainImage->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_NE(PenManagerForm->sbScratch->icon().pixmap(16, 16).toImage(), scratchFace)
+        << "the scratch button shows the kasuri picture";
     QTest::mouseClick(PenManagerForm->sbNormal, Qt::LeftButton);
     ASSERT_EQ(KasuriPenForm, nullptr);
     EXPECT_EQ(canvas->iMainImage->cursor().shape(), Qt::CrossCursor);
