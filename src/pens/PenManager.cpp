@@ -831,6 +831,10 @@ bool TPenManagerForm::eventFilter(QObject* watched, QEvent* event)
         const int i = ColorEntryAt(int(static_cast<QMouseEvent*>(event)->position().x()));
         Image2->setToolTip(QStringLiteral("%1%").arg(AirColors.Entries[size_t(i)].Share));
     }
+    if (event->type() == QEvent::FocusOut && (watched == trbColor || watched == trbEffect))
+        (watched == trbColor ? rzpnColor : rzpnEffect)->hide();
+    if (event->type() == QEvent::MouseButtonPress && watched == WaterPanel)
+        WaterPanelClick();
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (watched == PenWidthPanel) {
