@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPoint>
+#include <QPointF>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -121,9 +122,21 @@ void TFillForm::DrawRubberBand()
         // Counter-clockwise on the screen, whose y runs down.
         corner[i] = QPoint(rotationCentre_.x() + int(std::lround(xs[i] * cs + ys[i] * sn)),
             rotationCentre_.y() + int(std::lround(-xs[i] * sn + ys[i] * cs)));
+    // The box, then the rotation arrow: its head at the pointer and its
+    // tail from the centre to the head's base; eight segments in one batch.
+    constexpr int Segments = 8;
     for (int i = 0; i < 4; ++i)
-        c->SetLineTracker(corner[i].x(), corner[i].y(), corner[(i + 1) % 4].x(), corner[(i + 1) % 4].y(), 5);
-    c->SetLineTracker(rotationCentre_.x(), rotationCentre_.y(), lastPointer_.x(), lastPointer_.y(), 5);
+        c->SetLineTracker(corner[i].x(), corner[i].y(), corner[(i + 1) % 4].x(), corner[(i + 1) % 4].y(), Segments);
+    const QPoint tip = lastPointer_;
+    const double dx = tip.x() - rotationCentre_.x(), dy = tip.y() - rotationCentre_.y();
+    const double length = std::hypot(dx, dy);
+    const double ux = length > 0 ? dx / length : 1.0, uy = length > 0 ? dy / length : 0.0;
+    const double head = std::min(8.0, length);
+    const QPointF base(tip.x() - ux * head, tip.y() - uy * head);
+    const QPoint arrow[5] = { tip, QPointF(base.x() - uy * 4, base.y() + ux * 4).toPoint(),
+        QPointF(base.x() + uy * 4, base.y() - ux * 4).toPoint(), rotationCentre_, base.toPoint() };
+    for (const auto& [a, b] : { std::pair {0, 1}, std::pair {1, 2}, std::pair {2, 0}, std::pair {3, 4} })
+        c->SetLineTracker(arrow[a].x(), arrow[a].y(), arrow[b].x(), arrow[b].y(), Segments);
     c->iMainImage->Invalidate();
 }
 

@@ -268,7 +268,23 @@ TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
     QTest::mouseClick(turn.rzcbRotate, Qt::LeftButton);
     ASSERT_EQ(turn.FillMode, TFillForm::fmRotated);
     const int32_t width = turn.Pattern.Width, height = turn.Pattern.Height;
-    dragCanvas(window, lower, lower - QPoint(20, 0));
+    // While turning, the rubber band: the box and an arrow from the centre
+    // to the pointer, its head at the pointer.
+    QTest::mousePress(window.iMainImage, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, lower));
+    QTest::mouseMove(window.iMainImage, canvasPoint(window, lower - QPoint(10, 0)));
+    QTest::mouseMove(window.iMainImage, canvasPoint(window, lower - QPoint(20, 0)));
+    ASSERT_EQ(window.GetTrackerCount(), 8) << "box, arrow head and tail";
+    const QPoint tip = lower - QPoint(20, 0);
+    int atTip = 0;
+    bool tail = false;
+    for (const LineListData& s : window.TrackerPoints) {
+        atTip += (QPoint(s.x1, s.y1) == tip) + (QPoint(s.x2, s.y2) == tip);
+        tail = tail || QPoint(s.x1, s.y1) == lower;
+    }
+    EXPECT_EQ(atTip, 2) << "two sides of the head meet at the pointer";
+    EXPECT_TRUE(tail) << "the tail starts at the centre";
+    QTest::mouseRelease(window.iMainImage, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, tip));
+    QApplication::processEvents();
     EXPECT_EQ(turn.spDeg->value(), 90);
     EXPECT_EQ(turn.Pattern.Width, height);
     EXPECT_EQ(turn.Pattern.Height, width);
