@@ -28,6 +28,11 @@ public:
     void MainImagePaint() override { form_->MainImagePaint(); }
     void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+    void Command(TToolCommand command) override
+    {
+        if (command == TToolCommand::WorkAreaReleased)
+            form_->DisablePatternModes();
+    }
     QMenu* CanvasPopupMenu() override { return form_->FillPopupMenu; }
     // The palette's own fill items: tag 0 is "S to S", the rest as the
     // window's popup numbers them.

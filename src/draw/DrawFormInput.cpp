@@ -25,6 +25,7 @@
 #include "imaging/UnionBitmap.h"
 #include "pens/DrawPolygonFill.h"
 #include "pens/DrawSpanWriter.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -57,24 +58,20 @@ void TDrawForm::installCanvasInput()
     if (!c)
         return;
     inputCanvas_ = c;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseDown(button, x, y);
-    };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         CanvasMouseMove(x, y, QGuiApplication::mouseButtons());
     };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseUp(button, x, y);
-    };
+    mouse.Up = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseUp(button, x, y); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
     connect(c, &QObject::destroyed, this, [this] { inputCanvas_ = nullptr; });
 }
 
 void TDrawForm::removeCanvasInput()
 {
     if (inputCanvas_) {
-        inputCanvas_->OnCanvasMouseDown = nullptr;
-        inputCanvas_->OnCanvasMouseMove = nullptr;
-        inputCanvas_->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*inputCanvas_, this);
         disconnect(inputCanvas_, nullptr, this, nullptr);
     }
     inputCanvas_ = nullptr;
@@ -115,10 +112,18 @@ bool TDrawForm::beginStep()
     return true;
 }
 
+void TDrawForm::carryOverRepeat()
+{
+    TMainImageForm* c = canvas();
+    if (c && c->IsRepeat && c->CurrentLayerNo == c->RepeatLayerNo)
+        c->DrawRepeat(fillPen(0).MaskPen, true, true);
+}
+
 void TDrawForm::endPiece()
 {
     clearRubberBand();
     pen_->EndStroke();
+    carryOverRepeat();
     if (State.Settings.Function == dfLine)
         showTypedValues();
     State.ShownAngle.reset();
@@ -651,5 +656,6 @@ void TDrawForm::outlineDown(const DrawPoint& p)
         writer.WriteRow(y, edge.data(), edge.size());
     }
     writer.End();
+    carryOverRepeat();
     RefreshImageViews();
 }

@@ -9,6 +9,8 @@
 #include "draw/DrawFormText.h"
 #include "draw/DrawStroke.h"
 #include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/Tnumedit.h"
 #include "foundation/WaitCursor.h"
@@ -18,6 +20,7 @@
 #include "pens/PenObject.h"
 #include "pens/Shape.h"
 #include "tools/LumActionManager.h"
+#include "viewer/FullView.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -391,11 +394,17 @@ void TDrawForm::rzbtFirstClick()
         return;
     const uint32_t color = CurrentColor();
     const DrawCloseResult result = Points->FirstPoint(color, drawCanvas(), fillPen(color));
+    if (result.FillError) {
+        WriteErrorLog(result.FillError, QStringLiteral("Draw_F"), QStringLiteral("TDrawForm::FillPolygon"), __LINE__);
+        ShowMessageCode(result.FillError, mbOK);
+    }
+    // The line is closed: no piece follows the mouse any more.
+    clearRubberBand();
     pen_->EndStroke();
     showPointButtons();
     showTypedValues();
-    if (result.Closed && canvas() && canvas()->IsRepeat && canvas()->CurrentLayerNo == canvas()->RepeatLayerNo)
-        RefreshImageViews();  // carried over the repeat once the repeat tools land
+    carryOverRepeat();
+    RefreshImageViews();
     RefreshImage();
 }
 
@@ -406,6 +415,7 @@ void TDrawForm::rzbtDeleteClick()
     TWaitCursor wait;
     Points->DeletePoint(drawCanvas(), fillPen(0).MaskPen);
     pen_->EndStroke();
+    carryOverRepeat();
     showPointButtons();
     showTypedValues();
     RefreshImageViews();
@@ -420,6 +430,8 @@ void TDrawForm::rzbtnLastCenterClick()
         Typed.SizeTyped = false;
         State.PointState = 1;
     }
+    if (FullViewForm && FullViewForm->isVisible())
+        FullViewForm->DrawViewRect();
     RefreshImage();
 }
 

@@ -218,6 +218,8 @@ private:
     int imageBitsPerPixel() const;
     bool beginStep();
     void endPiece();
+    // The step's pixels carried over the repeat's copies, into the same step.
+    void carryOverRepeat();
     void clearRubberBand();
 
     // Canvas input by function.

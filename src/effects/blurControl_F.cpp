@@ -1,5 +1,7 @@
 #include "effects/blurControl_F.h"
 
+#include "effects/SelectionTrackBar.h"
+
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StringTable.h"
@@ -43,11 +45,12 @@ TblurControlForm::TblurControlForm(QWidget* owner) : QDialog(owner)
         p->setFrameShape(QFrame::Panel);
     originImage = blurNamed(new VQStretchImage(Panel1), "originImage", 6, 2, PanelWidth - 10, PanelHeight - 10);
     afterImage = blurNamed(new VQStretchImage(Panel2), "afterImage", 6, 2, PanelWidth - 10, PanelHeight - 10);
-    controlTrackBar = blurNamed(new QSlider(Qt::Horizontal, this), "controlTrackBar", 8, PanelHeight + 16,
-        2 * PanelWidth + 8, 26);
+    auto* trackBar = new TSelectionTrackBar(this);
+    controlTrackBar = blurNamed(trackBar, "controlTrackBar", 8, PanelHeight + 16, 2 * PanelWidth + 8, 26);
     controlTrackBar->setRange(0, 13);
     controlTrackBar->setPageStep(1);
     controlTrackBar->setValue(5);
+    trackBar->SetSelectionMark(5);
     controlTrackBar->setTickPosition(QSlider::TicksBelow);
     controlTrackBar->setTickInterval(1);
     const int buttonsTop = PanelHeight + 52;

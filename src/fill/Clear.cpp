@@ -10,6 +10,7 @@
 #include "imaging/WorkArea.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -401,19 +402,17 @@ void TClearForm::installCanvasInput()
         return;
     inputCanvas_ = canvas;
     installSpanWriter(*canvas);
-    canvas->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        penDown(button, x, y);
-    };
-    canvas->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { penMove(x, y); };
-    canvas->OnCanvasMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { penUp(x, y); };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { penDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { penMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { penUp(x, y); };
+    TCanvasHookTakers::TakeMouse(*canvas, this, std::move(mouse));
 }
 
 void TClearForm::removeCanvasInput()
 {
     if (TMainImageForm* canvas = inputCanvas_) {
-        canvas->OnCanvasMouseDown = nullptr;
-        canvas->OnCanvasMouseMove = nullptr;
-        canvas->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*canvas, this);
         canvas->OnPenSpan = nullptr;
         // The canvas's own writers for its pen come back.
         canvas->UpdatePenOptions();

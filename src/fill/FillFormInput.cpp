@@ -15,11 +15,13 @@
 #include "imaging/WorkArea.h"
 #include "pens/ColourSpread.h"
 #include "viewer/MainImage.h"
+#include "viewer/CanvasHookTakers.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPoint>
+#include <QPointF>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -33,24 +35,20 @@ void TFillForm::installCanvasInput()
     if (!c)
         return;
     inputCanvas_ = c;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseDown(button, x, y);
-    };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         CanvasMouseMove(QApplication::mouseButtons(), x, y);
     };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseUp(button, x, y);
-    };
+    mouse.Up = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseUp(button, x, y); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
     connect(c, &QObject::destroyed, this, [this] { inputCanvas_ = nullptr; });
 }
 
 void TFillForm::removeCanvasInput()
 {
     if (inputCanvas_) {
-        inputCanvas_->OnCanvasMouseDown = nullptr;
-        inputCanvas_->OnCanvasMouseMove = nullptr;
-        inputCanvas_->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*inputCanvas_, this);
         disconnect(inputCanvas_, nullptr, this, nullptr);
     }
     inputCanvas_ = nullptr;
@@ -124,25 +122,40 @@ void TFillForm::DrawRubberBand()
         // Counter-clockwise on the screen, whose y runs down.
         corner[i] = QPoint(rotationCentre_.x() + int(std::lround(xs[i] * cs + ys[i] * sn)),
             rotationCentre_.y() + int(std::lround(-xs[i] * sn + ys[i] * cs)));
+    // The box, then the rotation arrow: its head at the pointer and its
+    // tail from the centre to the head's base; eight segments in one batch.
+    constexpr int Segments = 8;
     for (int i = 0; i < 4; ++i)
-        c->SetLineTracker(corner[i].x(), corner[i].y(), corner[(i + 1) % 4].x(), corner[(i + 1) % 4].y(), 5);
-    c->SetLineTracker(rotationCentre_.x(), rotationCentre_.y(), lastPointer_.x(), lastPointer_.y(), 5);
+        c->SetLineTracker(corner[i].x(), corner[i].y(), corner[(i + 1) % 4].x(), corner[(i + 1) % 4].y(), Segments);
+    const QPoint tip = lastPointer_;
+    const double dx = tip.x() - rotationCentre_.x(), dy = tip.y() - rotationCentre_.y();
+    const double length = std::hypot(dx, dy);
+    const double ux = length > 0 ? dx / length : 1.0, uy = length > 0 ? dy / length : 0.0;
+    const double head = std::min(8.0, length);
+    const QPointF base(tip.x() - ux * head, tip.y() - uy * head);
+    const QPoint arrow[5] = { tip, QPointF(base.x() - uy * 4, base.y() + ux * 4).toPoint(),
+        QPointF(base.x() + uy * 4, base.y() - ux * 4).toPoint(), rotationCentre_, base.toPoint() };
+    for (const auto& [a, b] : { std::pair {0, 1}, std::pair {1, 2}, std::pair {2, 0}, std::pair {3, 4} })
+        c->SetLineTracker(arrow[a].x(), arrow[a].y(), arrow[b].x(), arrow[b].y(), Segments);
     c->iMainImage->Invalidate();
 }
 
 // "M to M": the chosen colours' shifted copies, made at the first click
 // that needs them.
-bool TFillForm::prepareMultiMap(std::array<uint8_t, 256>& map)
+bool TFillForm::multiRoomNow() const
+{
+    const TMainImageForm* c = canvas();
+    return MultiRoom && c && c->Palette && Selector->GetCount() + c->Palette->GetUseColor() <= 252;
+}
+
+// Called after multiRoomNow(), so the colours always fit.
+void TFillForm::prepareMultiMap(std::array<uint8_t, 256>& map)
 {
     TMainImageForm* c = canvas();
     std::vector<int> chosen;
     for (int i = 0; i < Selector->GetCount(); ++i)
         chosen.push_back(Selector->GetCode(i) & 0xFF);
-    if (!MultiRoom || !MakeMultiColourMap(*c->Palette, chosen, int(FillColor & 0xFF), map)) {
-        ShowMessageCode(InfoNoPaletteRoom, mbOK);
-        return false;
-    }
-    return true;
+    MakeMultiColourMap(*c->Palette, chosen, int(FillColor & 0xFF), map);
 }
 
 void TFillForm::fillAt(int32_t x, int32_t y)
@@ -186,7 +199,9 @@ void TFillForm::fillAt(int32_t x, int32_t y)
     }
     const bool multi = FillMode == fmMulti && MultiPage && image.BitsPerPixel == 8;
     std::array<uint8_t, 256> map {};
-    if (multi && c->Palette && !MultiRoom) {
+    // Each click adds the shifted colours, so the room is looked at again
+    // here, before anything is recorded: a refused click changes nothing.
+    if (multi && !multiRoomNow()) {
         ShowMessageCode(InfoNoPaletteRoom, mbOK);
         keepRegion(std::move(marking), region);
         return;
@@ -196,10 +211,8 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         ShowMessageCode(ErrNoMemory, mbOK);
         return;
     }
-    if (multi && !prepareMultiMap(map)) {
-        keepRegion(std::move(marking), region);
-        return;
-    }
+    if (multi)
+        prepareMultiMap(map);
     DrawCanvas target;
     target.Image = &image;
     target.LayerMask = view.CurrentMask;
@@ -227,6 +240,8 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         ShowMessageCode(code, mbOK);
     }
     keepRegion(std::move(marking), region);
+    if (c->IsRepeat && c->CurrentLayerNo == c->RepeatLayerNo)
+        c->DrawRepeat(false, true, true);
     if (multi)
         RefreshImageAndPalette();
     else

@@ -5,6 +5,7 @@
 #include "colour/Palette.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "viewer/CaptureData.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
@@ -109,6 +111,7 @@ void TFillForm::buildPatternControls()
     PatternImage->installEventFilter(this);
     MPatternImage->installEventFilter(this);
     spExp->installEventFilter(this);
+    cbPattern->installEventFilter(this);
     connect(rzbitbtnSinglePattern, &QToolButton::clicked, this, &TFillForm::rzbitbtnSinglePatternClick);
     connect(rzbitbtnMultiPattern, &QToolButton::clicked, this, &TFillForm::rzbitbtnMultiPatternClick);
     connect(rzcbRotate, &QCheckBox::clicked, this, &TFillForm::rzcbRotateClick);
@@ -118,6 +121,7 @@ void TFillForm::buildPatternControls()
     connect(sbBeforeShape, &QToolButton::clicked, this, &TFillForm::sbBeforeShapeClick);
     connect(sbExp, &QToolButton::clicked, this, &TFillForm::sbExpClick);
     connect(cbRepeatType, &QComboBox::currentIndexChanged, this, &TFillForm::cbRepeatTypeChange);
+    connect(cbRepeatType->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) { TypedRepeatText = typed; });
     connect(spRange, &QSpinBox::valueChanged, this, &TFillForm::spRangeChange);
 }
 
@@ -127,6 +131,11 @@ bool TFillForm::eventFilter(QObject* watched, QEvent* event)
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         PatternImageMouseDown(at.x(), at.y());
         return true;
+    }
+    // Opening the list shows the captures as they are now.
+    if (watched == cbPattern && event->type() == QEvent::MouseButtonPress) {
+        cbPatternDropDown();
+        return CaptureList.empty();
     }
     if (watched == spExp && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -213,13 +222,12 @@ bool TFillForm::RunPattern(bool rotate)
         cbPattern->show();
         cbPattern->setEnabled(true);
         cbPatternDropDown();
-        ok = !CaptureList.empty();
-        if (ok) {
-            PatternIndex = std::min(PatternIndex, int(CaptureList.size()) - 1);
-            cbPattern->setCurrentIndex(PatternIndex);
-            cbPatternChange(PatternIndex);
-            ok = !Pattern.Empty();
-        }
+        if (CaptureList.empty())
+            return false;
+        PatternIndex = std::min(PatternIndex, int(CaptureList.size()) - 1);
+        cbPattern->setCurrentIndex(PatternIndex);
+        cbPatternChange(PatternIndex);
+        ok = !Pattern.Empty();
     }
     if (!ok) {
         WriteErrorLog(ErrNoMemory, QStringLiteral("Fill_F"), QStringLiteral("TFillForm::RunPattern"), __LINE__);
@@ -233,11 +241,21 @@ bool TFillForm::RunPattern(bool rotate)
     return ok;
 }
 
+// The list as the capture list is now; with no captures left the tool goes
+// back to a single colour.
 void TFillForm::cbPatternDropDown()
 {
     const QSignalBlocker block(cbPattern);
     const int keep = cbPattern->currentIndex();
     cbPattern->clear();
+    const bool any = !CaptureList.empty();
+    rzbitbtnSinglePattern->setEnabled(any);
+    rzcbRotate->setEnabled(any);
+    if (!any) {
+        rzbitbtnSingleSingle->setChecked(true);
+        rzbitbtnSingleSingleClick();
+        return;
+    }
     int number = 0;
     for (const auto& piece : CaptureList)
         cbPattern->addItem(piece->Kind == CaptureKindFill
@@ -408,35 +426,52 @@ void TFillForm::sbExpClick()
 // Enter in the per-cent edit stretches the work area's pattern by it.
 void TFillForm::spExpKeyDown()
 {
-    hideSubView();
-    if (rzcbRotate->isChecked()) {
-        sbBeforeShape->setEnabled(false);
-        sbBeforeDeg->setEnabled(true);
-        MouseStopState = 0;
-    }
-    if (sbExp->isChecked()) {
+    reshapePattern([this] {
         const double p = spExp->value() * 0.01;
         const int32_t l = WorkRect.left, t = WorkRect.top;
         const int32_t r = std::max(l + 1, int32_t(std::trunc(l + WorkRect.width() * p)));
         const int32_t b = std::max(t + 1, int32_t(std::trunc(t + WorkRect.height() * p)));
-        ExpandedRect = TileRect {l, t, r, b};
-        Expansion = true;
-        if (patternMode() || (MultiPage && rzbitbtnMultiPattern->isChecked()))
-            RunPattern(rzcbRotate->isChecked());
-    }
+        return TileRect {l, t, r, b};
+    }());
 }
 
 void TFillForm::sbBeforeShapeClick()
 {
-    if (rzcbRotate->isChecked()) {
-        sbBeforeShape->setEnabled(false);
-        sbBeforeDeg->setEnabled(true);
+    reshapePattern(SavedShape);
+}
+
+// Enter in the per-cent edit and Before Shape: a turned pattern goes back
+// to no turn (the before angle kept for Before Degree), an expanded one
+// takes the shape given, and the keys go back to the canvas.
+void TFillForm::reshapePattern(const TileRect& shape)
+{
+    TWaitCursor wait;
+    hideSubView();
+    const bool rotate = rzcbRotate->isChecked();
+    if (rotate) {
+        RotationAngle = degreesToRadians(BeforeDegrees);
+        const QSignalBlocker block(spDeg);
+        spDeg->setValue(0);
         MouseStopState = 0;
     }
-    hideSubView();
-    ExpandedRect = SavedShape;
-    if (patternMode() || (MultiPage && rzbitbtnMultiPattern->isChecked()))
-        RunPattern(rzcbRotate->isChecked());
+    const bool inPattern = patternMode() || (MultiPage && rzbitbtnMultiPattern->isChecked());
+    if (sbExp->isChecked()) {
+        ExpandedRect = shape;
+        Expansion = true;
+        if (inPattern)
+            RunPattern(rotate);
+    } else if (inPattern && !Pattern.Empty()) {
+        MakeFillImage(0);
+    }
+    if (rotate) {
+        sbBeforeShape->setEnabled(false);
+        sbBeforeDeg->setEnabled(true);
+    }
+    if (TMainImageForm* c = canvas(); c && c->iMainImage) {
+        c->iMainImage->Invalidate();
+        c->window()->activateWindow();
+        c->setFocus();
+    }
 }
 
 // ---- rotation -------------------------------------------------------------------------------------
@@ -493,8 +528,10 @@ void TFillForm::MouseStopTimer()
 
 void TFillForm::cbRepeatTypeChange(int index)
 {
-    if (index < 0)
+    if (index < 0 || index > 2) {
+        cbRepeatType->setEditText(TypedRepeatText);
         return;
+    }
     RepeatType = index;
     const QSignalBlocker block(spRange);
     if (index == 1) {

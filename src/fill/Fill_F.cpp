@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
+#include "fill/FillGlyphs.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
@@ -208,6 +209,9 @@ void TFillForm::buildControls()
     auto* options = new QGridLayout;
     rzcbAir = new QCheckBox(this);
     rzcbAir->setObjectName(QStringLiteral("rzcbAir"));
+    ImageAir = new QLabel(this);
+    ImageAir->setObjectName(QStringLiteral("ImageAir"));
+    ImageAir->setPixmap(AirbrushGlyph());
     lDensity = new QLabel(this);
     lDensity->setObjectName(QStringLiteral("lDensity"));
     lNozzle = new QLabel(this);
@@ -219,6 +223,9 @@ void TFillForm::buildControls()
     sbAutoRep = fillButton(this, "sbAutoRep", true);
     rzcbRotate = new QCheckBox(this);
     rzcbRotate->setObjectName(QStringLiteral("rzcbRotate"));
+    lbRotate = new QLabel(this);
+    lbRotate->setObjectName(QStringLiteral("lbRotate"));
+    lbRotate->setBuddy(rzcbRotate);
     spDeg = fillSpin(this, "spDeg", 0, 360, 0);
     sbBeforeDeg = fillButton(this, "sbBeforeDeg", true);
     sbExp = fillButton(this, "sbExp", true);
@@ -226,20 +233,34 @@ void TFillForm::buildControls()
     spExp = fillSpin(this, "spExp", 1, 999, 100);
     cbRepeatType = new QComboBox(this);
     cbRepeatType->setObjectName(QStringLiteral("cbRepeatType"));
+    cbRepeatType->setEditable(true);
+    cbRepeatType->setInsertPolicy(QComboBox::NoInsert);
+    ImageAutoRep = new QLabel(this);
+    ImageAutoRep->setObjectName(QStringLiteral("ImageAutoRep"));
+    ImageAutoRep->setPixmap(RepeatGlyph());
     spRange = fillSpin(this, "spRange", 0, 0, 0);
-    options->addWidget(rzcbAir, 0, 0);
+    auto* air = new QHBoxLayout;
+    air->addWidget(rzcbAir);
+    air->addWidget(ImageAir);
+    options->addLayout(air, 0, 0);
     options->addWidget(lDensity, 0, 1);
     options->addWidget(spDensity, 0, 2);
     options->addWidget(lNozzle, 0, 3);
     options->addWidget(spNozzle, 0, 4);
     options->addWidget(sbAutoRep, 1, 0);
-    options->addWidget(rzcbRotate, 2, 0);
+    auto* rotate = new QHBoxLayout;
+    rotate->addWidget(rzcbRotate);
+    rotate->addWidget(lbRotate);
+    options->addLayout(rotate, 2, 0);
     options->addWidget(spDeg, 2, 1);
     options->addWidget(sbBeforeDeg, 2, 2);
     options->addWidget(sbExp, 2, 3);
     options->addWidget(spExp, 2, 4);
     options->addWidget(sbBeforeShape, 3, 0);
-    options->addWidget(cbRepeatType, 3, 1, 1, 2);
+    auto* repeat = new QHBoxLayout;
+    repeat->addWidget(ImageAutoRep);
+    repeat->addWidget(cbRepeatType);
+    options->addLayout(repeat, 3, 1, 1, 2);
     options->addWidget(spRange, 3, 3);
     root->addLayout(options);
 
@@ -299,10 +320,12 @@ void TFillForm::setTexts()
     sbBefore->setText(common(CmnUndoColors));
     sbBefore->setToolTip(common(CmnUndoColors));
     rzcbAir->setToolTip(text(TxtAirbrush));
+    ImageAir->setToolTip(text(TxtAirbrush));
+    ImageAutoRep->setToolTip(common(CmnRepeat));
     lDensity->setText(text(TxtDensity));
     lNozzle->setText(text(TxtNozzle));
     sbAutoRep->setText(text(TxtBeforeColor));
-    rzcbRotate->setText(text(TxtRotate));
+    lbRotate->setText(text(TxtRotate));
     sbBeforeDeg->setText(text(TxtBeforeDegree));
     sbExp->setText(text(TxtExpansion));
     sbBeforeShape->setText(text(TxtBeforeShape));

@@ -195,18 +195,23 @@ public:
     QFrame* MultiPanel = nullptr;
     QFrame* TMColor = nullptr;
     QCheckBox* rzcbAir = nullptr;
+    QLabel* ImageAir = nullptr;
     QSpinBox* spDensity = nullptr;
     QSpinBox* spNozzle = nullptr;
     QLabel* lDensity = nullptr;
     QLabel* lNozzle = nullptr;
     QToolButton* sbAutoRep = nullptr;
     QCheckBox* rzcbRotate = nullptr;
+    QLabel* lbRotate = nullptr;
     QSpinBox* spDeg = nullptr;
     QToolButton* sbBeforeDeg = nullptr;
     QToolButton* sbExp = nullptr;
     QToolButton* sbBeforeShape = nullptr;
     QSpinBox* spExp = nullptr;
     QComboBox* cbRepeatType = nullptr;
+    QLabel* ImageAutoRep = nullptr;
+    // What was last typed into cbRepeatType, shown while no item is chosen.
+    QString TypedRepeatText;
     QSpinBox* spRange = nullptr;
     QMenu* FillPopupMenu = nullptr;
     QFrame* PatternPanel = nullptr;
@@ -242,6 +247,7 @@ private:
     bool patternMode() const { return FillMode == fmPattern || FillMode == fmRotated; }
     void drawPatternPreview();
     void hideSubView();
+    void reshapePattern(const TileRect& shape);
     void releaseSubView();
     void showPatternButtons();
     void removeToolCaptures();
@@ -251,7 +257,8 @@ private:
     void freeLibrary();
     void takeLibraryRect(int32_t width, int32_t height);
     bool libraryPixels();
-    bool prepareMultiMap(std::array<uint8_t, 256>& map);
+    bool multiRoomNow() const;
+    void prepareMultiMap(std::array<uint8_t, 256>& map);
 
     // The rotation by the mouse: press sets the centre, drag turns.
     bool rotating_ = false;

@@ -18,6 +18,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitColor.h"
 #include "viewer/MainForm.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -393,10 +394,11 @@ void TMenu3DForm::installCanvas()
     TMainImageForm* c = canvas_;
     if (!c)
         return;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { canvasDown(b, s, x, y); };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasUp(x, y); };
-    c->OnCanvasDoubleClick = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasDoubleClick(x, y); };
+    TCanvasHookTakers::TakeMouse(*c, this,
+        { [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { canvasDown(b, s, x, y); },
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); },
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasUp(x, y); },
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasDoubleClick(x, y); } });
 }
 
 void TMenu3DForm::removeCanvas()
@@ -404,12 +406,8 @@ void TMenu3DForm::removeCanvas()
     TMainImageForm* c = canvas_;
     if (!c)
         return;
-    c->OnCanvasMouseDown = nullptr;
-    c->OnCanvasMouseMove = nullptr;
-    c->OnCanvasMouseUp = nullptr;
-    c->OnCanvasDoubleClick = nullptr;
-    if (c->iMainImage)
-        c->iMainImage->OnPaintZoom = nullptr;
+    TCanvasHookTakers::GiveBackMouse(*c, this);
+    TCanvasHookTakers::GiveBackPaint(*c, this);
 }
 
 void TMenu3DForm::MainImagePaint() {}
@@ -496,10 +494,10 @@ void TMenu3DForm::InitItem(int page)
         // A new copy window would not match the copies already laid out.
         sbCopyWindow->setEnabled(!d || d->CopyCount == 0);
         if (c && c->iMainImage) {
-            c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) {
+            TCanvasHookTakers::TakePaint(*c, this, [this](VQImage*, HDC dc) {
                 if (dc)
                     PaintOverlay(dc->painter());
-            };
+            });
             c->iMainImage->Invalidate();
         }
         return;
@@ -523,10 +521,10 @@ void TMenu3DForm::InitItem(int page)
         return;
     dragging_ = false;
     if (c && c->iMainImage) {
-        c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) {
+        TCanvasHookTakers::TakePaint(*c, this, [this](VQImage*, HDC dc) {
             if (dc)
                 PaintOverlay(dc->painter());
-        };
+        });
         c->iMainImage->Invalidate();
     }
     FinishGridOperation();
@@ -541,7 +539,7 @@ void TMenu3DForm::CloseItem()
         pnNewGrid->hide();
         restoreCopiedResult();
         if (c && c->iMainImage) {
-            c->iMainImage->OnPaintZoom = nullptr;
+            TCanvasHookTakers::GiveBackPaint(*c, this);
             c->iMainImage->Invalidate();
         }
     } else if (Page == pgFabric && FabricForm) {
@@ -551,7 +549,7 @@ void TMenu3DForm::CloseItem()
         ReleaseCopyButton();
         CopyPanel->hide();
         if (c && c->iMainImage) {
-            c->iMainImage->OnPaintZoom = nullptr;
+            TCanvasHookTakers::GiveBackPaint(*c, this);
             c->iMainImage->Invalidate();
         }
     }
@@ -991,12 +989,12 @@ void TMenu3DForm::InstallOverlay(bool on)
     if (!c || !c->iMainImage)
         return;
     if (on)
-        c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) {
+        TCanvasHookTakers::TakePaint(*c, this, [this](VQImage*, HDC dc) {
             if (dc)
                 PaintOverlay(dc->painter());
-        };
+        });
     else
-        c->iMainImage->OnPaintZoom = nullptr;
+        TCanvasHookTakers::GiveBackPaint(*c, this);
     c->iMainImage->Invalidate();
 }
 

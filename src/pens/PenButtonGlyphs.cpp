@@ -71,6 +71,16 @@ void draw(QPainter& p, TPenGlyph glyph)
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
         break;
+    case TPenGlyph::Kasuri:  // a blurred band between two threads
+        p.setPen(inkPen(1.0, Blue));
+        p.drawLine(QPointF(1, 4), QPointF(15, 4));
+        p.drawLine(QPointF(1, 12), QPointF(15, 12));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Blue);
+        for (const QPointF& at : { QPointF(3, 7), QPointF(6, 9), QPointF(9, 7), QPointF(12, 9), QPointF(5, 6),
+                 QPointF(11, 10) })
+            p.drawEllipse(at, 1.0, 1.0);
+        break;
     case TPenGlyph::Delete:  // a cross
         p.setPen(inkPen(2.0, Red));
         p.drawLine(QPointF(3, 3), QPointF(13, 13));

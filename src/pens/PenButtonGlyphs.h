@@ -4,6 +4,6 @@
 
 #include <QIcon>
 
-enum class TPenGlyph { Normal, AirBrush, Crayon, Water, Scratch, Mask, Block, Delete };
+enum class TPenGlyph { Normal, AirBrush, Crayon, Water, Scratch, Mask, Block, Delete, Kasuri };
 
 QIcon PenButtonGlyph(TPenGlyph glyph);

@@ -620,6 +620,7 @@ void TPenManagerForm::subScratchItemClick()
 {
     PopupPenTag = 0;
     ScratchGlyph = 0;
+    sbScratch->setIcon(PenButtonGlyph(TPenGlyph::Scratch));
     PenKind = pkScratchItem;
     InitType(subScratchItem);
     if (PenDrawTool)
@@ -630,6 +631,7 @@ void TPenManagerForm::subKasuriItemClick()
 {
     PopupPenTag = 1;
     ScratchGlyph = 1;
+    sbScratch->setIcon(PenButtonGlyph(TPenGlyph::Kasuri));
     PenKind = pkKasuri;
     InitType(subKasuriItem);
     if (PenDrawTool)
@@ -829,6 +831,10 @@ bool TPenManagerForm::eventFilter(QObject* watched, QEvent* event)
         const int i = ColorEntryAt(int(static_cast<QMouseEvent*>(event)->position().x()));
         Image2->setToolTip(QStringLiteral("%1%").arg(AirColors.Entries[size_t(i)].Share));
     }
+    if (event->type() == QEvent::FocusOut && (watched == trbColor || watched == trbEffect))
+        (watched == trbColor ? rzpnColor : rzpnEffect)->hide();
+    if (event->type() == QEvent::MouseButtonPress && watched == WaterPanel)
+        WaterPanelClick();
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (watched == PenWidthPanel) {

@@ -92,6 +92,9 @@ void TPenManagerForm::buildWaterAndMaskPanels()
     connect(trbEffect, &QSlider::valueChanged, this, [this] { trbEffectChange(); });
     connect(trbColor, &QSlider::sliderReleased, this, [this] { rzpnColor->hide(); });
     connect(trbEffect, &QSlider::sliderReleased, this, [this] { rzpnEffect->hide(); });
+    // A click on the panel and the track bar losing the focus close a drop-down.
+    for (QWidget* watched : std::initializer_list<QWidget*> { w, trbColor, trbEffect })
+        watched->installEventFilter(this);
     connect(spEditDensity, &QSpinBox::valueChanged, this, [this] { spEditDensityChange(); });
     connect(rzmtbColor, &QToolButton::clicked, this, [this] { rzmtbColorClick(); });
     connect(rzmtbEffect, &QToolButton::clicked, this, [this] { rzmtbEffectClick(); });
@@ -204,6 +207,8 @@ void TPenManagerForm::rzmtbColorClick()
     rzpnColor->move(rznumedColor->x(), rznumedColor->y() + rznumedColor->height());
     rzpnColor->setVisible(!rzpnColor->isVisible());
     rzpnColor->raise();
+    if (rzpnColor->isVisible())
+        trbColor->setFocus(Qt::PopupFocusReason);
 }
 
 void TPenManagerForm::rzmtbEffectClick()
@@ -213,6 +218,8 @@ void TPenManagerForm::rzmtbEffectClick()
         rznumedEffect->y() + rznumedEffect->height());
     rzpnEffect->setVisible(!rzpnEffect->isVisible());
     rzpnEffect->raise();
+    if (rzpnEffect->isVisible())
+        trbEffect->setFocus(Qt::PopupFocusReason);
 }
 
 void TPenManagerForm::WaterPanelClick()

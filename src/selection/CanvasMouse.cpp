@@ -1,5 +1,7 @@
 #include "selection/CanvasMouse.h"
 
+#include "viewer/CanvasHookTakers.h"
+
 void TCanvasMouse::Bind(TMainImageForm* canvas, TCanvasMouseEvent down, TCanvasMouseEvent move, TCanvasMouseEvent up,
     std::function<void()> gone)
 {
@@ -7,9 +9,7 @@ void TCanvasMouse::Bind(TMainImageForm* canvas, TCanvasMouseEvent down, TCanvasM
     canvas_ = canvas;
     if (!canvas)
         return;
-    canvas->OnCanvasMouseDown = std::move(down);
-    canvas->OnCanvasMouseMove = std::move(move);
-    canvas->OnCanvasMouseUp = std::move(up);
+    TCanvasHookTakers::TakeMouse(*canvas, this, { std::move(down), std::move(move), std::move(up), {} });
     gone_ = QObject::connect(canvas, &QObject::destroyed, [this, gone = std::move(gone)] {
         canvas_ = nullptr;
         if (gone)
@@ -21,9 +21,7 @@ void TCanvasMouse::Release()
 {
     if (!canvas_)
         return;
-    canvas_->OnCanvasMouseDown = nullptr;
-    canvas_->OnCanvasMouseMove = nullptr;
-    canvas_->OnCanvasMouseUp = nullptr;
+    TCanvasHookTakers::GiveBackMouse(*canvas_, this);
     QObject::disconnect(gone_);
     canvas_ = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "selection/WorkAreaCommands.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainForm.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -116,7 +117,7 @@ void TWorkAreaMenu::EnterMode(int mode)
     switch (mode) {
     case smShape:
         if (view)
-            view->OnPaintZoom = [this](VQImage* sender, HDC dc) { PaintShapeOverlay(sender, dc); };
+            TCanvasHookTakers::TakePaint(*MainImageForm, this, [this](VQImage* sender, HDC dc) { PaintShapeOverlay(sender, dc); });
         if (w) {
             const int tag = w->popupShape->property("Tag").toInt();
             if (tag == w->miShapeRectangle->property("Tag").toInt())
@@ -133,7 +134,7 @@ void TWorkAreaMenu::EnterMode(int mode)
         break;
     case smIrregular:
         if (view)
-            view->OnPaintZoom = [this](VQImage* sender, HDC dc) { PaintPolygonOverlay(sender, dc); };
+            TCanvasHookTakers::TakePaint(*MainImageForm, this, [this](VQImage* sender, HDC dc) { PaintPolygonOverlay(sender, dc); });
         if (w) {
             w->pnIrregular->move(0, w->Panel->height());
             w->SetClientHeight(w->pnIrregular->y() + w->pnIrregular->height());
@@ -196,7 +197,7 @@ void TWorkAreaMenu::LeaveMode()
     switch (SelectionMode) {
     case smShape:
         if (view)
-            view->OnPaintZoom = nullptr;
+            TCanvasHookTakers::GiveBackPaint(*MainImageForm, this);
         if (MainImageForm && MainImageForm->TempLabel)
             MainImageForm->TempLabel->hide();
         if (StrokeState > 0)
@@ -204,7 +205,7 @@ void TWorkAreaMenu::LeaveMode()
         break;
     case smIrregular:
         if (view)
-            view->OnPaintZoom = nullptr;
+            TCanvasHookTakers::GiveBackPaint(*MainImageForm, this);
         if (StrokeState > 0) {
             ClearPoints();
             StrokeState = 0;

@@ -16,6 +16,7 @@
 #include "selection/MirrorView.h"
 #include "selection/WindowForm.h"
 #include "selection/WorkAreaCommands.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -42,23 +43,17 @@ VQLayerImage* viewOf(TMainImageForm* canvas)
 void TWorkAreaMenu::BindCanvas(TMainImageForm* canvas)
 {
     if (canvas_) {
-        canvas_->OnCanvasMouseDown = nullptr;
-        canvas_->OnCanvasMouseMove = nullptr;
-        canvas_->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*canvas_, this);
         QObject::disconnect(canvasGone_);
     }
     canvas_ = canvas;
     if (!canvas)
         return;
-    canvas->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseDown(button, x, y);
-    };
-    canvas->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseMove(x, y);
-    };
-    canvas->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseUp(button, x, y);
-    };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseUp(button, x, y); };
+    TCanvasHookTakers::TakeMouse(*canvas, this, std::move(mouse));
     canvasGone_ = QObject::connect(canvas, &QObject::destroyed, [this] { canvas_ = nullptr; });
 }
 

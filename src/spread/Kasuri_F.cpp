@@ -2,6 +2,8 @@
 // its preview, the canvas points and Apply.
 #include "spread/Kasuri_F.h"
 
+#include "viewer/CanvasHookTakers.h"
+
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
@@ -289,12 +291,14 @@ void TKasuriForm::installCanvasHooks()
     if (!c || !c->iMainImage || hooked_)
         return;
     hooked_ = true;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseDown(button, x, y);
-    };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { CanvasMouseUp(button); };
-    c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) { PaintShape(dc->painter()); };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { CanvasMouseUp(button); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
+    TCanvasHookTakers::TakePaint(*c, this, [this](VQImage*, HDC dc) { PaintShape(dc->painter()); });
+    savedCursor_ = c->iMainImage->cursor();
+    c->iMainImage->setCursor(Qt::ArrowCursor);
     connect(c, &QObject::destroyed, this, [this] {
         Canvas = nullptr;
         hooked_ = false;
@@ -307,14 +311,11 @@ void TKasuriForm::removeCanvasHooks()
     if (!c || !hooked_)
         return;
     hooked_ = false;
-    c->OnCanvasMouseDown = nullptr;
-    c->OnCanvasMouseMove = nullptr;
-    c->OnCanvasMouseUp = nullptr;
+    TCanvasHookTakers::GiveBackMouse(*c, this);
+    TCanvasHookTakers::GiveBackPaint(*c, this);
+    if (c->iMainImage)
+        c->iMainImage->setCursor(savedCursor_);
     disconnect(c, nullptr, this, nullptr);
-    if (c->iMainImage) {
-        c->iMainImage->OnPaintZoom = nullptr;
-        c->iMainImage->Invalidate();
-    }
 }
 
 void TKasuriForm::repaintCanvas()
@@ -327,9 +328,18 @@ void TKasuriForm::EnableToolButtons(bool on)
 {
     if (!MainMenuForm)
         return;
-    for (TToolTag tag : {TToolTag::sbDraw, TToolTag::sbPatternRepeat, TToolTag::sbText})
-        if (QToolButton* b = MainMenuForm->Button(tag))
-            b->setEnabled(on);
+    const std::vector<TToolTag> locked { TToolTag::sbDraw, TToolTag::sbPatternRepeat, TToolTag::sbText };
+    MainMenuForm->HeldOffButtons = on ? std::vector<TToolTag> {} : locked;
+    if (!on) {
+        for (TToolTag tag : locked)
+            MainMenuForm->Button(tag)->setEnabled(false);
+        return;
+    }
+    // Draw and Text are open to every design; Pattern Repeat follows the
+    // palette's own rules for the design.
+    MainMenuForm->Button(TToolTag::sbDraw)->setEnabled(true);
+    MainMenuForm->Button(TToolTag::sbText)->setEnabled(true);
+    MainMenuForm->UpdateToolButtons();
 }
 
 // ---- engine ------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "pens/PenHosts.h"
 #include "spread/Kasuri.h"
 
+#include <QCursor>
 #include <QImage>
 #include <array>
 #include <memory>
@@ -146,6 +147,7 @@ private:
     int lastBranchValue_ = 1;
     int dragPoint_ = -1;
     bool hooked_ = false;
+    QCursor savedCursor_;  // the canvas's before the window set the default one
 };
 
 extern TKasuriForm* KasuriPenForm;

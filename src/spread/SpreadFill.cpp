@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/RandomSource.h"
 #include "spread/SpreadFillPaint.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -308,8 +309,17 @@ void TSpreadFillForm::InitForm()
         ZKey = false;
         setClientHeight(GradeHeight);
     }
-    sbAutoRep->setEnabled(c && c->IsRepeat);
+    updateAutoRep();
     installCanvasInput();
+}
+
+// Carrying a fill over the repeat is offered to the single modes, on the
+// layer that repeats.
+void TSpreadFillForm::updateAutoRep()
+{
+    const TMainImageForm* c = canvas();
+    const bool single = DrawType == dtSingleLinear || DrawType == dtSingleCirculate;
+    sbAutoRep->setEnabled(single && c && c->IsRepeat && c->CurrentLayerNo == c->RepeatLayerNo);
 }
 
 void TSpreadFillForm::CloseTool()
@@ -518,6 +528,7 @@ void TSpreadFillForm::rzmtbtLinearClick()
     Single = false;
     SetDrawType(dtLinear);
     setClientHeight(GradeHeight);
+    updateAutoRep();
 }
 
 void TSpreadFillForm::rzmtbtCirculateClick()
@@ -529,6 +540,7 @@ void TSpreadFillForm::rzmtbtCirculateClick()
     Single = false;
     SetDrawType(dtCirculate);
     setClientHeight(GradeHeight);
+    updateAutoRep();
 }
 
 void TSpreadFillForm::rzmtbtSingleLinearClick()
@@ -540,6 +552,7 @@ void TSpreadFillForm::rzmtbtSingleLinearClick()
     fillSingleView();
     ImageView->setToolTip(Strings.GetString(TxtLinear));
     rzpnFull->setEnabled(true);
+    updateAutoRep();
     setClientHeight(SingleHeight);
 }
 
@@ -552,6 +565,7 @@ void TSpreadFillForm::rzmtbtSingleCirculateClick()
     fillSingleView();
     ImageView->setToolTip(Strings.GetString(TxtCirculate));
     rzpnFull->setEnabled(true);
+    updateAutoRep();
     setClientHeight(SingleHeight);
 }
 
@@ -768,22 +782,18 @@ void TSpreadFillForm::installCanvasInput()
     if (!c)
         return;
     inputCanvas_ = c;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseDown(button, x, y);
-    };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        CanvasMouseUp(button, x, y);
-    };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseUp(button, x, y); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
     connect(c, &QObject::destroyed, this, [this] { inputCanvas_ = nullptr; });
 }
 
 void TSpreadFillForm::removeCanvasInput()
 {
     if (inputCanvas_) {
-        inputCanvas_->OnCanvasMouseDown = nullptr;
-        inputCanvas_->OnCanvasMouseMove = nullptr;
-        inputCanvas_->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*inputCanvas_, this);
         disconnect(inputCanvas_, nullptr, this, nullptr);
     }
     inputCanvas_ = nullptr;

@@ -145,6 +145,7 @@ private:
     TMainImageForm* canvas() const;
     int useColor() const;
     void installCanvasInput();
+    void updateAutoRep();
     void removeCanvasInput();
     void showTracker(int32_t x, int32_t y);
     void paintFill(int32_t x0, int32_t y0, int32_t x1, int32_t y1);

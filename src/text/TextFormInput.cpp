@@ -4,6 +4,7 @@
 // by a drag that adds a point every 4 pixels.
 #include "text/Text_F.h"
 
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -31,18 +32,19 @@ void TTextForm::installCanvasInput()
     if (!c)
         return;
     inputCanvas_ = c;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseUp(button, x, y); };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { CanvasMouseMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseUp(button, x, y); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
     connect(c, &QObject::destroyed, this, [this] { inputCanvas_ = nullptr; });
 }
 
 void TTextForm::removeCanvasInput()
 {
     if (inputCanvas_) {
-        inputCanvas_->OnCanvasMouseDown = nullptr;
-        inputCanvas_->OnCanvasMouseMove = nullptr;
-        inputCanvas_->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*inputCanvas_, this);
+        TCanvasHookTakers::GiveBackPaint(*inputCanvas_, this);
         disconnect(inputCanvas_, nullptr, this, nullptr);
     }
     inputCanvas_ = nullptr;

@@ -7,12 +7,14 @@
 #include "foundation/ErrorLog.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -48,8 +50,9 @@ void TTextForm::PlaceTunnelPoints(double a)
     ::PlaceTunnelPoints(a, TunnelCount, Tunnel.P1, Tunnel.P2, Tunnel.P3, Tunnel.P4, Tunnel.Lower, Tunnel.Upper);
 }
 
-// The guides as inverted lines: each from its first control point along the
-// spline to its last, and a square on every control point.
+// The guides over the canvas while they can be edited: each from its first
+// control point along the spline to its last, the lower one red, the upper
+// one blue, every control point a small filled square of its guide's colour.
 void TTextForm::PaintTunnelGuides()
 {
     TMainImageForm* c = canvas();
@@ -57,31 +60,43 @@ void TTextForm::PaintTunnelGuides()
         return;
     c->ClearTrackers(false);
     if (Shape != shTunnel || TunnelState != 2) {
+        TCanvasHookTakers::GiveBackPaint(*c, this);
         if (c->iMainImage)
             c->iMainImage->update();
         return;
     }
+    TCanvasHookTakers::TakePaint(*c, this, [this](VQImage*, HDC dc) {
+        if (dc)
+            paintGuides(dc->painter());
+    });
+}
+
+void TTextForm::paintGuides(QPainter& painter)
+{
+    TMainImageForm* c = canvas();
+    if (!c || !c->iMainImage || Shape != shTunnel || TunnelState != 2)
+        return;
+    const VQLayerImage& view = *c->iMainImage;
+    const auto onView = [&view](const QPoint& p) { return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y())); };
     const int n = Tunnel.Count;
-    std::vector<std::pair<QPoint, QPoint>> segments;
-    for (const TGuideRow* guide : {&Tunnel.Lower, &Tunnel.Upper}) {
-        QPoint at = (*guide)[0];
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& [guide, colour] : {std::pair {&Tunnel.Lower, QColor(Qt::red)}, std::pair {&Tunnel.Upper, QColor(Qt::blue)}}) {
+        QPolygon line;
+        line << onView((*guide)[0]);
         for (int j = 0; j <= n - 3; ++j)
-            for (int step = 0; step < 20; ++step) {
-                const QPoint next = GuideSplinePoint(*guide, j, step * 0.05);
-                segments.push_back({at, next});
-                at = next;
-            }
-        segments.push_back({at, (*guide)[size_t(n - 1)]});
+            for (int step = 1; step <= 20; ++step)
+                line << onView(GuideSplinePoint(*guide, j, step * 0.05));
+        line << onView((*guide)[size_t(n - 1)]);
+        painter.setPen(colour);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(line);
         for (int i = 0; i < n; ++i) {
-            const QPoint p = (*guide)[size_t(i)];
-            const QPoint a(p.x() - 4, p.y() - 4), b(p.x() + 4, p.y() - 4), d(p.x() + 4, p.y() + 4), e(p.x() - 4, p.y() + 4);
-            segments.insert(segments.end(), {{a, b}, {b, d}, {d, e}, {e, a}});
+            const QPoint p = onView((*guide)[size_t(i)]);
+            painter.fillRect(QRect(p.x() - 3, p.y() - 3, 7, 7), colour);
         }
     }
-    for (const auto& [from, to] : segments)
-        c->SetLineTracker(from.x(), from.y(), to.x(), to.y(), int32_t(segments.size()));
-    if (c->iMainImage)
-        c->iMainImage->update();
+    painter.restore();
 }
 
 void TTextForm::seTCntChange()

@@ -32,6 +32,7 @@ class QFontComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -84,6 +85,7 @@ public:
     void PlaceTunnelPoints(double a);
     void Tunnel_TextOut();
     void PaintTunnelGuides();
+    void paintGuides(QPainter& painter);
     int Dpi() const;
 
     // ---- the canvas ----

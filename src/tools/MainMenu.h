@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -137,6 +138,9 @@ public:
     static QString ToolMovieFile(int tag);
 
     // ---- button states (MainMenuButtons.cpp) ----
+    // Buttons a window keeps off while it is open: every refresh of the
+    // states leaves them off.
+    std::vector<TToolTag> HeldOffButtons;
     void UpdateToolButtons();
     void UpdateToolButtonsForLayer();
     void EnableBaseToolButtons();

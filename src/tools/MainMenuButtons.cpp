@@ -51,6 +51,8 @@ void TMainMenuForm::writeStates(const TToolButtonStates& s)
     setMainItemEnabled(MotiveItem, s.Motive1);
     if (PenWindowControls)
         PenWindowControls->SetKindButtonsEnabled(s.PenKindButtons);
+    for (TToolTag tag : HeldOffButtons)
+        Button(tag)->setEnabled(false);
     disableMissingCommands();
     UpdateShortcutStates();
 }

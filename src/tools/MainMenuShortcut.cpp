@@ -230,6 +230,8 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
         ToolOpenedFlags.fill(0);
         if (WorkAreaCommands.Off)
             WorkAreaCommands.Off();
+        if (TToolForm* fill = ToolFormOf(tiFill))
+            fill->Command(TToolCommand::WorkAreaReleased);
         UpdateToolButtons();
         return true;
     }

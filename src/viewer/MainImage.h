@@ -44,6 +44,7 @@ class QScrollBar;
 class QTimer;
 class QToolButton;
 class TCaptureData;
+class TCanvasHookTakers;
 class TChoiceColor;
 class TData3D;
 class TN3D;
@@ -443,6 +444,9 @@ public:
     TCanvasMouseEvent OnCanvasMouseUp;
     // A double click (its second press); without it the press is dropped.
     TCanvasMouseEvent OnCanvasDoubleClick;
+    // Who holds these closures and the view's paint hook, in the order they
+    // were taken (viewer/CanvasHookTakers.h).
+    std::shared_ptr<TCanvasHookTakers> HookTakers;
     // The id of a tool that recolours under pen strokes, 0 none: while that
     // tool is the active one the canvas strokes with the current pen into
     // the span writer the tool installed (OnPenSpan), one history step a

@@ -14,9 +14,11 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/FullView.h"
 #include "views/VQLayerImage.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -118,8 +120,9 @@ TEST_F(DrawEndToEndTest, ClosedShapeByMouseIsFilledUndoneAndRedone)
     EXPECT_EQ(pixels(image), drawn);
 }
 
-// A line begun on the canvas shows its rubber band; closing the tool from
-// its palette button mid-line takes the band off the canvas.
+// A line begun on the canvas shows its rubber band; First point, which
+// closes the line, and closing the tool from its palette button mid-line
+// each take the band off the canvas.
 TEST_F(DrawEndToEndTest, ClosingTheToolMidLineTakesItsRubberBandAway)
 {
     TMainForm* frame = StartFrame(QString());
@@ -142,9 +145,52 @@ TEST_F(DrawEndToEndTest, ClosingTheToolMidLineTakesItsRubberBandAway)
     QTest::mouseMove(&view, at(120, 80));
     ASSERT_GT(canvas.GetTrackerCount(), 0) << "the open line follows the mouse";
 
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(120, 80));
+    QTest::mouseMove(&view, at(60, 110));
+    ASSERT_GT(canvas.GetTrackerCount(), 0);
+    ASSERT_TRUE(DrawForm->rzbtFirst->isEnabled());
+    QTest::mouseClick(DrawForm->rzbtFirst, Qt::LeftButton);
+    EXPECT_EQ(canvas.GetTrackerCount(), 0) << "First point closed the line";
+    QTest::mouseMove(&view, at(70, 120));
+    EXPECT_EQ(canvas.GetTrackerCount(), 0);
+
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(30, 30));
+    QTest::mouseMove(&view, at(90, 60));
+    ASSERT_GT(canvas.GetTrackerCount(), 0);
     sbDraw->click();
     ASSERT_NE(MainMenuForm->ActiveToolId, tiDraw);
     EXPECT_EQ(canvas.GetTrackerCount(), 0);
+}
+
+// Last Center draws the overview's view frame again.
+TEST_F(DrawEndToEndTest, LastCenterDrawsTheOverviewFrameAgain)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    TMainImageForm& canvas = *MainImageForm;
+    VQLayerImage& view = *canvas.iMainImage;
+    MainMenuForm->Button(TToolTag::sbDraw)->click();
+    ASSERT_NE(DrawForm, nullptr);
+    TDrawForm& draw = *DrawForm;
+    QTest::keyClick(&draw, Qt::Key_6);  // the circle
+    ASSERT_EQ(draw.State.Settings.Function, dfCircle);
+    const auto at = [&](int x, int y) { return QPoint(view.BitmapToCanvasX(x), view.BitmapToCanvasY(y)); };
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(60, 60));
+    QTest::mouseMove(&view, at(70, 60));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(80, 60));
+    ASSERT_TRUE(draw.rzbtnLastCenter->isEnabled());
+
+    ASSERT_TRUE(FullViewForm && FullViewForm->isVisible());
+    FullViewForm->DrawViewRect();
+    const TileRect shown = FullViewForm->ViewRect;
+    // The frame as a repaint of the picture leaves it when it lost it.
+    FullViewForm->ViewRectShown = false;
+    FullViewForm->ViewRect = TileRect {};
+    QTest::mouseClick(draw.rzbtnLastCenter, Qt::LeftButton);
+    EXPECT_TRUE(FullViewForm->ViewRectShown);
+    EXPECT_EQ(FullViewForm->ViewRect, shown);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "palette/PaletteForm.h"
 #include "fill/Fill_F.h"
 #include "platform/IniFile.h"
+#include "viewer/CaptureData.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -266,7 +268,23 @@ TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
     QTest::mouseClick(turn.rzcbRotate, Qt::LeftButton);
     ASSERT_EQ(turn.FillMode, TFillForm::fmRotated);
     const int32_t width = turn.Pattern.Width, height = turn.Pattern.Height;
-    dragCanvas(window, lower, lower - QPoint(20, 0));
+    // While turning, the rubber band: the box and an arrow from the centre
+    // to the pointer, its head at the pointer.
+    QTest::mousePress(window.iMainImage, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, lower));
+    QTest::mouseMove(window.iMainImage, canvasPoint(window, lower - QPoint(10, 0)));
+    QTest::mouseMove(window.iMainImage, canvasPoint(window, lower - QPoint(20, 0)));
+    ASSERT_EQ(window.GetTrackerCount(), 8) << "box, arrow head and tail";
+    const QPoint tip = lower - QPoint(20, 0);
+    int atTip = 0;
+    bool tail = false;
+    for (const LineListData& s : window.TrackerPoints) {
+        atTip += (QPoint(s.x1, s.y1) == tip) + (QPoint(s.x2, s.y2) == tip);
+        tail = tail || QPoint(s.x1, s.y1) == lower;
+    }
+    EXPECT_EQ(atTip, 2) << "two sides of the head meet at the pointer";
+    EXPECT_TRUE(tail) << "the tail starts at the centre";
+    QTest::mouseRelease(window.iMainImage, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, tip));
+    QApplication::processEvents();
     EXPECT_EQ(turn.spDeg->value(), 90);
     EXPECT_EQ(turn.Pattern.Width, height);
     EXPECT_EQ(turn.Pattern.Height, width);
@@ -277,6 +295,185 @@ TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
     QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(imagePixels(image) == drawn);
 
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Release (Ctrl+D) takes the work area away under an open pattern fill: the
+// pattern modes go off, Single is pressed, the pattern no longer follows the
+// pointer and the next click fills with the single colour.
+TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    pickColour(30);
+    lumora::test::penStroke(window, {{12, 12}, {14, 12}});
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    dragCanvas(window, {8, 8}, {17, 15});
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
+
+    pickColour(12);
+    openFill();
+    TFillForm& fill = *FillForm;
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    ASSERT_EQ(fill.FillMode, TFillForm::fmPattern);
+    QTest::mouseClick(fill.PatternImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseMove(window.iMainImage, canvasPoint(window, {45, 65}));
+    QTest::mouseMove(window.iMainImage, canvasPoint(window, {40, 60}));
+    ASSERT_TRUE(window.iMainImage->SubVisible);
+
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_D, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(window.WorkArea->Mask);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFill);
+    EXPECT_EQ(fill.FillMode, TFillForm::fmSingle);
+    EXPECT_FALSE(fill.rzbitbtnSinglePattern->isEnabled());
+    EXPECT_FALSE(fill.rzbitbtnSinglePattern->isChecked());
+    EXPECT_TRUE(fill.rzbitbtnSingleSingle->isChecked());
+    EXPECT_FALSE(window.iMainImage->SubVisible) << "the pattern no longer follows the pointer";
+    QTest::mouseMove(window.iMainImage, canvasPoint(window, {50, 60}));
+    EXPECT_FALSE(window.iMainImage->SubVisible);
+
+    clickCanvas(window, {40, 60});
+    const std::vector<uint8_t> filled = imagePixels(image);
+    EXPECT_EQ(at(filled, image, 40, 60), 12);
+    EXPECT_EQ(at(filled, image, image.Width - 2, image.Height - 2), 12) << "a single colour, not the pattern";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The pictures and the label beside the options, and a repeat type typed
+// into its box: the typed text stays shown and the repeat type is kept.
+TEST_F(FillEndToEndTest, OptionPicturesLabelsAndATypedRepeatType)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    openFill();
+    TFillForm& fill = *FillForm;
+    for (const char* name : {"ImageAir", "ImageAutoRep"}) {
+        auto* picture = fill.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_FALSE(picture->pixmap().isNull()) << name;
+        EXPECT_FALSE(picture->toolTip().isEmpty()) << name;
+    }
+    EXPECT_EQ(fill.findChild<QLabel*>("ImageAir")->toolTip(), fill.rzcbAir->toolTip());
+    auto* rotate = fill.findChild<QLabel*>("lbRotate");
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_EQ(rotate->text(), QStringLiteral("Rotate"));
+
+    QLineEdit* typed = fill.cbRepeatType->lineEdit();
+    ASSERT_NE(typed, nullptr) << "the repeat-type box takes typing";
+    typed->selectAll();
+    QTest::keyClicks(typed, "3/4");
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(fill.cbRepeatType->currentText(), QStringLiteral("3/4"));
+    EXPECT_EQ(fill.cbRepeatType->count(), 3) << "a typed text is no new item";
+    EXPECT_EQ(fill.RepeatType, 0);
+    lumora::test::pickItem(fill.cbRepeatType, 2);
+    EXPECT_EQ(fill.RepeatType, 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// On a full-colour design the pattern list is read again each time it is
+// opened: a capture made meanwhile is listed; with none left the tool goes
+// back to a single colour, without a message, and so does Pattern then.
+TEST_F(FillEndToEndTest, OpeningThePatternListReadsTheCapturesAgain)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 24);
+    TMainImageForm& window = *MainImageForm;
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    dragCanvas(window, {8, 8}, {17, 15});
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
+    openFill();
+    TFillForm& fill = *FillForm;
+    ASSERT_EQ(CaptureList.size(), 1u) << "the tool's own Window piece";
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    ASSERT_EQ(fill.FillMode, TFillForm::fmPattern);
+    ASSERT_EQ(fill.cbPattern->count(), 1);
+
+    // A capture made while the tool is open.
+    CaptureList.push_back(TMainImageForm::CaptureBitmap(*window.iMainImage->CurrentBitmap));
+    QTest::mouseClick(fill.cbPattern, Qt::LeftButton);
+    EXPECT_EQ(fill.cbPattern->count(), 2) << "the list as it is now";
+    QApplication::processEvents();
+    fill.cbPattern->hidePopup();
+    QApplication::processEvents();
+    ASSERT_EQ(FillForm, &fill);
+    EXPECT_EQ(fill.FillMode, TFillForm::fmPattern);
+
+    // Every capture gone: the list falls back to a single colour.
+    CaptureList.clear();
+    QTest::mouseClick(fill.cbPattern, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(fill.FillMode, TFillForm::fmSingle);
+    EXPECT_TRUE(fill.rzbitbtnSingleSingle->isChecked());
+    EXPECT_FALSE(fill.rzbitbtnSinglePattern->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Enter in the per-cent edit and Before Shape turn a turned pattern back to
+// no turn, with or without Expansion, and give the keys back to the canvas.
+TEST_F(FillEndToEndTest, EnterInTheExpansionEditAndBeforeShapeUndoTheTurn)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    TMainImageForm& window = *MainImageForm;
+    pickColour(30);
+    lumora::test::penStroke(window, {{12, 12}, {14, 12}});
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    dragCanvas(window, {8, 8}, {21, 15});
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    openFill();
+    TFillForm& fill = *FillForm;
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    QTest::mouseClick(fill.rzcbRotate, Qt::LeftButton);
+    ASSERT_EQ(fill.FillMode, TFillForm::fmRotated);
+    const int32_t width = fill.Pattern.Width, height = fill.Pattern.Height;
+    ASSERT_NE(width, height);
+
+    for (bool expansion : {false, true}) {
+        SCOPED_TRACE(expansion ? "with Expansion" : "without Expansion");
+        if (fill.sbExp->isChecked() != expansion)
+            QTest::mouseClick(fill.sbExp, Qt::LeftButton);
+        lumora::test::typeInto(fill.spDeg, "90");
+        ASSERT_EQ(fill.Pattern.Width, height) << "turned a quarter";
+        fill.spExp->setFocus();
+        QTest::keyClick(fill.spExp, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(fill.spDeg->value(), 0);
+        EXPECT_EQ(fill.Pattern.Width, width) << "no turn";
+        EXPECT_EQ(fill.Pattern.Height, height);
+        EXPECT_TRUE(window.isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &window)
+            << "the canvas has the keys";
+    }
+    // Expansion pressed again offers Before Shape.
+    QTest::mouseClick(fill.sbExp, Qt::LeftButton);
+    QTest::mouseClick(fill.sbExp, Qt::LeftButton);
+    ASSERT_TRUE(fill.sbExp->isChecked());
+    lumora::test::typeInto(fill.spDeg, "90");
+    ASSERT_EQ(fill.Pattern.Width, height);
+    ASSERT_TRUE(fill.sbBeforeShape->isEnabled());
+    QTest::mouseClick(fill.sbBeforeShape, Qt::LeftButton);
+    EXPECT_EQ(fill.spDeg->value(), 0);
+    EXPECT_EQ(fill.Pattern.Width, width);
+    EXPECT_FALSE(fill.sbBeforeShape->isEnabled());
+    EXPECT_TRUE(fill.sbBeforeDeg->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

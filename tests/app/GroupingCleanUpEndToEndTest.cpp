@@ -4,6 +4,7 @@
 // Shift+S / Shift+L through the file dialogs, and the blur dialog.
 #include "GroupingWorkspaceFrame.h"
 
+#include "effects/SelectionTrackBar.h"
 #include "effects/blurControl_F.h"
 #include "files/AtomicFile.h"
 #include "grouping/FilterArea.h"
@@ -396,4 +397,38 @@ TEST_F(GroupingCleanUpEndToEndTest, BlurAcceptedIsOneUndoStepAndCancelledChanges
     click(w.UndoBtn);
     EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
     EXPECT_EQ(imagePixels(*w.halftoneSourceBitmap), halftone);
+}
+
+// The blur dialog's track bar marks the position it starts at, 5.
+TEST_F(GroupingCleanUpEndToEndTest, TheBlurTrackBarMarksItsStartingPosition)
+{
+    TNewGroupingForm& w = openGrouped();
+    bool looked = false;
+    MainForm->ExecModal = [&looked](QDialog& dialog) {
+        auto* blur = dynamic_cast<TblurControlForm*>(&dialog);
+        if (!blur)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, blur, [blur, &looked] {
+            auto* bar = dynamic_cast<TSelectionTrackBar*>(blur->controlTrackBar);
+            EXPECT_NE(bar, nullptr);
+            if (bar) {
+                looked = true;
+                EXPECT_EQ(bar->SelectionMark(), 5);
+                const QImage shown = bar->grab().toImage();
+                int marked = 0, elsewhere = 0;
+                for (int x = 0; x < shown.width(); ++x)
+                    (std::abs(x - bar->MarkX()) <= 3 ? marked : elsewhere)
+                        += shown.pixelColor(x, 1) == TSelectionTrackBar::MarkColour() ? 1 : 0;
+                EXPECT_GT(marked, 0) << "the mark under position 5";
+                EXPECT_EQ(elsewhere, 0);
+                QTest::keyClick(bar, Qt::Key_Right);
+                EXPECT_EQ(bar->SelectionMark(), 5) << "the mark stays where the bar started";
+            }
+            QTest::mouseClick(blur->cancleBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    click(w.blurButton);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(looked);
 }

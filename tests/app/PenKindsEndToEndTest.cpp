@@ -396,4 +396,31 @@ TEST_P(MaskPenTest, CtrlZOfTheOnlyMaskStrokeIsToldInTheStatusBar)
 
 INSTANTIATE_TEST_SUITE_P(Depths, MaskPenTest, ::testing::Values(8, 24));
 
+// The water panel's drop-downs close on a click on the panel, and when their
+// track bar loses the focus.
+TEST_F(PenKindsEndToEndTest, TheWaterDropDownsCloseOnAPanelClickAndWhenLeft)
+{
+    start(24);
+    if (HasFatalFailure())
+        return;
+    press(pen->sbWater);
+    ASSERT_EQ(pen->PenKind, TPenManagerForm::pkWater);
+    ASSERT_TRUE(pen->WaterPanel->isVisible());
+
+    press(pen->rzmtbColor);
+    ASSERT_TRUE(pen->rzpnColor->isVisible());
+    QTest::mouseClick(pen->WaterPanel, Qt::LeftButton, Qt::NoModifier, QPoint(pen->WaterPanel->width() - 3, pen->WaterPanel->height() - 3));
+    EXPECT_FALSE(pen->rzpnColor->isVisible()) << "a click on the panel";
+
+    press(pen->rzmtbEffect);
+    ASSERT_TRUE(pen->rzpnEffect->isVisible());
+    pen->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(pen->trbEffect->hasFocus());
+    QTest::keyClick(pen->trbEffect, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(pen->trbEffect->hasFocus());
+    EXPECT_FALSE(pen->rzpnEffect->isVisible()) << "the track bar lost the focus";
+}
+
 } // namespace

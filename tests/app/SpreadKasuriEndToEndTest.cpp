@@ -11,6 +11,7 @@
 #include "colour_controls/DIB256Palette.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "spread/Kasuri_F.h"
@@ -72,6 +73,23 @@ protected:
         const std::vector<uint8_t> all = imagePixels(image);
         const uint8_t* p = all.data() + (size_t(y) * size_t(image.Width) + size_t(x)) * 3;
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    // The kasuri pen from the pen window's scratch menu.
+    void openKasuri()
+    {
+        ASSERT_NE(PenManagerForm, nullptr);
+        TPenManagerForm& pen = *PenManagerForm;
+        if (!pen.Expanded)
+            QTest::mouseClick(pen.sbBtnUp, Qt::LeftButton);
+        QTimer::singleShot(50, [&pen] {
+            QMenu* menu = pen.PopupPen;
+            if (menu && menu->isVisible())
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(pen.subKasuriItem).center());
+        });
+        QTest::mouseClick(pen.sbScratch, Qt::LeftButton, Qt::NoModifier, QPoint(pen.sbScratch->width() - 4, pen.sbScratch->height() / 2));
+        QApplication::processEvents();
+        ASSERT_EQ(pen.PenKind, TPenManagerForm::pkKasuri);
+        ASSERT_NE(KasuriPenForm, nullptr);
     }
     void undoByKey()
     {
@@ -159,17 +177,8 @@ TEST_F(SpreadKasuriEndToEndTest, KasuriPointsClickedOnTheCanvasAndApplied)
     pick(9);
     ASSERT_NE(PenManagerForm, nullptr);
     TPenManagerForm& pen = *PenManagerForm;
-    if (!pen.Expanded)
-        QTest::mouseClick(pen.sbBtnUp, Qt::LeftButton);
     // The scratch button's menu holds the kasuri item.
-    QTimer::singleShot(50, [&pen] {
-        QMenu* menu = pen.PopupPen;
-        if (menu && menu->isVisible())
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(pen.subKasuriItem).center());
-    });
-    QTest::mouseClick(pen.sbScratch, Qt::LeftButton, Qt::NoModifier, QPoint(pen.sbScratch->width() - 4, pen.sbScratch->height() / 2));
-    QApplication::processEvents();
-    ASSERT_EQ(pen.PenKind, TPenManagerForm::pkKasuri);
+    openKasuri();
     ASSERT_NE(KasuriPenForm, nullptr);
     TKasuriForm& kasuri = *KasuriPenForm;
     // The kasuri panel shows alone: no control of the pen window's other
@@ -202,6 +211,96 @@ TEST_F(SpreadKasuriEndToEndTest, KasuriPointsClickedOnTheCanvasAndApplied)
     EXPECT_EQ(KasuriPenForm, nullptr);
     EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbDraw)->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Tools opened and closed while the kasuri pen is up give the canvas back to
+// it: its points are still placed by clicks (no pen dot is painted), and the
+// tool buttons it keeps off stay off through the palette's refresh.
+TEST_F(SpreadKasuriEndToEndTest, ToolsOpenedOverTheKasuriPenGiveItTheCanvasBack)
+{
+    start();
+    TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    pick(9);
+    openKasuri();
+    ASSERT_NE(KasuriPenForm, nullptr);
+    TKasuriForm& kasuri = *KasuriPenForm;
+
+    // A work area made meanwhile, so that the palette's own rules would
+    // enable Pattern Repeat.
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    QTest::mousePress(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at({ 10, 10 }));
+    QTest::mouseMove(canvas->iMainImage, at({ 20, 20 }));
+    QTest::mouseRelease(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at({ 30, 30 }));
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    ASSERT_TRUE(canvas->WorkArea && canvas->WorkArea->Mask);
+
+    for (TToolTag tool : { TToolTag::sbFill, TToolTag::sbWindow, TToolTag::sbClear }) {
+        SCOPED_TRACE(int(tool));
+        QToolButton* button = MainMenuForm->Button(tool);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(MainMenuForm->ActiveToolId, tiNone);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+        QApplication::processEvents();
+        for (TToolTag tag : { TToolTag::sbDraw, TToolTag::sbPatternRepeat, TToolTag::sbText })
+            EXPECT_FALSE(MainMenuForm->Button(tag)->isEnabled()) << "kept off after the tool closed: " << int(tag);
+    }
+
+    for (QPoint p : { QPoint(20, 60), QPoint(60, 60), QPoint(100, 60), QPoint(140, 60) })
+        QTest::mouseClick(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at(p));
+    EXPECT_TRUE(kasuri.AllPlaced()) << "the clicks placed the kasuri points";
+    EXPECT_TRUE(imagePixels(image) == blank) << "no pen dot";
+
+    QTest::mouseClick(PenManagerForm->sbNormal, Qt::LeftButton);
+    EXPECT_EQ(KasuriPenForm, nullptr);
+    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbDraw)->isEnabled());
+    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbPatternRepeat)->isEnabled()) << "the work area's rule again";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// On a repeating full-colour design the Spread Fill's repeat button is
+// offered in the single modes only, and only on the layer that repeats.
+TEST_F(SpreadKasuriEndToEndTest, TheRepeatButtonIsOfferedToTheSingleModesOnTheRepeatLayer)
+{
+    start(24);
+    canvas->IsRepeat = 1;  // as the repeat tools leave a design
+    canvas->RepeatLayerNo = canvas->CurrentLayerNo;
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbSpreadFill), Qt::LeftButton);
+    ASSERT_NE(SpreadFillForm, nullptr);
+    TSpreadFillForm& spread = *SpreadFillForm;
+    const struct {
+        QToolButton* mode;
+        bool offered;
+    } cases[] = { { spread.rzmtbtLinear, false }, { spread.rzmtbtSingleLinear, true },
+        { spread.rzmtbtCirculate, false }, { spread.rzmtbtSingleCirculate, true } };
+    for (const auto& c : cases) {
+        QTest::mouseClick(c.mode, Qt::LeftButton);
+        EXPECT_EQ(spread.sbAutoRep->isEnabled(), c.offered) << c.mode->objectName().toStdString();
+    }
+    canvas->IsRepeat = 0;
+}
+
+// The kasuri window shows the default cursor over the canvas and gives the
+// canvas its own cursor back when it closes; the pen window's scratch button
+// shows the kasuri picture once kasuri is chosen.
+TEST_F(SpreadKasuriEndToEndTest, TheKasuriWindowKeepsTheCanvasCursor)
+{
+    start();
+    canvas->iMainImage->setCursor(Qt::CrossCursor);  // a pen's cursor
+    const QImage scratchFace = PenManagerForm->sbScratch->icon().pixmap(16, 16).toImage();
+    openKasuri();
+    ASSERT_NE(KasuriPenForm, nullptr);
+    EXPECT_EQ(canvas->iMainImage->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_NE(PenManagerForm->sbScratch->icon().pixmap(16, 16).toImage(), scratchFace)
+        << "the scratch button shows the kasuri picture";
+    QTest::mouseClick(PenManagerForm->sbNormal, Qt::LeftButton);
+    ASSERT_EQ(KasuriPenForm, nullptr);
+    EXPECT_EQ(canvas->iMainImage->cursor().shape(), Qt::CrossCursor);
 }
 
 } // namespace

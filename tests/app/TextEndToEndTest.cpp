@@ -352,7 +352,20 @@ TEST_P(TextEndToEndTest, TunnelTextOnGuidesByMouseRunRearrangeAndOk)
     ASSERT_EQ(form.TunnelState, 2);
     ASSERT_TRUE(form.spRun->isEnabled());
     EXPECT_FALSE(form.ButtonOK->isEnabled());
-    EXPECT_GT(window.GetTrackerCount(), 0);  // the guides are shown
+    // The guides show: the lower red, the upper blue, each control point a
+    // filled square of its guide's colour.
+    {
+        QApplication::processEvents();
+        const QImage shown = window.iMainImage->grab().toImage();
+        VQLayerImage& view = *window.iMainImage;
+        for (int i = 0; i < form.Tunnel.Count; ++i)
+            for (const auto& [point, colour] : {std::pair {form.Tunnel.Lower[size_t(i)], QColor(Qt::red)},
+                     std::pair {form.Tunnel.Upper[size_t(i)], QColor(Qt::blue)}})
+                for (const QPoint d : {QPoint(0, 0), QPoint(2, 2), QPoint(-2, 1)})
+                    EXPECT_EQ(shown.pixelColor(QPoint(view.BitmapToCanvasX(point.x()), view.BitmapToCanvasY(point.y())) + d),
+                        colour)
+                        << "control point " << i;
+    }
     // The tunnel count re-spaces the control points.
     form.seTCnt->setFocus();
     form.seTCnt->selectAll();

@@ -1,0 +1,7 @@
+// The pictures beside the Fill window's airbrush box and repeat type.
+#pragma once
+
+#include <QPixmap>
+
+QPixmap AirbrushGlyph();
+QPixmap RepeatGlyph();
