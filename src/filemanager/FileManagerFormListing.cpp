@@ -34,8 +34,9 @@ constexpr int UnreadableText = 41;
 
 QString versionText(uint32_t head)
 {
+    // Divided, not multiplied by 0.01: 303 * 0.01 is 3.0300000000000002.
     const uint16_t version = uint16_t(head >> 16);
-    return QString::number(version * 0.01, 'f', QLocale::FloatingPointShortest);
+    return QString::number(version / 100.0, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace

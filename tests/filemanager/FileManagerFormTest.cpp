@@ -4,13 +4,19 @@
 #include "filemanager/FileManagerForm.h"
 #include "filemanager/FileManagerDriver.h"
 
+#include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "files/SarvikFile.h"
 #include "foundation/Configuration.h"
 #include "foundation/StatusBar.h"
 #include "platform/IniFile.h"
+#include "imaging/CompressedBlock.h"
+#include "imaging/UnionBitmap.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -247,17 +253,36 @@ TEST_F(FileManagerWindow, CopyPasteDeleteAndRenameByKeys)
     EXPECT_TRUE(QFileInfo::exists(path("b.vaz")));
 }
 
-TEST_F(FileManagerWindow, HoveringANewerDesignShowsItsVersion)
+TEST_F(FileManagerWindow, HoveringADesignShowsItsVersion)
 {
-    QByteArray head("QV\x30\x01", 4);  // version 304
-    head.append(QByteArray(200, '\0'));
-    writeFile(path("new.vaz"), head);
-    auto form = open();
-    ASSERT_TRUE(form->LargeView);
-    ASSERT_EQ(form->ItemCount(), 1);
-    QTest::mouseMove(fmtest::listOf(*form)->viewport(), fmtest::pointOf(*form, "new.vaz"));
-    QApplication::processEvents();
-    EXPECT_EQ(form->StatusText(3), " Version 3.04");
+    // 303 is the version whose product by 0.01 prints as 3.0300000000000002.
+    const std::pair<uint16_t, const char*> cases[] = { { 304, " Version 3.04" }, { 303, " Version 3.03" },
+        { 310, " Version 3.1" } };
+    for (const auto& [version, shown] : cases) {
+        // A whole design, as the program writes it, under that version.
+        TUnionBitmap image;
+        RGBQUAD colours[256] {};
+        ASSERT_TRUE(image.Create(8, 8, colours, 8));
+        TSarvikBitmap tag;
+        ASSERT_TRUE(tag.Create(TagWidth, TagHeight, nullptr, 24));
+        DesignFileHeader header;
+        header.SetVersion(version);
+        SetCanvasSize(header.CanvasSize, pkCustom, 8, 8);
+        header.BitsPerPixel = 8;
+        header.Storage = StorageModeZlib;
+        TPalette palette;
+        QFile file(path("new.vaz"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(SaveToSarvikFile(file, palette, header, nullptr, &image, tag));
+        file.close();
+        auto form = open();
+        ASSERT_TRUE(form->LargeView);
+        ASSERT_EQ(form->ItemCount(), 1);
+        QTest::mouseMove(fmtest::listOf(*form)->viewport(), QPoint(1, 1));
+        QTest::mouseMove(fmtest::listOf(*form)->viewport(), fmtest::pointOf(*form, "new.vaz"));
+        QApplication::processEvents();
+        EXPECT_EQ(form->StatusText(3), shown) << version;
+    }
 }
 
 } // namespace
