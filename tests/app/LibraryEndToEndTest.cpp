@@ -606,4 +606,26 @@ TEST_F(LibraryEndToEndTest, AHugeItemOpensAsATiledDesign)
     }
 }
 
+// The grid shows each item's name under its thumbnail: the band below the
+// white thumbnail of a blank design holds the dark pixels of the name.
+TEST_F(LibraryEndToEndTest, ItemNamesShowUnderTheirThumbnails)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    answerSaveDialog("WWWWWW", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    QTableWidgetItem* cell = cellOf("WWWWWW");
+    ASSERT_NE(cell, nullptr);
+    QCoreApplication::processEvents();
+    const QRect rect = LibraryForm->MotiveDrawGrid->visualItemRect(cell);
+    const QImage shown = LibraryForm->MotiveDrawGrid->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = rect.top() + LibraryData::ItemThumbnailSize + 2; y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20) << "no name drawn below the thumbnail";
+}
+
 } // namespace libraryE2E
