@@ -1,6 +1,7 @@
 #include "files/DesignLoad.h"
 
 #include "colour/Palette.h"
+#include "colour_controls/UserColor_F.h"
 #include "foundation/CombinePath.h"
 #include "files/DesignDocument.h"
 #include "files/DesignFileHeader.h"
@@ -184,6 +185,7 @@ TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint
         if (const TMessageCode code
             = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, true, nullptr))
             return code;
+        RelinkPaletteUserColors(*document.Palette);
         size = header.CanvasSize;
         takeStoredBackground(document);
         if (const TMessageCode code = readTail(document, file, header, bitDepth, layersPresent))
@@ -248,6 +250,7 @@ TMessageCode LoadFromWeaveKnitPile(TDesignDocument& document, const QString& pat
     if (const TMessageCode code
         = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, false, nullptr))
         return code;
+    RelinkPaletteUserColors(*document.Palette);
     size = header.CanvasSize;
     takeStoredBackground(document);
     file.close();
