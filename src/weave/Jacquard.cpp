@@ -211,7 +211,12 @@ void TJacquardForm::InitForm()
     TextureForm->show();
     TextureForm->OnPick = [this](TTextureForm& table) { AddPickedWeave(table); };
     ClearWeaveList();
-    ArrangePaletteByUsage(true);
+    if (!RunArrangePaletteByUsage(true)) {
+        startFailed_ = true;
+        if (OnCloseRequest)
+            OnCloseRequest();
+        return;
+    }
     const int n = palette->GetUseColor();
     EffectIndex = n + 1;
     UsedColorCount = n;
