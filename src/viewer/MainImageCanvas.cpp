@@ -186,6 +186,7 @@ bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool 
         iMainImage->Bitmap = iMainImage->CurrentBitmap;
     }
     CanvasSize = size;
+    CanvasSizeSetDPI(CanvasSize);
     Ruler->SetDPI(size.DPI);
     WorkArea->MaskDepth = bitsPerPixel == 8 ? 8 : 1;
     if (!AllocPenEdge(size.Height)) {

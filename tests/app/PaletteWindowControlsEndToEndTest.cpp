@@ -58,7 +58,6 @@ TEST_F(PaletteWindowControlsEndToEndTest, AClickInTheUserColourFileListLeavesThe
     QCoreApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor([files] { return files->hasFocus(); }, 2000));
     EXPECT_TRUE(LumActionManager->IsActive()) << "a file list takes no typed text";
-
 }
 
 } // namespace
