@@ -253,6 +253,31 @@ TEST_F(FileManagerWindow, CopyPasteDeleteAndRenameByKeys)
     EXPECT_TRUE(QFileInfo::exists(path("b.vaz")));
 }
 
+// F2 and a typed name: a name holding ".." is renamed to; a name that would
+// take the file out of its folder is refused with a message that says so.
+TEST_F(FileManagerWindow, RenamingKeepsTheFileInItsFolder)
+{
+    writeFile(path("a.vaz"), "a");
+    auto form = open();
+    const auto rename = [&](const QString& from, const QString& typed) {
+        fmtest::choose(*form, designs());
+        fmtest::click(*form, from);
+        fmtest::key(*form, Qt::Key_F2);
+        form->Input->setText(typed);
+        QTest::keyClick(form->Input, Qt::Key_Return);
+    };
+    rename("a.vaz", "v1..2");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path("v1..2.vaz")));
+    EXPECT_FALSE(QFileInfo::exists(path("a.vaz")));
+    rename("v1..2.vaz", "../up");
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.last(), GetMessageText(0x80000033u));
+    EXPECT_NE(Messages.last(), GetMessageText(0xC0000013u));
+    EXPECT_TRUE(QFileInfo::exists(path("v1..2.vaz")));
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("up.vaz")));
+}
+
 TEST_F(FileManagerWindow, HoveringADesignShowsItsVersion)
 {
     // 303 is the version whose product by 0.01 prints as 3.0300000000000002.
