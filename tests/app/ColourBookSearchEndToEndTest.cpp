@@ -32,7 +32,7 @@ TEST_F(ColourBookSearchEndToEndTest, ASearchOfABookWithoutItsFileSaysTheBookIsEm
     ASSERT_EQ(palette.rzcomboboxLibrary->currentText(), "VQ Standard");
     palette.rzedLibrarySearch->setFocus();
     QTest::keyClicks(palette.rzedLibrarySearch, "12");
-    EXPECT_EQ(palette.LabelLibrarySearch->text(), "This color book is empty: its file is not in the color folder");
+    EXPECT_EQ(palette.LabelLibrarySearch->text(), "This color book is empty: its file is missing from the color folder or cannot be read");
     EXPECT_FALSE(palette.rzbtLibrarySearchOK->isEnabled());
 }
 
