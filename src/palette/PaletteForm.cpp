@@ -294,6 +294,7 @@ void TPaletteForm::buildEditorPanel()
     PHLS = new VQHLS(PanelHLS);
     PHLS->setObjectName(QStringLiteral("PHLS"));
     PHLS->setGeometry(0, 0, 118, 70);
+    PHLS->SetHLSKind(TKindHLS::Union);
     PanelHLS->hide();
 
     auto spinPanel = [&](const char* name, std::initializer_list<std::pair<QSpinBox**, const char*>> spins,

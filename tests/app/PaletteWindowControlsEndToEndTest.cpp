@@ -5,6 +5,7 @@
 #include "FrameInput.h"
 
 #include "colour_controls/UserColor_F.h"
+#include "colour_controls/VQHLS.h"
 #include "foundation/Pgauge.h"
 #include "tools/LumActionManager.h"
 
@@ -38,6 +39,27 @@ TEST_F(PaletteWindowControlsEndToEndTest, TheGreenGaugeIsDarkGreen)
     EXPECT_EQ(palette.PGaugeRed->ForeColor(), QColor(255, 0, 0));
     EXPECT_EQ(palette.PGaugeGreen->ForeColor(), QColor(0, 128, 0));
     EXPECT_EQ(palette.PGaugeBlue->ForeColor(), QColor(0, 0, 255));
+}
+
+// The HLS editor, chosen from its menu, shows the hue ring around the
+// triangle.
+TEST_F(PaletteWindowControlsEndToEndTest, TheHlsEditorIsTheRingAroundTheTriangle)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
+    QTimer::singleShot(0, [&palette] {
+        QMenu* menu = palette.rzmenubtCMYHLS->menu();
+        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+            clickItem(menu, palette.menuitemHLS);
+    });
+    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    VQHLS& picker = *palette.PHLS;
+    ASSERT_TRUE(picker.isVisible());
+    EXPECT_EQ(picker.GetKind(), TKindHLS::Union);
 }
 
 TEST_F(PaletteWindowControlsEndToEndTest, AClickInTheUserColourFileListLeavesTheToolKeysOn)
