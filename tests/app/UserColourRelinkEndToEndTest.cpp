@@ -2,6 +2,7 @@
 // one of their libraries was deleted: the colour of the deleted library comes
 // back as a plain colour, the other stays a user colour of its library.
 #include "DesignFrame.h"
+#include "FrameInput.h"
 #include "ToolFileManager.h"
 
 #include "colour/Palette.h"
