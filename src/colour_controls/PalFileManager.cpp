@@ -46,6 +46,14 @@ enum PfmText {
 };
 
 constexpr TMessageCode PalFileWarnNameInUse = 0x80000004u;
+
+// The folder the window showed when it was last closed, for the rest of the
+// run: the window opens on it again while it is there.
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
 const QString Extension = QStringLiteral(".fcr");
 
 void palFileWarn(const QString& text, TMsgDlgType kind = mtWarning)
@@ -152,7 +160,8 @@ void TPFMForm::BuildControls()
 
 void TPFMForm::FormCreate()
 {
-    PFMDirectoryShellTree->SelectFolder(ColorFolder);
+    if (lastFolder().isEmpty() || !PFMDirectoryShellTree->SelectFolder(lastFolder()))
+        PFMDirectoryShellTree->SelectFolder(ColorFolder);
     Folder = PFMDirectoryShellTree->SelectedPath();
     dirLabel->setText(Folder);
     PreviewPalette = std::make_unique<TPalette>();
@@ -184,6 +193,8 @@ void TPFMForm::done(int result)
 
 void TPFMForm::FormClose()
 {
+    if (!Folder.isEmpty())
+        lastFolder() = Folder;
     // The preview grid must never paint a freed palette.
     ReviewPalette->SetPalette(nullptr);
     PreviewPalette.reset();

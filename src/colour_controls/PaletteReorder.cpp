@@ -2,6 +2,8 @@
 
 #include "colour/ChoiceColor.h"
 #include "colour/Palette.h"
+#include "colour_controls/DIB256Palette.h"
+#include "colour_controls/PaletteWindow.h"
 #include "imaging/DocumentHost.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -483,4 +485,23 @@ TMessageCode ArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew, TColorMap
     if (layered)
         view->MakeBeforeBitmap();
     return NoError;
+}
+
+bool FinishPaletteReorder(TMessageCode result)
+{
+    if (result != NoError) {
+        ShowMessageCode(result, mbOK);
+        return false;
+    }
+    if (PaletteWindow && PaletteWindow->DIB256Palette)
+        PaletteWindow->DIB256Palette->SetChoiceIndex(FirstSorted);
+    return true;
+}
+
+bool RunArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew, TColorMap* duplicates)
+{
+    // Without a document there is nothing to arrange and nothing to choose.
+    if (!ActiveDocument())
+        return true;
+    return FinishPaletteReorder(ArrangePaletteByUsage(saveUndo, oldToNew, duplicates));
 }

@@ -45,6 +45,14 @@ size_t UsageInsertPosition(uint64_t count, const TUsageList& list);
 // receives the result of a successful run. NoError without a document.
 TMessageCode ArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew = nullptr, TColorMap* duplicates = nullptr);
 
+// The road every command takes to reorder the active document's palette:
+// ArrangePaletteByUsage, then FinishPaletteReorder. True when the run
+// succeeded (or there was no document).
+bool RunArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew = nullptr, TColorMap* duplicates = nullptr);
+// What follows a reorder the user asked for: a failure is told (false);
+// after a run the palette window's grid chooses the first sorted entry.
+bool FinishPaletteReorder(TMessageCode result);
+
 // The current image and palette of the active document. Nothing is
 // reordered while the palette's use colour is 2 or less.
 TMessageCode ArrangeImagePaletteByUsage(TColorMap* oldToNew = nullptr);

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QEvent>
 #include <QFrame>
@@ -97,15 +98,22 @@ TUserColorDataForm::~TUserColorDataForm()
     FormDestroy();
 }
 
-QLineEdit* TUserColorDataForm::AddSpinEdit(QWidget* parent, const char* name, int x, int y, int maximum)
+QSpinBox* TUserColorDataForm::AddSpinEdit(QWidget* parent, const char* name, int x, int y, int maximum)
 {
-    auto* edit = new QLineEdit(parent);
+    // Arrows and arrow keys step it; a typed value above its maximum is
+    // taken and set back to the maximum by its change handler.
+    auto* edit = new QSpinBox(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(x, y, 50, 20);
-    edit->setValidator(new QIntValidator(0, 9999, edit));
-    edit->setProperty("maximum", maximum);
-    edit->installEventFilter(this);
+    edit->setRange(0, 9999);
+    edit->setProperty("clampAt", maximum);
     return edit;
+}
+
+// The text field inside a spin edit, which takes its keys and clicks.
+static QLineEdit* fieldOf(QSpinBox* spin)
+{
+    return spin->findChild<QLineEdit*>();
 }
 
 void TUserColorDataForm::BuildControls()
@@ -185,18 +193,19 @@ void TUserColorDataForm::BuildControls()
 
     connect(cbColorBook, qOverload<int>(&QComboBox::activated), this, &TUserColorDataForm::cbColorBookChange);
     connect(EditSearch, &QLineEdit::textChanged, this, &TUserColorDataForm::EditSearchChange);
-    for (QLineEdit* edit : { EditSearch, EditName, spEditHue, spEditLig, spEditSat })
+    for (QLineEdit* edit : { EditSearch, EditName, fieldOf(spEditHue), fieldOf(spEditLig), fieldOf(spEditSat) })
         connect(edit, &QLineEdit::returnPressed, this, [this] { sbOkDelClick(ResultOk); });
-    for (QLineEdit* edit : { EditName, EditSearch, spEditHue, spEditLig, spEditSat, spEditCyan, spEditMagenta,
-             spEditYellow })
+    for (QLineEdit* edit : { EditName, EditSearch })
         edit->installEventFilter(this);
+    for (QSpinBox* spin : { spEditHue, spEditLig, spEditSat, spEditCyan, spEditMagenta, spEditYellow })
+        fieldOf(spin)->installEventFilter(this);
     cbColorBook->installEventFilter(this);
-    connect(spEditHue, &QLineEdit::textChanged, this, &TUserColorDataForm::spEditHueChange);
-    connect(spEditLig, &QLineEdit::textChanged, this, &TUserColorDataForm::spEditLigChange);
-    connect(spEditSat, &QLineEdit::textChanged, this, &TUserColorDataForm::spEditSatChange);
-    connect(spEditCyan, &QLineEdit::textChanged, this, &TUserColorDataForm::spEditCyanChange);
-    connect(spEditMagenta, &QLineEdit::textChanged, this, &TUserColorDataForm::spEditMagentaChange);
-    connect(spEditYellow, &QLineEdit::textChanged, this, &TUserColorDataForm::spEditYellowChange);
+    connect(spEditHue, &QSpinBox::textChanged, this, &TUserColorDataForm::spEditHueChange);
+    connect(spEditLig, &QSpinBox::textChanged, this, &TUserColorDataForm::spEditLigChange);
+    connect(spEditSat, &QSpinBox::textChanged, this, &TUserColorDataForm::spEditSatChange);
+    connect(spEditCyan, &QSpinBox::textChanged, this, &TUserColorDataForm::spEditCyanChange);
+    connect(spEditMagenta, &QSpinBox::textChanged, this, &TUserColorDataForm::spEditMagentaChange);
+    connect(spEditYellow, &QSpinBox::textChanged, this, &TUserColorDataForm::spEditYellowChange);
     HLS->OnHueChange = [this](QObject*) { HLSHueChange(); };
     HLS->OnLigChange = [this](QObject*) { HLSLigChange(); };
     HLS->OnSatChange = [this](QObject*) { HLSSatChange(); };
@@ -559,21 +568,21 @@ void TUserColorDataForm::UpdateCMY()
     CMY->SetColor(PackRGB(CurrentRed(), CurrentGreen(), CurrentBlue()));
 }
 
-void TUserColorDataForm::SetSpin(QLineEdit* edit, int value)
+void TUserColorDataForm::SetSpin(QSpinBox* edit, int value)
 {
     if (edit->text() != QString::number(value))
-        edit->setText(QString::number(value));
+        edit->setValue(value);
 }
 
-void TUserColorDataForm::SpinChanged(QLineEdit* edit, const std::function<void(int)>& apply, bool clamp)
+void TUserColorDataForm::SpinChanged(QSpinBox* edit, const std::function<void(int)>& apply, bool clamp)
 {
     const QString text = edit->text();
     if (text.isEmpty())
         return;
     int value = text.toInt();
-    const int maximum = edit->property("maximum").toInt();
+    const int maximum = edit->property("clampAt").toInt();
     if (clamp && value > maximum) {
-        edit->setText(QString::number(maximum));  // runs this handler again
+        edit->setValue(maximum);  // runs this handler again
         return;
     }
     if (clamp && value < 0)

@@ -19,6 +19,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class TDtpBookFile;
 class VQCMY;
@@ -88,14 +89,14 @@ public:
     QLabel* LabelSearch = nullptr;
     QFrame* PanelHls = nullptr;
     VQHLS* HLS = nullptr;
-    QLineEdit* spEditHue = nullptr;
-    QLineEdit* spEditLig = nullptr;
-    QLineEdit* spEditSat = nullptr;
+    QSpinBox* spEditHue = nullptr;
+    QSpinBox* spEditLig = nullptr;
+    QSpinBox* spEditSat = nullptr;
     QFrame* PanelCmy = nullptr;
     VQCMY* CMY = nullptr;
-    QLineEdit* spEditCyan = nullptr;
-    QLineEdit* spEditMagenta = nullptr;
-    QLineEdit* spEditYellow = nullptr;
+    QSpinBox* spEditCyan = nullptr;
+    QSpinBox* spEditMagenta = nullptr;
+    QSpinBox* spEditYellow = nullptr;
     QFrame* ButtonPanel = nullptr;
     QPushButton* sbOK = nullptr;
     QPushButton* sbCancel = nullptr;
@@ -121,10 +122,10 @@ protected:
 
 private:
     void BuildControls();
-    QLineEdit* AddSpinEdit(QWidget* parent, const char* name, int x, int y, int maximum);
+    QSpinBox* AddSpinEdit(QWidget* parent, const char* name, int x, int y, int maximum);
     void SetSwatch(uint32_t colorRef);
-    void SpinChanged(QLineEdit* edit, const std::function<void(int)>& apply, bool clamp);
-    void SetSpin(QLineEdit* edit, int value);
+    void SpinChanged(QSpinBox* edit, const std::function<void(int)>& apply, bool clamp);
+    void SetSpin(QSpinBox* edit, int value);
     bool ColourAtHand() const;
     void SetSearch(const QString& mask, const QString& text);
     void Refuse(const QString& text, QWidget* focus, bool clear);

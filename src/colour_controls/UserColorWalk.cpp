@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <cstdlib>
 
 namespace {
@@ -143,7 +145,7 @@ bool TUserColorLibForm::LocateColor(uint32_t rgb, const QString& folder, bool su
 // The library a user colour names: the library file the entry was saved to
 // when it is still there, else one of the same file name in the colour
 // folders. "" when the library is gone.
-QString TUserColorLibForm::ResolveLibrary(const QString& storedName) const
+QString ResolveUserColorLibrary(const QString& storedName)
 {
     QString stored = storedName;
     stored.replace(u'\\', u'/');
@@ -178,13 +180,42 @@ void TUserColorLibForm::RelinkUserColors(TPalette& palette)
             continue;
         // A colour stays a user colour while its library holds its name;
         // the window is left showing that library.
-        const QString library = ResolveLibrary(entry.GetFileName());
+        const QString library = ResolveUserColorLibrary(entry.GetFileName());
         if (!library.isEmpty()) {
             ShowLibrary(library);
             if (SelectByName(entry.GetColorName().toLower())) {
                 ShowEntry(CurrentEntry);
                 continue;
             }
+        }
+        entry.SetRGB(entry.GetRed(), entry.GetGreen(), entry.GetBlue());
+    }
+}
+
+void RelinkPaletteUserColors(TPalette& palette)
+{
+    if (UserColorLibForm) {
+        UserColorLibForm->RelinkUserColors(palette);
+        return;
+    }
+    // Without the window the libraries are read quietly, each once.
+    QHash<QString, QSet<QString>> names;
+    constexpr int RelinkedEntries = 252;
+    for (int i = 0; i < RelinkedEntries; ++i) {
+        TColorData& entry = palette.GetColorData(i);
+        if (!(entry.GetFlags() & ColorFlagUser))
+            continue;
+        const QString library = ResolveUserColorLibrary(entry.GetFileName());
+        if (!library.isEmpty()) {
+            if (!names.contains(library)) {
+                TColorEntryList entries;
+                QSet<QString>& held = names[library];
+                if (UserColorLibraryFile::Read(library, entries) == 0)
+                    for (const auto& held_entry : entries)
+                        held.insert(held_entry->GetColorName().toLower());
+            }
+            if (names.value(library).contains(entry.GetColorName().toLower()))
+                continue;
         }
         entry.SetRGB(entry.GetRed(), entry.GetGreen(), entry.GetBlue());
     }

@@ -155,7 +155,6 @@ private:
     bool SelectByName(const QString& lowerName);
     void ScanFolderForNearest(const QString& folder, uint32_t rgb, bool subFolders, int depth);
     void CheckNearest(uint32_t rgb, const QString& library);
-    QString ResolveLibrary(const QString& storedName) const;
     void SaveAsFromEdit();
     void RenameFromEdit();
     void SetLocatePrint(const QString& text);
@@ -171,3 +170,12 @@ private:
 
 // The user colour library window of the run, none before the frame makes it.
 extern TUserColorLibForm* UserColorLibForm;
+
+// The library a user colour names: the library file it was saved to while it
+// is there, else one of that file name in the colour folders; "" when gone.
+QString ResolveUserColorLibrary(const QString& storedName);
+// What every loader does with a palette it read: user colours whose library
+// no longer holds their name become plain colours. Through the window when
+// the frame has made it (which then shows the library that holds them),
+// else by reading the libraries without a word.
+void RelinkPaletteUserColors(TPalette& palette);

@@ -1,5 +1,6 @@
 #include "combo/ColorWayFile.h"
 
+#include "colour_controls/UserColor_F.h"
 #include "combo/ColorWayBook.h"
 #include "files/AtomicFile.h"
 #include "files/DesignFileHeader.h"
@@ -106,6 +107,7 @@ TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& 
     TUnionBitmap image;
     if (TMessageCode code = LoadFromSarvikFile(file, palette, header, &image, ftMcw, true))
         return code;
+    RelinkPaletteUserColors(palette);
     if (header.HasMagic() && header.Version > DesignVersionCurrent)
         return InfoNewerFileVersion;
     if (image.BitsPerPixel != 8 || image.Width <= 0 || image.Height <= 0)

@@ -1,6 +1,7 @@
 #include "combo/ComboFile.h"
 
 #include "colour/ChoiceColor.h"
+#include "colour_controls/UserColor_F.h"
 #include "combo/ColorWayFile.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
@@ -120,6 +121,7 @@ TMessageCode ReadComboFile(const QString& path, TComboFileContent& into)
     TUnionBitmap image;
     if (TMessageCode code = LoadFromSarvikFile(file, read.Palette, read.Header, &image, ftCmb, true))
         return code;
+    RelinkPaletteUserColors(read.Palette);
     if (read.Header.HasMagic() && read.Header.Version > DesignVersionCurrent)
         return InfoNewerFileVersion;
     if (image.BitsPerPixel != 8 || image.Width <= 0 || image.Height <= 0)

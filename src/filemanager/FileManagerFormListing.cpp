@@ -29,13 +29,15 @@ namespace {
 constexpr int HeadRole = Qt::UserRole + 1;
 constexpr int HasHeadRole = Qt::UserRole + 2;
 constexpr int UnreadableRole = Qt::UserRole + 3;
+constexpr int DepthRole = Qt::UserRole + 4;
 // FileManager text of a listed design file that cannot be read.
 constexpr int UnreadableText = 41;
 
 QString versionText(uint32_t head)
 {
+    // Divided, not multiplied by 0.01: 303 * 0.01 is 3.0300000000000002.
     const uint16_t version = uint16_t(head >> 16);
-    return QString::number(version * 0.01, 'f', QLocale::FloatingPointShortest);
+    return QString::number(version / 100.0, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -146,6 +148,11 @@ void TFileManagerForm::InitLargeData()
             QStandardItem* item = Items->item(Items->rowCount() - 1, 0);
             item->setData(thumbnail.Head, HeadRole);
             item->setData(true, HasHeadRole);
+            // Stripe files tell their thumbnail's depth on hovering.
+            if (type == ftStp) {
+                ListedDepths[size_t(Items->rowCount() - 1)] = thumbnail.Depth;
+                item->setData(thumbnail.Depth, DepthRole);
+            }
         }
         progress_->SetPosition(100.0 / Names.size() * (i + 1));
     }
@@ -287,8 +294,8 @@ void TFileManagerForm::ListViewMouseMove(const QPoint& at)
     const uint32_t head = item->data(HeadRole).toUInt();
     QString text = QStringLiteral(" Version ") + versionText(head);
     if (FileKind == fkStripe) {
-        const int row = index.row();
-        const uint32_t depth = row < int(ListedDepths.size()) ? ListedDepths[size_t(row)] : 0;
+        // By the item: a sort by a column moves the rows.
+        const uint32_t depth = item->data(DepthRole).toUInt();
         text += QStringLiteral("  ");
         if (depth == 8)
             text += QStringLiteral(" 256 Color ");

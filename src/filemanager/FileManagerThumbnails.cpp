@@ -132,6 +132,7 @@ ThumbnailResult designThumbnail(const FileFacts& facts, uint8_t type)
         return result;
     } else {
         result.Image = std::move(*entry.Thumbnail);  // 8-bit with its colours, or 24-bit
+        result.Depth = result.Image.format() == QImage::Format_Indexed8 ? 8 : 24;
     }
     result.Listed = true;
     result.HasHead = true;

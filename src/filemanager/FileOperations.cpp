@@ -76,9 +76,11 @@ QStringList MoveToTrash(const QStringList& paths)
 
 TMessageCode RenameFile(const QString& folder, const QString& oldName, const QString& newName)
 {
-    if (newName.isEmpty() || oldName.isEmpty() || newName.contains(QLatin1Char('/')) || newName == QLatin1String("..")
-        || newName == QLatin1String(".") || newName.contains(QLatin1String("..")))
+    if (newName.isEmpty() || oldName.isEmpty())
         return NameMissing;
+    // "v1..2.vaz" is a name like any other; only a path or a dot folder is not.
+    if (newName.contains(QLatin1Char('/')) || newName == QLatin1String("..") || newName == QLatin1String("."))
+        return NameLeavesFolder;
     const QDir dir(folder);
     if (QFileInfo::exists(dir.filePath(newName)) && newName != oldName)
         return RenameFailed;

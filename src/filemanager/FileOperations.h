@@ -23,12 +23,15 @@ void PasteFile(const QString& source, const QString& folder, const QString& name
 // Moves each path to the desktop trash; the paths that could not be.
 QStringList MoveToTrash(const QStringList& paths);
 
-// Renames folder/oldName to folder/newName. 0xC0000013 for an empty name or
-// one that would leave the folder ("/" or ".."), 0x80000004 when the rename
-// failed (the name is taken, the file is gone).
+// Renames folder/oldName to folder/newName. 0xC0000013 for an empty name,
+// 0x80000033 for one that would leave the folder ("/", "." or ".."; a ".."
+// inside a name is kept), 0x80000004 when the rename failed (the name is
+// taken, the file is gone).
 TMessageCode RenameFile(const QString& folder, const QString& oldName, const QString& newName);
 
 constexpr TMessageCode NameMissing = 0xC0000013u;
 constexpr TMessageCode RenameFailed = 0x80000004u;
+// The new name would take the file out of its folder ("/", ".", "..").
+constexpr TMessageCode NameLeavesFolder = 0x80000033u;
 
 } // namespace filemanager

@@ -1,6 +1,7 @@
 #include "files/DesignLoad.h"
 
 #include "colour/Palette.h"
+#include "colour_controls/UserColor_F.h"
 #include "foundation/CombinePath.h"
 #include "files/DesignDocument.h"
 #include "files/DesignFileHeader.h"
@@ -8,6 +9,7 @@
 #include "files/FileAccess.h"
 #include "files/FileProgress.h"
 #include "files/FileType.h"
+#include "files/LibraryData.h"
 #include "files/SarvikFile.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/StatusKeys.h"
@@ -120,6 +122,36 @@ TMessageCode readTail(TDesignDocument& document, QIODevice& file, const DesignFi
     return 0;
 }
 
+// The depth the window asks for, reached from a piece read without layers.
+TMessageCode takeDepth(TDesignDocument& document, uint16_t bitDepth, const char* method)
+{
+    if (bitDepth == 8) {
+        if (document.Image()->BitsPerPixel != 8)
+            if (const TMessageCode code = ReduceToPalette(document))
+                return code;
+    } else {
+        if (const TMessageCode code = widen(document, method))
+            return code;
+        ApplyDefaultFullColourPalette(document);
+    }
+    PushPaletteToImage(document);
+    document.Image()->MarkAllChanged();
+    return 0;
+}
+
+// What every raster design takes once its image is in: its resolution, its
+// background and the mask value of its depth.
+void settleRaster(TDesignDocument& document, uint16_t bitDepth)
+{
+    if (document.CanvasSize.DPI == 0)
+        document.CanvasSize.DPI = DefaultResolutionDPI;
+    document.RasterSetup = true;
+    const bool eight = bitDepth == 8;
+    document.BackgroundColor = eight ? PaletteBackground : document.Palette->GetColorRef(1);
+    document.MaskPaintValue = eight ? MaskPaintPalette : MaskPaintFullColour;
+    document.Image()->SetBackgroundColor(document.BackgroundColor);
+}
+
 } // namespace
 
 QString ConvertedName(const QString& name, uint16_t bitDepth)
@@ -153,6 +185,7 @@ TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint
         if (const TMessageCode code
             = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, true, nullptr))
             return code;
+        RelinkPaletteUserColors(*document.Palette);
         size = header.CanvasSize;
         takeStoredBackground(document);
         if (const TMessageCode code = readTail(document, file, header, bitDepth, layersPresent))
@@ -161,21 +194,48 @@ TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint
     source.close();
 
     resizePattern(document, size, bitDepth);
-    TUnionBitmap* image = document.Image();
-    if (layersPresent) {
-        if (bitDepth != 8)
-            ApplyDefaultFullColourPalette(document);
-    } else if (bitDepth == 8) {
-        if (image->BitsPerPixel != 8)
-            if (const TMessageCode code = ReduceToPalette(document))
-                return code;
-    } else {
-        if (const TMessageCode code = widen(document, method))
-            return code;
+    if (!layersPresent)
+        return takeDepth(document, bitDepth, method);
+    if (bitDepth != 8)
         ApplyDefaultFullColourPalette(document);
-    }
     PushPaletteToImage(document);
     document.Image()->MarkAllChanged();
+    return 0;
+}
+
+TMessageCode LoadFromLibraryItem(TDesignDocument& document, const QString& path, uint16_t bitDepth)
+{
+    const char* method = "LoadFromLibraryItem";
+    if (!document.Palette || !document.Layers || !document.Image())
+        return loadLogged(ErrNoMemory, method, __LINE__);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return loadLogged(ErrOpenFile, method, __LINE__);
+    CanvasSizeInfo size;
+    try {
+        TProgressReader file(source, StatusProgress);
+        const std::unique_ptr<LibraryData::BitmapInfo> record = LibraryData::ReadRasterItemHead(file);
+        if (!record)
+            return loadLogged(ErrReadFile, method, __LINE__);
+        DesignFileHeader header;
+        const uint8_t type = record->BitsPerPixel == 8 ? ftVaz : ftTfc;
+        if (const TMessageCode code
+            = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, false, nullptr))
+            return code;
+        const TUnionBitmap* image = document.Image();
+        if (image->Width != record->Width || image->Height != record->Height
+            || image->BitsPerPixel != record->BitsPerPixel)
+            return loadLogged(ErrReadFile, method, __LINE__);
+        size = header.CanvasSize;
+        takeStoredBackground(document);
+    } catch (const std::bad_alloc&) {
+        return loadLogged(ErrNoMemory, method, __LINE__);
+    }
+    document.VectorReadCode = 0;
+    resizePattern(document, size, bitDepth);
+    if (const TMessageCode code = takeDepth(document, bitDepth, method))
+        return code;
+    settleRaster(document, bitDepth);
     return 0;
 }
 
@@ -190,6 +250,7 @@ TMessageCode LoadFromWeaveKnitPile(TDesignDocument& document, const QString& pat
     if (const TMessageCode code
         = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, false, nullptr))
         return code;
+    RelinkPaletteUserColors(*document.Palette);
     size = header.CanvasSize;
     takeStoredBackground(document);
     file.close();
@@ -350,15 +411,10 @@ TMessageCode loadByType(TDesignDocument& document, const QString& folder, const 
     }
     if (code)
         return code;
-    if (document.CanvasSize.DPI == 0)
+    if (raster)
+        settleRaster(document, bitDepth);
+    else if (document.CanvasSize.DPI == 0)
         document.CanvasSize.DPI = DefaultResolutionDPI;
-    if (raster) {
-        document.RasterSetup = true;
-        const bool eight = bitDepth == 8;
-        document.BackgroundColor = eight ? PaletteBackground : document.Palette->GetColorRef(1);
-        document.MaskPaintValue = eight ? MaskPaintPalette : MaskPaintFullColour;
-        document.Image()->SetBackgroundColor(document.BackgroundColor);
-    }
     // A 3D design keeps its kind: under a design name it would be saved
     // without its grids and fabrics.
     if (type == ftT3d)

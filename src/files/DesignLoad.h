@@ -33,6 +33,12 @@ TMessageCode LoadByType(TDesignDocument& document, const QString& folder, const 
 // cannot be opened is 0x40000101, as for the other container loaders.
 TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint8_t type, uint16_t bitDepth,
     uint8_t& layersPresent, CanvasSizeInfo& size);
+// A raster library item (".tlf") as a new design: its container's image
+// read into the document's tiles as a design file's is, then brought to
+// bitDepth by the same palette rules (a full-colour item reduced to the
+// design colours, an 8-bit one widened). The document keeps its name.
+// 0x40000104 for an item that is not a whole raster item.
+TMessageCode LoadFromLibraryItem(TDesignDocument& document, const QString& path, uint16_t bitDepth);
 // .wea, .wav, .knt, .pil: the container only, stored rows bottom first.
 TMessageCode LoadFromWeaveKnitPile(TDesignDocument& document, const QString& path, uint8_t type,
     uint16_t bitDepth, uint8_t& layersPresent, CanvasSizeInfo& size);

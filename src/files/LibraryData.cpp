@@ -65,10 +65,11 @@ std::unique_ptr<TUnionBitmap> copyPiece(TUnionBitmap& image, const TileRect& rec
         return nullptr;
     }
     for (int32_t y = 0; y < rect.height(); ++y) {
-        const uint8_t* from = image.ReadLineSpan(rect.top + y, rect.left, rect.width());
+        // The span is read into the row buffer at its place in the row.
+        const uint8_t* row = image.ReadLineSpan(rect.top + y, rect.left, rect.width());
         uint8_t* to = piece->ReadLine(y);
-        if (from && to) {
-            std::memcpy(to, from, size_t(rect.width()));
+        if (row && to) {
+            std::memcpy(to, row + rect.left, size_t(rect.width()));
             piece->WriteLine(y);
         }
     }
@@ -497,6 +498,19 @@ std::unique_ptr<LibData> LoadItemData(const QString& path)
         return item;
     }
     return nullptr;
+}
+
+std::unique_ptr<BitmapInfo> ReadRasterItemHead(QIODevice& file)
+{
+    platform::BinaryReader in(file);
+    const int32_t kind = in.i32();
+    if (!in.ok() || kind != ItemKindBitmap)
+        return nullptr;
+    auto record = std::make_unique<BitmapInfo>();
+    if (!record->ReadFromFile(file) || (record->BitsPerPixel != 8 && record->BitsPerPixel != 24)
+        || !containerMatches(file, *record))
+        return nullptr;
+    return record;
 }
 
 std::unique_ptr<TSarvikBitmap> LoadItemThumbnail(const QString& path)

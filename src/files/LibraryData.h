@@ -191,6 +191,10 @@ TMessageCode SaveCanvasItem(TDesignDocument& canvas, const QString& path, const 
 std::unique_ptr<FileInfo> LoadItemInfo(const QString& path);
 std::unique_ptr<LibData> LoadItemData(const QString& path);
 std::unique_ptr<TSarvikBitmap> LoadItemThumbnail(const QString& path);
+// The kind and record of a raster item read from the start of file, which is
+// left at the item's container; none for another kind, a damaged record, a
+// depth other than 8 or 24, or a container that tells of another piece.
+std::unique_ptr<BitmapInfo> ReadRasterItemHead(QIODevice& file);
 
 // Adds an 8-bit item's colours 1 .. use behind the canvas palette's use
 // colour: 0, or 0xC0000001 (nothing changed) when they would pass 250.

@@ -1,6 +1,7 @@
 #include "foundation/CanvasSize.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/kit/KitFile.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -107,6 +108,7 @@ void CanvasSizeSetDPI(const CanvasSizeInfo& info)
 {
     LoadOptionsResolution.XResolution = info.DPI;
     LoadOptionsResolution.YResolution = info.DPI;
+    kit::SetLoadResolution(info.DPI);
 }
 
 QString CanvasSizeText(const CanvasSizeInfo& info, int unit, int32_t width, int32_t height)

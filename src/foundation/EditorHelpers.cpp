@@ -1,11 +1,11 @@
 #include "foundation/EditorHelpers.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -27,8 +27,10 @@ bool IsEditorFocused(const QWidget* control)
         if (qobject_cast<const QFileSystemModel*>(tree->model()))
             return true;
     }
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(control))
-        return view->editTriggers() != QAbstractItemView::NoEditTriggers;
+    // Of the item views only a grid whose cells are edited takes typed text;
+    // lists and other trees leave the keys to the shortcuts.
+    if (const auto* grid = qobject_cast<const QTableView*>(control))
+        return grid->editTriggers() != QAbstractItemView::NoEditTriggers;
     return false;
 }
 

@@ -675,7 +675,7 @@ void TGroupingForm::RunUser()
     }
     canvas->ApplyPaletteToLayers();
     canvas->iMainImage->Invalidate();
-    ArrangePaletteByUsage(false);
+    RunArrangePaletteByUsage(false);
 }
 
 void TGroupingForm::runFilter(bool workArea)
@@ -725,9 +725,7 @@ void TGroupingForm::RunRearrange()
         MainMenuForm->ToolOpenedFlags[tfGrouping] = 0;
     {
         TWaitCursor wait;
-        const TMessageCode code = ArrangePaletteByUsage(true);
-        if (code != 0)
-            ShowMessageCode(code, mbOK);
+        RunArrangePaletteByUsage(true);
     }
     RefreshImageAndPalette();
 }

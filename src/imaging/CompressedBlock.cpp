@@ -247,8 +247,11 @@ bool TakeCompressedBlock(QIODevice& file, size_t n, uint8_t mode, std::vector<ui
         // The stored length stays in front: it tells a stream from bytes
         // stored as they are.
         declared = reader.u32();
-        if (!reader.ok() || declared > n)
+        if (!reader.ok())
             return false;
+        // As ReadCompressedBlock reads it: a length above n (which the writer
+        // never stores) stands for the n bytes as they are.
+        declared = uint32_t(std::min<size_t>(declared, n));
         head = 4;
         length = declared;
     }

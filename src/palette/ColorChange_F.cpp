@@ -102,6 +102,7 @@ void buildModelWidgets(QFrame* panel, int top, int height, const char* pickerNam
 {
     picker = named(new VQHLS(panel), pickerName);
     picker->setGeometry(4, top, 120, height);
+    picker->SetHLSKind(TKindHLS::Union);
     const char* colours[] = { "Cyan", "Magenta", "Yellow" };
     const QColor inks[] = { Qt::cyan, Qt::magenta, Qt::yellow };
     for (int i = 0; i < 3; ++i) {

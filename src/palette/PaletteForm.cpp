@@ -283,7 +283,7 @@ void TPaletteForm::buildEditorPanel()
     PGaugeCyan->setObjectName(QStringLiteral("PGaugeCyan"));
     PGaugeMagenta->setObjectName(QStringLiteral("PGaugeMagenta"));
     PGaugeYellow->setObjectName(QStringLiteral("PGaugeYellow"));
-    PanelRGB = gaugePanel("PanelRGB", { { &PGaugeRed, Qt::red }, { &PGaugeGreen, Qt::green },
+    PanelRGB = gaugePanel("PanelRGB", { { &PGaugeRed, Qt::red }, { &PGaugeGreen, QColor(0, 128, 0) },
                                           { &PGaugeBlue, Qt::blue } });
     PGaugeRed->setObjectName(QStringLiteral("PGaugeRed"));
     PGaugeGreen->setObjectName(QStringLiteral("PGaugeGreen"));
@@ -294,6 +294,7 @@ void TPaletteForm::buildEditorPanel()
     PHLS = new VQHLS(PanelHLS);
     PHLS->setObjectName(QStringLiteral("PHLS"));
     PHLS->setGeometry(0, 0, 118, 70);
+    PHLS->SetHLSKind(TKindHLS::Union);
     PanelHLS->hide();
 
     auto spinPanel = [&](const char* name, std::initializer_list<std::pair<QSpinBox**, const char*>> spins,

@@ -57,6 +57,7 @@ enum LibraryText {
     LibTxtStartPage = 15,
     LibTxtPages = 16,
     LibTxtStart = 17,
+    LibTxtEmptyBook = 32,
 };
 constexpr int MessageNoSuchCode = 19;
 constexpr int LibraryPanelHeight = 196;
@@ -496,6 +497,14 @@ void TPaletteForm::rzedLibrarySearchChange()
     }
     case LibraryStandard:
     case LibraryDezudez: {
+        // A book whose file was not supplied has nothing to find: say so.
+        const int pages = LibraryKind == LibraryStandard ? (StandardColorBook ? StandardColorBook->GetPageCount() : 0)
+                                                         : (DezudezColorBook ? DezudezColorBook->GetPageCount() : 0);
+        if (pages == 0) {
+            librarySearchResult(false, rgb);
+            LabelLibrarySearch->setText(Strings.GetString(LibTxtEmptyBook));
+            return;
+        }
         int page = -1, entry = -1, count = 0;
         uint8_t r = 0, g = 0, b = 0;
         if (LibraryKind == LibraryStandard && StandardColorBook

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -34,6 +35,22 @@ namespace {
 
 constexpr int GridColumns = 3;
 constexpr int CellSize = 150;
+
+// An item's name under its thumbnail, not beside it (where the thumbnail
+// leaves it no room).
+class NameUnderThumbnail : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->decorationAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignBottom;
+    }
+};
 constexpr const char* ItemMask = "*.tlf";
 
 template <class T> T* libraryNamed(T* object, const char* name)
@@ -188,6 +205,7 @@ void TLibraryForm::buildBody()
     MotiveDrawGrid->horizontalHeader()->setDefaultSectionSize(CellSize);
     MotiveDrawGrid->verticalHeader()->setDefaultSectionSize(CellSize + 20);
     MotiveDrawGrid->setIconSize(QSize(LibraryData::ItemThumbnailSize, LibraryData::ItemThumbnailSize));
+    MotiveDrawGrid->setItemDelegate(new NameUnderThumbnail(MotiveDrawGrid));
     MotiveDrawGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MotiveDrawGrid->setMouseTracking(true);
     MotiveDrawGrid->setContextMenuPolicy(Qt::CustomContextMenu);

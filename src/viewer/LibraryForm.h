@@ -152,6 +152,10 @@ private:
     // The design a piece goes to: the active one, or a new one of the piece's
     // size and depth (none when it cannot be made).
     TMainImageForm* designFor(const QImage& piece, int dpi, int newDesignBits, bool& made);
+    // A raster item placed at its own size, not greyed, opened as a new
+    // design of newDesignBits (0: the item's depth); false, nothing done,
+    // for any other item or piece.
+    bool openAsDesign(const QString& path, int newDesignBits);
     int runModal(QDialog& dialog);
     // The size a raster item is placed at: ScaledSize at the design's dpi.
     QSize pieceSize(const LibraryData::LibraryBitmapData& item) const;

@@ -218,9 +218,30 @@ TMainImageForm* TLibraryForm::designFor(const QImage& piece, int dpi, int newDes
     return MainForm->NewDesignOfSize(piece.width(), piece.height(), dpi, bits);
 }
 
+bool TLibraryForm::openAsDesign(const QString& path, int newDesignBits)
+{
+    if (!MainForm || Grayscale())
+        return false;
+    const std::unique_ptr<LibraryData::FileInfo> info = LoadItemInfo(path);
+    const auto* raster = dynamic_cast<const LibraryData::BitmapInfo*>(info.get());
+    if (!raster)
+        return false;
+    // The size bar in centimetres or inches needs the item's resolution,
+    // which only the whole item tells: such pieces are placed as pictures.
+    const QSize own(raster->Width, raster->Height);
+    if (rztbProportion->isChecked() && (rzcbUnit->currentIndex() > 1 || ScaledSize(own.width(), own.height(), 0) != own))
+        return false;
+    MainForm->OpenLibraryItem(path, newDesignBits ? newDesignBits : raster->BitsPerPixel);
+    return true;
+}
+
 void TLibraryForm::ReadItem(const QString& path, int newDesignBits)
 {
     if (path.isEmpty())
+        return;
+    // A new design for the item at its own size reads the item into its
+    // tiles as a design file is read, with no picture of the whole item.
+    if ((newDesignBits != 0 || !MainImageForm) && openAsDesign(path, newDesignBits))
         return;
     std::unique_ptr<LibraryData::LibData> item = LoadItemData(path);
     if (!item) {

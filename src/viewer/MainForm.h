@@ -99,6 +99,9 @@ public:
     // dialog (a library piece of its own); none, after the message, when
     // it cannot be made.
     TMainImageForm* NewDesignOfSize(int32_t width, int32_t height, int dpi, int bitsPerPixel);
+    // A new design holding a raster library item at the depth asked for,
+    // read into its tiles; none, after the message, when it cannot be made.
+    TMainImageForm* OpenLibraryItem(const QString& path, int bitsPerPixel);
     // A new unnamed design of the size record and depth for a tool that hands
     // back its result: the active tool stays open. None when it cannot be
     // made, with the code that says why (nothing shown).

@@ -151,6 +151,28 @@ TMainImageForm* TMainForm::NewDesignOfSize(int32_t width, int32_t height, int dp
     return nullptr;
 }
 
+TMainImageForm* TMainForm::OpenLibraryItem(const QString& path, int bitsPerPixel)
+{
+    CloseActiveTool(true);
+    TWaitCursor wait;
+    TMainImageForm* window = CreateDocumentWindow();
+    if (!window) {
+        WriteErrorLog(ErrCreateWindow, FrameLogSource, QStringLiteral("TMainForm::OpenLibraryItem"), __LINE__);
+        ShowMessageCode(ErrCreateWindow, mbOK);
+        return nullptr;
+    }
+    const TMessageCode result = window->LoadLibraryItem(path, uint16_t(bitsPerPixel));
+    if (result != NoError) {
+        ReleaseDocumentWindow(window);
+        ShowMessageCode(result, mbOK);
+        return nullptr;
+    }
+    Hooks::PaletteWindow().SetPalette(window->Palette.get());
+    if (FrameTools.ResetChoiceColor)
+        FrameTools.ResetChoiceColor();
+    return window;
+}
+
 TMainImageForm* TMainForm::NewResultCanvas(CanvasSizeInfo& size, int bitsPerPixel, TMessageCode& code)
 {
     TMainImageForm* window = CreateDocumentWindow();

@@ -412,6 +412,7 @@ bool TMainImageForm::FormCreate()
     if (Undo)
         Undo->Bind(iMainImage, Palette.get(), WorkArea.get());
     CanvasSize.DPI = 160;
+    CanvasSizeSetDPI(CanvasSize);
     ReadMaxUndo();
     iMainImage->setCursor(Qt::CrossCursor);
     SetZoom(1, 1);

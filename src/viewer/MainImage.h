@@ -160,6 +160,9 @@ public:
     // with ".vaz" / ".tfc". 0 or the loader's code; shows nothing.
     TMessageCode LoadByType(const QString& folder, const QString& name, uint8_t fileType, uint16_t bitsPerPixel,
         bool convert);
+    // A raster library item read into this new window's tiles at the depth
+    // asked for; the window is named as a new design. 0 or the loader's code.
+    TMessageCode LoadLibraryItem(const QString& path, uint16_t bitsPerPixel);
     void SetImagePalette(RGBQUAD* buffer, bool shift);
     // Throws Exception with code 0x40000010 when line access cannot begin.
     void findUsedColor(bool shift);
@@ -649,6 +652,7 @@ private:
     QPoint rulerToView(const QPoint& rulerPoint) const;
     void freeDocument();
     void applyLoadedRecord();
+    TMessageCode loadRecord(const std::function<TMessageCode(TDesignDocument&)>& load, const char* method);
     void rebuildOverview(const RGBQUAD* palette);
     void dropWholeHistory();
     void reselectMarkedSteps(bool mask);

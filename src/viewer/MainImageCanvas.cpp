@@ -186,6 +186,7 @@ bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool 
         iMainImage->Bitmap = iMainImage->CurrentBitmap;
     }
     CanvasSize = size;
+    CanvasSizeSetDPI(CanvasSize);
     Ruler->SetDPI(size.DPI);
     WorkArea->MaskDepth = bitsPerPixel == 8 ? 8 : 1;
     if (!AllocPenEdge(size.Height)) {
@@ -245,9 +246,30 @@ TMessageCode TMainImageForm::OpenFile(const QString& folder, const QString& name
 TMessageCode TMainImageForm::LoadByType(const QString& folder, const QString& name, uint8_t fileType,
     uint16_t bitsPerPixel, bool convert)
 {
+    return loadRecord([&](TDesignDocument& record) {
+        return ::LoadByType(record, folder, name, fileType, bitsPerPixel, convert);
+    }, "TMainImageForm::LoadByType");
+}
+
+TMessageCode TMainImageForm::LoadLibraryItem(const QString& path, uint16_t bitsPerPixel)
+{
+    return loadRecord([&](TDesignDocument& record) {
+        const TMessageCode code = LoadFromLibraryItem(record, path, bitsPerPixel);
+        if (code == NoError) {
+            NonameNo = ++NewDesignCount;
+            const bool eight = bitsPerPixel == 8;
+            record.FileName = (eight ? QStringLiteral("Noname%1.vaz") : QStringLiteral("Noname%1.tfc")).arg(NonameNo);
+            record.FileType = eight ? 1 : 2;
+        }
+        return code;
+    }, "TMainImageForm::LoadLibraryItem");
+}
+
+TMessageCode TMainImageForm::loadRecord(const std::function<TMessageCode(TDesignDocument&)>& load, const char* method)
+{
     TDesignDocument& record = DesignRecord();
     record.RasterSetup = false;
-    const TMessageCode code = ::LoadByType(record, folder, name, fileType, bitsPerPixel, convert);
+    const TMessageCode code = load(record);
     if (code != NoError)
         return code;
     CanvasSize = record.CanvasSize;
@@ -256,7 +278,7 @@ TMessageCode TMainImageForm::LoadByType(const QString& folder, const QString& na
     try {
         applyLoadedRecord();
     } catch (const std::bad_alloc&) {
-        logNoMemory("TMainImageForm::LoadByType", __LINE__);
+        logNoMemory(method, __LINE__);
         return ErrNoMemory;
     }
     if (record.VectorReadCode != NoError)

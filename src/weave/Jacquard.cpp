@@ -230,8 +230,13 @@ void TJacquardForm::InitForm()
     TPalette before;
     before.Assign(*palette);
     TColorMap oldToNew {}, merged {};
-    if (ArrangePaletteByUsage(true, &oldToNew, &merged) == NoError)
-        keepUnpaintedColours(*palette, before, oldToNew, merged);
+    if (!RunArrangePaletteByUsage(true, &oldToNew, &merged)) {
+        startFailed_ = true;
+        if (OnCloseRequest)
+            OnCloseRequest();
+        return;
+    }
+    keepUnpaintedColours(*palette, before, oldToNew, merged);
     const int n = palette->GetUseColor();
     EffectIndex = n + 1;
     UsedColorCount = n;

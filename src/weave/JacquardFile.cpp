@@ -1,6 +1,7 @@
 #include "weave/JacquardFile.h"
 
 #include "colour/Palette.h"
+#include "colour_controls/UserColor_F.h"
 #include "files/AtomicFile.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
@@ -130,6 +131,7 @@ TMessageCode LoadJqdFile(const QString& path, TPalette& palette, TJqdContent& co
     auto image = std::make_unique<TUnionBitmap>();
     if (const TMessageCode code = LoadFromSarvikFile(file, read, header, image.get(), ftJqd, true))
         return code;
+    RelinkPaletteUserColors(read);
     if (header.Magic1 == DesignMagic1 && header.Version > DesignVersionCurrent)
         return InfoNewerFileVersion;
     if (image->BitsPerPixel != 8 || image->Width <= 0 || image->Height <= 0)

@@ -1,6 +1,7 @@
 #include "weave/StripeFile.h"
 
 #include "colour/Palette.h"
+#include "colour_controls/UserColor_F.h"
 #include "files/AtomicFile.h"
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
@@ -208,6 +209,7 @@ TMessageCode ReadStripeFile(QIODevice& file, int bitCount, int dpi, TPalette& pa
     DesignFileHeader header;
     if (TMessageCode code = LoadFromSarvikFile(file, filePalette, header, static_cast<TUnionBitmap*>(nullptr), ftStp, true))
         return code;
+    RelinkPaletteUserColors(filePalette);
     if (header.HasMagic() && header.Version > DesignVersionCurrent)
         return InfoNewerFileVersion;
     BodyLayout layout;

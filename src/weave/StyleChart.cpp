@@ -1,6 +1,7 @@
 #include "weave/StyleChart.h"
 
 #include "colour/Palette.h"
+#include "colour_controls/UserColor_F.h"
 #include "files/AtomicFile.h"
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
@@ -330,6 +331,7 @@ TMessageCode LoadStyleMask(const QString& path, int32_t maxWidth, int32_t maxHei
     TUnionBitmap style;
     if (const TMessageCode code = LoadFromSarvikFile(file, palette, header, &style, ftVaz, true))
         return code;
+    RelinkPaletteUserColors(palette);
     if (header.HasMagic() && header.Version > DesignVersionCurrent)
         return InfoNewerFileVersion;
     if (style.BitsPerPixel != 8 || style.Width <= 0 || style.Height <= 0)

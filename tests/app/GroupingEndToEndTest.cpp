@@ -180,8 +180,10 @@ TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
     pickColour(66);
     ASSERT_EQ(user.ColorSelectorUser->GetCount(), 2);
     const uint32_t first = MainImageForm->Palette->GetColorRef(3), second = MainImageForm->Palette->GetColorRef(66);
+    ASSERT_NE(PaletteForm->DIB256Palette->GetChoiceIndex(), 2);
     click(user.ButtonUserRun);
     QCoreApplication::processEvents();
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 2) << "the run reorders the palette";
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone) << "a User Choose run ends the tool";
     const std::vector<uint8_t> chosen = pixels();
     for (int y = 10; y < 90; ++y)
@@ -198,6 +200,8 @@ TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
     }
 
     // Filter on a one-pixel speck inside the area; Rearrange.
+    pickColour(9);
+    ASSERT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 9);
     TGroupingForm& again = openTool();
     click(again.rzbtFilter);
     ASSERT_TRUE(again.pl2->isVisible());
@@ -221,6 +225,7 @@ TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
     click(again.rzbtRearrange);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(MainImageForm->Undo->Count(), beforeRearrange + 1);
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 2);
     click(MainMenuForm->Button(TToolTag::sbGrouping));
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
 }

@@ -157,9 +157,11 @@ protected:
 TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
 {
     newDesign();
+    ASSERT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 10);
     TJacquardForm& form = openTool();
     ASSERT_NE(form.TextureForm, nullptr);
     EXPECT_TRUE(form.TextureForm->isVisible());
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 2) << "the palette was reordered: the first entry is chosen";
     TPalette& palette = *MainImageForm->Palette;
     const int used = palette.GetUseColor();
     EXPECT_EQ(form.UsedColorCount, used);

@@ -11,6 +11,8 @@
 #include "files/SarvikClipboard.h"
 #include "foundation/Configuration.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "tools/MainMenu.h"
 #include "viewer/LibraryForm.h"
 #include "viewer/MotiveLibForm.h"
 #include "views/VQLayerImage.h"
@@ -440,6 +442,190 @@ TEST_F(LibraryEndToEndTest, ANewDesignFromAnItemIsNoLargerThanItsOwnPicture)
     ASSERT_EQ(MainForm->ClientArea->subWindowList().size(), designs + 1);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 40);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, 30);
+}
+
+// A work area right of the first tile column of a design opened from an
+// indexed picture (the route of an indexed PNG opened as 256 colours from
+// the command line), saved as an item: opened as a new design at either
+// depth, it shows the pixels of the area.
+TEST_F(LibraryEndToEndTest, AWorkAreaOfAnIndexedPictureKeepsItsPixels)
+{
+    constexpr int Width = 700, Height = 120;
+    const QString path = scratch.file("p16.png");
+    QImage picture(Width, Height, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 16; ++i)
+        table << qRgb(i * 15, 255 - i * 15, (i * 70) & 255);
+    picture.setColorTable(table);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            picture.setPixel(x, y, uint((x / 4 + y / 3) % 16));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    TMainForm* frame = StartFrame(path);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    answerDialogs(*frame);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm* source = MainImageForm;
+    ASSERT_EQ(source->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    source->SetZoom(1, 1);
+    source->iMainImage->SetPosition(400, 0);
+
+    // The work-area tool dragged over a rectangle past x = 480.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    stroke({ 520, 20 }, { 640, 90 });
+    ASSERT_TRUE(source->WorkArea->Mask);
+    const QRect area = source->WorkArea->Bounds;
+    ASSERT_GE(area.left(), 480);
+    ASSERT_GT(area.width(), 50);
+
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    answerSaveDialog("p16", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_NE(cellOf("p16"), nullptr);
+
+    const auto wrongPixels = [&](TMainImageForm& design, QPoint at) {
+        int wrong = 0;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                wrong += rgbAt(design, at.x() + x, at.y() + y) != rgbAt(*source, area.left() + x, area.top() + y);
+        return wrong;
+    };
+    for (QAction* open : { LibraryForm->Open256Color, LibraryForm->OpenFullColor }) {
+        const int designs = MainForm->ClientArea->subWindowList().size();
+        rightClick(LibraryForm->MotiveDrawGrid->viewport(), centreOf(cellOf("p16")));
+        ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+        ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, open));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainForm->ClientArea->subWindowList().size(), designs + 1) << Messages.join('\n').toStdString();
+        TMainImageForm& opened = *MainImageForm;
+        ASSERT_EQ(opened.iMainImage->CurrentBitmap->Width, area.width());
+        ASSERT_EQ(opened.iMainImage->CurrentBitmap->Height, area.height());
+        EXPECT_EQ(opened.iMainImage->CurrentBitmap->BitsPerPixel, open == LibraryForm->Open256Color ? 8 : 24);
+        EXPECT_EQ(wrongPixels(opened, QPoint()), 0) << open->objectName().toStdString();
+    }
+
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A full-colour item opened with "Open 256 Color": its colours reduced into
+// a palette design, with no message and no blank design left behind.
+TEST_F(LibraryEndToEndTest, AFullColourItemOpensAsAPaletteDesignOfItsColours)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm* source = MainImageForm;
+    pickColour(9);
+    stroke({ 20, 20 }, { 200, 150 });
+    pickColour(12);
+    stroke({ 20, 150 }, { 200, 20 });
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    answerSaveDialog("full", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_NE(cellOf("full"), nullptr);
+
+    Messages.clear();
+    const int designs = MainForm->ClientArea->subWindowList().size();
+    rightClick(LibraryForm->MotiveDrawGrid->viewport(), centreOf(cellOf("full")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, LibraryForm->Open256Color));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(MainForm->ClientArea->subWindowList().size(), designs + 1);
+    TMainImageForm& opened = *MainImageForm;
+    ASSERT_NE(&opened, source);
+    ASSERT_EQ(opened.iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    EXPECT_LE(opened.Palette->GetUseColor(), 10) << "the item's few colours, not the default palette";
+    int wrong = 0;
+    for (int y = 0; y < DesignHeight; y += 3)
+        for (int x = 0; x < DesignWidth; x += 3)
+            wrong += rgbAt(opened, x, y) != rgbAt(*source, x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
+// Items whose records honestly declare 40000 x 40000 (a legitimate design
+// size), opened as new designs from the popup at both depths and by Read
+// with no design open: each goes into the new design's tiles, never through
+// one flat picture of the item.
+TEST_F(LibraryEndToEndTest, AHugeItemOpensAsATiledDesign)
+{
+    constexpr int32_t Side = 40000;
+    startFrame();
+    ASSERT_TRUE(QDir().mkpath(libraryFile(QString())));
+    writeHugeLibraryItem(libraryFile("huge8.tlf"), 8, Side);
+    writeHugeLibraryItem(libraryFile("huge24.tlf"), 24, Side);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+
+    struct Case {
+        const char* item;
+        QAction* open;  // none: Read by a double click with no design open
+        int depth;
+    };
+    const Case cases[] = { { "huge8", nullptr, 8 }, { "huge24", nullptr, 24 }, { "huge8", LibraryForm->OpenFullColor, 24 },
+        { "huge24", LibraryForm->Open256Color, 8 } };
+    for (const Case& c : cases) {
+        const QString label = QString("%1 %2").arg(c.item, c.open ? c.open->objectName() : "Read");
+        while (MainImageForm)
+            ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        ASSERT_EQ(MainForm->MDIChildCount(), 0);
+        Messages.clear();
+        ResetPeakResident();
+        const uint64_t before = ResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        if (c.open) {
+            rightClick(LibraryForm->MotiveDrawGrid->viewport(), centreOf(cellOf(c.item)));
+            ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+            ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, c.open));
+            QCoreApplication::processEvents();
+        } else {
+            doubleClickItem(c.item);
+        }
+        [[maybe_unused]] const qint64 elapsed = clock.elapsed();
+        [[maybe_unused]] const uint64_t peak = PeakResidentBytes() - before;
+        EXPECT_TRUE(Messages.isEmpty()) << label.toStdString() << Messages.join('\n').toStdString();
+        ASSERT_EQ(MainForm->MDIChildCount(), 1) << label.toStdString();
+        const TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        EXPECT_EQ(image.Width, Side) << label.toStdString();
+        EXPECT_EQ(image.Height, Side) << label.toStdString();
+        EXPECT_EQ(image.BitsPerPixel, c.depth) << label.toStdString();
+        EXPECT_FALSE(MainImageForm->PendingPasteShown());
+#if !defined(__SANITIZE_ADDRESS__)  // its allocator and shadow memory cost more
+        EXPECT_LT(elapsed, 5000) << label.toStdString();
+        EXPECT_LT(peak, hugeFileBudget(libraryFile(QString(c.item) + ".tlf"), Side, 64u << 20))
+            << label.toStdString();
+#else
+        EXPECT_LT(peak, uint64_t(1) << 30) << label.toStdString();
+#endif
+    }
+}
+
+// The grid shows each item's name under its thumbnail: the band below the
+// white thumbnail of a blank design holds the dark pixels of the name.
+TEST_F(LibraryEndToEndTest, ItemNamesShowUnderTheirThumbnails)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    answerSaveDialog("WWWWWW", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    QTableWidgetItem* cell = cellOf("WWWWWW");
+    ASSERT_NE(cell, nullptr);
+    QCoreApplication::processEvents();
+    const QRect rect = LibraryForm->MotiveDrawGrid->visualItemRect(cell);
+    const QImage shown = LibraryForm->MotiveDrawGrid->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = rect.top() + LibraryData::ItemThumbnailSize + 2; y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20) << "no name drawn below the thumbnail";
 }
 
 } // namespace libraryE2E

@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -514,6 +515,25 @@ TEST_F(TwoColourPictureEndToEnd, TabCaptionsShowWholeBesideTheCloseButton)
         const QRect text = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
         EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)), text.width()) << text.width();
     }
+}
+
+// An EPS of one inch by half an inch opened through the file manager comes
+// in at the new design's 160 dots per inch, not at the decoder's 72.
+TEST_F(TwoColourPictureEndToEnd, AnEpsIsDrawnAtTheCanvasResolution)
+{
+    if (QStandardPaths::findExecutable("gs").isEmpty())
+        GTEST_SKIP() << "ghostscript is not installed";
+    const QString folder = scratch.file("pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/inch.eps";
+    QFile eps(path);
+    ASSERT_TRUE(eps.open(QIODevice::WriteOnly));
+    eps.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n0 0 72 36 rectfill\nshowpage\n");
+    eps.close();
+    ASSERT_NE(openInFreshFrame(path), nullptr);
+    const TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_NEAR(image.Width, 160, 1);
+    EXPECT_NEAR(image.Height, 80, 1);
 }
 
 } // namespace

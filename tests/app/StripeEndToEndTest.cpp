@@ -22,11 +22,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -167,10 +169,28 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     EXPECT_TRUE(form->Design.Lists[StripeWarp].empty());
     EXPECT_FALSE(form->spbtnAdd->isEnabled()) << "nothing to insert into";
     const int use = MainImageForm->Palette->GetUseColor();
-    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
+    QString hovered;
+    fileManagerFrom(form->spbtnFile, [this, &hovered](TFileManagerForm& fm) {
         fmtest::typeFolder(fm, dir.path());
+        if (fm.ViewType != 0) {  // View > Large Icons
+            QTimer::singleShot(0, [&fm] {
+                if (QTest::qWaitFor([&fm] { return fm.ViewMenu->isVisible(); }, 2000))
+                    clickItem(fm.ViewMenu, fm.miLargeView);
+            });
+            QTest::mouseClick(fm.rztbView, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(fm.ViewType, 0);
+        // The pointer comes to rest over the file.
+        QWidget* viewport = fmtest::listOf(fm)->viewport();
+        const QPoint over = fmtest::pointOf(fm, QStringLiteral("plaid.stp"));
+        QMouseEvent move(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        hovered = fm.StatusText(3);
         fmtest::doubleClick(fm, QStringLiteral("plaid.stp"));
     });
+    EXPECT_EQ(hovered, QStringLiteral(" Version 3.03   256 Color ")) << "a stripe file tells its depth";
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 2u);
     ASSERT_EQ(form->Design.Lists[StripeWeft].size(), 1u);
     EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use + 3) << "the file's colours appended";

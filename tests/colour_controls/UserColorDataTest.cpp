@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -203,7 +206,12 @@ TEST_F(UserColorDataTest, EnterInTheSearchAndHlsFieldsActsAsOk)
     for (const char* field : { "EditSearch", "spEditHue", "spEditLig", "spEditSat" }) {
         TUserColorDataForm& d = Open();
         d.EditName->setText(QStringLiteral("Name"));
-        emit d.findChild<QLineEdit*>(QString::fromLatin1(field))->returnPressed();
+        QWidget* edit = d.findChild<QWidget*>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr) << field;
+        if (auto* spin = qobject_cast<QSpinBox*>(edit))
+            edit = spin->findChild<QLineEdit*>();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(d.ResultCode, TUserColorDataForm::ResultOk) << field;
     }
     TUserColorDataForm& d = Open();
@@ -216,16 +224,52 @@ TEST_F(UserColorDataTest, EnterInTheSearchAndHlsFieldsActsAsOk)
 TEST_F(UserColorDataTest, SpinEditsClampAndIgnoreBlank)
 {
     TUserColorDataForm& d = Open();
-    d.spEditHue->setText(QStringLiteral("400"));
+    const auto type = [](QSpinBox* spin, const QString& text) {
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, text);
+    };
+    type(d.spEditHue, QStringLiteral("400"));
     EXPECT_EQ(d.spEditHue->text(), "359");
     EXPECT_EQ(d.HLS->GetHue(), 359);
-    d.spEditLig->setText(QStringLiteral("150"));
+    type(d.spEditLig, QStringLiteral("150"));
     EXPECT_EQ(d.spEditLig->text(), "100");
     const int lig = d.HLS->GetLig();
-    d.spEditLig->clear();
+    d.spEditLig->setFocus();
+    d.spEditLig->selectAll();
+    QTest::keyClick(d.spEditLig, Qt::Key_Delete);
+    EXPECT_TRUE(d.spEditLig->text().isEmpty());
     EXPECT_EQ(d.HLS->GetLig(), lig);
-    d.spEditLig->setText(QStringLiteral("40"));
+    type(d.spEditLig, QStringLiteral("40"));
     EXPECT_EQ(d.HLS->GetLig(), 40);
+}
+
+// The six edits are spin edits: the arrow keys and the up and down buttons
+// step them, and the pickers follow.
+TEST_F(UserColorDataTest, TheSixEditsStepByArrowsAndButtons)
+{
+    TUserColorDataForm& d = Open();
+    for (QSpinBox* spin : { d.spEditHue, d.spEditLig, d.spEditSat, d.spEditCyan, d.spEditMagenta, d.spEditYellow })
+        EXPECT_NE(spin->buttonSymbols(), QAbstractSpinBox::NoButtons) << spin->objectName().toStdString();
+    d.spEditHue->setFocus();
+    d.spEditHue->selectAll();
+    QTest::keyClicks(d.spEditHue, QStringLiteral("100"));
+    QTest::keyClick(d.spEditHue, Qt::Key_Up);
+    EXPECT_EQ(d.HLS->GetHue(), 101);
+    QTest::keyClick(d.spEditHue, Qt::Key_Down);
+    QTest::keyClick(d.spEditHue, Qt::Key_Down);
+    EXPECT_EQ(d.HLS->GetHue(), 99);
+    // The up button, a click at the edit's top right.
+    d.stHlsCmyClick();
+    ASSERT_TRUE(d.spEditCyan->isVisible());
+    const int cyan = d.CMY->GetCyan();
+    QStyleOptionSpinBox option;
+    option.initFrom(d.spEditCyan);
+    option.subControls = QStyle::SC_SpinBoxUp;
+    const QRect up = d.spEditCyan->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp,
+        d.spEditCyan);
+    QTest::mouseClick(d.spEditCyan, Qt::LeftButton, Qt::NoModifier, up.center());
+    EXPECT_EQ(d.CMY->GetCyan(), std::min(cyan + 1, 255));
 }
 
 TEST_F(UserColorDataTest, HlsViewRoundsTheFoundColourWhileCmyKeepsItExact)

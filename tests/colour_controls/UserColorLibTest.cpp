@@ -194,25 +194,30 @@ TEST_F(UserColorLibTest, RelinkKeepsColoursTheirLibraryStillHoldsAndDemotesTheRe
         { 18, QString(), "Sand", false },
         { 253, QStringLiteral("/nowhere/x.ucl"), "x", true },  // entries past 251 are never touched
     };
-    TPalette& palette = designPalette();
-    for (const Case& c : cases) {
-        palette.SetUserColor(c.index, 0, 5, 6, 40, 50, 60, &c.fileName, &c.colourName);
-        palette.GetColorData(c.index).SetProtect(true);
-    }
-    const QString before = QDir::currentPath();
-    form->RelinkUserColors(palette);
-    for (const Case& c : cases) {
-        const TColorData& e = palette.GetColorData(c.index);
-        EXPECT_EQ(bool(e.GetFlags() & ColorFlagUser), c.keeps) << c.index;
-        EXPECT_EQ(e.GetRed(), 40) << c.index;
-        EXPECT_TRUE(e.GetProtect()) << c.index;
-        if (!c.keeps) {
-            EXPECT_EQ(e.GetKind(), ColorKindPlain);
-            EXPECT_EQ(e.Page, 0);
-            EXPECT_FALSE(e.HasColorName());
+    // Through the window, and as a loader does it before the window is made.
+    for (const bool window : { true, false }) {
+        TPalette& palette = designPalette();
+        for (const Case& c : cases) {
+            palette.SetUserColor(c.index, 0, 5, 6, 40, 50, 60, &c.fileName, &c.colourName);
+            palette.GetColorData(c.index).SetProtect(true);
         }
+        const QString before = QDir::currentPath();
+        UserColorLibForm = window ? form.get() : nullptr;
+        RelinkPaletteUserColors(palette);
+        UserColorLibForm = form.get();
+        for (const Case& c : cases) {
+            const TColorData& e = palette.GetColorData(c.index);
+            EXPECT_EQ(bool(e.GetFlags() & ColorFlagUser), c.keeps) << c.index << (window ? " window" : " none");
+            EXPECT_EQ(e.GetRed(), 40) << c.index;
+            EXPECT_TRUE(e.GetProtect()) << c.index;
+            if (!c.keeps) {
+                EXPECT_EQ(e.GetKind(), ColorKindPlain);
+                EXPECT_EQ(e.Page, 0);
+                EXPECT_FALSE(e.HasColorName());
+            }
+        }
+        EXPECT_EQ(QDir::currentPath(), before);
     }
-    EXPECT_EQ(QDir::currentPath(), before);
 }
 
 class ChosenColours : public TColorWaySource {

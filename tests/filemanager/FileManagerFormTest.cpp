@@ -4,13 +4,19 @@
 #include "filemanager/FileManagerForm.h"
 #include "filemanager/FileManagerDriver.h"
 
+#include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "files/SarvikFile.h"
 #include "foundation/Configuration.h"
 #include "foundation/StatusBar.h"
 #include "platform/IniFile.h"
+#include "imaging/CompressedBlock.h"
+#include "imaging/UnionBitmap.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -247,17 +253,61 @@ TEST_F(FileManagerWindow, CopyPasteDeleteAndRenameByKeys)
     EXPECT_TRUE(QFileInfo::exists(path("b.vaz")));
 }
 
-TEST_F(FileManagerWindow, HoveringANewerDesignShowsItsVersion)
+// F2 and a typed name: a name holding ".." is renamed to; a name that would
+// take the file out of its folder is refused with a message that says so.
+TEST_F(FileManagerWindow, RenamingKeepsTheFileInItsFolder)
 {
-    QByteArray head("QV\x30\x01", 4);  // version 304
-    head.append(QByteArray(200, '\0'));
-    writeFile(path("new.vaz"), head);
+    writeFile(path("a.vaz"), "a");
     auto form = open();
-    ASSERT_TRUE(form->LargeView);
-    ASSERT_EQ(form->ItemCount(), 1);
-    QTest::mouseMove(fmtest::listOf(*form)->viewport(), fmtest::pointOf(*form, "new.vaz"));
-    QApplication::processEvents();
-    EXPECT_EQ(form->StatusText(3), " Version 3.04");
+    const auto rename = [&](const QString& from, const QString& typed) {
+        fmtest::choose(*form, designs());
+        fmtest::click(*form, from);
+        fmtest::key(*form, Qt::Key_F2);
+        form->Input->setText(typed);
+        QTest::keyClick(form->Input, Qt::Key_Return);
+    };
+    rename("a.vaz", "v1..2");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path("v1..2.vaz")));
+    EXPECT_FALSE(QFileInfo::exists(path("a.vaz")));
+    rename("v1..2.vaz", "../up");
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.last(), GetMessageText(0x80000033u));
+    EXPECT_NE(Messages.last(), GetMessageText(0xC0000013u));
+    EXPECT_TRUE(QFileInfo::exists(path("v1..2.vaz")));
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("up.vaz")));
+}
+
+TEST_F(FileManagerWindow, HoveringADesignShowsItsVersion)
+{
+    // 303 is the version whose product by 0.01 prints as 3.0300000000000002.
+    const std::pair<uint16_t, const char*> cases[] = { { 304, " Version 3.04" }, { 303, " Version 3.03" },
+        { 310, " Version 3.1" } };
+    for (const auto& [version, shown] : cases) {
+        // A whole design, as the program writes it, under that version.
+        TUnionBitmap image;
+        RGBQUAD colours[256] {};
+        ASSERT_TRUE(image.Create(8, 8, colours, 8));
+        TSarvikBitmap tag;
+        ASSERT_TRUE(tag.Create(TagWidth, TagHeight, nullptr, 24));
+        DesignFileHeader header;
+        header.SetVersion(version);
+        SetCanvasSize(header.CanvasSize, pkCustom, 8, 8);
+        header.BitsPerPixel = 8;
+        header.Storage = StorageModeZlib;
+        TPalette palette;
+        QFile file(path("new.vaz"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(SaveToSarvikFile(file, palette, header, nullptr, &image, tag));
+        file.close();
+        auto form = open();
+        ASSERT_TRUE(form->LargeView);
+        ASSERT_EQ(form->ItemCount(), 1);
+        QTest::mouseMove(fmtest::listOf(*form)->viewport(), QPoint(1, 1));
+        QTest::mouseMove(fmtest::listOf(*form)->viewport(), fmtest::pointOf(*form, "new.vaz"));
+        QApplication::processEvents();
+        EXPECT_EQ(form->StatusText(3), shown) << version;
+    }
 }
 
 } // namespace

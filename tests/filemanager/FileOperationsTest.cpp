@@ -104,9 +104,10 @@ TEST_F(FileOps, RenameStaysInItsFolder)
         TMessageCode code;
     };
     writeFile(in(from(), "taken.vaz"), "t");
-    const Case cases[] = { { "", filemanager::NameMissing }, { "../up.vaz", filemanager::NameMissing },
-        { "sub/in.vaz", filemanager::NameMissing }, { "..", filemanager::NameMissing },
-        { "taken.vaz", filemanager::RenameFailed }, { "fresh.vaz", NoError } };
+    const Case cases[] = { { "", filemanager::NameMissing }, { "../up.vaz", filemanager::NameLeavesFolder },
+        { "sub/in.vaz", filemanager::NameLeavesFolder }, { "..", filemanager::NameLeavesFolder },
+        { ".", filemanager::NameLeavesFolder }, { "taken.vaz", filemanager::RenameFailed },
+        { "v1..2.vaz", NoError }, { "fresh.vaz", NoError } };
     for (const Case& c : cases) {
         writeFile(in(from(), "a.vaz"), "a");
         EXPECT_EQ(filemanager::RenameFile(from(), "a.vaz", c.name), c.code) << c.name;

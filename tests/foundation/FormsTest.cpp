@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeView>
@@ -107,6 +108,8 @@ TEST(EditorHelpers, WhichControlsTakeTypedText)
     QFileSystemModel model;
     folders.setModel(&model);
     QPushButton button;
+    QListWidget files;  // Qt's default edit triggers
+    QTreeView otherTree;
     struct Case {
         const char* name;
         QWidget* control;
@@ -115,6 +118,7 @@ TEST(EditorHelpers, WhichControlsTakeTypedText)
     const Case cases[] = { { "edit", &edit, true }, { "read-only edit", &readOnly, false },
         { "drop-down list", &list, false }, { "editable combo", &editable, true }, { "editing grid", &grid, true },
         { "fixed grid", &fixedGrid, false }, { "folder tree", &folders, true }, { "button", &button, false },
+        { "file list", &files, false }, { "tree of another model", &otherTree, false },
         { "none", nullptr, false } };
     for (const Case& c : cases)
         EXPECT_EQ(IsEditorFocused(c.control), c.editor) << c.name;

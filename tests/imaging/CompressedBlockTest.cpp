@@ -275,8 +275,9 @@ QByteArray Corrupted()
     return block;
 }
 
-// The writer never stores a length above n; a reader takes such a block as
-// its n bytes as they are and leaves the rest of the claimed length alone.
+// The writer never stores a length above n; both readers (whole, and in two
+// halves) take such a block as its n bytes as they are and leave the rest of
+// the claimed length alone.
 TEST(CompressedBlock, StoredLengthAboveNReadsNBytesAsTheyAre)
 {
     const QByteArray data = DesignLike(100);
@@ -285,8 +286,23 @@ TEST(CompressedBlock, StoredLengthAboveNReadsNBytesAsTheyAre)
         QByteArray read;
         ASSERT_TRUE(Read(Le32(stored) + data, 100, StorageModeZlib, &read));
         EXPECT_EQ(read, data);
+
+        QByteArray bytes = Le32(stored) + data + QByteArray("next");
+        QBuffer file(&bytes);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        std::vector<uint8_t> taken;
+        ASSERT_TRUE(TakeCompressedBlock(file, 100, StorageModeZlib, taken));
+        EXPECT_EQ(file.pos(), 104) << "the file stands behind the n bytes";
+        QByteArray decoded(100, '\0');
+        ASSERT_TRUE(DecodeCompressedBlock(taken, decoded.data(), 100, StorageModeZlib));
+        EXPECT_EQ(decoded, data);
     }
     EXPECT_FALSE(Read(Le32(101) + data.left(99), 100, StorageModeZlib));
+    QByteArray cut = Le32(101) + data.left(99);
+    QBuffer file(&cut);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<uint8_t> taken;
+    EXPECT_FALSE(TakeCompressedBlock(file, 100, StorageModeZlib, taken));
 }
 
 // Whole-image bodies store streams of many megabytes. One that is a small

@@ -555,6 +555,29 @@ TEST_F(KitFileTest, epsIsRenderedThroughGhostscriptInSafeMode)
             ASSERT_EQ(loaded.row(y)[i], 255) << "row " << y;
 }
 
+TEST_F(KitFileTest, epsIsDrawnAtTheLoadResolution)
+{
+    if (QStandardPaths::findExecutable("gs").isEmpty())
+        GTEST_SKIP() << "ghostscript is not installed";
+    // One inch by half an inch.
+    writeAll(file("inch.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n0 0 72 36 rectfill\nshowpage\n");
+    const struct {
+        int32_t dpi;
+        int32_t width, height;
+    } cases[] = { { 0, 72, 36 }, { 160, 160, 80 }, { 300, 300, 150 } };
+    for (const auto& c : cases) {
+        SetLoadResolution(c.dpi);
+        FileInfo info;
+        ASSERT_EQ(GetFileInfo(file("inch.eps"), info), Success) << c.dpi;
+        KitBitmap loaded;
+        ASSERT_EQ(LoadFile(file("inch.eps"), loaded, 0, nullptr), Success) << c.dpi;
+        EXPECT_NEAR(info.width, c.width, 1) << c.dpi;
+        EXPECT_NEAR(loaded.width, c.width, 1) << c.dpi;
+        EXPECT_NEAR(loaded.height, c.height, 1) << c.dpi;
+    }
+    SetLoadResolution(0);
+}
+
 } // namespace
 
 TEST_F(KitFileTest, jpegInMemoryMatchesTheFileAndRefusesOtherBytes)

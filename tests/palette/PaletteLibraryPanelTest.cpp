@@ -98,6 +98,7 @@ protected:
     }
     QString notFound() { return form().Strings.GetString(9); }
     QString found() { return form().Strings.GetString(10); }
+    QString emptyBook() { return form().Strings.GetString(32); }
 
     Document doc { 8, 40, 20 };
     QString savedColorFolder_;
@@ -311,7 +312,7 @@ TEST_F(PaletteLibraryPanelTest, DamagedBookFindsNothing)
     CreateColorBooks(ColorFolder);
     chooseEntry(2);
     type(QStringLiteral("0100"));
-    EXPECT_EQ(form().LabelLibrarySearch->text(), notFound());
+    EXPECT_EQ(form().LabelLibrarySearch->text(), emptyBook()) << "no page could be read";
     EXPECT_FALSE(form().rzbtLibrarySearchOK->isEnabled());
 }
 

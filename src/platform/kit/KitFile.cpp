@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -443,6 +444,13 @@ int prepare(const KitBitmap& bmp, int format, int& bpp, KitBitmap& widened, cons
 }
 
 } // namespace
+
+namespace {
+std::atomic<int32_t> loadResolution { 0 };
+} // namespace
+
+void SetLoadResolution(int32_t dpi) { loadResolution = std::clamp<int32_t>(dpi, 0, 65535); }
+int32_t LoadResolution() { return loadResolution; }
 
 int GetFileInfo(const QString& path, FileInfo& info)
 {

@@ -46,6 +46,12 @@ struct FileInfo {
     int32_t colors = 0;  // palette entries of a palette file, 0 otherwise
 };
 
+// The resolution pictures drawn as they load (PostScript) are drawn at, in
+// dots per inch; 0 (the start) leaves the decoder's own 72. Every later
+// GetFileInfo and load of such a file uses it.
+void SetLoadResolution(int32_t dpi);
+int32_t LoadResolution();
+
 // Reads the header only; refuses sizes above MaxSide / MaxPixels.
 int GetFileInfo(const QString& path, FileInfo& info);
 

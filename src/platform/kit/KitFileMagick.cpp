@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace kit::detail {
 
@@ -35,7 +36,7 @@ namespace {
     X(SetMagickResourceLimit) X(CloneImageInfo) X(DestroyImageInfo) X(AllocateImage) X(DestroyImageList) \
     X(AllocateImageColormap) X(PingBlob) X(BlobToImage) X(ImageToBlob) X(WriteImage) X(MagickFree) \
     X(AcquireImagePixels) X(AccessImmutableIndexes) X(SetImagePixelsEx) X(GetIndexes) X(SyncImagePixelsEx) \
-    X(IsGrayImage)
+    X(IsGrayImage) X(CloneString)
 
 // The exported name, after any prefix the library's headers give it.
 #define KIT_MAGICK_NAME(f) KIT_MAGICK_STRING(f)
@@ -199,6 +200,11 @@ ImagePtr decode(const uint8_t* data, size_t size, int format, bool ping)
     InfoPtr info = makeInfo(name);
     if (!info)
         return nullptr;
+    // PostScript is drawn at the canvas resolution rather than at 72 dpi.
+    if (format == Eps && LoadResolution() > 0) {
+        const std::string density = std::to_string(LoadResolution()) + "x" + std::to_string(LoadResolution());
+        gm->CloneString(&info->density, density.c_str());
+    }
     Exception ex;
     ImagePtr image(ping ? gm->PingBlob(info.get(), data, size, &ex.info) : gm->BlobToImage(info.get(), data, size, &ex.info));
     if (ex.failed() || !image || image->columns == 0 || image->rows == 0)
