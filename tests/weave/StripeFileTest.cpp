@@ -1,6 +1,7 @@
 // Stripe files: the body bytes, round trips at both depths, older layouts,
 // colour appending and hostile or short files.
 #include "colour/Palette.h"
+#include "colour/UserColorLibraryFile.h"
 #include "files/AtomicFile.h"
 #include "files/DesignFileHeader.h"
 #include "files/SarvikFile.h"
@@ -96,9 +97,14 @@ TEST_F(StripeFileTest, EightBitReadAppendsOneEntryPerFileColour)
     lists[StripeWeft].push_back(fileStripe(2, smNormal, 1, 3));  // index 2 again
     {
         // A user colour: a library file, a name and a book page and number.
-        const QString library = QStringLiteral("harbour.ucl"), name = QStringLiteral("Harbour 19-4052");
+        // Its library holds it, so reading links it again as it was.
+        const QString library = path("harbour.ucl"), name = QStringLiteral("Harbour 19-4052");
         TColorData& named = palette.GetColorData(3);
         named.SetUserColor(0, 19, 52, named.GetRed(), named.GetGreen(), named.GetBlue(), &library, &name);
+        TColorEntryList entries;
+        entries.push_back(std::make_unique<TColorData>(named));
+        ASSERT_EQ(UserColorLibraryFile::Write(library, entries), 0);
+        named.Assign(*entries.front());
     }
     save(8);
     TPalette target = design(9);
