@@ -2,6 +2,7 @@
 
 #include "colour_controls/CommonDialogs.h"
 #include "colour_controls/PrintBitmap.h"
+#include "colour_controls/PrinterFile.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "platform/IniFile.h"
@@ -35,16 +36,13 @@ constexpr int CommonSetup = 100;
 const QString PrinterSection = QStringLiteral("Printer");
 const QString MethodKey = QStringLiteral("Method");
 
-bool printsToFile()
-{
-    return Printer().outputFormat() == QPrinter::PdfFormat;
-}
-
 QString statusIni() { return UserDezudezFile(QStringLiteral("status.ini")); }
 
 } // namespace
 
-TCommonPrintForm::TCommonPrintForm(QWidget* owner) : QDialog(owner)
+TCommonPrintForm::TCommonPrintForm(QWidget* owner, const QString& pdfTask)
+    : QDialog(owner)
+    , pdfTask_(pdfTask)
 {
     setObjectName(QStringLiteral("CommonPrintForm"));
     ApplyProgramFont(this);
@@ -72,11 +70,7 @@ TCommonPrintForm::TCommonPrintForm(QWidget* owner) : QDialog(owner)
     for (int i = 1; i <= 2; ++i)
         cbMethod->addItem(CommonStrings.GetString(CommonMethod) + QStringLiteral(" - ") + QString::number(i));
     grid->addWidget(cbMethod, 2, 0, 1, 2);
-    PdfFileEdit = new QLineEdit(this);
-    PdfFileEdit->setObjectName(QStringLiteral("PdfFileEdit"));
-    PdfFileEdit->setPlaceholderText(QStringLiteral("PDF file"));
-    PdfFileEdit->setText(printsToFile() ? Printer().outputFileName() : QString());
-    PdfFileEdit->setVisible(printsToFile());
+    PdfFileEdit = NewPdfFileEdit(this, pdfTask_);
     grid->addWidget(PdfFileEdit, 3, 0, 1, 2);
     OKBtn = new QPushButton(CommonStrings.GetString(CommonOK), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -114,19 +108,23 @@ void TCommonPrintForm::FormClose()
 void TCommonPrintForm::setPrinterLabel()
 {
     QString name = Printer().printerName();
-    if (printsToFile())
+    if (PrinterIsFile())
         name = PdfFileEdit ? PdfFileEdit->text().trimmed() : Printer().outputFileName();
     lbPrinter->setText(CommonStrings.GetString(CommonPrinter) + QStringLiteral(" : ") + name);
 }
 
 void RunPrinterSetup(QWidget* owner, const std::function<int(QDialog&)>& exec, QLineEdit* pdfFileEdit)
 {
+    // The set-up starts from the file the dialog names, not from the one
+    // another task printed into.
+    if (PrinterIsFile() && !pdfFileEdit->text().trimmed().isEmpty())
+        Printer().setOutputFileName(pdfFileEdit->text().trimmed());
     QPrintDialog dialog(&Printer(), owner);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
     exec(dialog);
-    if (printsToFile() && !Printer().outputFileName().isEmpty())
+    if (PrinterIsFile() && !Printer().outputFileName().isEmpty())
         pdfFileEdit->setText(Printer().outputFileName());
-    pdfFileEdit->setVisible(printsToFile());
+    pdfFileEdit->setVisible(PrinterIsFile());
 }
 
 void TCommonPrintForm::btnSetupClick()
@@ -148,7 +146,7 @@ int TCommonPrintForm::Method() const
 
 void TCommonPrintForm::updateOK()
 {
-    OKBtn->setEnabled(!printsToFile() || !PdfFileEdit->text().trimmed().isEmpty());
+    OKBtn->setEnabled(!PrinterIsFile() || !PdfFileEdit->text().trimmed().isEmpty());
 }
 
 bool TCommonPrintForm::eventFilter(QObject* watched, QEvent* event)
@@ -161,10 +159,10 @@ bool TCommonPrintForm::eventFilter(QObject* watched, QEvent* event)
 
 void TCommonPrintForm::done(int result)
 {
-    if (result == QDialog::Accepted && printsToFile()) {
+    if (result == QDialog::Accepted && PrinterIsFile()) {
         if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
             return;
-        Printer().setOutputFileName(PdfFileEdit->text().trimmed());
+        SetTaskPdfFile(pdfTask_, PdfFileEdit->text().trimmed());
     }
     FormClose();
     QDialog::done(result);

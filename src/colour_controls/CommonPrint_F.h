@@ -1,7 +1,8 @@
 // The print options dialog of the library, separation and combo prints: the
 // current printer (Setup changes it), the number of copies and the print
 // method; while the program prints to PDF files (no system printer), the
-// file the pages go to. The callers read the copies and method after OK and
+// file the pages go to: the one the caller's print task (pdfTask) wrote last
+// at first. The callers read the copies and method after OK and
 // print; the dialog prints nothing.
 //
 // The method is kept in "status.ini" beside the print dialog's, which stores
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <functional>
 
 class QComboBox;
@@ -26,7 +28,7 @@ void RunPrinterSetup(QWidget* owner, const std::function<int(QDialog&)>& exec, Q
 class TCommonPrintForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TCommonPrintForm(QWidget* owner = nullptr);
+    TCommonPrintForm(QWidget* owner, const QString& pdfTask);
 
     int Copies() const;
     // 0 "Method - 1", 1 "Method - 2".
@@ -53,4 +55,5 @@ private:
     void FormClose();
     void setPrinterLabel();
     void updateOK();
+    QString pdfTask_;
 };

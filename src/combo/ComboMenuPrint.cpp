@@ -62,7 +62,7 @@ void TComboMenu::sbPrintClick()
 
 void TComboMenu::comboPrint()
 {
-    TCommonPrintForm form(nullptr);
+    TCommonPrintForm form(nullptr, QStringLiteral("Combo"));
     if (ExecModal)
         form.ExecModal = ExecModal;
     if ((ExecModal ? ExecModal(form) : form.exec()) != QDialog::Accepted || !MainImageForm || !MainImageForm->Palette)

@@ -3,6 +3,7 @@
 #include "colour_controls/CommonDialogs.h"
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/PrintBitmap.h"
+#include "colour_controls/PrinterFile.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StringTable.h"
@@ -37,10 +38,7 @@ enum ComboPrintItem {
     cpPrintForm = 12,
 };
 
-bool printsToFile()
-{
-    return Printer().outputFormat() == QPrinter::PdfFormat;
-}
+const QString ColorWayPdfTask = QStringLiteral("ColorWay");
 
 } // namespace
 
@@ -83,12 +81,8 @@ TComboPrintForm::TComboPrintForm(QWidget* owner) : QDialog(owner)
     SpinEditPage->setRange(1, 100);
     SpinEditPage->setValue(1);
     SpinEditPage->installEventFilter(this);
-    PdfFileEdit = new QLineEdit(this);
-    PdfFileEdit->setObjectName(QStringLiteral("PdfFileEdit"));
-    PdfFileEdit->setPlaceholderText(QStringLiteral("PDF file"));
+    PdfFileEdit = NewPdfFileEdit(this, ColorWayPdfTask);
     PdfFileEdit->setGeometry(14, 158, 328, 22);
-    PdfFileEdit->setText(printsToFile() ? Printer().outputFileName() : QString());
-    PdfFileEdit->setVisible(printsToFile());
     SetupBtn = new QPushButton(texts.GetString(cpSetup), this);
     SetupBtn->setObjectName(QStringLiteral("SetupBtn"));
     SetupBtn->setGeometry(12, 184 + 26, 75, 25);
@@ -102,11 +96,11 @@ TComboPrintForm::TComboPrintForm(QWidget* owner) : QDialog(owner)
     printerWord_ = texts.GetString(cpPrinter);
     connect(SetupBtn, &QPushButton::clicked, this, [this] { SetupBtnClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] {
-        if (printsToFile()) {
+        if (PrinterIsFile()) {
             const QString pdf = PdfFileEdit->text().trimmed();
             if (!MayReplaceFiles(FilesWritten ? FilesWritten(pdf) : QStringList { pdf }))
                 return;
-            Printer().setOutputFileName(PdfFileEdit->text().trimmed());
+            SetTaskPdfFile(ColorWayPdfTask, pdf);
         }
         Accepted = true;
         accept();
@@ -141,7 +135,7 @@ int TComboPrintForm::Copies() const
 
 void TComboPrintForm::UpdatePrinterLabel()
 {
-    const QString name = printsToFile() ? PdfFileEdit->text().trimmed() : Printer().printerName();
+    const QString name = PrinterIsFile() ? PdfFileEdit->text().trimmed() : Printer().printerName();
     PrintNameLabel->setText(printerWord_ + QStringLiteral(" : ") + name);
 }
 
@@ -159,7 +153,7 @@ void TComboPrintForm::formClicked()
 
 void TComboPrintForm::updateOK()
 {
-    OKBtn->setEnabled(!printsToFile() || !PdfFileEdit->text().trimmed().isEmpty());
+    OKBtn->setEnabled(!PrinterIsFile() || !PdfFileEdit->text().trimmed().isEmpty());
 }
 
 bool TComboPrintForm::eventFilter(QObject* watched, QEvent* event)

@@ -238,7 +238,7 @@ void TPaletteForm::rzbtLibraryPrintStartClick()
     }
     int copies = 1, method = 0;
     {
-        TCommonPrintForm dialog(this);
+        TCommonPrintForm dialog(this, QStringLiteral("PaletteLibrary"));
         if (ExecModal(dialog) != QDialog::Accepted)
             return;
         copies = dialog.Copies();

@@ -305,7 +305,7 @@ void TSeparateForm::sbRestoreClick()
 
 void TSeparateForm::sbPrintClick()
 {
-    TCommonPrintForm dialog;
+    TCommonPrintForm dialog(nullptr, QStringLiteral("Separation"));
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
     TWaitCursor wait;

@@ -83,12 +83,7 @@ void TLumWorkPrintForm::buildControls()
     printer->addWidget(lbPrinter, 1);
     printer->addWidget(btSetup);
     main->addLayout(printer);
-    PdfFileEdit = named(new QLineEdit(this), "PdfFileEdit");
-    PdfFileEdit->setPlaceholderText(QStringLiteral("PDF file"));
-    // The order sheet's own last PDF, never the file another print job chose:
-    // printing would overwrite that one.
-    PdfFileEdit->setText(PrinterIsFile() ? TaskPdfFile(SheetPdfTask) : QString());
-    PdfFileEdit->setVisible(PrinterIsFile());
+    PdfFileEdit = NewPdfFileEdit(this, SheetPdfTask);
     main->addWidget(PdfFileEdit);
 
     gbRange = named(new QGroupBox(QStringLiteral("Range"), this), "gbRange");

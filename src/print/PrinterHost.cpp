@@ -1,24 +1,7 @@
 #include "print/PrinterHost.h"
 
-#include "foundation/Configuration.h"
-#include "platform/IniFile.h"
-
 #include <QFileDialog>
 #include <QPrinter>
-
-namespace {
-
-const QString PrinterSection = QStringLiteral("Printer");
-const QString PdfFileKey = QStringLiteral("PdfFile");
-
-QString settingsFile() { return UserDezudezFile(QStringLiteral("DezudezPrint.ini")); }
-
-} // namespace
-
-bool PrinterIsFile()
-{
-    return Printer().outputFormat() == QPrinter::PdfFormat;
-}
 
 QString PrinterDisplayName()
 {
@@ -26,41 +9,6 @@ QString PrinterDisplayName()
     if (printer.outputFormat() == QPrinter::PdfFormat)
         return printer.outputFileName();
     return printer.printerName();
-}
-
-void SetPrinterFile(const QString& path)
-{
-    QPrinter& printer = Printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    if (path.isEmpty())
-        return;
-    platform::TIniFile ini(settingsFile());
-    ini.WriteString(PrinterSection, PdfFileKey, path);
-}
-
-void RestorePrinterFile()
-{
-    QPrinter& printer = Printer();
-    if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
-        return;
-    const platform::TIniFile ini(settingsFile());
-    printer.setOutputFileName(ini.ReadString(PrinterSection, PdfFileKey, QString()));
-}
-
-QString TaskPdfFile(const QString& task)
-{
-    const platform::TIniFile ini(settingsFile());
-    return ini.ReadString(PrinterSection, PdfFileKey + u'.' + task, QString());
-}
-
-void SetTaskPdfFile(const QString& task, const QString& path)
-{
-    SetPrinterFile(path);
-    if (path.isEmpty())
-        return;
-    platform::TIniFile ini(settingsFile());
-    ini.WriteString(PrinterSection, PdfFileKey + u'.' + task, path);
 }
 
 QString ChoosePdfFile(QWidget* parent, const std::function<int(QDialog&)>& execModal)

@@ -154,10 +154,7 @@ void TTPrintForm::buildControls()
     top->addWidget(lbPrinter, 4, 0);
     ButtonSetup = named(new QPushButton(t(tpSetup), this), "ButtonSetup");
     top->addWidget(ButtonSetup, 4, 1);
-    PdfFileEdit = named(new QLineEdit(this), "PdfFileEdit");
-    PdfFileEdit->setPlaceholderText(t(tpPdfFile));
-    PdfFileEdit->setText(PrinterIsFile() ? TaskPdfFile(DesignPdfTask) : QString());
-    PdfFileEdit->setVisible(PrinterIsFile());
+    PdfFileEdit = NewPdfFileEdit(this, DesignPdfTask);
     top->addWidget(PdfFileEdit, 5, 0, 1, 2);
     CheckRGB = named(new QCheckBox(t(tpRGB), this), "CheckRGB");
     CheckRGB->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "weave/JacPrt_F.h"
 
 #include "colour_controls/CommonDialogs.h"
+#include "colour_controls/CommonPrint_F.h"
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
 #include "print/PrinterHost.h"
@@ -10,7 +11,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +21,8 @@ namespace {
 constexpr int CommonZoom = 2, CommonOK = 7, CommonCancel = 8, CommonNo = 9, CommonYes = 10, CommonPage = 17,
               CommonSetup = 18, CommonRepeat = 32, CommonPrinter = 87, CommonMethod = 88;
 constexpr int JacPrtCaption = 0, JacPrtMethod = 1;
+
+const QString JacquardPdfTask = QStringLiteral("Jacquard");
 
 QString common(int item)
 {
@@ -82,18 +84,21 @@ TJacPrtForm::TJacPrtForm(QWidget* owner)
     grid->addWidget(RepeatXEdit, 3, 1);
     grid->addWidget(Label4, 3, 2);
     grid->addWidget(RepeatYEdit, 3, 3);
+    PdfFileEdit = NewPdfFileEdit(this, JacquardPdfTask);
+    grid->addWidget(PdfFileEdit, 4, 0, 1, 4);
     SetupButton = named(new QPushButton(common(CommonSetup), this), "SetupButton");
     OKButton = named(new QPushButton(common(CommonOK), this), "OKButton");
     CancelButton = named(new QPushButton(common(CommonCancel), this), "CancelButton");
     OKButton->setDefault(true);
-    grid->addWidget(SetupButton, 4, 0);
-    grid->addWidget(OKButton, 4, 2);
-    grid->addWidget(CancelButton, 4, 3);
+    grid->addWidget(SetupButton, 5, 0);
+    grid->addWidget(OKButton, 5, 2);
+    grid->addWidget(CancelButton, 5, 3);
 
     connect(MethodComboBox, &QComboBox::currentIndexChanged, this, [this] { MethodComboBoxChange(); });
     connect(SetupButton, &QPushButton::clicked, this, [this] { SetupButtonClick(); });
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(PdfFileEdit, &QLineEdit::textChanged, this, [this] { showPrinter(); });
 
     const platform::TIniFile status(statusIni());
     cbMethod->setCurrentIndex(
@@ -123,25 +128,29 @@ void TJacPrtForm::MethodComboBoxChange()
 
 void TJacPrtForm::showPrinter()
 {
-    lbPrinter->setText(common(CommonPrinter) + QStringLiteral(" : ") + PrinterDisplayName());
+    const bool file = PrinterIsFile();
+    const QString name = file ? PdfFileEdit->text().trimmed() : PrinterDisplayName();
+    lbPrinter->setText(common(CommonPrinter) + QStringLiteral(" : ") + name);
+    PdfFileEdit->setVisible(file);
+    OKButton->setEnabled(!file || !name.isEmpty());
 }
 
 void TJacPrtForm::SetupButtonClick()
 {
-    if (!PrinterIsFile()) {
-        QPrintDialog dialog(&Printer(), this);
-        ExecModal(dialog);
-    } else {
-        if (const QString path = ChoosePdfFile(this, ExecModal); !path.isEmpty())
-            SetPrinterFile(path);
-    }
+    if (!PrinterIsFile())
+        RunPrinterSetup(this, ExecModal, PdfFileEdit);
+    else if (const QString path = ChoosePdfFile(this, ExecModal); !path.isEmpty())
+        PdfFileEdit->setText(path);
     showPrinter();
 }
 
 void TJacPrtForm::done(int result)
 {
-    if (result == QDialog::Accepted && PrinterIsFile() && !MayReplaceFile(Printer().outputFileName()))
-        return;
+    if (result == QDialog::Accepted && PrinterIsFile()) {
+        if (!MayReplaceFile(PdfFileEdit->text().trimmed()))
+            return;
+        SetTaskPdfFile(JacquardPdfTask, PdfFileEdit->text().trimmed());
+    }
     platform::TIniFile status(statusIni());
     status.WriteBool(QStringLiteral("Printer"), QStringLiteral("Method"), cbMethod->currentIndex() != 0);
     status.UpdateFile();

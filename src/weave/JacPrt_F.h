@@ -1,5 +1,6 @@
 // The jacquard print dialog: print method, copies, and either a repeat print
-// (zoom and tiles across and down) or a jacquard sheet.
+// (zoom and tiles across and down) or a jacquard sheet; while the program
+// prints to PDF files, the file the pages go to.
 #pragma once
 
 #include "foundation/StringTable.h"
@@ -40,6 +41,9 @@ public:
     QSpinBox* RepeatXEdit = nullptr;
     QLabel* Label4 = nullptr;
     QSpinBox* RepeatYEdit = nullptr;
+    // The PDF file, shown while the printer writes files; the jacquard
+    // print's own last file at first.
+    QLineEdit* PdfFileEdit = nullptr;
     QPushButton* SetupButton = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;

@@ -4,12 +4,14 @@
 // each read back from the PDF file it was printed to.
 #include "DesignFrame.h"
 #include "FrameInput.h"
+#include "PdfNameInput.h"
 #include "support/PdfPages.h"
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/PrintBitmap.h"
+#include "colour_controls/PrinterFile.h"
 #include "combo/ColorWayPrint.h"
 #include "combo/ComboForms.h"
 #include "combo/ComboMenu.h"
@@ -344,6 +346,36 @@ TEST_F(ComboPrintEndToEndTest, AJobPerWayAsksOnceBeforeReplacingTheFilesOfAnEarl
     for (const QString& written : QStringList { pdf } + numbered)
         EXPECT_TRUE(contents(written).startsWith("%PDF")) << written.toStdString();
     EXPECT_FALSE(QFile::exists(scratch.file("ways-4.pdf")));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The colour-way print offers the PDF it printed into last, not the one
+// File > Printing wrote since.
+TEST_F(ComboPrintEndToEndTest, TheColourWayPrintOffersItsOwnPdf)
+{
+    if (!PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer";
+    const QString design = scratch.file("design.pdf");
+    printDesignInto(*MainForm, design);
+    ASSERT_TRUE(QFile::exists(design)) << Messages.join('\n').toStdString();
+    TComboMenu* menu = openTool();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(makeFourWays(*menu));
+    QTest::mouseClick(
+        menu->ColorWay->Strip, Qt::LeftButton, Qt::NoModifier, menu->ColorWay->Strip->TileRect(1).center());
+    const auto printWays = [&](const QString& pdf) {
+        QString offered;
+        MainForm->ExecModal
+            = answerPdfDialog(offered, pdf, &TComboPrintForm::OKBtn, &TComboPrintForm::CancleBtn);
+        QTest::mouseClick(menu->sbPrint, Qt::LeftButton);
+        return offered.toStdString();
+    };
+
+    const QString ways = scratch.file("ways.pdf");
+    EXPECT_EQ(printWays(ways), "") << "no colour way printed yet";
+    EXPECT_TRUE(QFile::exists(ways)) << Messages.join('\n').toStdString();
+    EXPECT_EQ(printDesignInto(*MainForm, scratch.file("design2.pdf")).toStdString(), design.toStdString());
+    EXPECT_EQ(printWays(QString()), ways.toStdString());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

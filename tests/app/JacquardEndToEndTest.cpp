@@ -6,6 +6,7 @@
 // it prints, recorded.
 #include "DesignFrame.h"
 #include "FrameInput.h"
+#include "PdfNameInput.h"
 #include "ToolFileManager.h"
 #include "support/PdfPages.h"
 
@@ -122,14 +123,18 @@ protected:
             form.sbFile);
     }
     // The print dialog answered by keys: the method box stepped down for the
-    // jacquard sheet, the repeat edits and zoom typed for a repeat print.
+    // jacquard sheet, the repeat edits and zoom typed for a repeat print, the
+    // PDF file printInto typed while the printer writes files.
     void print(TJacquardForm& form, bool sheet, int across = 1, int down = 1, int zoom = 100)
     {
+        const QString pdf = printInto.isEmpty() ? dir.filePath(QStringLiteral("jacquard.pdf")) : printInto;
         MainForm->ExecModal = [=](QDialog& dialog) {
             auto* print = qobject_cast<TJacPrtForm*>(&dialog);
             if (!print)
                 return int(QDialog::Rejected);
             print->show();
+            if (print->PdfFileEdit->isVisible())
+                typePdfName(print->PdfFileEdit, pdf);
             if (sheet) {
                 QTest::keyClick(print->MethodComboBox, Qt::Key_Down);
             } else {
@@ -152,6 +157,7 @@ protected:
         return form.Image->pixmap().toImage().pixel(x, y);
     }
     QTemporaryDir dir;
+    QString printInto;
 };
 
 TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
@@ -224,7 +230,7 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
     const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(PrinterIsFile()) << "the test machine prints into a PDF file";
     {
-        SetPrinterFile(pdf);
+        printInto = pdf;
         print(form, true);
         ASSERT_TRUE(QFileInfo::exists(pdf));
         QFile file(pdf);
@@ -370,6 +376,36 @@ TEST_F(JacquardEndToEndTest, TheWeaveTableComesBackAfterTheFileManagerAndThePrin
         QTest::mouseClick(form.sbTexture, Qt::LeftButton);
         ASSERT_TRUE(form.TextureForm->isVisible());
     }
+}
+
+// The print dialog names the PDF file while the printer writes files: the
+// one the jacquard print wrote last, not the one File > Printing wrote since,
+// and the pages go into the name typed over it.
+TEST_F(JacquardEndToEndTest, ThePrintDialogNamesItsOwnPdf)
+{
+    if (!PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer";
+    newDesign();
+    const QString design = dir.filePath(QStringLiteral("design.pdf"));
+    printDesignInto(*MainForm, design);
+    ASSERT_TRUE(QFileInfo::exists(design)) << Messages.join('\n').toStdString();
+    TJacquardForm& form = openTool();
+    const auto printJacquard = [&](const QString& pdf) {
+        QString offered;
+        MainForm->ExecModal
+            = answerPdfDialog(offered, pdf, &TJacPrtForm::OKButton, &TJacPrtForm::CancelButton);
+        QTest::mouseClick(form.sbPrint, Qt::LeftButton);
+        answerDialogs(*MainForm);
+        return offered.toStdString();
+    };
+
+    const QString jacquardPdf = dir.filePath(QStringLiteral("repeat.pdf"));
+    EXPECT_EQ(printJacquard(jacquardPdf), "") << "the jacquard print wrote nothing yet";
+    EXPECT_GT(QFileInfo(jacquardPdf).size(), 500) << Messages.join('\n').toStdString();
+    EXPECT_EQ(printDesignInto(*MainForm, dir.filePath(QStringLiteral("design2.pdf"))).toStdString(),
+        design.toStdString());
+    EXPECT_EQ(printJacquard(QString()), jacquardPdf.toStdString());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 // A name typed as the file manager opens, then Save: the list is written

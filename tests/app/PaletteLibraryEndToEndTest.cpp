@@ -7,6 +7,7 @@
 // Ctrl+Z takes the stroke back.
 #include "FrameInput.h"
 #include "PaletteDesignFrame.h"
+#include "PdfNameInput.h"
 
 #include "colour/ColorConversions.h"
 #include "colour/Palette.h"
@@ -14,6 +15,7 @@
 #include "colour_controls/ColorLibrary_F.h"
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/DIB256Palette.h"
+#include "colour_controls/PrinterFile.h"
 #include "imaging/Undo.h"
 #include "palette/ColorChange_F.h"
 #include "palette/KShape.h"
@@ -21,14 +23,15 @@
 #include "tools/MainMenu.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace {
@@ -96,6 +99,52 @@ TEST_F(PaletteLibraryEndToEndTest, TypedPrinterCodeGoesIntoTheChosenEntryAndTheG
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QFileInfo(pdf).size() > 1000) << pdf.toStdString();
     EXPECT_EQ(int(Messages.size()), shown + 1);
+}
+
+// The library's print dialog offers the PDF it printed into last, not the
+// one File > Printing wrote since, and prints into the name typed over it.
+TEST_F(PaletteLibraryEndToEndTest, TheLibraryPrintOffersItsOwnPdfAndPrintsIntoTheTypedOne)
+{
+    if (!PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer";
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Down);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPrinter));
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
+    for (auto [edit, text] :
+        { std::pair { palette.rzedStart, "37" }, std::pair { palette.rzedNumber, "1" } }) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    const auto printLibrary = [&](const QString& pdf) {
+        QString offered;
+        palette.ExecModal
+            = answerPdfDialog(offered, pdf, &TCommonPrintForm::OKBtn, &TCommonPrintForm::CancelBtn);
+        QTest::mouseClick(palette.rzbtLibraryPrintStart, Qt::LeftButton);
+        return offered.toStdString();
+    };
+
+    const auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString design = scratch.file("design.pdf");
+    printDesignInto(*MainForm, design);
+    ASSERT_TRUE(QFileInfo::exists(design)) << Messages.join('\n').toStdString();
+    const QByteArray designBytes = readAll(design);
+
+    const QString library = scratch.file("library.pdf");
+    EXPECT_EQ(printLibrary(library), "") << "the library has printed nothing yet";
+    EXPECT_GT(QFileInfo(library).size(), 1000) << "the typed name is the file written";
+    EXPECT_EQ(readAll(design), designBytes) << "the design's PDF is left alone";
+
+    EXPECT_EQ(printDesignInto(*MainForm, scratch.file("design2.pdf")).toStdString(), design.toStdString());
+    EXPECT_EQ(printLibrary(QString()), library.toStdString());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)

@@ -311,11 +311,9 @@ TEST_F(PrintEndToEndTest, EveryPrintDialogAsksBeforeReplacingAPdf)
     };
     // OK clicked on a shown dialog: whether it stayed open, then closed.
     const auto clickOk = [&pdf](QDialog& dialog, QLineEdit* edit, QPushButton* ok) {
-        if (edit) {
-            QTest::mouseClick(edit, Qt::LeftButton);
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, pdf);
-        }
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, pdf);
         QTest::mouseClick(ok, Qt::LeftButton);
         const bool open = dialog.isVisible();
         dialog.reject();
@@ -340,7 +338,7 @@ TEST_F(PrintEndToEndTest, EveryPrintDialogAsksBeforeReplacingAPdf)
              return open;
          } },
         { "print options", [&] {
-             TCommonPrintForm form(MainForm);
+             TCommonPrintForm form(MainForm, QStringLiteral("Test"));
              form.show();
              return clickOk(form, form.PdfFileEdit, form.OKBtn);
          } },
@@ -350,10 +348,9 @@ TEST_F(PrintEndToEndTest, EveryPrintDialogAsksBeforeReplacingAPdf)
              return clickOk(form, form.PdfFileEdit, form.OKBtn);
          } },
         { "Jacquard print", [&] {
-             SetPrinterFile(pdf);
              TJacPrtForm form(MainForm);
              form.show();
-             return clickOk(form, nullptr, form.OKButton);
+             return clickOk(form, form.PdfFileEdit, form.OKButton);
          } },
     };
     for (const Road& road : roads)

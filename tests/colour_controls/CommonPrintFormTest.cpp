@@ -5,6 +5,7 @@
 
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/PrintBitmap.h"
+#include "colour_controls/PrinterFile.h"
 #include "platform/IniFile.h"
 
 #include <QComboBox>
@@ -52,7 +53,7 @@ TEST_F(CommonPrintFormTest, TheStoredMethodIsReadAsATruthValueAndWrittenBackAsZe
         QFile::remove(statusIni());
         if (c.stored >= 0)
             storeMethod(c.stored);
-        TCommonPrintForm form;
+        TCommonPrintForm form(nullptr, QStringLiteral("Test"));
         form.show();
         EXPECT_EQ(form.cbMethod->currentIndex(), c.shown) << c.stored;
         EXPECT_EQ(form.cbMethod->itemText(1), QStringLiteral("Method - 2"));
@@ -63,7 +64,7 @@ TEST_F(CommonPrintFormTest, TheStoredMethodIsReadAsATruthValueAndWrittenBackAsZe
 
 TEST_F(CommonPrintFormTest, CopiesStayFromOneToAHundred)
 {
-    TCommonPrintForm form;
+    TCommonPrintForm form(nullptr, QStringLiteral("Test"));
     form.show();
     struct Case {
         const char* typed;
@@ -87,8 +88,8 @@ TEST_F(CommonPrintFormTest, SetupRewritesThePrinterLabelConfirmedOrNot)
     if (Printer().outputFormat() != QPrinter::PdfFormat)
         GTEST_SKIP() << "this machine has a printer: the set-up changes a system printer";
     const QString before = scratch.file(QStringLiteral("before.pdf"));
-    Printer().setOutputFileName(before);
-    TCommonPrintForm form;
+    SetTaskPdfFile(QStringLiteral("Test"), before);
+    TCommonPrintForm form(nullptr, QStringLiteral("Test"));
     form.show();
     EXPECT_EQ(form.lbPrinter->text(), QStringLiteral("Printer : ") + before);
     struct Case {
@@ -121,7 +122,7 @@ TEST_F(CommonPrintFormTest, SetupRewritesThePrinterLabelConfirmedOrNot)
 // font is a bold sans of 8 points and whose buttons take 110 pixels).
 TEST_F(CommonPrintFormTest, TheWindowIsWideEnoughForItsTitle)
 {
-    TCommonPrintForm form;
+    TCommonPrintForm form(nullptr, QStringLiteral("Test"));
     form.show();
     const int title = QFontMetrics(QFont(QStringLiteral("Sans"), 8, QFont::Bold)).horizontalAdvance(form.windowTitle());
     EXPECT_FALSE(form.windowTitle().isEmpty());
