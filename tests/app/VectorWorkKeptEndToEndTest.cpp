@@ -63,29 +63,6 @@ protected:
         answerDialogs(*MainForm);
     }
 
-    // File > Save As with the SVG type chosen in the dialog and path typed;
-    // the types the dialog offered.
-    QStringList saveAsSvg(const QString& path)
-    {
-        QStringList offered;
-        MainForm->ExecModal = [&offered, path](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            if (!files)
-                return int(QDialog::Rejected);
-            offered = files->nameFilters();
-            const QString svg = offered.filter(QStringLiteral("*.svg")).value(0);
-            QTimer::singleShot(0, files, [files, path, svg] {
-                files->selectNameFilter(svg);
-                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-                static_cast<QDialog*>(files)->accept();
-            });
-            return dialog.exec();
-        };
-        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
-        answerDialogs(*MainForm);
-        return offered;
-    }
-
     // File > Rasterize Vector Objects, the question answered Yes by mouse.
     void rasterizeAnsweringYes()
     {
