@@ -705,7 +705,8 @@ private:
     void showDashEditor(int item);
     void showArrowCap(const TVecData& object);
     void orderSelection(bool toFront, bool oneStep);
-    void objectsChanged();
+    // After a change of the objects (modified) or of the selection only.
+    void objectsChanged(bool modified = true);
     QToolButton* addToolButton(int tag, int hint, bool enabled);
     void ShowToolPanel();
     // The window's height follows the shown panel; its width is the widest

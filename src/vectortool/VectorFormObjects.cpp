@@ -71,7 +71,7 @@ void TVectorForm::buildObjectControls(QLayout* layout)
         connect(VectorPopupMenu->mGroup[size_t(i)], &QAction::triggered, this, [this, i] { mGroupClick(i + 1); });
         connect(VectorPopupMenu->sGroup[size_t(i)], &QAction::triggered, this, [this, i] { sGroupClick(i + 1); });
     }
-    objectMode_.Changed = [this] { objectsChanged(); };
+    objectMode_.Changed = [this](bool modified) { objectsChanged(modified); };
 }
 
 int TVectorForm::PaletteSlot()
@@ -107,9 +107,9 @@ void TVectorForm::sbColorClick()
     pressTool(ChangingColorTag, 2);
 }
 
-void TVectorForm::objectsChanged()
+void TVectorForm::objectsChanged(bool modified)
 {
-    if (form_)
+    if (form_ && modified)
         form_->SetModified(true);
     UpdatePanels();
     repaintView();

@@ -138,3 +138,31 @@ TEST_F(VectorPatternShapeEndToEnd, ThePatternOnA256ColourDesignShowsThePalettesO
 }
 
 } // namespace
+
+namespace {
+
+// A corner moved in point editing, by mouse and by arrow key, and point
+// editing left for Object Edit: the canvas keeps showing the pattern.
+TEST_F(VectorPatternShapeEndToEnd, ThePatternStaysAfterPointEditingIsLeft)
+{
+    startFrame();
+    newSmallDesign(24);
+    selectPicture();
+    TVectorForm& form = fillSquare();
+    ASSERT_TRUE(patternAt({ 50, 50 }));
+
+    click({ 20, 50 });
+    press(form.ToolButtons.at(51));
+    drag({ 80, 80 }, { 70, 70 });
+    ASSERT_EQ(objects().at(0)->Points[6], QPointF(70, 70));
+    key(Qt::Key_Right);
+    ASSERT_EQ(objects().at(0)->Points[6], QPointF(71, 70));
+    EXPECT_TRUE(patternAt({ 50, 50 })) << "while point editing";
+    press(form.sbObjectEdit);
+    click({ 150, 150 });
+    EXPECT_TRUE(patternAt({ 50, 50 })) << "after point editing was left";
+    EXPECT_TRUE(patternAt({ 30, 30 }));
+    EXPECT_FALSE(objects().at(0)->PatternSuspended);
+}
+
+} // namespace
