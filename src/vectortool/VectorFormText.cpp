@@ -275,6 +275,7 @@ void TVectorForm::textChanged()
 
 void TVectorForm::leaveTextTool()
 {
+    NewTextPanel->EndTyping();
     endTextEdit();
     keepTextPanel(form_);
     if (TextSettingsLoaded)
@@ -389,6 +390,7 @@ bool TVectorForm::textMouseDown(Qt::MouseButton button, int x, int y)
     TTextEditor& editor = VecDraw->Text;
     const int hit = textAt(x, y);
     if (hit >= 0) {
+        NewTextPanel->EndTyping();
         bindTextEditor();
         editor.BeginEdit(hit, 0);
         const int caret = editor.CaretIndexAt(QPointF(x, y));
@@ -398,6 +400,7 @@ bool TVectorForm::textMouseDown(Qt::MouseButton button, int x, int y)
         endTextEdit();
         textDragFrom_ = -1;
     } else {
+        NewTextPanel->EndTyping();
         bindTextEditor();
         syncPanelFont();
         editor.BeginNew(NewRichText(TVecDraw::LayerKeyOf(*form_), QPoint(x, y), editor.Panel,
@@ -656,6 +659,7 @@ void TVectorForm::CreatePathText(int pathIndex)
     undo.Record(UndoTextCreate, index, &list, 0, false);
     for (QToolButton* button : { ToolButtons[TextEditTag] })
         DrawClick(button);
+    NewTextPanel->EndTyping();
     bindTextEditor();
     TTextEditor& editor = VecDraw->Text;
     editor.BeginEdit(index, 0);

@@ -17,6 +17,7 @@
 #include "vector/VecData.h"
 #include "vector/WordList.h"
 #include "vectortool/TextFontPanel.h"
+#include "vectortool/VecDraw.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/Layer_f.h"
 #include "viewer/MainImage.h"
@@ -450,6 +451,51 @@ TEST_F(VectorTextEndToEnd, ThePathTextIsEditedFromItsPath)
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(texts()[0]->Words->GetChar(i)->PathY, 120, 1) << i;
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A size typed into the font panel and the box left by Tab, not Enter: the
+// selected glyph takes it, and the text's own keys work again once the
+// text is clicked.
+TEST_F(VectorTextEndToEnd, LeavingAFontBoxTakesWhatWasTypedAndGivesTheKeysBack)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Abc"));
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    const TVecData& text = *texts()[0];
+    ASSERT_TRUE(text.Words->GetChar(2)->GlyphSelected);
+
+    QComboBox* size = form.NewTextPanel->FontSizeComboBox;
+    QTest::mouseDClick(size->lineEdit(), Qt::LeftButton);
+    // The window the click landed in takes the keyboard, as on a desktop.
+    QApplication::setActiveWindow(size->window());
+    size->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(size->hasFocus());
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("30"));
+    QTest::keyClick(size->lineEdit(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(size->hasFocus());
+    EXPECT_EQ(text.Words->GetChar(2)->GlyphFont.lfHeight, 30) << "what was typed was not taken";
+    EXPECT_EQ(text.Words->GetChar(0)->GlyphFont.lfHeight, 12);
+
+    // Typed again, then the text clicked: the keys edit the text.
+    QTest::mouseDClick(size->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("4"));
+    const QPoint inText = at({ 33, 56 });
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, inText);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(VecDraw && VecDraw->Text.TextEditing);
+    key(Qt::Key_End);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(glyphsOf(text), QStringLiteral("Ab")) << "Backspace did not reach the text";
 }
 
 } // namespace
