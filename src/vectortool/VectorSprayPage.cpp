@@ -78,6 +78,7 @@ TVectorSprayPage::TVectorSprayPage(TVectorForm& tool, QWidget* parent)
     connect(ShapeComboBox, &QComboBox::activated, this, &TVectorSprayPage::ShapeComboBoxChange);
     connect(rzcbUseCount, &QCheckBox::clicked, this, &TVectorSprayPage::rzcbUseCountClick);
     connect(CountEdit, &QLineEdit::editingFinished, this, &TVectorSprayPage::CountEditChange);
+    connect(CountEdit, &QLineEdit::returnPressed, this, &TVectorSprayPage::CountEditEnter);
     connect(CmEdit, &QLineEdit::returnPressed, this, &TVectorSprayPage::CmEditEnter);
     connect(checkboxContinue, &QCheckBox::clicked, this, &TVectorSprayPage::checkboxContinueClick);
     connect(sbRun, &QPushButton::clicked, this, &TVectorSprayPage::sbRunClick);
@@ -88,26 +89,30 @@ bool TVectorSprayPage::taking() const
     return tool_.form_ && tool_.ToolMode == 2 && tool_.VectorToolType == SprayTag && !isHidden();
 }
 
+void TVectorSprayPage::ShowSelectionWidth()
+{
+    TMainImageForm* form = tool_.form_;
+    if (!form || ShapeComboBox->currentIndex() == SprayCircle)
+        return;
+    TileRect u { 10000, 10000, 0, 0 };
+    for (const auto& object : form->VectorObjects())
+        if (object->Selected)
+            u = { std::min(u.left, object->Bounds.left), std::min(u.top, object->Bounds.top),
+                std::max(u.right, object->Bounds.right), std::max(u.bottom, object->Bounds.bottom) };
+    const double w = std::max(0, u.right - u.left);
+    const double inches = w * InchPerSprayPixel;
+    CmEdit->setText(twoDecimals(form->UnitType == 1 ? inches : form->UnitType == 2 ? inches * 2.54 : w));
+    CmLabel->setText(form->GetUnitText());
+    shownUnit_ = form->UnitType;
+}
+
 void TVectorSprayPage::ShowPage()
 {
     tool_.pnOutline->hide();
     show();
     TMainImageForm* form = tool_.form_;
-    if (form && ShapeComboBox->currentIndex() != SprayCircle) {
-        // The gap starts as the width of the selection.
-        const TileRect box = [&] {
-            TileRect u { 10000, 10000, 0, 0 };
-            for (const auto& object : form->VectorObjects())
-                if (object->Selected)
-                    u = { std::min(u.left, object->Bounds.left), std::min(u.top, object->Bounds.top),
-                        std::max(u.right, object->Bounds.right), std::max(u.bottom, object->Bounds.bottom) };
-            return u;
-        }();
-        const double w = std::max(0, box.right - box.left);
-        const double inches = w * InchPerSprayPixel;
-        CmEdit->setText(twoDecimals(form->UnitType == 1 ? inches : form->UnitType == 2 ? inches * 2.54 : w));
+    if (form && ShapeComboBox->currentIndex() != SprayCircle)
         CmLabel->setText(form->GetUnitText());
-    }
     if (form)
         shownUnit_ = form->UnitType;
     ResetShape();
@@ -208,9 +213,16 @@ void TVectorSprayPage::CountEditChange()
         CountEdit->setText(twoDecimals(CountMost));
 }
 
+void TVectorSprayPage::CountEditEnter()
+{
+    CountEditChange();
+    CmEditEnter();
+}
+
 void TVectorSprayPage::CmEditEnter()
 {
     readGap();
+    tool_.focusCanvas();
 }
 
 void TVectorSprayPage::checkboxContinueClick(bool)

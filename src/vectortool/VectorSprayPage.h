@@ -23,8 +23,10 @@ class TVectorSprayPage : public QWidget {
 public:
     TVectorSprayPage(TVectorForm& tool, QWidget* parent);
 
-    // The page comes to the front (the Image Spray button); the gap edit
-    // shows the selection's width in the canvas unit.
+    // The spray tool is chosen: the gap edit shows the selection's width in
+    // the canvas unit, until the settings read next give it their distance.
+    void ShowSelectionWidth();
+    // The page comes to the front (the Image Spray button).
     void ShowPage();
     // Back to the Outline page: the shape under way is dropped.
     void HidePage();
@@ -42,6 +44,9 @@ public:
     void ShapeComboBoxChange(int item);
     void rzcbUseCountClick(bool on);
     void CountEditChange();
+    // Enter in the count or the gap edit: the engine takes the shape and the
+    // gap, and the keys go back to the canvas.
+    void CountEditEnter();
     void CmEditEnter();
     void checkboxContinueClick(bool on);
     void sbRunClick();
