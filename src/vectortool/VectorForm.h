@@ -707,6 +707,9 @@ private:
     void orderSelection(bool toFront, bool oneStep);
     // After a change of the objects (modified) or of the selection only.
     void objectsChanged(bool modified = true);
+    // The repeat preview ends (the objects it shows changed); Object Edit
+    // takes its place.
+    void endRepeatPreview();
     QToolButton* addToolButton(int tag, int hint, bool enabled);
     void ShowToolPanel();
     // The window's height follows the shown panel; its width is the widest

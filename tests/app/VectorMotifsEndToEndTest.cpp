@@ -706,3 +706,53 @@ TEST_F(VectorMotifsEndToEnd, DeleteAllIsKeptOverARestart)
 }
 
 } // namespace
+
+namespace {
+
+// The repeat preview shows the selection of one design as it stands: a
+// Delete ends it (no tile of the deleted object stays) and Object Edit takes
+// its place; another design made active closes the tool and the preview
+// with it.
+TEST_F(VectorMotifsEndToEnd, RepeatPreviewEndsWhenItsObjectsGoOrAnotherDesignIsActive)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    const QColor paper = shown({ 100, 35 });
+    press(form.rzbtnVectorRepeat);
+    ASSERT_TRUE(form.VectorRepeat);
+    const int W = form.VectorRepeat->TileArea.width();
+    const int L = form.VectorRepeat->TileArea.left;
+    ASSERT_NE(shown({ L + W, 35 }), paper);
+
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(objects().empty());
+    EXPECT_FALSE(form.VectorRepeat) << "the preview stayed after its object went";
+    EXPECT_EQ(shown({ L + W, 35 }), paper);
+    EXPECT_TRUE(form.sbObjectEdit->isChecked());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u);
+
+    // Ctrl+Z during the preview takes the rectangle back: the preview ends.
+    click({ 20, 35 });
+    press(form.rzbtnVectorRepeat);
+    ASSERT_TRUE(form.VectorRepeat);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(objects().empty());
+    EXPECT_FALSE(form.VectorRepeat) << "the preview stayed after Undo took its object";
+    EXPECT_EQ(shown({ L + W, 35 }), paper);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u);
+
+    click({ 20, 35 });
+    press(form.rzbtnVectorRepeat);
+    ASSERT_TRUE(form.VectorRepeat);
+    VQLayerImage* first = MainImageForm->iMainImage;
+    ASSERT_TRUE(first->SubVisible);
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm->iMainImage, first);
+    EXPECT_FALSE(VectorForm && VectorForm->VectorRepeat) << "the preview went on with another design active";
+    EXPECT_FALSE(first->SubVisible) << "the first design's view still shows the tiles";
+}
+
+} // namespace
