@@ -10,6 +10,8 @@
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/FullView.h"
+#include "views/VQStretchImage.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -163,6 +165,31 @@ TEST_F(VectorPatternShapeEndToEnd, ThePatternStaysAfterPointEditingIsLeft)
     EXPECT_TRUE(patternAt({ 50, 50 })) << "after point editing was left";
     EXPECT_TRUE(patternAt({ 30, 30 }));
     EXPECT_FALSE(objects().at(0)->PatternSuspended);
+}
+
+} // namespace
+
+namespace {
+
+// The Full View shows a pattern-filled square as its outline only.
+TEST_F(VectorPatternShapeEndToEnd, TheFullViewShowsAPatternFillAsItsOutline)
+{
+    startFrame();
+    newSmallDesign(24);
+    selectPicture();
+    fillSquare();
+    ASSERT_TRUE(patternAt({ 50, 50 }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FullViewForm && FullViewForm->isVisible());
+    const QImage shown = FullViewForm->Image->GetCanvas()->image()->convertToFormat(QImage::Format_RGB32);
+    const double scale = double(FullViewForm->Image->width()) / DesignWidth;
+    int patterned = 0;
+    for (int y = int(30 * scale); y <= int(70 * scale); ++y)
+        for (int x = int(30 * scale); x <= int(70 * scale); ++x) {
+            const QRgb c = shown.pixel(x, y) & 0xFFFFFFu;
+            patterned += c == 0xFF0000u || c == 0x0000FFu;
+        }
+    EXPECT_EQ(patterned, 0) << "the Full View shows the pattern inside the square";
 }
 
 } // namespace
