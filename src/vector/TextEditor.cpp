@@ -932,6 +932,19 @@ void TTextEditor::SetTextLineGap(int32_t percent)
     });
 }
 
+bool TTextEditor::SetTextAntialias(bool on)
+{
+    TVecData* text = TextEditing ? Current() : nullptr;
+    if (!text || text->AntiAlias == (on ? 1 : 0))
+        return false;
+    const bool pending = text == PendingText.get();
+    if (!pending)
+        RecordTextModifyUndo();
+    text->AntiAlias = on ? 1 : 0;
+    RepaintTextArea();
+    return !pending;
+}
+
 void TTextEditor::ColorSelectedText(uint32_t colorRef)
 {
     if (!HasTextSelection)

@@ -130,6 +130,11 @@ void TVectorForm::buildTextPanel()
             ApplyTextPanelValue(code);
     };
     layout()->addWidget(NewTextPanel);
+    // The text being edited takes a change of the box at once.
+    connect(NewTextPanel->cbTextAntialiasing, &QCheckBox::clicked, this, [this](bool on) {
+        if (VecDraw && VecDraw->Text.TextEditing && VecDraw->Text.SetTextAntialias(on))
+            textChanged();
+    });
 
     sbCurveTextDraw = new QToolButton(DrawPanel);
     sbCurveTextDraw->setObjectName(QStringLiteral("sbCurveTextDraw"));

@@ -25,6 +25,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -496,6 +497,55 @@ TEST_F(VectorTextEndToEnd, LeavingAFontBoxTakesWhatWasTypedAndGivesTheKeysBack)
     key(Qt::Key_End);
     key(Qt::Key_Backspace);
     EXPECT_EQ(glyphsOf(text), QStringLiteral("Ab")) << "Backspace did not reach the text";
+}
+
+} // namespace
+
+namespace {
+
+// Anti-Alias ticked while a text is edited: the text is drawn smoothed at
+// once, and unticked again without smoothing.
+TEST_F(VectorTextEndToEnd, AntiAliasTickedWhileATextIsEditedAppliesToIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    typeInto(form.NewTextPanel->FontSizeComboBox, QStringLiteral("36"));
+    click({ 30, 100 });
+    QTest::keyClicks(canvas(), QStringLiteral("Wo"));
+    ASSERT_EQ(texts().size(), 1u);
+    const TVecData& text = *texts()[0];
+    QCheckBox* smooth = form.NewTextPanel->cbTextAntialiasing;
+    ASSERT_FALSE(smooth->isChecked());
+    ASSERT_EQ(text.AntiAlias, 0);
+    const QColor ink = colourOf(text.Words->GetChar(0)->GlyphColor);
+    const QRect area(at({ 30, 60 }), at({ 110, 110 }));
+    // Pixels of the text's area neither paper nor ink: the edge shades of
+    // smoothed glyphs.
+    const auto shades = [&] {
+        const QImage shown = canvas()->grab().toImage();
+        const QColor paper = shown.pixelColor(at({ 200, 20 }));
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                n += c != paper && c != ink;
+            }
+        return n;
+    };
+    const auto tick = [smooth] {
+        QTest::mouseClick(smooth, Qt::LeftButton, {}, QPoint(6, smooth->height() / 2));
+        QCoreApplication::processEvents();
+    };
+    const int plain = shades();
+    tick();
+    ASSERT_TRUE(smooth->isChecked());
+    ASSERT_TRUE(VecDraw->Text.TextEditing);
+    EXPECT_EQ(text.AntiAlias, 1);
+    EXPECT_GT(shades(), plain + 20) << "the edited text is not drawn smoothed";
+    tick();
+    EXPECT_EQ(text.AntiAlias, 0);
+    EXPECT_EQ(shades(), plain);
 }
 
 } // namespace
