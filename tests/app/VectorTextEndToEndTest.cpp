@@ -549,3 +549,38 @@ TEST_F(VectorTextEndToEnd, AntiAliasTickedWhileATextIsEditedAppliesToIt)
 }
 
 } // namespace
+
+namespace {
+
+// One rich text selected in Object Edit: Fill, Reverse Copy (button and
+// popup item) and Ratio are off; a rectangle selected instead has them.
+TEST_F(VectorTextEndToEnd, ARichTextSelectedLeavesFillReverseCopyAndRatioOff)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 120, 40 }, { 180, 100 });
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 1u);
+
+    press(form.sbObjectEdit);
+    const TileRect box = texts()[0]->Bounds;
+    click({ (box.left + box.right) / 2, (box.top + box.bottom) / 2 });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.sbFill->isEnabled());
+    EXPECT_FALSE(form.btReverseCopy->isEnabled());
+    EXPECT_FALSE(form.VectorPopupMenu->ReverseCopy->isEnabled());
+    EXPECT_FALSE(form.sbRatio->isEnabled());
+
+    click({ 120, 70 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    EXPECT_TRUE(form.sbFill->isEnabled());
+    EXPECT_TRUE(form.btReverseCopy->isEnabled());
+    EXPECT_TRUE(form.sbRatio->isEnabled());
+}
+
+} // namespace
