@@ -483,6 +483,13 @@ uint32_t TVectorForm::penColor() const
     return form_ && form_->Palette ? form_->Palette->GetColorRef(index) : 0;
 }
 
+uint32_t TVectorForm::typingColor() const
+{
+    if (caretGlyphChoice_ >= 0 && (Hooks::PaletteWindow().ChoiceIndex() & 0xFF) == caretGlyphChoice_)
+        return caretGlyphColor_;
+    return penColor();
+}
+
 void TVectorForm::repaintView()
 {
     if (form_ && form_->iMainImage)

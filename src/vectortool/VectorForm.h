@@ -745,6 +745,9 @@ private:
     void showScalePreview(bool on);
     void layOutTurnedTexts();
     uint32_t penColor() const;
+    // What typed glyphs take: the colour of the glyph before the caret,
+    // until another palette colour is chosen; the pen colour otherwise.
+    uint32_t typingColor() const;
     uint8_t boxConstrained(Qt::KeyboardModifiers shift) const;
 
     TMainImageForm* form_ = nullptr;
@@ -804,6 +807,10 @@ private:
     QObject* textInput_ = nullptr;
     QObject* toolWindowKeys_ = nullptr;
     int caretPhase_ = 0;
+    // The colour of the glyph before the caret and the palette choice when
+    // the caret came there (-1: no glyph).
+    uint32_t caretGlyphColor_ = 0;
+    int caretGlyphChoice_ = -1;
     int textDragFrom_ = -1;
 };
 

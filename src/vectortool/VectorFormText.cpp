@@ -242,10 +242,13 @@ void TVectorForm::bindTextEditor()
     TTextEditor& editor = VecDraw->Text;
     editor.Repaint = [this] { repaintView(); };
     editor.ShowCaretGlyph = [this](const GlyphRecord* glyph) {
+        caretGlyphChoice_ = -1;
         if (!glyph)
             return;
         NewTextPanel->ShowGlyphFontName(*glyph);
         NewTextPanel->ShowGlyphSizes(*glyph);
+        caretGlyphColor_ = glyph->GlyphColor;
+        caretGlyphChoice_ = Hooks::PaletteWindow().ChoiceIndex() & 0xFF;
     };
 }
 
@@ -254,7 +257,7 @@ void TVectorForm::syncPanelFont()
     if (!VecDraw)
         return;
     TTextPanelFont font = NewTextPanel->Font;
-    font.Color = penColor();
+    font.Color = typingColor();
     VecDraw->Text.Panel = font;
 }
 

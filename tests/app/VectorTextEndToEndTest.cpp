@@ -584,3 +584,55 @@ TEST_F(VectorTextEndToEnd, ARichTextSelectedLeavesFillReverseCopyAndRatioOff)
 }
 
 } // namespace
+
+namespace {
+
+// Typing goes on in the colour of the glyph before the caret: a colour
+// picked in the palette takes over until the caret moves onto another
+// glyph.
+TEST_F(VectorTextEndToEnd, TypingContinuesInTheColourOfTheGlyphBeforeTheCaret)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    ASSERT_EQ(texts().size(), 1u);
+    const TVecData& text = *texts()[0];
+    const uint32_t first = MainImageForm->Palette->GetColorRef(2);
+    const uint32_t second = MainImageForm->Palette->GetColorRef(5);
+    ASSERT_NE(first, second);
+    pickColour(5);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(canvas(), QStringLiteral("c"));
+    ASSERT_EQ(glyphsOf(text), QStringLiteral("Abc"));
+    EXPECT_EQ(text.Words->GetChar(2)->GlyphColor, second) << "a colour picked is typed";
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    QTest::keyClicks(canvas(), QStringLiteral("x"));
+    ASSERT_EQ(glyphsOf(text), QStringLiteral("Axbc"));
+    EXPECT_EQ(text.Words->GetChar(1)->GlyphColor, first) << "typing after A takes A's colour";
+}
+
+// A text begun on a path running down the design: before the first glyph
+// the caret stands across the path, along its normal.
+TEST_F(VectorTextEndToEnd, TheCaretOfAnEmptyPathTextStandsAlongThePathsNormal)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.sbCurve);
+    click({ 100, 20 });
+    click({ 100, 160 });
+    key(Qt::Key_Return);
+    press(form.sbObjectEdit);
+    click({ 100, 90 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbCurveTextEdit);
+    ASSERT_TRUE(VecDraw && VecDraw->Text.TextEditing);
+    const QLineF caret = VecDraw->Text.CaretSegment();
+    ASSERT_GT(caret.length(), 0);
+    EXPECT_NEAR(caret.dy(), 0, 0.5) << "the caret stands upright on a path that runs down";
+    EXPECT_GT(caret.dx(), 0);
+}
+
+} // namespace
