@@ -13,6 +13,7 @@
 #include "viewer/FullView.h"
 #include "views/VQStretchImage.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -190,6 +191,42 @@ TEST_F(VectorPatternShapeEndToEnd, TheFullViewShowsAPatternFillAsItsOutline)
             patterned += c == 0xFF0000u || c == 0x0000FFu;
         }
     EXPECT_EQ(patterned, 0) << "the Full View shows the pattern inside the square";
+}
+
+} // namespace
+
+namespace {
+
+// A pattern scaled down to 70 %: the red and blue halves of the picture
+// meet in a column of their mixed tone, as half-tone stretching gives,
+// instead of a hard edge with a column dropped.
+TEST_F(VectorPatternShapeEndToEnd, APatternScaledDownKeepsTheTonesOfItsPicture)
+{
+    startFrame();
+    newSmallDesign(24);
+    selectPicture();
+    TVectorForm& form = fillSquare();
+    click({ 20, 50 });
+    press(form.sbFill);
+    press(form.sbPatternFill);
+    for (QLineEdit* edit : { form.ePatternX, form.ePatternY }) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("70"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    click({ 50, 50 });
+    ASSERT_EQ(objects().at(0)->PatternScaleX, 70);
+    press(form.sbObjectEdit);
+    click({ 150, 150 });
+    const QImage view = canvas()->grab().toImage();
+    int mixed = 0;
+    for (int y = 30; y <= 70; ++y)
+        for (int x = 30; x <= 70; ++x) {
+            const QColor c = view.pixelColor(at({ x, y }));
+            mixed += c.red() > 40 && c.blue() > 40 && c.green() < 40;
+        }
+    EXPECT_GT(mixed, 0) << "the scaled pattern shows only the picture's pure colours";
 }
 
 } // namespace
