@@ -186,6 +186,7 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     // The 36th fits, the 37th adds a row; deleting one takes it away again.
     for (int insert = 0; insert < 2; ++insert) {
+        press(form.sbObjectEdit);
         click({ 20, 35 });
         press(list.sbInsert);
     }
@@ -753,6 +754,34 @@ TEST_F(VectorMotifsEndToEnd, RepeatPreviewEndsWhenItsObjectsGoOrAnotherDesignIsA
     ASSERT_NE(MainImageForm->iMainImage, first);
     EXPECT_FALSE(VectorForm && VectorForm->VectorRepeat) << "the preview went on with another design active";
     EXPECT_FALSE(first->SubVisible) << "the first design's view still shows the tiles";
+}
+
+} // namespace
+
+namespace {
+
+// The Motifs button opens the motif list and brings the motif spray page to
+// the front; shown again after it was hidden and another spray page was
+// chosen, it does so again.
+TEST_F(VectorMotifsEndToEnd, TheMotifListOpensBesideThePaletteOnTheMotifSprayPage)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    press(form.sbMotiveList2);
+    ASSERT_TRUE(form.VecMotiveForm);
+    TVecMotiveForm& list = *form.VecMotiveForm;
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(form.sbSprayMotive->isChecked());
+    EXPECT_TRUE(form.pnMotive->isVisible());
+
+    press(form.sbMotiveList2);
+    EXPECT_FALSE(list.isVisible());
+    press(form.sbSprayOutline);
+    ASSERT_FALSE(form.pnMotive->isVisible());
+    press(form.sbMotiveList2);
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(form.sbSprayMotive->isChecked());
+    EXPECT_TRUE(form.pnMotive->isVisible());
 }
 
 } // namespace
