@@ -189,7 +189,14 @@ TEST_F(VectorSprayEndToEnd, ALineZigzaggedInTheDialogAndUndone)
     TVectorForm& form = selectedLine();
     const std::vector<QPointF> before = objects()[0]->Points;
     const int32_t bundles = undo().BundleCount();
-    zigzag(form, [](TZigZagDialog& dialog) {
+    const int toolHeight = form.height();
+    zigzag(form, [&form, toolHeight](TZigZagDialog& dialog) {
+        // The tool window shrinks to its menu and the dialog's panel; the
+        // dialog stands at the tool palette's left, inside its border.
+        EXPECT_LT(form.height(), toolHeight);
+        EXPECT_FALSE(form.EditPanel->isVisible());
+        const int border = (MainMenuForm->frameGeometry().width() - MainMenuForm->width()) / 2;
+        EXPECT_EQ(dialog.x(), MainMenuForm->x() + border);
         // An open line takes any count: 5 gives 6 pieces.
         EXPECT_EQ(dialog.edZigZagSegment->text(), QStringLiteral("0"));
         typeInDialog(dialog.edZigZagSegment, "5");
@@ -208,6 +215,7 @@ TEST_F(VectorSprayEndToEnd, ALineZigzaggedInTheDialogAndUndone)
     EXPECT_EQ(line.Points[2], line.Points[3]);
     EXPECT_EQ(undo().BundleCount(), bundles + 1);
     EXPECT_TRUE(form.EditPanel->isVisible());
+    EXPECT_EQ(form.height(), toolHeight) << "the tool window takes its height back";
 
     // The frame is active again once the dialog has gone.
     MainForm->activateWindow();
