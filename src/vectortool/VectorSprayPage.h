@@ -13,10 +13,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPainter;
 class QPushButton;
+class TMainImageForm;
 class TVectorForm;
-struct TVecPaintSettings;
 
 class TVectorSprayPage : public QWidget {
     Q_OBJECT
@@ -38,8 +37,6 @@ public:
     bool EnterKey();
     // Forgets the shape under way (vector mode left).
     void ResetShape();
-    // The rubber band of the shape under way.
-    void Paint(QPainter& painter, const TVecPaintSettings& settings) const;
 
     void ShapeComboBoxChange(int item);
     void rzcbUseCountClick(bool on);
@@ -71,8 +68,12 @@ private:
     // The gap read from its edit; false (after the warning) when it did not fit.
     bool readGap();
     void changed();
+    // The rubber band as the document window's inverting trackers.
+    void showTrackers();
 
     TVectorForm& tool_;
+    // The design whose trackers show the band, while they do.
+    TMainImageForm* tracked_ = nullptr;
     // The canvas unit the gap edit was last shown in.
     int shownUnit_ = 0;
 };

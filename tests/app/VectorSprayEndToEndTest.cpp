@@ -136,6 +136,19 @@ TEST_F(VectorSprayEndToEnd, ASquareSprayedRoundADraggedCircle)
     const QImage dragging = view();
     EXPECT_GT(changedAround(before, dragging, { 160, 90 }), 0);
     EXPECT_GT(changedAround(before, dragging, { 80, 90 }), 0);
+    // The band is the window's tracker: each pixel it changed is the inverse
+    // of what was there.
+    int changed = 0, inverted = 0;
+    for (int y = at({ 70, 40 }).y(); y <= at({ 170, 140 }).y(); ++y)
+        for (int x = at({ 70, 40 }).x(); x <= at({ 170, 140 }).x(); ++x) {
+            const QRgb was = before.pixel(x, y) & 0xFFFFFFu, now = dragging.pixel(x, y) & 0xFFFFFFu;
+            if (was == now)
+                continue;
+            ++changed;
+            inverted += now == (~was & 0xFFFFFFu);
+        }
+    EXPECT_GT(changed, 20);
+    EXPECT_EQ(inverted, changed) << "the rubber band does not invert what it crosses";
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 120, 50 }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(page.sbRun->isEnabled());
