@@ -932,6 +932,19 @@ void TTextEditor::SetTextLineGap(int32_t percent)
     });
 }
 
+bool TTextEditor::SetTextAntialias(bool on)
+{
+    TVecData* text = TextEditing ? Current() : nullptr;
+    if (!text || text->AntiAlias == (on ? 1 : 0))
+        return false;
+    const bool pending = text == PendingText.get();
+    if (!pending)
+        RecordTextModifyUndo();
+    text->AntiAlias = on ? 1 : 0;
+    RepaintTextArea();
+    return !pending;
+}
+
 void TTextEditor::ColorSelectedText(uint32_t colorRef)
 {
     if (!HasTextSelection)
@@ -1056,8 +1069,17 @@ QLineF TTextEditor::CaretSegment() const
             return QLineF(p, p - QPointF(size * g->NormalX, size * g->NormalY));
         }
         if (!words.Path->Points.empty()) {
-            const QPointF first = view(words.Path->Points[0].x(), words.Path->Points[0].y());
-            return QLineF(first, first - QPointF(0, length));
+            // No glyph yet: the caret stands on the path's first point along
+            // its normal, on the side the glyphs will stand.
+            const std::vector<QPointF>& points = words.Path->Points;
+            QPointF along;
+            for (size_t i = 1; i < std::min<size_t>(points.size(), 4) && along.isNull(); ++i)
+                along = points[i] - points[0];
+            const QPointF first = view(points[0].x(), points[0].y());
+            const double norm = std::hypot(along.x(), along.y());
+            if (norm <= 0)
+                return QLineF(first, first - QPointF(0, length));
+            return QLineF(first, first + QPointF(along.y(), -along.x()) * (length / norm));
         }
     }
     const QPointF foot(CaretX, CaretY);

@@ -112,6 +112,9 @@ public:
     void SetTextFontStyle(bool bold, bool italic, bool underline, bool strikeOut);
     void SetTextCharGap(int32_t percent);
     void SetTextLineGap(int32_t percent);
+    // The edited text is drawn smoothed or not; true when a text of the
+    // list changed (one undo step with the edit's other changes).
+    bool SetTextAntialias(bool on);
     void ColorSelectedText(uint32_t colorRef);
     // The line break at the caret (when the caret stands at its line's end
     // before one) takes the panel's font (font) or line gap (not font).

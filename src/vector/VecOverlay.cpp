@@ -47,15 +47,18 @@ bool tooSmall(const TVecData& object, double scale)
 class TOverviewLook {
 public:
     explicit TOverviewLook(TVecData& object)
-        : object_(object), filled_(object.Filled), arrow_(object.ArrowFlags[0])
+        : object_(object), filled_(object.Filled), pattern_(object.HasPattern), arrow_(object.ArrowFlags[0])
     {
-        if (object.HasPattern)
+        if (object.HasPattern) {
             object.Filled = 0;
+            object.HasPattern = 0;
+        }
         object.ArrowFlags[0] = 0;
     }
     ~TOverviewLook()
     {
         object_.Filled = filled_;
+        object_.HasPattern = pattern_;
         object_.ArrowFlags[0] = arrow_;
     }
     TOverviewLook(const TOverviewLook&) = delete;
@@ -64,6 +67,7 @@ public:
 private:
     TVecData& object_;
     uint8_t filled_;
+    uint8_t pattern_;
     int32_t arrow_;
 };
 

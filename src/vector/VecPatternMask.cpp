@@ -4,6 +4,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SpanRegion.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPoint>
 
@@ -31,9 +32,12 @@ public:
     {
         if (w_ * h_ > MostStretchedTilePixels)
             return;
-        gdi::DeviceContext source(tile.KitHandle);
         ready_ = stretched_.Create(int(w_), int(h_), nullptr, 24);
-        if (ready_) {
+        // Shrunk, the tile keeps its tones; enlarged, its pixels stay crisp.
+        if (ready_ && (w_ < tile.Width || h_ < tile.Height)) {
+            ready_ = halftone(tile.KitHandle);
+        } else if (ready_) {
+            gdi::DeviceContext source(tile.KitHandle);
             gdi::DeviceContext to(stretched_.KitHandle);
             ready_ = gdi::StretchBlt(to, 0, 0, int(w_), int(h_), source, 0, 0, tile.Width, tile.Height, gdi::SRCCOPY);
         }
@@ -50,6 +54,24 @@ public:
     }
 
 private:
+    // The tile shrunk with half-tone stretching: each pixel the mean of the
+    // tile pixels it covers, so that the tile keeps its tones instead of
+    // dropping rows and columns.
+    bool halftone(const kit::KitBitmap& tile)
+    {
+        if (tile.bitsPerPixel != 24 || !tile.allocated)
+            return false;
+        const QImage source(tile.pixels.data(), tile.width, tile.height, tile.bytesPerLine, QImage::Format_BGR888);
+        const QImage scaled = source.scaled(int(w_), int(h_), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_BGR888);
+        if (scaled.width() != int(w_) || scaled.height() != int(h_))
+            return false;
+        kit::KitBitmap& target = stretched_.KitHandle;
+        for (int y = 0; y < int(h_); ++y)
+            std::memcpy(target.row(y), scaled.constScanLine(y), size_t(3 * w_));
+        return true;
+    }
+
     const kit::KitBitmap& stored_;
     int64_t w_, h_;
     TSarvikBitmap stretched_;

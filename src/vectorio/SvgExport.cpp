@@ -57,23 +57,36 @@ public:
     {
     }
 
+    // The document is kept as UTF-8, each object's text moved into it once
+    // written.
     QByteArray run(bool* badText)
     {
         const int w = useArea_ ? source_.Area->width() : source_.Width;
         const int h = useArea_ ? source_.Area->height() : source_.Height;
-        QString document;
-        writer_.WriteHeader(document, source_.Version, w, h);
+        QString piece;
+        writer_.WriteHeader(piece, source_.Version, w, h);
+        QByteArray document = piece.toUtf8();
+        const int total = int(source_.List->size());
         int index = 0;
         for (auto& object : *source_.List) {
-            if (accepted(*object) && !writeObject(document, *object, index)) {
+            if (source_.Progress)
+                source_.Progress(index, total);
+            piece.clear();
+            const int lostBefore = writer_.LostPatterns();
+            if (accepted(*object) && !writeObject(piece, *object, index)) {
                 if (badText)
                     *badText = true;
                 return {};
             }
+            if (writer_.LostPatterns() != lostBefore && source_.LostPatterns)
+                source_.LostPatterns->push_back(index + 1);
+            document += piece.toUtf8();
             ++index;
         }
-        document += QStringLiteral("</svg>");
-        return document.toUtf8();
+        if (source_.Progress)
+            source_.Progress(total, total);
+        document += "</svg>";
+        return document;
     }
 
 private:

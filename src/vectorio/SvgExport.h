@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <vector>
 
 struct TSvgExportSource {
     TVecList* List = nullptr;
@@ -17,6 +19,11 @@ struct TSvgExportSource {
     int Height = 0;
     int Flags = 0x02;
     QString Version;
+    // Told before each object of the list and once at the end.
+    std::function<void(int done, int total)> Progress;
+    // Receives the numbers (from 1, in list order) of the objects whose
+    // pattern fill could not be written; they are written with their own fill.
+    std::vector<int>* LostPatterns = nullptr;
 };
 
 // The document as UTF-8 without byte-order mark; empty (and *badText set)

@@ -2,6 +2,7 @@
 
 #include "vector/LineTextBox.h"
 #include "vector/LogFont.h"
+#include "vector/TextEditor.h"
 #include "vector/WordList.h"
 #include "vectorio/SvgNumbers.h"
 
@@ -163,6 +164,10 @@ void SVGText::styleItem(GlyphRecord& item, const TVecData& object) const
     font.lfUnderline = 0;
     font.lfStrikeOut = 0;
     font.lfOutPrecision = font.lfClipPrecision = font.lfQuality = 0;
+    // The character set and pitch of the fonts the views write with.
+    const TTextPanelFont viewFont;
+    font.lfCharSet = viewFont.CharSet;
+    font.lfPitchAndFamily = viewFont.PitchAndFamily;
     item.GlyphColor = object.FillColor;
 }
 

@@ -9,6 +9,7 @@
 #include "vectorio/Base64.h"
 #include "vectorio/SvgNumbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,21 +171,45 @@ bool TVector2SVG::WritePattern(QString& out, int patternCounter, const TVecData&
 {
     // A read object gets its bitmaps when first painted; a large one may
     // hold only the part a paint showed, an edited one its old outline. The
-    // export needs the whole box at the present outline.
+    // export needs the whole box at the present outline; what it builds for
+    // that is let go again, so an export holds one object's box at a time.
     const TileRect whole = PatternArea(object);
     const bool stale = object.PatternMask && (!(object.PatternBox == whole) || !PatternPicturesCurrent(object));
-    if (object.PatternTile && (!object.PatternImage || stale))
+    const bool build = object.PatternTile && (!object.PatternImage || stale);
+    if (build)
         BuildObjectMask(object, whole);
-    const QByteArray fill = jpegOf(object.PatternImage.get());
     const QByteArray tile = jpegOf(object.PatternTile.get());
-    if (fill.isEmpty() || tile.isEmpty())
+    QByteArray fill = tile.isEmpty() ? QByteArray() : jpegOf(object.PatternImage.get());
+    int fw = 0, fh = 0;
+    if (!fill.isEmpty()) {
+        fw = object.PatternImage->KitHandle.width;
+        fh = object.PatternImage->KitHandle.height;
+    }
+    if (build) {
+        object.PatternImage.reset();
+        object.PatternMask.reset();
+    }
+    if (tile.isEmpty()) {
+        ++lostPatterns_;
         return false;
-    const int fw = object.PatternImage->KitHandle.width;
-    const int fh = object.PatternImage->KitHandle.height;
+    }
+    // A fill too large for one image element is written as its tile, which
+    // the pattern repeats at the pattern's scale; the tile and the record
+    // rebuild the whole fill when the file is read.
+    const int tw = object.PatternTile->KitHandle.width, th = object.PatternTile->KitHandle.height;
+    const bool tiled = fill.isEmpty();
+    if (tiled) {
+        fill = tile;
+        fw = tw;
+        fh = th;
+    }
+    const auto scaled = [](int size, int32_t percent) { return std::max<int64_t>(1, int64_t(size) * std::max(percent, 1) / 100); };
+    const int64_t pw = tiled ? scaled(tw, object.PatternScaleX) : fw;
+    const int64_t ph = tiled ? scaled(th, object.PatternScaleY) : fh;
     out += QStringLiteral("<pattern x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" patternUnits=\"userSpaceOnUse\" "
-                          "id=\"pattern_id%5\" viewBox=\"0 0 %3 %4\">\n")
-               .arg(integer(object.Bounds.left - OffsetX()), integer(object.Bounds.top - OffsetY()), integer(fw),
-                   integer(fh), integer(patternCounter));
+                          "id=\"pattern_id%5\" viewBox=\"0 0 %6 %7\">\n")
+               .arg(integer(object.Bounds.left - OffsetX()), integer(object.Bounds.top - OffsetY()), integer(pw),
+                   integer(ph), integer(patternCounter), integer(fw), integer(fh));
     out += QStringLiteral("\t\t\t<image width=\"%1\" height=\"%2\" xlink:href=\"data:image/jpeg;base64,")
                .arg(integer(fw), integer(fh));
     out += QString::fromLatin1(Base64Encode(fill));

@@ -31,7 +31,10 @@ public:
     void WriteBezier(QString& out, const std::vector<QPoint>& points, int patternCounter, int id,
         const TVecData& object) const;
     QString PatternRecord(const TVecData& object) const;
+    // False, counted in LostPatterns, when the tile cannot be written.
     bool WritePattern(QString& out, int patternCounter, const TVecData& object) const;
+    // Pattern fills written as plain paths so far.
+    int LostPatterns() const { return lostPatterns_; }
     void WriteText(QString& out, int x, int y, const TVecData& object) const;
     // False when an item's font height is outside 0 .. 1000.
     bool WriteRichText(QString& out, const TVecData& object, int x, int y) const;
@@ -54,6 +57,7 @@ private:
 
     bool useArea_;
     TileRect area_;
+    mutable int lostPatterns_ = 0;
 };
 
 // XML text and attribute escaping of &, <, > and ".

@@ -5,7 +5,9 @@
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/InputHold.h"
 #include "foundation/MessageCode.h"
+#include "foundation/StatusProgress.h"
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTimer>
 
 namespace {
@@ -102,6 +105,23 @@ void warnUnwritableText()
     RunMessageDialog(request);
 }
 
+// The objects, by their number in the list, whose pattern fill the SVG
+// file does not hold.
+void warnLostPatterns(const std::vector<int>& objects)
+{
+    QStringList numbers;
+    for (const int n : objects)
+        numbers << QString::number(n);
+    TStringTable strings;
+    strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = strings.GetString(13).arg(numbers.join(QStringLiteral(", ")));
+    request.Buttons = mbOK;
+    RunMessageDialog(request);
+}
+
 } // namespace
 
 TMessageCode TVectorFileRoutes::LoadFromT3D(TDesignDocument& document, const QString& folder, const QString& name,
@@ -177,6 +197,7 @@ TMessageCode TVectorFileRoutes::LoadFromVST(TDesignDocument& document, const QSt
     target.List = &objects;
     target.LayerKey = layerKeyOf(document);
     target.KeepPlace = true;
+    target.GroupCounter = &document.VectorStore.GroupCounter;
     target.FontsSubstituted = &document.VectorStore.FontsSubstituted;
     TVstLoadResult result;
     LoadVectorObjects(file, target, result);
@@ -222,17 +243,39 @@ TMessageCode TVectorFileRoutes::SaveToSVG(TDesignDocument& document, const QStri
     source.Width = image->Width;
     source.Height = image->Height;
     source.Version = ProgramVersion;
+    std::vector<int> lost;
+    source.LostPatterns = &lost;
     bool badText = false;
-    const QByteArray bytes = ExportSVG(source, &badText);
+    QByteArray bytes;
+    {
+        // Keys and clicks that arrive while the file is made are dropped,
+        // not run once it is written.
+        const TInputHold hold;
+        TStatusProgress* bar = StatusProgress;
+        source.Progress = [bar](int done, int total) {
+            if (!bar)
+                return;
+            if (done == 0)
+                bar->SetMax(std::max(total, 1));
+            bar->SetPosition(done);
+        };
+        bytes = ExportSVG(source, &badText);
+        if (bar)
+            bar->Finish();
+        if (!badText && !bytes.isEmpty()) {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return logged(ErrCreateFile, method, __LINE__);
+            if (file.write(bytes) != bytes.size() || !file.commit())
+                return logged(ErrWriteFile, method, __LINE__);
+        }
+    }
     if (badText)
         warnUnwritableText();
     if (badText || bytes.isEmpty())
         return logged(ErrWriteFile, method, __LINE__);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return logged(ErrCreateFile, method, __LINE__);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return logged(ErrWriteFile, method, __LINE__);
+    if (!lost.empty())
+        warnLostPatterns(lost);
     return NoError;
 }
 

@@ -4,6 +4,7 @@
 #include "vector/LogFont.h"
 #include "vector/RichTextLayout.h"
 #include "vector/VectorFontName.h"
+#include "vectortool/VecTextPanelTarget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +144,12 @@ void TTextFontPanel::build(const TStringTable& strings)
                 if (!PanelTyping)
                     FontValueTable[0] = box->currentIndex();
                 PanelTyping = true;
+                TypingBox = box;
+            });
+            // Leaving the box takes what was typed into it, as Enter does.
+            ConnectComboExit(box, [this, box = box, enter = enter] {
+                if (PanelTyping && TypingBox == box)
+                    (this->*enter)();
             });
         }
     }
@@ -254,7 +261,7 @@ void TTextFontPanel::FontNameBoxCloseUp()
     if (FontNameBox->findText(name) < 0)
         name = FontNameBox->itemText(0);
     selectFace(name);
-    PanelTyping = false;
+    EndTyping();
     if (OnChange)
         OnChange(0);
 }
@@ -278,7 +285,7 @@ void TTextFontPanel::applyStyleItem(int item)
 void TTextFontPanel::FontStyleBoxCloseUp()
 {
     applyStyleItem(FontStyleBox->currentIndex());
-    PanelTyping = false;
+    EndTyping();
     if (OnChange)
         OnChange(2);
 }
@@ -296,7 +303,7 @@ void TTextFontPanel::FontSizeComboBoxCloseUp()
     if ((item == 0 && FontValueTable[SizeCustom] == 0) || item == 1 || item < 0)
         FontSizeComboBox->setCurrentIndex(2);
     Font.Size = SizeValue();
-    PanelTyping = false;
+    EndTyping();
     if (OnChange)
         OnChange(1);
 }
@@ -335,7 +342,7 @@ void TTextFontPanel::gapCloseUp(QComboBox* box, int customIndex, int code)
         box->setCurrentIndex(6);
     Font.CharGap = WidthGapValue();
     Font.LineGap = HeightGapValue();
-    PanelTyping = false;
+    EndTyping();
     if (OnChange)
         OnChange(code);
 }

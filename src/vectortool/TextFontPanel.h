@@ -76,7 +76,17 @@ public:
     // The canvas font: what new glyphs take.
     TTextPanelFont Font;
     std::array<int, 38> FontValueTable {};
+    // Set while a value is typed into one of the boxes (TypingBox): the
+    // canvas leaves text keys alone meanwhile.
     bool PanelTyping = false;
+    QComboBox* TypingBox = nullptr;
+    // The typing is over without a value taken: a text edit begins or the
+    // tool closes.
+    void EndTyping()
+    {
+        PanelTyping = false;
+        TypingBox = nullptr;
+    }
     std::function<void(int code)> OnChange;
     std::function<void(int code, int value)> OnSpin;
 

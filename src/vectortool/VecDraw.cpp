@@ -150,8 +150,8 @@ void TVecDraw::drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool sp
         view.Settings.PaletteCount = 256;
     }
     view.LayerKey = LayerKeyOf(*form);
-    view.Width = form->iMainImage->GetCanvasWidth();
-    view.Height = form->iMainImage->GetCanvasHeight();
+    view.Width = form->iMainImage->width();
+    view.Height = form->iMainImage->height();
     view.ShowSelection = form->VectorState.ShowSelection != 0;
     if (form->VectorState.ScalingSelection)
         view.Scaling = &ScaleDrag;
@@ -174,8 +174,8 @@ void TVecDraw::drawRotatePreview(QPainter& painter, TMainImageForm& form, const 
     TSelectionView view;
     view.Settings = settings;
     view.LayerKey = LayerKeyOf(form);
-    view.Width = form.iMainImage->GetCanvasWidth();
-    view.Height = form.iMainImage->GetCanvasHeight();
+    view.Width = form.iMainImage->width();
+    view.Height = form.iMainImage->height();
     view.RotatePreviewOn = true;
     // Whole pixels, the centre being (left + right) / 2 truncated.
     const QRect box(QPoint(int(RotateBox.left()), int(RotateBox.top())),

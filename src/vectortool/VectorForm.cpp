@@ -79,6 +79,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };
     link_.AfterUndo = [this] {
+        endRepeatPreview();
         UpdatePanels();
         refreshOverview();
     };
@@ -419,8 +420,8 @@ void TVectorForm::UndoStep(bool redo)
     if (form_ && form_->VectorState.FloatingActive)
         return;
     dropStroke();
-    if (form_ && VecDraw)
-        VecDraw->UndoVector(*form_, redo);
+    if (form_ && VecDraw && VecDraw->UndoVector(*form_, redo))
+        endRepeatPreview();
     UpdatePanels();
     refreshOverview();
     // A step that took a text back ends its edit: the keys are shortcuts again.
@@ -480,6 +481,13 @@ uint32_t TVectorForm::penColor() const
 {
     const int index = Hooks::PaletteWindow().ChoiceIndex() & 0xFF;
     return form_ && form_->Palette ? form_->Palette->GetColorRef(index) : 0;
+}
+
+uint32_t TVectorForm::typingColor() const
+{
+    if (caretGlyphChoice_ >= 0 && (Hooks::PaletteWindow().ChoiceIndex() & 0xFF) == caretGlyphChoice_)
+        return caretGlyphColor_;
+    return penColor();
 }
 
 void TVectorForm::repaintView()

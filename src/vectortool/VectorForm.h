@@ -705,7 +705,11 @@ private:
     void showDashEditor(int item);
     void showArrowCap(const TVecData& object);
     void orderSelection(bool toFront, bool oneStep);
-    void objectsChanged();
+    // After a change of the objects (modified) or of the selection only.
+    void objectsChanged(bool modified = true);
+    // The repeat preview ends (the objects it shows changed); Object Edit
+    // takes its place.
+    void endRepeatPreview();
     QToolButton* addToolButton(int tag, int hint, bool enabled);
     void ShowToolPanel();
     // The window's height follows the shown panel; its width is the widest
@@ -741,6 +745,9 @@ private:
     void showScalePreview(bool on);
     void layOutTurnedTexts();
     uint32_t penColor() const;
+    // What typed glyphs take: the colour of the glyph before the caret,
+    // until another palette colour is chosen; the pen colour otherwise.
+    uint32_t typingColor() const;
     uint8_t boxConstrained(Qt::KeyboardModifiers shift) const;
 
     TMainImageForm* form_ = nullptr;
@@ -800,6 +807,10 @@ private:
     QObject* textInput_ = nullptr;
     QObject* toolWindowKeys_ = nullptr;
     int caretPhase_ = 0;
+    // The colour of the glyph before the caret and the palette choice when
+    // the caret came there (-1: no glyph).
+    uint32_t caretGlyphColor_ = 0;
+    int caretGlyphChoice_ = -1;
     int textDragFrom_ = -1;
 };
 

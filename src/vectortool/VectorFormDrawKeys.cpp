@@ -5,6 +5,7 @@
 #include "vectortool/VectorForm.h"
 
 #include "vector/VecPathPoints.h"
+#include "vector/VecPatternMask.h"
 #include "vectortool/VectorPointMode.h"
 #include "viewer/MainImage.h"
 
@@ -67,6 +68,8 @@ bool TVectorForm::pointArrowKey(int key, Qt::KeyboardModifiers shift)
         return true;
     edit.RecordSelectedPaths();
     edit.MoveSelectedPoints(by.x(), by.y(), true);
+    // A key step is a whole move: patterns show at the new outlines.
+    ResumePatterns(form_->VectorObjects());
     objectsChanged();
     return true;
 }

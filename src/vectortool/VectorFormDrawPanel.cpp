@@ -148,6 +148,18 @@ void TVectorForm::PenComboBoxChange(const QString& text)
         width = WidthMost;
         PenComboBox->setEditText(QStringLiteral("1000"));
     }
+    // "Other" holds the typed width: closing the list on the separator
+    // takes it from there.
+    if (PenComboBox->currentIndex() != WidthOther) {
+        PenComboBox->setItemText(WidthOther, QString::number(width));
+    } else {
+        QLineEdit* edit = PenComboBox->lineEdit();
+        const int caret = edit->cursorPosition();
+        const QString shown = edit->text();
+        PenComboBox->setItemText(WidthOther, QString::number(width));
+        edit->setText(shown);
+        edit->setCursorPosition(caret);
+    }
     DrawPenWidth = width;
 }
 

@@ -4,6 +4,7 @@
 #include "vectortool/VectorForm.h"
 
 #include "foundation/MessageCode.h"
+#include "tools/MainMenu.h"
 #include "vector/VecMotive.h"
 #include "vector/VecMotiveOps.h"
 #include "vector/VecObjectEditor.h"
@@ -68,17 +69,25 @@ void TVectorForm::updateMotiveControls()
 
 void TVectorForm::sbMotiveListClick()
 {
-    if (VecMotiveForm) {
-        VecMotiveForm->setVisible(!VecMotiveForm->isVisible());
+    if (VecMotiveForm && VecMotiveForm->isVisible()) {
+        VecMotiveForm->hide();
         return;
     }
-    VecMotiveForm = new TVecMotiveForm(*this, parentWidget());
-    const QPoint at = geometry().topLeft();
-    VecMotiveForm->adjustSize();
-    VecMotiveForm->move(std::max(0, at.x() - VecMotiveForm->width()), at.y() + 73);
-    VecMotiveForm->LoadDefaultLibrary();
+    if (!VecMotiveForm) {
+        VecMotiveForm = new TVecMotiveForm(*this, parentWidget());
+        // Beside the tool palette, left of it.
+        const QPoint at = MainMenuForm ? MainMenuForm->geometry().topLeft() : geometry().topLeft();
+        VecMotiveForm->adjustSize();
+        VecMotiveForm->move(std::max(0, at.x() - VecMotiveForm->width()), at.y() + 73);
+        VecMotiveForm->LoadDefaultLibrary();
+    }
     VecMotiveForm->show();
     updateMotiveControls();
+    // The list is used with the motif spray: its page comes to the front.
+    if (form_ && !sbSprayMotive->isChecked()) {
+        ToolButtons[SprayTag]->click();
+        sbSprayMotive->click();
+    }
 }
 
 void TVectorForm::MotiveObjectsChanged()

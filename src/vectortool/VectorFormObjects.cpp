@@ -71,7 +71,7 @@ void TVectorForm::buildObjectControls(QLayout* layout)
         connect(VectorPopupMenu->mGroup[size_t(i)], &QAction::triggered, this, [this, i] { mGroupClick(i + 1); });
         connect(VectorPopupMenu->sGroup[size_t(i)], &QAction::triggered, this, [this, i] { sGroupClick(i + 1); });
     }
-    objectMode_.Changed = [this] { objectsChanged(); };
+    objectMode_.Changed = [this](bool modified) { objectsChanged(modified); };
 }
 
 int TVectorForm::PaletteSlot()
@@ -107,10 +107,12 @@ void TVectorForm::sbColorClick()
     pressTool(ChangingColorTag, 2);
 }
 
-void TVectorForm::objectsChanged()
+void TVectorForm::objectsChanged(bool modified)
 {
-    if (form_)
+    if (form_ && modified)
         form_->SetModified(true);
+    if (modified)
+        endRepeatPreview();
     UpdatePanels();
     repaintView();
     refreshOverview();
@@ -203,6 +205,9 @@ void TVectorForm::setShapeTool(int type)
     static constexpr std::pair<int, int> hints[] = { { vtSquare, 73 }, { vtRectangle, 74 }, { vtCircle, 75 },
         { vtEllipse, 76 } };
     QToolButton* button = type <= vtRectangle ? sbRect : sbEllipse;
+    // A line or curve under way is placed before the shape tool takes over.
+    if (VectorToolType == vtLine || VectorToolType == vtCurve)
+        finishPath(false);
     for (const auto& [shape, hint] : hints)
         if (shape == type)
             button->setToolTip(Strings.GetString(hint));

@@ -130,6 +130,15 @@ void TVectorForm::UpdatePanels()
 
     updateFillButtons(count);
     updateMirrorControls();
+    // One rich text selected is neither filled, mirrored into a copy nor
+    // scaled by ratio.
+    const bool oneText = selection && rich && count == 1;
+    sbRatio->setEnabled(!oneText);
+    if (oneText) {
+        sbFill->setEnabled(false);
+        btReverseCopy->setEnabled(false);
+        menu.ReverseCopy->setEnabled(false);
+    }
     if (ToolMode == 2)
         updateObjectPanel(count, rich, onPath);
     else if (ToolMode == 3 && VectorToolType == UndoRedoTag)

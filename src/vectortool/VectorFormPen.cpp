@@ -11,6 +11,7 @@
 #include "vector/VecPenEditor.h"
 #include "vector/VectorUndo.h"
 #include "vectortool/PenBoxItems.h"
+#include "vectortool/VectorToolGlyphs.h"
 #include "vectortool/ZigZagDialog.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -90,6 +91,9 @@ QComboBox* TVectorForm::styleBox(QWidget* parent, const char* name, bool zigzag)
         QStringLiteral("DASHDOTDOT"), QStringLiteral("ARROW") });
     if (zigzag)
         box->addItem(QStringLiteral("ZIGZAG"));
+    for (int i = 0; i < box->count(); ++i)
+        box->setItemIcon(i, PenStyleGlyph(i));
+    box->setIconSize(QSize(48, 12));
     return box;
 }
 
@@ -200,8 +204,9 @@ void TVectorForm::buildPenControls(QLayout* layout)
     rzbtnPenShape->setPopupMode(QToolButton::MenuButtonPopup);
     auto* shapes = new QMenu(rzbtnPenShape);
     shapes->setObjectName(QStringLiteral("pumnPenShape"));
-    mnitemRound = shapes->addAction(tr("Round"));
-    mnitemFlat = shapes->addAction(tr("Flat"));
+    mnitemRound = shapes->addAction(PenShapeGlyph(0), tr("Round"));
+    mnitemFlat = shapes->addAction(PenShapeGlyph(1), tr("Flat"));
+    rzbtnPenShape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     rzbtnPenShape->setMenu(shapes);
     ShowPenShape(1);
     grid->addWidget(cbObjAntialiasing2, 5, 0, 1, 2);
@@ -381,5 +386,7 @@ void TVectorForm::mnitemRoundClick(bool round)
 
 void TVectorForm::ShowPenShape(int shape)
 {
-    rzbtnPenShape->setText(shape == 0 ? mnitemRound->text() : mnitemFlat->text());
+    const QAction* chosen = shape == 0 ? mnitemRound : mnitemFlat;
+    rzbtnPenShape->setText(chosen->text());
+    rzbtnPenShape->setIcon(chosen->icon());
 }

@@ -30,7 +30,7 @@ void TVectorForm::buildPointControls()
     EngineStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
     for (int tag : { DirectSelectTool, ConvertDirectionTool, PointAddTool, PointDeleteTool, KnifeTool, PointLassoTool })
         connect(ToolButtons[tag], &QToolButton::clicked, this, [this, tag] { PointToolClick(tag); });
-    pointMode_.Changed = [this] { objectsChanged(); };
+    pointMode_.Changed = [this](bool modified) { objectsChanged(modified); };
 
     connect(ToolButtons[CuttingTag], &QToolButton::clicked, this, &TVectorForm::sbCuttingClick);
     CuttingPanel = new QWidget(EditPanel);

@@ -139,8 +139,6 @@ void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& setti
     if (form_ && ToolMode == 2) {
         objectMode_.Paint(painter, settings, *form_);
         paintFrame(painter, settings);
-        if (pnSpray)
-            pnSpray->Paint(painter, settings);
         paintPatternDrag(painter, settings);
         return;
     }

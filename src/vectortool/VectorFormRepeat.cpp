@@ -183,6 +183,15 @@ void TVectorForm::CloseVectorRepeat()
     VectorRepeat.reset();
 }
 
+void TVectorForm::endRepeatPreview()
+{
+    if (!VectorRepeat)
+        return;
+    CloseVectorRepeat();
+    if (ToolMode == 2 && VectorToolType == RepeatTag)
+        ObjectEditClick();
+}
+
 void TVectorForm::rzcbobxRepeatModeChange(int index)
 {
     if (!VectorRepeat)

@@ -35,10 +35,11 @@ void TVectorForm::LoadSpraySettings()
 {
     SpraySettingsLoaded = true;
     const QString path = UserDezudezFile(VectorSprayIni);
-    // Without a file the panel keeps what it shows.
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    // Without a settings folder the panel keeps what it shows; without a
+    // file each control takes its default.
+    if (path.isEmpty())
         return;
-    SpraySettings = ReadSpraySettings(path, SpraySettings);
+    SpraySettings = QFileInfo::exists(path) ? ReadSpraySettings(path, SpraySettings) : TSpraySettings {};
     edCount->setText(settingText(SpraySettings.OutlineCount));
     edMargin->setText(settingText(SpraySettings.OutlineMargin));
     if (pnMotive)
@@ -46,8 +47,11 @@ void TVectorForm::LoadSpraySettings()
     if (!pnSpray)
         return;
     const TSpraySettings& s = SpraySettings;
-    if (s.ShapeCombo >= 0 && s.ShapeCombo < pnSpray->ShapeComboBox->count())
+    // Set as a pick of the user sets it: the shape's own controls follow.
+    if (s.ShapeCombo >= 0 && s.ShapeCombo < pnSpray->ShapeComboBox->count()) {
         pnSpray->ShapeComboBox->setCurrentIndex(s.ShapeCombo);
+        pnSpray->ShapeComboBoxChange(s.ShapeCombo);
+    }
     if (s.PositionCombo >= 0 && s.PositionCombo < pnSpray->PositionComboBox->count())
         pnSpray->PositionComboBox->setCurrentIndex(s.PositionCombo);
     pnSpray->rzcbUseCount->setChecked(s.UseCount);

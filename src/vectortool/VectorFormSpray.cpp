@@ -100,6 +100,7 @@ void TVectorForm::sbSprayClick()
     pnSpray->HidePage();
     pnMotive->HidePage();
     pnMotive->MotiveModeComboBox->setCurrentIndex(0);
+    pnSpray->ShowSelectionWidth();
     LoadSpraySettings();
     if (form_)
         lbMargin->setText(form_->GetUnitText());

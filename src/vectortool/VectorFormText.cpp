@@ -130,6 +130,11 @@ void TVectorForm::buildTextPanel()
             ApplyTextPanelValue(code);
     };
     layout()->addWidget(NewTextPanel);
+    // The text being edited takes a change of the box at once.
+    connect(NewTextPanel->cbTextAntialiasing, &QCheckBox::clicked, this, [this](bool on) {
+        if (VecDraw && VecDraw->Text.TextEditing && VecDraw->Text.SetTextAntialias(on))
+            textChanged();
+    });
 
     sbCurveTextDraw = new QToolButton(DrawPanel);
     sbCurveTextDraw->setObjectName(QStringLiteral("sbCurveTextDraw"));
@@ -237,10 +242,13 @@ void TVectorForm::bindTextEditor()
     TTextEditor& editor = VecDraw->Text;
     editor.Repaint = [this] { repaintView(); };
     editor.ShowCaretGlyph = [this](const GlyphRecord* glyph) {
+        caretGlyphChoice_ = -1;
         if (!glyph)
             return;
         NewTextPanel->ShowGlyphFontName(*glyph);
         NewTextPanel->ShowGlyphSizes(*glyph);
+        caretGlyphColor_ = glyph->GlyphColor;
+        caretGlyphChoice_ = Hooks::PaletteWindow().ChoiceIndex() & 0xFF;
     };
 }
 
@@ -249,7 +257,7 @@ void TVectorForm::syncPanelFont()
     if (!VecDraw)
         return;
     TTextPanelFont font = NewTextPanel->Font;
-    font.Color = penColor();
+    font.Color = typingColor();
     VecDraw->Text.Panel = font;
 }
 
@@ -275,6 +283,7 @@ void TVectorForm::textChanged()
 
 void TVectorForm::leaveTextTool()
 {
+    NewTextPanel->EndTyping();
     endTextEdit();
     keepTextPanel(form_);
     if (TextSettingsLoaded)
@@ -389,6 +398,7 @@ bool TVectorForm::textMouseDown(Qt::MouseButton button, int x, int y)
     TTextEditor& editor = VecDraw->Text;
     const int hit = textAt(x, y);
     if (hit >= 0) {
+        NewTextPanel->EndTyping();
         bindTextEditor();
         editor.BeginEdit(hit, 0);
         const int caret = editor.CaretIndexAt(QPointF(x, y));
@@ -398,6 +408,7 @@ bool TVectorForm::textMouseDown(Qt::MouseButton button, int x, int y)
         endTextEdit();
         textDragFrom_ = -1;
     } else {
+        NewTextPanel->EndTyping();
         bindTextEditor();
         syncPanelFont();
         editor.BeginNew(NewRichText(TVecDraw::LayerKeyOf(*form_), QPoint(x, y), editor.Panel,
@@ -656,6 +667,7 @@ void TVectorForm::CreatePathText(int pathIndex)
     undo.Record(UndoTextCreate, index, &list, 0, false);
     for (QToolButton* button : { ToolButtons[TextEditTag] })
         DrawClick(button);
+    NewTextPanel->EndTyping();
     bindTextEditor();
     TTextEditor& editor = VecDraw->Text;
     editor.BeginEdit(index, 0);

@@ -37,10 +37,10 @@ TVecObjectEditor TVectorObjectMode::EditorOf(TMainImageForm& form)
         form.DesignRecord().VectorStore.GroupCounter, tool_);
 }
 
-void TVectorObjectMode::changed()
+void TVectorObjectMode::changed(bool modified)
 {
     if (Changed)
-        Changed();
+        Changed(modified);
 }
 
 void TVectorObjectMode::MouseDown(TMainImageForm& form, Qt::KeyboardModifiers shift, int x, int y)
@@ -61,7 +61,7 @@ void TVectorObjectMode::MouseDown(TMainImageForm& form, Qt::KeyboardModifiers sh
         // A fresh pick can be dragged at once.
         moving_ = edit.IsSelected(hit) && !(shift & Qt::ShiftModifier);
         form.VectorState.MovingSelection = moving_ ? 1 : 0;
-        changed();
+        changed(false);
     }
 }
 
@@ -78,7 +78,7 @@ void TVectorObjectMode::MouseMove(TMainImageForm& form, int x, int y)
         form.iMainImage->OverlayChanged();
 }
 
-void TVectorObjectMode::finishMove(TMainImageForm& form)
+bool TVectorObjectMode::finishMove(TMainImageForm& form)
 {
     TVecDocumentState& state = form.VectorState;
     const int dx = state.MoveDX, dy = state.MoveDY;
@@ -88,6 +88,7 @@ void TVectorObjectMode::finishMove(TMainImageForm& form)
     if (dx != 0 || dy != 0)
         EditorOf(form).MoveSelected(dx, dy);
     ResumePatterns(form.VectorObjects());
+    return dx != 0 || dy != 0;
 }
 
 void TVectorObjectMode::MouseUp(TMainImageForm& form, Qt::KeyboardModifiers shift, int x, int y)
@@ -100,8 +101,7 @@ void TVectorObjectMode::MouseUp(TMainImageForm& form, Qt::KeyboardModifiers shif
         moving_ = false;
         MouseMove(form, x, y);
         pressed_ = false;
-        finishMove(form);
-        changed();
+        changed(finishMove(form));
         return;
     }
     TVecObjectEditor edit = EditorOf(form);
@@ -111,7 +111,7 @@ void TVectorObjectMode::MouseUp(TMainImageForm& form, Qt::KeyboardModifiers shif
         edit.SelectInRect(frameOf(from_, to_), flags, shift & Qt::ShiftModifier);
     } else if (edit.ObjectAt(x, y) < 0 && !(shift & Qt::ShiftModifier))
         edit.ClickSelect(x, y, false, DirectSelect);
-    changed();
+    changed(false);
 }
 
 void TVectorObjectMode::Cancel(TMainImageForm* form)
@@ -135,7 +135,7 @@ bool TVectorObjectMode::ArrowKey(TMainImageForm& form, int key, Qt::KeyboardModi
     if (edit.CountSelected() > 0) {
         edit.MoveSelected(dx[key - VkLeft], dy[key - VkLeft]);
         ResumePatterns(form.VectorObjects());
-        changed();
+        changed(true);
     }
     return true;
 }
@@ -151,8 +151,8 @@ TSelectionView objectModeView(const TVecPaintSettings& settings, TMainImageForm&
     view.Settings.MoveDY = form.VectorState.MoveDY;
     view.LayerKey = TVecDraw::LayerKeyOf(form);
     if (form.iMainImage) {
-        view.Width = form.iMainImage->GetCanvasWidth();
-        view.Height = form.iMainImage->GetCanvasHeight();
+        view.Width = form.iMainImage->width();
+        view.Height = form.iMainImage->height();
     }
     view.RotatePreviewOn = form.VectorState.RotatePreviewOn != 0;
     if (VecDraw && VecDraw->BoundForm() == &form && VecDraw->Text.TextEditing) {

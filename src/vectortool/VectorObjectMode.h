@@ -39,12 +39,14 @@ public:
 
     // Direct Select is held: a click picks one member of a group.
     bool DirectSelect = false;
-    // Called after every change of the objects or the selection.
-    std::function<void()> Changed;
+    // Called after every change of the objects or the selection; modified
+    // is false when only the selection changed.
+    std::function<void(bool modified)> Changed;
 
 private:
-    void finishMove(TMainImageForm& form);
-    void changed();
+    // True when the selection moved.
+    bool finishMove(TMainImageForm& form);
+    void changed(bool modified);
 
     TVecToolValues& tool_;
     bool pressed_ = false;

@@ -34,11 +34,11 @@ TVecPointEditor TVectorPointMode::EditorOf(TMainImageForm& form)
     return TVecPointEditor(form.VectorObjects(), TVecDraw::LayerKeyOf(form), undo);
 }
 
-void TVectorPointMode::changed(TMainImageForm& form)
+void TVectorPointMode::changed(TMainImageForm& form, bool modified)
 {
     RefreshSelectionState(form.VectorObjects(), TVecDraw::LayerKeyOf(form), form.VectorState);
     if (Changed)
-        Changed();
+        Changed(modified);
 }
 
 void TVectorPointMode::directSelectDown(TMainImageForm& form, bool add, const QPointF& at)
@@ -86,7 +86,8 @@ void TVectorPointMode::MouseDown(TMainImageForm& form, int tool, Qt::KeyboardMod
     switch (tool) {
     case DirectSelectTool:
         directSelectDown(form, add_, at);
-        break;
+        changed(form, false);
+        return;
     case ConvertDirectionTool: {
         int point = -1;
         const int hit = edit.PathPointAt(at, PickReach, point);
@@ -111,7 +112,7 @@ void TVectorPointMode::MouseDown(TMainImageForm& form, int tool, Qt::KeyboardMod
     default:
         return;
     }
-    changed(form);
+    changed(form, true);
 }
 
 void TVectorPointMode::MouseMove(TMainImageForm& form, int x, int y)
@@ -143,7 +144,7 @@ void TVectorPointMode::MouseMove(TMainImageForm& form, int x, int y)
     }
     moved_ = true;
     last_ = to;
-    changed(form);
+    changed(form, true);
 }
 
 void TVectorPointMode::MouseUp(TMainImageForm& form, int x, int y)
@@ -155,17 +156,17 @@ void TVectorPointMode::MouseUp(TMainImageForm& form, int x, int y)
     if (moved_) {
         // The drag is over: patterns show at the new outlines again.
         ResumePatterns(form.VectorObjects());
-        changed(form);
+        changed(form, true);
     }
     if (tool_ == PointLassoTool && lasso_.size() >= 3) {
         EditorOf(form).FlagAnchorsInside(lasso_, add_);
         lasso_.clear();
-        changed(form);
+        changed(form, false);
     } else if (tool_ == ConvertDirectionTool && object_ >= 0 && !moved_) {
         // A click: both handles onto the anchor, a corner.
         const QPointF anchor = form.VectorObjects()[size_t(object_)]->Points[size_t(point_)];
         EditorOf(form).ConvertAnchor(object_, point_, anchor, true);
-        changed(form);
+        changed(form, true);
     }
     lasso_.clear();
     object_ = point_ = -1;

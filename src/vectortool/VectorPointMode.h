@@ -38,12 +38,12 @@ public:
     bool Dragging() const { return pressed_; }
 
     // Called after every change of the objects, their points or the
-    // selection.
-    std::function<void()> Changed;
+    // selection; modified is false when only the picks changed.
+    std::function<void(bool modified)> Changed;
 
 private:
     void directSelectDown(TMainImageForm& form, bool add, const QPointF& at);
-    void changed(TMainImageForm& form);
+    void changed(TMainImageForm& form, bool modified);
 
     int tool_ = 0;
     bool pressed_ = false;

@@ -7,13 +7,13 @@
 #include "vector/VectorUndo.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <cmath>
 
@@ -78,6 +78,7 @@ TVectorSprayPage::TVectorSprayPage(TVectorForm& tool, QWidget* parent)
     connect(ShapeComboBox, &QComboBox::activated, this, &TVectorSprayPage::ShapeComboBoxChange);
     connect(rzcbUseCount, &QCheckBox::clicked, this, &TVectorSprayPage::rzcbUseCountClick);
     connect(CountEdit, &QLineEdit::editingFinished, this, &TVectorSprayPage::CountEditChange);
+    connect(CountEdit, &QLineEdit::returnPressed, this, &TVectorSprayPage::CountEditEnter);
     connect(CmEdit, &QLineEdit::returnPressed, this, &TVectorSprayPage::CmEditEnter);
     connect(checkboxContinue, &QCheckBox::clicked, this, &TVectorSprayPage::checkboxContinueClick);
     connect(sbRun, &QPushButton::clicked, this, &TVectorSprayPage::sbRunClick);
@@ -88,26 +89,30 @@ bool TVectorSprayPage::taking() const
     return tool_.form_ && tool_.ToolMode == 2 && tool_.VectorToolType == SprayTag && !isHidden();
 }
 
+void TVectorSprayPage::ShowSelectionWidth()
+{
+    TMainImageForm* form = tool_.form_;
+    if (!form || ShapeComboBox->currentIndex() == SprayCircle)
+        return;
+    TileRect u { 10000, 10000, 0, 0 };
+    for (const auto& object : form->VectorObjects())
+        if (object->Selected)
+            u = { std::min(u.left, object->Bounds.left), std::min(u.top, object->Bounds.top),
+                std::max(u.right, object->Bounds.right), std::max(u.bottom, object->Bounds.bottom) };
+    const double w = std::max(0, u.right - u.left);
+    const double inches = w * InchPerSprayPixel;
+    CmEdit->setText(twoDecimals(form->UnitType == 1 ? inches : form->UnitType == 2 ? inches * 2.54 : w));
+    CmLabel->setText(form->GetUnitText());
+    shownUnit_ = form->UnitType;
+}
+
 void TVectorSprayPage::ShowPage()
 {
     tool_.pnOutline->hide();
     show();
     TMainImageForm* form = tool_.form_;
-    if (form && ShapeComboBox->currentIndex() != SprayCircle) {
-        // The gap starts as the width of the selection.
-        const TileRect box = [&] {
-            TileRect u { 10000, 10000, 0, 0 };
-            for (const auto& object : form->VectorObjects())
-                if (object->Selected)
-                    u = { std::min(u.left, object->Bounds.left), std::min(u.top, object->Bounds.top),
-                        std::max(u.right, object->Bounds.right), std::max(u.bottom, object->Bounds.bottom) };
-            return u;
-        }();
-        const double w = std::max(0, box.right - box.left);
-        const double inches = w * InchPerSprayPixel;
-        CmEdit->setText(twoDecimals(form->UnitType == 1 ? inches : form->UnitType == 2 ? inches * 2.54 : w));
+    if (form && ShapeComboBox->currentIndex() != SprayCircle)
         CmLabel->setText(form->GetUnitText());
-    }
     if (form)
         shownUnit_ = form->UnitType;
     ResetShape();
@@ -128,8 +133,46 @@ void TVectorSprayPage::ResetShape()
 void TVectorSprayPage::changed()
 {
     sbRun->setEnabled(Spray.Ready());
+    showTrackers();
     if (tool_.form_)
         tool_.repaintView();
+}
+
+void TVectorSprayPage::showTrackers()
+{
+    TMainImageForm* form = isHidden() ? nullptr : tool_.form_;
+    if (tracked_ && (tracked_ != form || !form)) {
+        tracked_->ClearTrackers(true);
+        tracked_ = nullptr;
+    }
+    if (!form || !form->iMainImage)
+        return;
+    const TSprayBand& band = Spray.Band;
+    const TileRect box { std::min(band.From.x(), band.To.x()), std::min(band.From.y(), band.To.y()),
+        std::max(band.From.x(), band.To.x()), std::max(band.From.y(), band.To.y()) };
+    std::vector<std::pair<QPoint, QPoint>> segments;
+    if (band.Type == TSprayBand::Line)
+        segments.emplace_back(band.From, band.To);
+    for (size_t i = 1; i < Spray.Tracker.size(); ++i)
+        segments.emplace_back(Spray.Tracker[i - 1], Spray.Tracker[i]);
+    const bool shape = band.Type == TSprayBand::Rect || band.Type == TSprayBand::Ellipse;
+    if (!shape && segments.empty()) {
+        if (tracked_) {
+            form->ClearTrackers(true);
+            tracked_ = nullptr;
+        }
+        return;
+    }
+    form->ClearTrackers(false);
+    if (band.Type == TSprayBand::Rect)
+        form->SetRectTracker(box, true);
+    else if (band.Type == TSprayBand::Ellipse)
+        form->SetEllipseTracker(box, true);
+    else
+        for (const auto& [from, to] : segments)
+            form->SetLineTracker(from.x(), from.y(), to.x(), to.y(), int32_t(segments.size()));
+    tracked_ = form;
+    form->iMainImage->Invalidate();
 }
 
 void TVectorSprayPage::readControls()
@@ -208,9 +251,16 @@ void TVectorSprayPage::CountEditChange()
         CountEdit->setText(twoDecimals(CountMost));
 }
 
+void TVectorSprayPage::CountEditEnter()
+{
+    CountEditChange();
+    CmEditEnter();
+}
+
 void TVectorSprayPage::CmEditEnter()
 {
     readGap();
+    tool_.focusCanvas();
 }
 
 void TVectorSprayPage::checkboxContinueClick(bool)
@@ -232,6 +282,7 @@ void TVectorSprayPage::sbRunClick()
     TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
     const bool placed = Spray.RunSpray(target, dirty);
     Spray.ResetInput();
+    showTrackers();
     RefreshSelectionState(form->VectorObjects(), TVecDraw::LayerKeyOf(*form), form->VectorState);
     tool_.objectsChanged();
     sbRun->setEnabled(false);
@@ -285,34 +336,4 @@ bool TVectorSprayPage::MouseUp(Qt::MouseButton button, int x, int y)
         changed();
     }
     return true;
-}
-
-void TVectorSprayPage::Paint(QPainter& painter, const TVecPaintSettings& settings) const
-{
-    if (isHidden())
-        return;
-    painter.save();
-    painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
-    painter.setBrush(Qt::NoBrush);
-    const TSprayBand& band = Spray.Band;
-    const QPoint from = ViewPoint(settings, band.From), to = ViewPoint(settings, band.To);
-    switch (band.Type) {
-    case TSprayBand::Line:
-        painter.drawLine(from, to);
-        break;
-    case TSprayBand::Rect:
-        painter.drawRect(QRect(from, to).normalized());
-        break;
-    case TSprayBand::Ellipse:
-        painter.drawEllipse(QRect(from, to).normalized());
-        break;
-    default:
-        break;
-    }
-    QPolygon track;
-    for (const QPoint& p : Spray.Tracker)
-        track << ViewPoint(settings, p);
-    if (track.size() >= 2)
-        painter.drawPolyline(track);
-    painter.restore();
 }

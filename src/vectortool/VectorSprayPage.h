@@ -13,18 +13,19 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPainter;
 class QPushButton;
+class TMainImageForm;
 class TVectorForm;
-struct TVecPaintSettings;
 
 class TVectorSprayPage : public QWidget {
     Q_OBJECT
 public:
     TVectorSprayPage(TVectorForm& tool, QWidget* parent);
 
-    // The page comes to the front (the Image Spray button); the gap edit
-    // shows the selection's width in the canvas unit.
+    // The spray tool is chosen: the gap edit shows the selection's width in
+    // the canvas unit, until the settings read next give it their distance.
+    void ShowSelectionWidth();
+    // The page comes to the front (the Image Spray button).
     void ShowPage();
     // Back to the Outline page: the shape under way is dropped.
     void HidePage();
@@ -36,12 +37,13 @@ public:
     bool EnterKey();
     // Forgets the shape under way (vector mode left).
     void ResetShape();
-    // The rubber band of the shape under way.
-    void Paint(QPainter& painter, const TVecPaintSettings& settings) const;
 
     void ShapeComboBoxChange(int item);
     void rzcbUseCountClick(bool on);
     void CountEditChange();
+    // Enter in the count or the gap edit: the engine takes the shape and the
+    // gap, and the keys go back to the canvas.
+    void CountEditEnter();
     void CmEditEnter();
     void checkboxContinueClick(bool on);
     void sbRunClick();
@@ -66,8 +68,12 @@ private:
     // The gap read from its edit; false (after the warning) when it did not fit.
     bool readGap();
     void changed();
+    // The rubber band as the document window's inverting trackers.
+    void showTrackers();
 
     TVectorForm& tool_;
+    // The design whose trackers show the band, while they do.
+    TMainImageForm* tracked_ = nullptr;
     // The canvas unit the gap edit was last shown in.
     int shownUnit_ = 0;
 };

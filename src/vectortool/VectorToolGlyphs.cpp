@@ -346,3 +346,57 @@ QIcon PathColourGlyph(const QColor& colour)
     PathGlyphColour = colour;
     return glyphOf(drawPathColour);
 }
+
+QIcon PenStyleGlyph(int item)
+{
+    constexpr int Width = 48, Height = 12, Y = Height / 2;
+    QPixmap pixmap(Width, Height);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    QPen pen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap);
+    // Dash and gap lengths in pen widths, as the line styles draw.
+    static const QList<qreal> dashes[] = { {}, { 3, 1 }, { 1, 1 }, { 3, 1, 1, 1 }, { 3, 1, 1, 1, 1, 1 } };
+    switch (item) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        if (item > 0)
+            pen.setDashPattern(dashes[item]);
+        p.setPen(pen);
+        p.drawLine(2, Y, Width - 2, Y);
+        break;
+    case 5:  // ARROW
+        p.setPen(pen);
+        p.drawLine(2, Y, Width - 8, Y);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygonF({ QPointF(Width - 2, Y), QPointF(Width - 9, Y - 4), QPointF(Width - 9, Y + 4) }));
+        break;
+    case 6: {  // ZIGZAG
+        pen.setWidth(1);
+        p.setPen(pen);
+        QPolygonF zig;
+        for (int x = 2, k = 0; x <= Width - 2; x += 4, ++k)
+            zig << QPointF(x, k % 2 ? 2 : Height - 3);
+        p.drawPolyline(zig);
+        break;
+    }
+    default:
+        return QIcon();
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+QIcon PenShapeGlyph(int shape)
+{
+    QPixmap pixmap(Side, Side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 8, Qt::SolidLine, shape == 0 ? Qt::RoundCap : Qt::FlatCap));
+    p.drawLine(QPointF(6, Side / 2.0), QPointF(Side - 6, Side / 2.0));
+    p.end();
+    return QIcon(pixmap);
+}

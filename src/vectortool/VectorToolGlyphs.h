@@ -13,3 +13,9 @@ QIcon LineTypeGlyph(int lineType);
 
 // The Changing Path Color button's picture with its curve in colour.
 QIcon PathColourGlyph(const QColor& colour);
+
+// The pictures of the pen style box's items: 0 SOLID, 1 DASH, 2 DOT,
+// 3 DASHDOT, 4 DASHDOTDOT, 5 ARROW, 6 ZIGZAG.
+QIcon PenStyleGlyph(int item);
+// The line ends of the Round (0) and Flat (1) pen shapes.
+QIcon PenShapeGlyph(int shape);

@@ -4,6 +4,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
+#include "tools/MainMenu.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VectorUndo.h"
 #include "vectortool/VectorForm.h"
@@ -144,15 +145,26 @@ void TZigZagDialog::PrepareZigZag(int limit)
     edZigZagSegment->setText(QString::number(segments));
     trbZigZagSegment->setValue(segments);
     editPanelShown_ = tool_.EditPanel && !tool_.EditPanel->isHidden();
+    savedToolHeight_ = tool_.height();
     if (tool_.EditPanel)
         tool_.EditPanel->hide();
-    move(tool_.x(), tool_.y() + (tool_.VectorMenuPanel ? tool_.VectorMenuPanel->height() : 0) + DialogDrop);
+    // The tool window keeps its menu and the room the dialog's panel takes.
+    tool_.fitToPanel();
+    tool_.resize(tool_.width(), tool_.height() + ZigZagPanel->sizeHint().height());
+    // Under the tool window's menu, at the tool palette's left inside its
+    // border.
+    const int left = MainMenuForm
+        ? MainMenuForm->x() + (MainMenuForm->frameGeometry().width() - MainMenuForm->width()) / 2
+        : tool_.x();
+    move(left, tool_.y() + (tool_.VectorMenuPanel ? tool_.VectorMenuPanel->height() : 0) + DialogDrop);
 }
 
 void TZigZagDialog::RestoreToolWindow()
 {
     if (tool_.EditPanel && editPanelShown_)
         tool_.EditPanel->show();
+    if (savedToolHeight_ > 0)
+        tool_.resize(tool_.width(), savedToolHeight_);
 }
 
 int TZigZagDialog::zigZagType() const

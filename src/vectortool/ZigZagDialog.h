@@ -68,6 +68,7 @@ private:
     TVectorForm& tool_;
     TVecZigZag& engine_;
     bool editPanelShown_ = false;
+    int savedToolHeight_ = 0;
     bool finished_ = false;
 };
 

@@ -96,6 +96,11 @@ const std::map<QString, QString>& knownGaps()
         { "PenAndNaviTabForm:PopupMenu1 > Delete", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
         { "PenAndNaviTabForm:PopupMenu1 > Delet All", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
         { "PenAndNaviTabForm:PopupMenu1 > Reset", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
+        // Opening the motif list brings the motif page up; the walk takes the
+        // Motifs button as the page's revealer, and its second press only
+        // hides the list again (Motive shows the page).
+        { "VectorForm:EditPanel/SprayPanel/pnMotive/sbMotiveList",
+            "the walk: its revealer, the Motifs button, toggles the motif list" },
         { "KasuriSubForm:rzbtOK", "to be examined: the Kasuri settings show no change the walk can see" },
         { "KasuriSubForm:rzbtCancel", "to be examined: the Kasuri settings show no change the walk can see" },
         { "KasuriSubForm:gbCrayon/rzbtApplyPen", "to be examined: the Kasuri settings show no change the walk can see" },

@@ -37,6 +37,7 @@ inline void typeFileManagerFolder(TFileManagerForm& form, const QString& folder)
 }
 
 // Entries of the frame's file manager type box.
+constexpr int VstTypeEntry = 6;
 constexpr int DxfTypeEntry = 17;
 constexpr int SvgTypeEntry = 18;
 

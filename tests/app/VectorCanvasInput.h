@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <vector>
 
 namespace lumora::test {
@@ -60,6 +62,33 @@ protected:
         answerDialogs(*MainForm);
         return asked;
     }
+    // File > Save As with the SVG type chosen in the dialog and path typed;
+    // the types the dialog offered. afterDialog runs once the dialog has
+    // closed, before the file is written.
+    QStringList saveAsSvg(const QString& path, const std::function<void()>& afterDialog = {})
+    {
+        QStringList offered;
+        MainForm->ExecModal = [&offered, path, afterDialog](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            offered = files->nameFilters();
+            const QString svg = offered.filter(QStringLiteral("*.svg")).value(0);
+            QTimer::singleShot(0, files, [files, path, svg] {
+                files->selectNameFilter(svg);
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            const int result = dialog.exec();
+            if (afterDialog)
+                afterDialog();
+            return result;
+        };
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+        answerDialogs(*MainForm);
+        return offered;
+    }
+
     // File > Rasterize Vector Objects by mouse, the question answered Yes
     // by its button.
     void rasterizeAnsweringYes()

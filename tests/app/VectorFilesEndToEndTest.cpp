@@ -14,6 +14,7 @@
 #include "tools/ToolForm.h"
 #include "vector/LineTextBox.h"
 #include "vector/LogFont.h"
+#include "vector/TextEditor.h"
 #include "vector/WordList.h"
 #include "vectorio/SvgExport.h"
 #include "vectorio/SvgScene.h"
@@ -114,6 +115,18 @@ TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, 700);
     const QStringList first = summaries(*MainImageForm);
     ASSERT_EQ(first.size(), 9);
+    // The texts' glyphs take the character set and pitch the views write
+    // with.
+    int glyphs = 0;
+    for (const auto& object : MainImageForm->VectorObjects())
+        if (object->Words)
+            for (const auto& line : object->Words->Lines)
+                for (const auto& glyph : line->Glyphs) {
+                    ++glyphs;
+                    EXPECT_EQ(glyph->GlyphFont.lfCharSet, TTextPanelFont().CharSet);
+                    EXPECT_EQ(glyph->GlyphFont.lfPitchAndFamily, TTextPanelFont().PitchAndFamily);
+                }
+    EXPECT_GT(glyphs, 0);
     // The drawing is worked on with the vector tool, which opens on it.
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
 

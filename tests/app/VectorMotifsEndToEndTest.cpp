@@ -186,6 +186,7 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     // The 36th fits, the 37th adds a row; deleting one takes it away again.
     for (int insert = 0; insert < 2; ++insert) {
+        press(form.sbObjectEdit);
         click({ 20, 35 });
         press(list.sbInsert);
     }
@@ -703,6 +704,84 @@ TEST_F(VectorMotifsEndToEnd, DeleteAllIsKeptOverARestart)
     EXPECT_TRUE(motifList().Motives.empty());
     EXPECT_FALSE(QFile::exists(library));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The repeat preview shows the selection of one design as it stands: a
+// Delete ends it (no tile of the deleted object stays) and Object Edit takes
+// its place; another design made active closes the tool and the preview
+// with it.
+TEST_F(VectorMotifsEndToEnd, RepeatPreviewEndsWhenItsObjectsGoOrAnotherDesignIsActive)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    const QColor paper = shown({ 100, 35 });
+    press(form.rzbtnVectorRepeat);
+    ASSERT_TRUE(form.VectorRepeat);
+    const int W = form.VectorRepeat->TileArea.width();
+    const int L = form.VectorRepeat->TileArea.left;
+    ASSERT_NE(shown({ L + W, 35 }), paper);
+
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(objects().empty());
+    EXPECT_FALSE(form.VectorRepeat) << "the preview stayed after its object went";
+    EXPECT_EQ(shown({ L + W, 35 }), paper);
+    EXPECT_TRUE(form.sbObjectEdit->isChecked());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u);
+
+    // Ctrl+Z during the preview takes the rectangle back: the preview ends.
+    click({ 20, 35 });
+    press(form.rzbtnVectorRepeat);
+    ASSERT_TRUE(form.VectorRepeat);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(objects().empty());
+    EXPECT_FALSE(form.VectorRepeat) << "the preview stayed after Undo took its object";
+    EXPECT_EQ(shown({ L + W, 35 }), paper);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u);
+
+    click({ 20, 35 });
+    press(form.rzbtnVectorRepeat);
+    ASSERT_TRUE(form.VectorRepeat);
+    VQLayerImage* first = MainImageForm->iMainImage;
+    ASSERT_TRUE(first->SubVisible);
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm->iMainImage, first);
+    EXPECT_FALSE(VectorForm && VectorForm->VectorRepeat) << "the preview went on with another design active";
+    EXPECT_FALSE(first->SubVisible) << "the first design's view still shows the tiles";
+}
+
+} // namespace
+
+namespace {
+
+// The Motifs button opens the motif list and brings the motif spray page to
+// the front; shown again after it was hidden and another spray page was
+// chosen, it does so again.
+TEST_F(VectorMotifsEndToEnd, TheMotifListOpensBesideThePaletteOnTheMotifSprayPage)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    press(form.sbMotiveList2);
+    ASSERT_TRUE(form.VecMotiveForm);
+    TVecMotiveForm& list = *form.VecMotiveForm;
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(form.sbSprayMotive->isChecked());
+    EXPECT_TRUE(form.pnMotive->isVisible());
+
+    press(form.sbMotiveList2);
+    EXPECT_FALSE(list.isVisible());
+    press(form.sbSprayOutline);
+    ASSERT_FALSE(form.pnMotive->isVisible());
+    press(form.sbMotiveList2);
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(form.sbSprayMotive->isChecked());
+    EXPECT_TRUE(form.pnMotive->isVisible());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tools/ToolForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -175,6 +176,50 @@ TEST_F(VectorObjectsEndToEnd, APaletteDoubleClickColoursTheSelection)
     QApplication::processEvents();
     EXPECT_EQ(objects()[1]->LineColor, PaletteForm->DIB256Palette->GetPalette()->GetColorRef(1));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A design saved and then only looked at: clicks that pick an object or a
+// point leave it unchanged (Close asks nothing); moving the pick changes it.
+TEST_F(VectorObjectsEndToEnd, PickingObjectsAndPointsLeavesTheDesignUnchanged)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    ASSERT_EQ(objects().size(), 1u);
+    const QString designs = home + "/designs";
+    ASSERT_TRUE(QDir().mkpath(designs));
+    saveAs(designs + "/picked.vaz", MainForm->FSaveAsItem);
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    press(form.sbObjectEdit);
+    click({ 20, 40 });
+    ASSERT_EQ(objects().at(0)->Selected, 1);
+    EXPECT_FALSE(MainImageForm->Modified) << "a click that selects";
+    click({ 150, 150 });
+    ASSERT_EQ(objects().at(0)->Selected, 0);
+    EXPECT_FALSE(MainImageForm->Modified) << "a click that deselects";
+    click({ 20, 40 });
+    click({ 20, 40 });
+    EXPECT_FALSE(MainImageForm->Modified) << "a click on the selected object";
+    press(form.ToolButtons.at(51));
+    click({ 60, 60 });
+    EXPECT_FALSE(MainImageForm->Modified) << "a click that picks a point";
+
+    press(form.sbObjectEdit);
+    click({ 20, 40 });
+    const int left = objects().at(0)->Bounds.left;
+    drag({ 20, 40 }, { 30, 50 });
+    EXPECT_EQ(objects().at(0)->Bounds.left, left + 10);
+    EXPECT_TRUE(MainImageForm->Modified) << "a move changes the design";
 }
 
 } // namespace

@@ -18,10 +18,20 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <set>
 
 namespace {
 
 using namespace lumora::test;
+
+// The pixels of an icon as shown at its first size, for comparing icons.
+QByteArray shownIcon(const QIcon& icon)
+{
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return {};
+    const QImage image = icon.pixmap(icon.availableSizes().front()).toImage().convertToFormat(QImage::Format_ARGB32);
+    return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+}
 
 constexpr QPoint Empty { 200, 150 };
 
@@ -464,9 +474,21 @@ TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
     QTest::mouseClick(form.rzbtnPenShape, Qt::LeftButton);
     EXPECT_EQ(objects()[2]->RoundCaps, 0);
     EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemFlat->text());
+    EXPECT_EQ(shownIcon(form.rzbtnPenShape->icon()), shownIcon(form.mnitemFlat->icon())) << "the button shows Flat's glyph";
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects()[2]->RoundCaps, 1);
     EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemRound->text());
+    EXPECT_EQ(shownIcon(form.rzbtnPenShape->icon()), shownIcon(form.mnitemRound->icon()));
+    EXPECT_NE(shownIcon(form.mnitemRound->icon()), shownIcon(form.mnitemFlat->icon()));
+    // Each line style of the pen style boxes shows a picture of its own.
+    for (QComboBox* box : { form.EditPenStyleBox, form.PenStyleComboBox }) {
+        std::set<QByteArray> pictures;
+        for (int i = 0; i < box->count(); ++i) {
+            ASSERT_FALSE(box->itemIcon(i).isNull()) << box->itemText(i).toStdString();
+            pictures.insert(shownIcon(box->itemIcon(i)));
+        }
+        EXPECT_EQ(pictures.size(), size_t(box->count())) << box->objectName().toStdString();
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -10,7 +10,10 @@
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/FullView.h"
+#include "views/VQStretchImage.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -135,6 +138,95 @@ TEST_F(VectorPatternShapeEndToEnd, ThePatternOnA256ColourDesignShowsThePalettesO
     EXPECT_EQ(shown({ 41, 50 }), colourOf(coloured[0]));
     EXPECT_EQ(shown({ 45, 50 }), colourOf(coloured[1]));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A corner moved in point editing, by mouse and by arrow key, and point
+// editing left for Object Edit: the canvas keeps showing the pattern.
+TEST_F(VectorPatternShapeEndToEnd, ThePatternStaysAfterPointEditingIsLeft)
+{
+    startFrame();
+    newSmallDesign(24);
+    selectPicture();
+    TVectorForm& form = fillSquare();
+    ASSERT_TRUE(patternAt({ 50, 50 }));
+
+    click({ 20, 50 });
+    press(form.ToolButtons.at(51));
+    drag({ 80, 80 }, { 70, 70 });
+    ASSERT_EQ(objects().at(0)->Points[6], QPointF(70, 70));
+    key(Qt::Key_Right);
+    ASSERT_EQ(objects().at(0)->Points[6], QPointF(71, 70));
+    EXPECT_TRUE(patternAt({ 50, 50 })) << "while point editing";
+    press(form.sbObjectEdit);
+    click({ 150, 150 });
+    EXPECT_TRUE(patternAt({ 50, 50 })) << "after point editing was left";
+    EXPECT_TRUE(patternAt({ 30, 30 }));
+    EXPECT_FALSE(objects().at(0)->PatternSuspended);
+}
+
+} // namespace
+
+namespace {
+
+// The Full View shows a pattern-filled square as its outline only.
+TEST_F(VectorPatternShapeEndToEnd, TheFullViewShowsAPatternFillAsItsOutline)
+{
+    startFrame();
+    newSmallDesign(24);
+    selectPicture();
+    fillSquare();
+    ASSERT_TRUE(patternAt({ 50, 50 }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FullViewForm && FullViewForm->isVisible());
+    const QImage shown = FullViewForm->Image->GetCanvas()->image()->convertToFormat(QImage::Format_RGB32);
+    const double scale = double(FullViewForm->Image->width()) / DesignWidth;
+    int patterned = 0;
+    for (int y = int(30 * scale); y <= int(70 * scale); ++y)
+        for (int x = int(30 * scale); x <= int(70 * scale); ++x) {
+            const QRgb c = shown.pixel(x, y) & 0xFFFFFFu;
+            patterned += c == 0xFF0000u || c == 0x0000FFu;
+        }
+    EXPECT_EQ(patterned, 0) << "the Full View shows the pattern inside the square";
+}
+
+} // namespace
+
+namespace {
+
+// A pattern scaled down to 70 %: the red and blue halves of the picture
+// meet in a column of their mixed tone, as half-tone stretching gives,
+// instead of a hard edge with a column dropped.
+TEST_F(VectorPatternShapeEndToEnd, APatternScaledDownKeepsTheTonesOfItsPicture)
+{
+    startFrame();
+    newSmallDesign(24);
+    selectPicture();
+    TVectorForm& form = fillSquare();
+    click({ 20, 50 });
+    press(form.sbFill);
+    press(form.sbPatternFill);
+    for (QLineEdit* edit : { form.ePatternX, form.ePatternY }) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("70"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    click({ 50, 50 });
+    ASSERT_EQ(objects().at(0)->PatternScaleX, 70);
+    press(form.sbObjectEdit);
+    click({ 150, 150 });
+    const QImage view = canvas()->grab().toImage();
+    int mixed = 0;
+    for (int y = 30; y <= 70; ++y)
+        for (int x = 30; x <= 70; ++x) {
+            const QColor c = view.pixelColor(at({ x, y }));
+            mixed += c.red() > 40 && c.blue() > 40 && c.green() < 40;
+        }
+    EXPECT_GT(mixed, 0) << "the scaled pattern shows only the picture's pure colours";
 }
 
 } // namespace

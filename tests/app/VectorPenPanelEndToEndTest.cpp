@@ -9,6 +9,7 @@
 
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
+#include "vectortool/PenBoxItems.h"
 #include "vectortool/VecDraw.h"
 
 #include <QCheckBox>
@@ -385,6 +386,39 @@ TEST_F(VectorPenPanelEndToEnd, PenWindowIsLockedWhileTheToolIsOpen)
     for (QWidget* control : locked)
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_EQ(pen.rzcbPressure->isEnabled(), pressure);
+}
+
+} // namespace
+
+namespace {
+
+// A width typed into the pen box goes into its "Other" item, so that the
+// separator chosen next takes it; Square chosen from the rectangle
+// button's menu places the line under way first.
+TEST_F(VectorPenPanelEndToEnd, ATypedWidthAndALineUnderWayAreKept)
+{
+    TVectorForm& form = openVectorTool();
+    QComboBox* width = form.PenComboBox;
+    // "1" chosen: the box stands on "Other", which holds 1.
+    pickItem(width, WidthOne);
+    ASSERT_EQ(width->currentIndex(), WidthOther);
+    ASSERT_EQ(form.DrawPenWidth, 1.0);
+    width->lineEdit()->selectAll();
+    QTest::keyClicks(width->lineEdit(), QStringLiteral("7"));
+    EXPECT_EQ(width->itemText(WidthOther), QStringLiteral("7"));
+    EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("7"));
+    QTest::keyClick(width, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.DrawPenWidth, 7.0) << "the separator took another width than the one typed";
+
+    press(form.sbLine);
+    click({ 20, 20 });
+    click({ 80, 20 });
+    ASSERT_TRUE(objects().empty());
+    ASSERT_NO_FATAL_FAILURE(chooseFromArrow(form.sbRect, form.mnitmSquare));
+    EXPECT_EQ(form.VectorToolType, vtSquare);
+    ASSERT_EQ(objects().size(), 1u) << "the line under way was dropped";
+    EXPECT_EQ(objects()[0]->Points.back(), QPointF(80, 20));
 }
 
 } // namespace

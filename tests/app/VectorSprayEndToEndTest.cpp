@@ -136,6 +136,19 @@ TEST_F(VectorSprayEndToEnd, ASquareSprayedRoundADraggedCircle)
     const QImage dragging = view();
     EXPECT_GT(changedAround(before, dragging, { 160, 90 }), 0);
     EXPECT_GT(changedAround(before, dragging, { 80, 90 }), 0);
+    // The band is the window's tracker: each pixel it changed is the inverse
+    // of what was there.
+    int changed = 0, inverted = 0;
+    for (int y = at({ 70, 40 }).y(); y <= at({ 170, 140 }).y(); ++y)
+        for (int x = at({ 70, 40 }).x(); x <= at({ 170, 140 }).x(); ++x) {
+            const QRgb was = before.pixel(x, y) & 0xFFFFFFu, now = dragging.pixel(x, y) & 0xFFFFFFu;
+            if (was == now)
+                continue;
+            ++changed;
+            inverted += now == (~was & 0xFFFFFFu);
+        }
+    EXPECT_GT(changed, 20);
+    EXPECT_EQ(inverted, changed) << "the rubber band does not invert what it crosses";
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 120, 50 }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(page.sbRun->isEnabled());
@@ -189,7 +202,14 @@ TEST_F(VectorSprayEndToEnd, ALineZigzaggedInTheDialogAndUndone)
     TVectorForm& form = selectedLine();
     const std::vector<QPointF> before = objects()[0]->Points;
     const int32_t bundles = undo().BundleCount();
-    zigzag(form, [](TZigZagDialog& dialog) {
+    const int toolHeight = form.height();
+    zigzag(form, [&form, toolHeight](TZigZagDialog& dialog) {
+        // The tool window shrinks to its menu and the dialog's panel; the
+        // dialog stands at the tool palette's left, inside its border.
+        EXPECT_LT(form.height(), toolHeight);
+        EXPECT_FALSE(form.EditPanel->isVisible());
+        const int border = (MainMenuForm->frameGeometry().width() - MainMenuForm->width()) / 2;
+        EXPECT_EQ(dialog.x(), MainMenuForm->x() + border);
         // An open line takes any count: 5 gives 6 pieces.
         EXPECT_EQ(dialog.edZigZagSegment->text(), QStringLiteral("0"));
         typeInDialog(dialog.edZigZagSegment, "5");
@@ -208,6 +228,7 @@ TEST_F(VectorSprayEndToEnd, ALineZigzaggedInTheDialogAndUndone)
     EXPECT_EQ(line.Points[2], line.Points[3]);
     EXPECT_EQ(undo().BundleCount(), bundles + 1);
     EXPECT_TRUE(form.EditPanel->isVisible());
+    EXPECT_EQ(form.height(), toolHeight) << "the tool window takes its height back";
 
     // The frame is active again once the dialog has gone.
     MainForm->activateWindow();

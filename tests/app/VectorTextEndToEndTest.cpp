@@ -17,6 +17,7 @@
 #include "vector/VecData.h"
 #include "vector/WordList.h"
 #include "vectortool/TextFontPanel.h"
+#include "vectortool/VecDraw.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/Layer_f.h"
 #include "viewer/MainImage.h"
@@ -24,6 +25,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -450,6 +452,187 @@ TEST_F(VectorTextEndToEnd, ThePathTextIsEditedFromItsPath)
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(texts()[0]->Words->GetChar(i)->PathY, 120, 1) << i;
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A size typed into the font panel and the box left by Tab, not Enter: the
+// selected glyph takes it, and the text's own keys work again once the
+// text is clicked.
+TEST_F(VectorTextEndToEnd, LeavingAFontBoxTakesWhatWasTypedAndGivesTheKeysBack)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Abc"));
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    const TVecData& text = *texts()[0];
+    ASSERT_TRUE(text.Words->GetChar(2)->GlyphSelected);
+
+    QComboBox* size = form.NewTextPanel->FontSizeComboBox;
+    QTest::mouseDClick(size->lineEdit(), Qt::LeftButton);
+    // The window the click landed in takes the keyboard, as on a desktop.
+    QApplication::setActiveWindow(size->window());
+    size->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(size->hasFocus());
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("30"));
+    QTest::keyClick(size->lineEdit(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(size->hasFocus());
+    EXPECT_EQ(text.Words->GetChar(2)->GlyphFont.lfHeight, 30) << "what was typed was not taken";
+    EXPECT_EQ(text.Words->GetChar(0)->GlyphFont.lfHeight, 12);
+
+    // Typed again, then the text clicked: the keys edit the text.
+    QTest::mouseDClick(size->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("4"));
+    const QPoint inText = at({ 33, 56 });
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, inText);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(VecDraw && VecDraw->Text.TextEditing);
+    key(Qt::Key_End);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(glyphsOf(text), QStringLiteral("Ab")) << "Backspace did not reach the text";
+}
+
+} // namespace
+
+namespace {
+
+// Anti-Alias ticked while a text is edited: the text is drawn smoothed at
+// once, and unticked again without smoothing.
+TEST_F(VectorTextEndToEnd, AntiAliasTickedWhileATextIsEditedAppliesToIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    typeInto(form.NewTextPanel->FontSizeComboBox, QStringLiteral("36"));
+    click({ 30, 100 });
+    QTest::keyClicks(canvas(), QStringLiteral("Wo"));
+    ASSERT_EQ(texts().size(), 1u);
+    const TVecData& text = *texts()[0];
+    QCheckBox* smooth = form.NewTextPanel->cbTextAntialiasing;
+    ASSERT_FALSE(smooth->isChecked());
+    ASSERT_EQ(text.AntiAlias, 0);
+    const QColor ink = colourOf(text.Words->GetChar(0)->GlyphColor);
+    const QRect area(at({ 30, 60 }), at({ 110, 110 }));
+    // Pixels of the text's area neither paper nor ink: the edge shades of
+    // smoothed glyphs.
+    const auto shades = [&] {
+        const QImage shown = canvas()->grab().toImage();
+        const QColor paper = shown.pixelColor(at({ 200, 20 }));
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                n += c != paper && c != ink;
+            }
+        return n;
+    };
+    const auto tick = [smooth] {
+        QTest::mouseClick(smooth, Qt::LeftButton, {}, QPoint(6, smooth->height() / 2));
+        QCoreApplication::processEvents();
+    };
+    const int plain = shades();
+    tick();
+    ASSERT_TRUE(smooth->isChecked());
+    ASSERT_TRUE(VecDraw->Text.TextEditing);
+    EXPECT_EQ(text.AntiAlias, 1);
+    EXPECT_GT(shades(), plain + 20) << "the edited text is not drawn smoothed";
+    tick();
+    EXPECT_EQ(text.AntiAlias, 0);
+    EXPECT_EQ(shades(), plain);
+}
+
+} // namespace
+
+namespace {
+
+// One rich text selected in Object Edit: Fill, Reverse Copy (button and
+// popup item) and Ratio are off; a rectangle selected instead has them.
+TEST_F(VectorTextEndToEnd, ARichTextSelectedLeavesFillReverseCopyAndRatioOff)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 120, 40 }, { 180, 100 });
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 1u);
+
+    press(form.sbObjectEdit);
+    const TileRect box = texts()[0]->Bounds;
+    click({ (box.left + box.right) / 2, (box.top + box.bottom) / 2 });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.sbFill->isEnabled());
+    EXPECT_FALSE(form.btReverseCopy->isEnabled());
+    EXPECT_FALSE(form.VectorPopupMenu->ReverseCopy->isEnabled());
+    EXPECT_FALSE(form.sbRatio->isEnabled());
+
+    click({ 120, 70 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    EXPECT_TRUE(form.sbFill->isEnabled());
+    EXPECT_TRUE(form.btReverseCopy->isEnabled());
+    EXPECT_TRUE(form.sbRatio->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Typing goes on in the colour of the glyph before the caret: a colour
+// picked in the palette takes over until the caret moves onto another
+// glyph.
+TEST_F(VectorTextEndToEnd, TypingContinuesInTheColourOfTheGlyphBeforeTheCaret)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    ASSERT_EQ(texts().size(), 1u);
+    const TVecData& text = *texts()[0];
+    const uint32_t first = MainImageForm->Palette->GetColorRef(2);
+    const uint32_t second = MainImageForm->Palette->GetColorRef(5);
+    ASSERT_NE(first, second);
+    pickColour(5);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(canvas(), QStringLiteral("c"));
+    ASSERT_EQ(glyphsOf(text), QStringLiteral("Abc"));
+    EXPECT_EQ(text.Words->GetChar(2)->GlyphColor, second) << "a colour picked is typed";
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    QTest::keyClicks(canvas(), QStringLiteral("x"));
+    ASSERT_EQ(glyphsOf(text), QStringLiteral("Axbc"));
+    EXPECT_EQ(text.Words->GetChar(1)->GlyphColor, first) << "typing after A takes A's colour";
+}
+
+// A text begun on a path running down the design: before the first glyph
+// the caret stands across the path, along its normal.
+TEST_F(VectorTextEndToEnd, TheCaretOfAnEmptyPathTextStandsAlongThePathsNormal)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.sbCurve);
+    click({ 100, 20 });
+    click({ 100, 160 });
+    key(Qt::Key_Return);
+    press(form.sbObjectEdit);
+    click({ 100, 90 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbCurveTextEdit);
+    ASSERT_TRUE(VecDraw && VecDraw->Text.TextEditing);
+    const QLineF caret = VecDraw->Text.CaretSegment();
+    ASSERT_GT(caret.length(), 0);
+    EXPECT_NEAR(caret.dy(), 0, 0.5) << "the caret stands upright on a path that runs down";
+    EXPECT_GT(caret.dx(), 0);
 }
 
 } // namespace

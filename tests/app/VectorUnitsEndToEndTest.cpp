@@ -11,6 +11,7 @@
 #include "tools/ToolForm.h"
 #include "vectortool/VectorSprayPage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -124,6 +125,56 @@ TEST_F(VectorUnitsEndToEnd, TheSettingsFileFillsOnlyTheEditItsCheckBoxShows)
     EXPECT_FALSE(page.rzcbUseCount->isChecked());
     EXPECT_EQ(page.CmEdit->text(), QStringLiteral("2.5"));
     EXPECT_EQ(page.CountEdit->text(), countShown);
+}
+
+// A stored distance and shape hold when the Image Spray page opens over a
+// selection; Enter in the gap or the count edit hands the gap to the spray
+// and the keys to the canvas.
+TEST_F(VectorUnitsEndToEnd, TheStoredSprayDistanceAndShapeHoldAndEnterGivesTheKeysBack)
+{
+    TVectorForm& form = selectedBox();
+    TVectorSprayPage& page = *form.pnSpray;
+    QFile file(UserDezudezFile(QStringLiteral("VectorSpray.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Spray]\nShapeCombo=6\nrzcbUseCount=0\nCmEdit=2.5\n");
+    file.close();
+    press(form.ToolButtons.at(SprayTag));
+    press(form.sbSprayImage);
+    EXPECT_EQ(page.CmEdit->text(), QStringLiteral("2.5")) << "the selection's width took the stored distance's place";
+    ASSERT_EQ(page.ShapeComboBox->currentText(), QStringLiteral("Curve"));
+    EXPECT_TRUE(page.checkboxContinue->isVisible()) << "the stored Curve shape left Continuous hidden";
+
+    // The window the click lands in takes the keyboard, as on a desktop.
+    const auto enterInto = [](QLineEdit* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QApplication::setActiveWindow(edit->window());
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    enterInto(page.CmEdit, QStringLiteral("40"));
+    EXPECT_EQ(page.Spray.SprayGap, 40);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == canvas(); }, 1000)) << "Enter in the gap edit";
+
+    QTest::mouseClick(page.rzcbUseCount, Qt::LeftButton, {}, QPoint(6, page.rzcbUseCount->height() / 2));
+    ASSERT_TRUE(page.CountEdit->isVisible());
+    enterInto(page.CountEdit, QStringLiteral("70"));
+    EXPECT_EQ(page.CountEdit->text(), QStringLiteral("50.00"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == canvas(); }, 1000)) << "Enter in the count edit";
+}
+
+// Without a settings file the spray panel shows the defaults: no outline
+// copies, no margin, five copies.
+TEST_F(VectorUnitsEndToEnd, WithoutASettingsFileTheSprayPanelShowsItsDefaults)
+{
+    TVectorForm& form = selectedBox();
+    ASSERT_FALSE(QFile::exists(UserDezudezFile(QStringLiteral("VectorSpray.ini"))));
+    press(form.ToolButtons.at(SprayTag));
+    EXPECT_EQ(form.edCount->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.edMargin->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.pnSpray->CountEdit->text(), QStringLiteral("5"));
 }
 
 } // namespace

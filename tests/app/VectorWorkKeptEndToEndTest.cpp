@@ -12,6 +12,7 @@
 #include "foundation/StringTable.h"
 #include "selection/WindowForm.h"
 #include "vectorio/SvgScene.h"
+#include "vectorio/VectorFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,29 +62,6 @@ protected:
         MainForm->ExecModal = openingByFileManager(designs, name, SvgTypeEntry);
         EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
         answerDialogs(*MainForm);
-    }
-
-    // File > Save As with the SVG type chosen in the dialog and path typed;
-    // the types the dialog offered.
-    QStringList saveAsSvg(const QString& path)
-    {
-        QStringList offered;
-        MainForm->ExecModal = [&offered, path](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            if (!files)
-                return int(QDialog::Rejected);
-            offered = files->nameFilters();
-            const QString svg = offered.filter(QStringLiteral("*.svg")).value(0);
-            QTimer::singleShot(0, files, [files, path, svg] {
-                files->selectNameFilter(svg);
-                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-                static_cast<QDialog*>(files)->accept();
-            });
-            return dialog.exec();
-        };
-        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
-        answerDialogs(*MainForm);
-        return offered;
     }
 
     // File > Rasterize Vector Objects, the question answered Yes by mouse.
@@ -313,6 +291,54 @@ TEST_F(VectorWorkKept, PatternFillsComeBackFromTheProgramsOwnSvg)
         EXPECT_LT(differ, pixels / 50) << "shape " << i << ": " << differ << " of " << pixels << " pixels differ";
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A style file whose two lines form a group, opened by File > File Manager:
+// two rectangles drawn and grouped next get a group of their own, and a
+// click on one of them picks those two only.
+TEST_F(VectorWorkKept, GroupsMadeAfterOpeningAStyleFileStayApartFromItsGroups)
+{
+    startFrame();
+    TVecList style;
+    style.push_back(vectest::line({ 20, 20 }, { 100, 20 }));
+    style.push_back(vectest::line({ 20, 60 }, { 100, 60 }));
+    for (auto& line : style) {
+        line->LineWidth = 3;
+        line->GroupCode = 10001;
+    }
+    writeFile(designs + "/grouped.vst", vftest::vst(style));
+    MainForm->ExecModal = openingByFileManager(designs, "grouped.vst", VstTypeEntry);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
+    answerDialogs(*MainForm);
+    ASSERT_NE(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+    ASSERT_EQ(objects().size(), 2u);
+    ASSERT_NE(VectorForm, nullptr);
+    const int32_t opened = objects()[0]->GroupCode / 10000;
+    ASSERT_GE(opened, 1);
+
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 30, 100 }, { 60, 130 });
+    drag({ 120, 100 }, { 150, 130 });
+    ASSERT_EQ(objects().size(), 4u);
+    press(form.sbObjectEdit);
+    click({ 30, 115 });
+    click({ 120, 115 }, Qt::ShiftModifier);
+    ASSERT_EQ(selected(), (std::vector<int> { 2, 3 }));
+    popupItem({ 120, 115 }, form.VectorPopupMenu->PopupGroup);
+    ASSERT_NE(objects()[2]->GroupCode, 0);
+    EXPECT_NE(objects()[2]->GroupCode / 10000, opened) << "the new group took the opened file's group";
+
+    click({ 250, 180 });
+    click({ 30, 115 });
+    EXPECT_EQ(selected(), (std::vector<int> { 2, 3 }));
+    click({ 250, 180 });
+    click({ 60, 20 });
+    EXPECT_EQ(selected(), (std::vector<int> { 0, 1 }));
 }
 
 } // namespace

@@ -63,6 +63,10 @@ TEST(OverviewDrawing, PatternFillsArrowHeadsAndSmallTextsStayOff)
     auto patterned = polygonPath({ { 40, 40 }, { 160, 40 }, { 160, 160 }, { 40, 160 } }, true);
     patterned->Filled = 1;
     patterned->HasPattern = 1;
+    // A tile the painter could fill the shape with: red.
+    patterned->PatternTile = std::make_unique<TSarvikBitmap>();
+    ASSERT_TRUE(patterned->PatternTile->Create(8, 8, nullptr, 24));
+    patterned->PatternTile->FillRect(0x0000FF, 0, 0, 8, 8);
     list.push_back(std::move(patterned));
     auto arrow = polygonPath({ { 200, 100 }, { 380, 100 } }, false);
     arrow->SetArrowFlag(0, 1);
@@ -73,6 +77,7 @@ TEST(OverviewDrawing, PatternFillsArrowHeadsAndSmallTextsStayOff)
     EXPECT_TRUE(background(b, 50, 50));  // no fill
     EXPECT_EQ(inkedRows(b, 189), 1);  // the line's end has no head
     EXPECT_EQ(list[0]->Filled, 1);
+    EXPECT_EQ(list[0]->HasPattern, 1);
     EXPECT_EQ(list[1]->GetArrowFlag(0), 1);
 
     TVecList texts;

@@ -101,12 +101,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatternTiling,
         TileCase { "Offsets", 0, 1, 2, 100, 100, [](int j, int i) { return Rgb { (j + 1) % 4, (i + 2) % 3, 7 }; } },
         TileCase { "NegativeOffsetsWrap", 0, -1, -4, 100, 100,
             [](int j, int i) { return Rgb { mod(j - 1, 4), mod(i - 4, 3), 7 }; } },
-        TileCase { "QuarterTurn", 90, 0, 0, 100, 100, [](int j, int i) { return Rgb { i % 4, mod(-j, 3), 7 }; } },
-        // 50 %: a 2 x 1 tile of source columns 0 and 2 of row 0.
-        TileCase { "HalfScale", 0, 0, 0, 50, 50, [](int j, int) { return Rgb { (j % 2) * 2, 0, 7 }; } },
-        // 10 % would leave no pixel: the tile keeps its first one.
-        TileCase { "ScaledBelowAPixelKeepsOne", 0, 0, 0, 10, 10, [](int, int) { return Rgb { 0, 0, 7 }; } }),
+        TileCase { "QuarterTurn", 90, 0, 0, 100, 100, [](int j, int i) { return Rgb { i % 4, mod(-j, 3), 7 }; } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A tile shrunk is stretched half-tone: each pixel of the shrunk tile is
+// about the mean of the tile pixels it covers. 50 % makes the 4 x 3 tile
+// 2 x 1 (columns 0-1 and 2-3, all rows); 10 % would leave no pixel and keeps
+// one, the mean of the whole tile.
+TEST(BuildObjectMask, AShrunkTileShowsTheMeanOfThePixelsItCovers)
+{
+    struct Case {
+        int scale;
+        double x[2];  // the mean x of shrunk columns 0 and 1
+    };
+    for (const Case c : { Case { 50, { 0.5, 2.5 } }, Case { 10, { 1.5, 1.5 } } }) {
+        SCOPED_TRACE(c.scale);
+        auto object = patterned({ { 10, 20 }, { 19, 20 }, { 19, 27 }, { 10, 27 } });
+        object->PatternScaleX = object->PatternScaleY = c.scale;
+        BuildObjectMask(*object);
+        ASSERT_TRUE(object->PatternImage && object->PatternMask);
+        for (int j = 0; j < 4; ++j) {
+            const Rgb p = imageAt(*object, j, 1);
+            EXPECT_NEAR(p[0], c.x[size_t(j % 2)], 1.0) << j;
+            EXPECT_NEAR(p[1], 1.0, 1.0) << j;
+            EXPECT_EQ(p[2], 7) << j;
+        }
+    }
+}
 
 TEST(BuildObjectMask, ZeroWidthGivesAOnePixelMaskAndNoImagePixels)
 {
