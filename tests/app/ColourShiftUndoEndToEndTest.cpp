@@ -6,7 +6,7 @@
 // history afterwards takes back and puts back exactly. The palette window's
 // own roads into the history (a click with the colour editor open, its
 // colour Undo) leave the shift its step meanwhile.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 
 #include "colour/Palette.h"
@@ -35,7 +35,7 @@ struct DesignState {
     bool operator==(const DesignState&) const = default;
 };
 
-class ColourShiftUndoEndToEndTest : public DesignFrameTest {
+class ColourShiftUndoEndToEndTest : public PaletteDesignFrameTest {
 protected:
     static constexpr QPoint First { 120, 60 };
     static constexpr QPoint Second { 120, 120 };
@@ -43,11 +43,7 @@ protected:
 
     void SetUp() override
     {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
-        ASSERT_NE(PaletteForm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PaletteDesignFrameTest::SetUp());
         pickColour(9);
         stroke({ 20, First.y() }, { 220, First.y() });
         pickColour(12);
@@ -56,14 +52,7 @@ protected:
         ASSERT_EQ(pixel(Second), 12);
     }
 
-    static uint8_t pixel(QPoint at)
-    {
-        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
-        EXPECT_TRUE(image.BeginLineAccess());
-        const uint8_t v = image.ReadLine(at.y())[at.x()];
-        image.EndLineAccess();
-        return v;
-    }
+    static uint8_t pixel(QPoint at) { return PaletteDesignFrameTest::pixel(at.x(), at.y()); }
     static DesignState state()
     {
         DesignState s;

@@ -2,7 +2,7 @@
 // row hold colours of their own: a band whose second corner lies past the
 // picture's right or bottom edge reaches that column and row, so their
 // colours enter the pool.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 
 #include "colour_controls/ColorSelector.h"
@@ -22,14 +22,11 @@ using namespace lumora::test;
 
 constexpr int Inside = 9, LastColumn = 12, LastRow = 13, Corner = 14;
 
-class ColourWayPoolBandEdgeEndToEnd : public DesignFrameTest {
+class ColourWayPoolBandEdgeEndToEnd : public SmallDesignFrameTest {
 protected:
     void SetUp() override
     {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SmallDesignFrameTest::SetUp());
         TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
         const int w = image.Width, h = image.Height;
         image.FillRect(Inside, 0, 0, w, h);

@@ -3,7 +3,7 @@
 // picked in the palette window, Run, the track bar stepped by key, "Auto",
 // a way tile double-clicked, and the ways saved and read back through the
 // file manager. The design's pixels and palette never change.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 #include "filemanager/FileManagerDriver.h"
 
@@ -66,14 +66,11 @@ namespace {
 
 using namespace lumora::test;
 
-class ColourWaysEndToEndTest : public DesignFrameTest {
+class ColourWaysEndToEndTest : public SmallDesignFrameTest {
 protected:
     void SetUp() override
     {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SmallDesignFrameTest::SetUp());
         for (int colour : { 9, 10, 11 }) {
             pickColour(colour);
             stroke({ 20, 30 + 40 * (colour - 9) }, { 220, 30 + 40 * (colour - 9) });

@@ -4,7 +4,7 @@
 // steps the free slots, the hue panel is dragged, the combo is saved and
 // read back through the file manager, a damaged file is refused, and
 // closing the tool writes the current slot into the design.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 #include "filemanager/FileManagerDriver.h"
 
@@ -46,15 +46,8 @@ namespace {
 
 using namespace lumora::test;
 
-class ComboEndToEndTest : public DesignFrameTest {
+class ComboEndToEndTest : public SmallDesignFrameTest {
 protected:
-    void SetUp() override
-    {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
-    }
     void strokes(int first, int count)
     {
         for (int i = 0; i < count; ++i) {

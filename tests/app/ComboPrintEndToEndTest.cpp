@@ -2,7 +2,7 @@
 // program: a combo sheet printed through the print options dialog, and
 // colour ways printed through the combo print dialog in its print forms,
 // each read back from the PDF file it was printed to.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 #include "PdfNameInput.h"
 #include "support/PdfPages.h"
@@ -39,14 +39,11 @@ using namespace lumora::test;
 
 constexpr int RenderDpi = 50;
 
-class ComboPrintEndToEndTest : public DesignFrameTest {
+class ComboPrintEndToEndTest : public SmallDesignFrameTest {
 protected:
     void SetUp() override
     {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SmallDesignFrameTest::SetUp());
         for (int colour : { 9, 10, 11 }) {
             pickColour(colour);
             for (int y = 0; y < 10; ++y)

@@ -2,7 +2,7 @@
 // fills in the unit shows in every copy at once, and Ctrl+Z takes the unit
 // and its copies back together. "M to M" refuses a click once the palette is
 // full without recording or marking anything.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 
 #include "colour/Palette.h"
@@ -27,14 +27,11 @@ namespace {
 
 using namespace lumora::test;
 
-class DrawFillOverRepeatEndToEndTest : public DesignFrameTest {
+class DrawFillOverRepeatEndToEndTest : public SmallDesignFrameTest {
 protected:
     void SetUp() override
     {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SmallDesignFrameTest::SetUp());
         window = MainImageForm;
         window->SetZoom(1, 1);
     }

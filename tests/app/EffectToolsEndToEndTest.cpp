@@ -3,7 +3,7 @@
 // tool palette button, values typed into its edits, its run button, Enter or
 // a stroke on the canvas, its canvas popup; pixels, settings files and the
 // history are checked afterwards.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 
 #include "effects/Scratch_F.h"
@@ -42,14 +42,11 @@ namespace {
 
 using lumora::test::imagePixels;
 
-class EffectToolsEndToEndTest : public lumora::test::DesignFrameTest {
+class EffectToolsEndToEndTest : public lumora::test::SmallDesignFrameTest {
 protected:
     void SetUp() override
     {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SmallDesignFrameTest::SetUp());
         canvas = MainImageForm;
         view = canvas->iMainImage;
         canvas->SetZoom(1, 1);

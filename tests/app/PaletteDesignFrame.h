@@ -1,5 +1,6 @@
-// The running program with a new small 8-bit design and its palette window,
-// for the frame tests of the palette's tools; the index of a design pixel.
+// The running program with a new small 8-bit design, and the same with its
+// palette window for the frame tests of the palette's tools; the index of a
+// design pixel.
 #pragma once
 
 #include "DesignFrame.h"
@@ -10,7 +11,7 @@
 
 namespace lumora::test {
 
-class PaletteDesignFrameTest : public DesignFrameTest {
+class SmallDesignFrameTest : public DesignFrameTest {
 protected:
     void SetUp() override
     {
@@ -18,6 +19,14 @@ protected:
         startFrame();
         newSmallDesign(8);
         ASSERT_NE(MainImageForm, nullptr);
+    }
+};
+
+class PaletteDesignFrameTest : public SmallDesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SmallDesignFrameTest::SetUp());
         ASSERT_NE(PaletteForm, nullptr);
     }
     static uint8_t pixel(int x, int y)

@@ -2,7 +2,7 @@
 // > Printing and the tool palette's print button open the print selection
 // dialog, a PDF file named in it receives the design; Printer Setup without
 // a printer warns; Scanning from SANE's test device fills the design.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 
 #include "colour_controls/CommonPrint_F.h"
@@ -39,14 +39,11 @@ namespace {
 
 using namespace lumora::test;
 
-class PrintEndToEndTest : public DesignFrameTest {
+class PrintEndToEndTest : public SmallDesignFrameTest {
 protected:
     void SetUp() override
     {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SmallDesignFrameTest::SetUp());
         pickColour(9);
         stroke({ 10, 10 }, { 230, 170 });
         // A dark block the printed page must show: the design's darkest entry.

@@ -3,7 +3,7 @@
 // Run over the whole design at 30 degrees, One Repeat stamped
 // as a floating piece, and the stripes saved to and read from a ".stp" file
 // through the file manager.
-#include "DesignFrame.h"
+#include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 #include "filemanager/FileManagerDriver.h"
 
@@ -39,14 +39,11 @@ namespace {
 
 using namespace lumora::test;
 
-class StripeEndToEndTest : public DesignFrameTest {
+class StripeEndToEndTest : public SmallDesignFrameTest {
 protected:
     void SetUp() override
     {
-        DesignFrameTest::SetUp();
-        startFrame();
-        newSmallDesign(8);
-        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SmallDesignFrameTest::SetUp());
         view = MainImageForm->iMainImage;
     }
     static TStripeForm* stripeForm()
