@@ -72,16 +72,7 @@ public:
     // fill(x, y, pixel) for every pixel of the current image.
     void Paint(const std::function<void(int32_t, int32_t, uint8_t*)>& fill)
     {
-        TUnionBitmap& b = Image();
-        const int step = b.BitsPerPixel / 8;
-        ASSERT_TRUE(b.BeginLineAccess());
-        for (int32_t y = 0; y < b.Height; ++y) {
-            uint8_t* row = b.ReadLine(y);
-            for (int32_t x = 0; x < b.Width; ++x)
-                fill(x, y, row + size_t(x) * size_t(step));
-            b.WriteLine(y);
-        }
-        b.EndLineAccess();
+        lumora::test::PaintPixels(Image(), fill);
     }
     // fill(x, y, byte) per byte of the layer mask (bits of 8 pixels on 24 bits).
     void PaintMask(const std::function<void(int32_t, int32_t, uint8_t*)>& fill)

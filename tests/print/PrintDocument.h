@@ -10,6 +10,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "print/PrinterHost.h"
+#include "support/DesignWindow.h"
 #include "support/TestSupport.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -46,11 +47,7 @@ class Document {
 public:
     Document(int bpp, int32_t width, int32_t height, uint16_t dpi = 160) : Bpp(bpp)
     {
-        scratch.redirectUserFolders();
-        InitProgramPaths();
-        LoadConfiguration();
-        MessageStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Message"));
-        CommonStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+        lumora::test::LoadProgramSettings(scratch);
         Form = std::make_unique<TMainImageForm>();
         EXPECT_TRUE(Form->FormCreate());
         CanvasSizeInfo size;
@@ -73,16 +70,7 @@ public:
     // fill(x, y, pixel bytes) for every pixel.
     void Paint(const std::function<void(int32_t, int32_t, uint8_t*)>& fill)
     {
-        TUnionBitmap& b = Image();
-        const int step = b.BitsPerPixel / 8;
-        ASSERT_TRUE(b.BeginLineAccess());
-        for (int32_t y = 0; y < b.Height; ++y) {
-            uint8_t* row = b.ReadLine(y);
-            for (int32_t x = 0; x < b.Width; ++x)
-                fill(x, y, row + size_t(x) * size_t(step));
-            b.WriteLine(y);
-        }
-        b.EndLineAccess();
+        lumora::test::PaintPixels(Image(), fill);
     }
 
     lumora::test::ScratchDir scratch;

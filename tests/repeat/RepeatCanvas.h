@@ -14,6 +14,7 @@
 #include "platform/kit/KitBitmap.h"
 #include "repeat/RepeatGeometry.h"
 #include "repeat/RepeatTools.h"
+#include "support/DesignWindow.h"
 #include "support/TestSupport.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -126,25 +127,9 @@ public:
     // mask above the first, current; with viewMask a view mask.
     Canvas(int bpp, int32_t width, int32_t height, bool maskedLayer = false, bool viewMask = false) : Bpp(bpp)
     {
-        scratch.redirectUserFolders();
-        InitProgramPaths();
-        LoadConfiguration();
-        MessageStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Message"));
-        CommonStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+        lumora::test::LoadProgramSettings(scratch);
         InstallRepeatTools();
-        Form = std::make_unique<TMainImageForm>();
-        EXPECT_TRUE(Form->FormCreate());
-        Form->resize(width + 240, height + 240);
-        CanvasSizeInfo size;
-        size.PaperKind = pkCustom;
-        size.DPI = 160;
-        size.Width = width;
-        size.Height = height;
-        EXPECT_EQ(Form->InitForm(size, bpp), NoError);
-        Form->show();
-        QApplication::processEvents();
-        Form->FormResize();
-        Form->FormActivate();
+        Form = lumora::test::MakeDesignWindow(bpp, width, height, 240);
         View = Form->iMainImage;
         std::array<RGBQUAD, 256> quads {};
         for (int i = 0; i < 256; ++i)

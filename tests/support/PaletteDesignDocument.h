@@ -15,6 +15,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmap.h"
+#include "support/DesignWindow.h"
 #include "support/TestSupport.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -51,37 +52,6 @@ private:
     int answer_;
     TMessageDialogHandler previous_;
 };
-
-// The program's paths, configuration and the "Message" and "Common" texts,
-// its settings files in scratch.
-inline void LoadProgramSettings(ScratchDir& scratch)
-{
-    scratch.redirectUserFolders();
-    InitProgramPaths();
-    LoadConfiguration();
-    MessageStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Message"));
-    CommonStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
-}
-
-// A document window holding a new design of width x height dots at 160
-// dots per inch and bpp bits, shown and active.
-inline std::unique_ptr<TMainImageForm> MakeDesignWindow(int bpp, int32_t width, int32_t height)
-{
-    auto form = std::make_unique<TMainImageForm>();
-    EXPECT_TRUE(form->FormCreate());
-    form->resize(width + 200, height + 200);
-    CanvasSizeInfo size;
-    size.PaperKind = pkCustom;
-    size.DPI = 160;
-    size.Width = width;
-    size.Height = height;
-    EXPECT_EQ(form->InitForm(size, bpp), NoError);
-    form->show();
-    QApplication::processEvents();
-    form->FormResize();
-    form->FormActivate();
-    return form;
-}
 
 // A small 8-bit layer image with its work area and history, as the tools
 // find them on a canvas: a grey palette, grids of indices in and out, a
