@@ -69,17 +69,24 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The frame, shown, with a new 256-colour design.
+    void startDesign()
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, 8);
+        ASSERT_NE(MainImageForm, nullptr);
+        window = MainImageForm;
+    }
+
+    TMainForm* frame = nullptr;
     TMainImageForm* window = nullptr;
 };
 
 TEST_F(AutoRepeatEndToEndTest, ASelectionRepeatsTakesAStrokeInAMarginAndGoesBackOnExit)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
-    ASSERT_NE(MainImageForm, nullptr);
-    window = MainImageForm;
+    ASSERT_NO_FATAL_FAILURE(startDesign());
     window->SetZoom(1, 1);
     TUnionBitmap& design = *window->iMainImage->CurrentBitmap;
     const int32_t width = design.Width, height = design.Height;
@@ -213,12 +220,7 @@ TEST_F(AutoRepeatEndToEndTest, ASelectionRepeatsTakesAStrokeInAMarginAndGoesBack
 // progress runs meanwhile and is gone afterwards.
 TEST_F(AutoRepeatEndToEndTest, AHalfDropShowsProgressWhileTheMarginsFill)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
-    ASSERT_NE(MainImageForm, nullptr);
-    window = MainImageForm;
+    ASSERT_NO_FATAL_FAILURE(startDesign());
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
     drag(QPoint(0, 0), QPoint(599, 399));
@@ -241,12 +243,7 @@ TEST_F(AutoRepeatEndToEndTest, AHalfDropShowsProgressWhileTheMarginsFill)
 // that drop; a typed number is taken by Enter.
 TEST_F(AutoRepeatEndToEndTest, EnterOnTheCanvasKeepsAListedDrop)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
-    ASSERT_NE(MainImageForm, nullptr);
-    window = MainImageForm;
+    ASSERT_NO_FATAL_FAILURE(startDesign());
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
     drag(QPoint(10, 10), QPoint(49, 29));
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);

@@ -38,6 +38,17 @@ using lumora::test::imagePixels;
 
 class FillEndToEndTest : public lumora::test::FreshAccountTest {
 protected:
+    TMainForm* frame = nullptr;
+
+    // The frame, shown, with a new design of bpp bits.
+    void startDesign(int bpp)
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, bpp);
+    }
+
     void pickColour(int index)
     {
         ASSERT_NE(PaletteForm, nullptr);
@@ -76,6 +87,15 @@ protected:
         QApplication::processEvents();
     }
 
+    // A work area dragged out with the Window tool, which is closed again.
+    static void workArea(TMainImageForm& window, const QPoint& from, const QPoint& to)
+    {
+        QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+        QTest::mouseClick(sbWindow, Qt::LeftButton);
+        dragCanvas(window, from, to);
+        QTest::mouseClick(sbWindow, Qt::LeftButton);
+    }
+
     // The Fill window, opened from its tool button when it is not open (an
     // undo from the keyboard closes the active tool).
     static void openFill()
@@ -93,10 +113,7 @@ protected:
 
 TEST_F(FillEndToEndTest, ClicksFillByModeAndCtrlZTakesEachBack)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
     ASSERT_NE(MainImageForm, nullptr);
     TMainImageForm& window = *MainImageForm;
     TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
@@ -172,10 +189,7 @@ TEST_F(FillEndToEndTest, ClicksFillByModeAndCtrlZTakesEachBack)
 
 TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
     ASSERT_NE(MainImageForm, nullptr);
     TMainImageForm& window = *MainImageForm;
     TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
@@ -218,10 +232,7 @@ TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
     EXPECT_EQ(window.Palette->GetUseColor(), use);
 
     // The work area around the short stroke is the pattern.
-    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(sbWindow, Qt::LeftButton);
-    dragCanvas(window, {8, 8}, {17, 15});
-    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    workArea(window, {8, 8}, {17, 15});
     ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
 
     pickColour(12);
@@ -303,18 +314,12 @@ TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
 // pointer and the next click fills with the single colour.
 TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
     TMainImageForm& window = *MainImageForm;
     TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
     pickColour(30);
     lumora::test::penStroke(window, {{12, 12}, {14, 12}});
-    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(sbWindow, Qt::LeftButton);
-    dragCanvas(window, {8, 8}, {17, 15});
-    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    workArea(window, {8, 8}, {17, 15});
     ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
 
     pickColour(12);
@@ -351,10 +356,7 @@ TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
 // into its box: the typed text stays shown and the repeat type is kept.
 TEST_F(FillEndToEndTest, OptionPicturesLabelsAndATypedRepeatType)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
     openFill();
     TFillForm& fill = *FillForm;
     for (const char* name : {"ImageAir", "ImageAutoRep"}) {
@@ -386,15 +388,9 @@ TEST_F(FillEndToEndTest, OptionPicturesLabelsAndATypedRepeatType)
 // back to a single colour, without a message, and so does Pattern then.
 TEST_F(FillEndToEndTest, OpeningThePatternListReadsTheCapturesAgain)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 24);
+    ASSERT_NO_FATAL_FAILURE(startDesign(24));
     TMainImageForm& window = *MainImageForm;
-    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(sbWindow, Qt::LeftButton);
-    dragCanvas(window, {8, 8}, {17, 15});
-    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    workArea(window, {8, 8}, {17, 15});
     ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
     openFill();
     TFillForm& fill = *FillForm;
@@ -428,17 +424,11 @@ TEST_F(FillEndToEndTest, OpeningThePatternListReadsTheCapturesAgain)
 // no turn, with or without Expansion, and give the keys back to the canvas.
 TEST_F(FillEndToEndTest, EnterInTheExpansionEditAndBeforeShapeUndoTheTurn)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, 8);
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
     TMainImageForm& window = *MainImageForm;
     pickColour(30);
     lumora::test::penStroke(window, {{12, 12}, {14, 12}});
-    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(sbWindow, Qt::LeftButton);
-    dragCanvas(window, {8, 8}, {21, 15});
-    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    workArea(window, {8, 8}, {21, 15});
     openFill();
     TFillForm& fill = *FillForm;
     QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);

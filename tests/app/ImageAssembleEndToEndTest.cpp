@@ -50,6 +50,14 @@ protected:
         return imagePixels(image)[size_t(y) * size_t(image.Width) + size_t(x)];
     }
 
+    // The frame, shown.
+    void showFrame()
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    }
+
     // A fresh 256-colour design at zoom 1 with the image assembly open.
     TImageAssembleForm* openTool(TMainForm& frame)
     {
@@ -63,14 +71,13 @@ protected:
         return MainMenuForm->ActiveToolId == tiImageAssemble ? ImageAssembleForm : nullptr;
     }
 
+    TMainForm* frame = nullptr;
     TMainImageForm* window = nullptr;
 };
 
 TEST_F(ImageAssembleEndToEndTest, RangeModifyMovesAPieceByClickedPoints)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_NO_FATAL_FAILURE(showFrame());
     newDesign(*frame, 8);
     ASSERT_NE(MainImageForm, nullptr);
     window = MainImageForm;
@@ -149,9 +156,7 @@ TEST_F(ImageAssembleEndToEndTest, RangeModifyMovesAPieceByClickedPoints)
 
 TEST_F(ImageAssembleEndToEndTest, RangeWorkAreaButtonGivesTheCanvasToTheSelectionWhileDown)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_NO_FATAL_FAILURE(showFrame());
     TImageAssembleForm* tool = openTool(*frame);
     ASSERT_NE(tool, nullptr);
     const std::vector<uint8_t> original = imagePixels(*window->iMainImage->CurrentBitmap);
@@ -188,9 +193,7 @@ TEST_F(ImageAssembleEndToEndTest, RangeWorkAreaButtonGivesTheCanvasToTheSelectio
 
 TEST_F(ImageAssembleEndToEndTest, GridModifyStretchesADraggedRectangleByDraggedCorners)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_NO_FATAL_FAILURE(showFrame());
     TImageAssembleForm* tool = openTool(*frame);
     ASSERT_NE(tool, nullptr);
     TUnionBitmap& design = *window->iMainImage->CurrentBitmap;
@@ -263,9 +266,7 @@ TEST_F(ImageAssembleEndToEndTest, GridModifyStretchesADraggedRectangleByDraggedC
 // history and its changed mark as they were.
 TEST_F(ImageAssembleEndToEndTest, AnEraseThatCannotReadTheImageStopsTheRun)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_NO_FATAL_FAILURE(showFrame());
     TImageAssembleForm* tool = openTool(*frame);
     ASSERT_NE(tool, nullptr);
     const std::vector<uint8_t> original = imagePixels(*window->iMainImage->CurrentBitmap);

@@ -153,14 +153,7 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     // The stripes saved to a file, all deleted, and read back.
     form = openTool();
     ASSERT_NE(form, nullptr);
-    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
-        fmtest::typeFolder(fm, dir.path());
-        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
-        fm.Input->clear();
-        QTest::keyClicks(fm.Input, QStringLiteral("plaid"));
-        QTest::keyClick(fm.Input, Qt::Key_Return);
-        QApplication::processEvents();
-    });
+    saveThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("plaid"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("plaid.stp"))));
     QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
     EXPECT_TRUE(form->Design.Lists[StripeWarp].empty());
@@ -260,23 +253,13 @@ TEST_F(StripeEndToEndTest, TypedLengthsComeBackAsTypedAndRefusedValuesAreTold)
 
     // Saved, deleted and read back: the lengths as typed, the file's three
     // colours appended to the palette.
-    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
-        fmtest::typeFolder(fm, dir.path());
-        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
-        fm.Input->clear();
-        QTest::keyClicks(fm.Input, QStringLiteral("typed"));
-        QTest::keyClick(fm.Input, Qt::Key_Return);
-        QApplication::processEvents();
-    });
+    saveThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("typed"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.stp"))));
     QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
     ASSERT_TRUE(form->Design.Lists[StripeWarp].empty());
     TPalette before;
     before.Assign(palette);
-    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
-        fmtest::typeFolder(fm, dir.path());
-        fmtest::doubleClick(fm, QStringLiteral("typed.stp"));
-    });
+    readThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("typed.stp"));
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 3u);
     const int use = before.GetUseColor();
     for (int row = 1; row <= 3; ++row) {
@@ -326,20 +309,10 @@ TEST_F(StripeEndToEndTest, AWhiteStripeReadFromAFileShowsWhereWarpAndWeftCross)
     pickColour(9);
     clickCell(form->rzgrdWeft, 1, 1);
     ASSERT_EQ(form->Design.Lists[StripeWarp][0].ColorIndex, White);
-    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
-        fmtest::typeFolder(fm, dir.path());
-        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
-        fm.Input->clear();
-        QTest::keyClicks(fm.Input, QStringLiteral("white"));
-        QTest::keyClick(fm.Input, Qt::Key_Return);
-        QApplication::processEvents();
-    });
+    saveThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("white"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("white.stp"))));
     QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
-    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
-        fmtest::typeFolder(fm, dir.path());
-        fmtest::doubleClick(fm, QStringLiteral("white.stp"));
-    });
+    readThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("white.stp"));
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 1u);
     const int white = form->Design.Lists[StripeWarp][0].ColorIndex;
     EXPECT_GE(white, 2) << "not the ground";
