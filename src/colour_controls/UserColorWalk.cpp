@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -171,25 +172,37 @@ QString ResolveUserColorLibrary(const QString& storedName)
     return QString();
 }
 
-void TUserColorLibForm::RelinkUserColors(TPalette& palette)
+namespace {
+
+// A user colour among the relinked entries stays one while its library holds
+// its name (lower case); the others become plain colours.
+void relinkEntries(
+    TPalette& palette, const std::function<bool(const QString& library, const QString& name)>& holds)
 {
     constexpr int RelinkedEntries = 252;
     for (int i = 0; i < RelinkedEntries; ++i) {
         TColorData& entry = palette.GetColorData(i);
         if (!(entry.GetFlags() & ColorFlagUser))
             continue;
-        // A colour stays a user colour while its library holds its name;
-        // the window is left showing that library.
         const QString library = ResolveUserColorLibrary(entry.GetFileName());
-        if (!library.isEmpty()) {
-            ShowLibrary(library);
-            if (SelectByName(entry.GetColorName().toLower())) {
-                ShowEntry(CurrentEntry);
-                continue;
-            }
-        }
+        if (!library.isEmpty() && holds(library, entry.GetColorName().toLower()))
+            continue;
         entry.SetRGB(entry.GetRed(), entry.GetGreen(), entry.GetBlue());
     }
+}
+
+} // namespace
+
+void TUserColorLibForm::RelinkUserColors(TPalette& palette)
+{
+    // The window is left showing the library of the last user colour.
+    relinkEntries(palette, [this](const QString& library, const QString& name) {
+        ShowLibrary(library);
+        if (!SelectByName(name))
+            return false;
+        ShowEntry(CurrentEntry);
+        return true;
+    });
 }
 
 void RelinkPaletteUserColors(TPalette& palette)
@@ -200,23 +213,14 @@ void RelinkPaletteUserColors(TPalette& palette)
     }
     // Without the window the libraries are read quietly, each once.
     QHash<QString, QSet<QString>> names;
-    constexpr int RelinkedEntries = 252;
-    for (int i = 0; i < RelinkedEntries; ++i) {
-        TColorData& entry = palette.GetColorData(i);
-        if (!(entry.GetFlags() & ColorFlagUser))
-            continue;
-        const QString library = ResolveUserColorLibrary(entry.GetFileName());
-        if (!library.isEmpty()) {
-            if (!names.contains(library)) {
-                TColorEntryList entries;
-                QSet<QString>& held = names[library];
-                if (UserColorLibraryFile::Read(library, entries) == 0)
-                    for (const auto& held_entry : entries)
-                        held.insert(held_entry->GetColorName().toLower());
-            }
-            if (names.value(library).contains(entry.GetColorName().toLower()))
-                continue;
+    relinkEntries(palette, [&names](const QString& library, const QString& name) {
+        if (!names.contains(library)) {
+            TColorEntryList entries;
+            QSet<QString>& held = names[library];
+            if (UserColorLibraryFile::Read(library, entries) == 0)
+                for (const auto& held_entry : entries)
+                    held.insert(held_entry->GetColorName().toLower());
         }
-        entry.SetRGB(entry.GetRed(), entry.GetGreen(), entry.GetBlue());
-    }
+        return names.value(library).contains(name);
+    });
 }
