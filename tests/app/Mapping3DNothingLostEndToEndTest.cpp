@@ -499,18 +499,14 @@ TEST_F(Mapping3DNothingLostTest, ThePalettesCopyItemFollowsTheCopies)
 TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
 {
     QTemporaryDir dir;
-    saveMapAndClose(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(saveMapAndClose(dir));
     const QString t3d = dir.filePath(QStringLiteral("map1.t3d"));
     const QString tfc = dir.filePath(QStringLiteral("map1.tfc"));
     TMainForm* frame = MainForm;
 
     // File > Open: the window is "map1.t3d"; a second grid, then Close and
     // Yes write it into "map1.t3d" and no "map1.tfc" appears.
-    reopenMap(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir));
     EXPECT_EQ(MainImageForm->FileName, QStringLiteral("map1.t3d"));
     EXPECT_EQ(MainImageForm->FileType, ftT3d);
     EXPECT_TRUE(MainImageForm->windowTitle().contains(QStringLiteral("map1.t3d")))
@@ -548,13 +544,9 @@ TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
 TEST_F(Mapping3DNothingLostTest, TheToolOpensAtItsMainPanelWhereverItWasLeft)
 {
     QTemporaryDir dir;
-    saveMapAndClose(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(saveMapAndClose(dir));
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("map1.t3d")), dir.filePath(QStringLiteral("map2.t3d"))));
-    reopenMap(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir));
     ASSERT_NE(Menu3DForm, nullptr);
     const QSize opened = Menu3DForm->size();
     const QRect gridButton = Menu3DForm->sbMGrid->geometry();
@@ -611,14 +603,10 @@ TEST_F(Mapping3DNothingLostTest, TheFilePageCompressesAsTheMainWindowDoes)
 TEST_F(Mapping3DNothingLostTest, ClosingAChangedT3DSavesItWithItsPhotographAsItWas)
 {
     QTemporaryDir dir;
-    saveMapAndClose(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(saveMapAndClose(dir));
     const QString t3d = dir.filePath(QStringLiteral("map1.t3d"));
     TMainForm* frame = MainForm;
-    reopenMap(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir));
     ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
     QApplication::processEvents();
