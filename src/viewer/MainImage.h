@@ -215,6 +215,12 @@ public:
     // bottom, right and bottom excluded) / over the whole current image.
     bool SaveUndo(THistoryKind kind, const TileRect& rect) override;
     bool SaveUndoAll(THistoryKind kind) override;
+    // Sets every layer aside (with the view mask when asked) as one history
+    // step and leaves copies of them to the command that follows: one undo
+    // gives the layers back as they were, the canvas size with them, and the
+    // steps before it stay. False when the copies could not be made; nothing
+    // is recorded then.
+    bool SaveLayerSetUndo(bool withViewMask);
     void RefreshViews(bool withPalette) override;
     // One step back / forward through the history, then the refresh. (The
     // history itself is the field Undo, hence the names.)
@@ -647,6 +653,7 @@ private:
     void applyLoadedRecord();
     void rebuildOverview(const RGBQUAD* palette);
     void dropWholeHistory();
+    void layerSetSwapped();
     void reselectMarkedSteps(bool mask);
     void resetPenEdges(int32_t first, int32_t last);
     bool openStrokeAccess();

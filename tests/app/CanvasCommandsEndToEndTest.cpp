@@ -106,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(CanvasCommands, ResizeScalesTheDesignAndNoUndoBringsTheOldSizeBack)
+TEST_F(CanvasCommands, ResizeScalesTheDesignAndUndoBringsTheOldSizeBack)
 {
     newSmallDesign(8);
     pickColour(9);
@@ -122,6 +122,10 @@ TEST_F(CanvasCommands, ResizeScalesTheDesignAndNoUndoBringsTheOldSizeBack)
     EXPECT_EQ(MainImageForm->CanvasSize.DPI, 320);
     const std::vector<uint8_t> resized = imagePixels(image());
     undoAll();
+    EXPECT_EQ(image().Width, DesignWidth);
+    EXPECT_EQ(MainImageForm->CanvasSize.DPI, 160);
+    for (int i = 0; i < 2; ++i)
+        clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem);
     EXPECT_EQ(image().Width, DesignWidth * 2);
     EXPECT_EQ(imagePixels(image()), resized);
 
@@ -145,6 +149,8 @@ TEST_F(CanvasCommands, EnlargeTakesCentimetresAndRefusesToCutARepeat)
     EXPECT_EQ(image().Width, 630);  // 10 cm at 160 dots per inch
     EXPECT_EQ(image().Height, DesignHeight);
     undoAll();
+    EXPECT_EQ(image().Width, DesignWidth);
+    clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem);
     EXPECT_EQ(image().Width, 630);
 
     MainImageForm->IsRepeat = 1;  // as the repeat tool leaves it
