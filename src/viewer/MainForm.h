@@ -468,6 +468,9 @@ private:
     bool shown_ = false;
     bool autosaving_ = false;
     QPointer<QWidget> activatedDocument_;
+    // The design active when a window for another was made: it is active
+    // again when that window is let go unopened.
+    QPointer<QMdiSubWindow> activeBeforeNew_;
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection stateConnection_;
 };

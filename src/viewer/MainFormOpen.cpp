@@ -79,6 +79,7 @@ void TMainForm::DeactivateActiveDocument()
 
 TMainImageForm* TMainForm::CreateDocumentWindow()
 {
+    activeBeforeNew_ = ClientArea ? ClientArea->activeSubWindow() : nullptr;
     TMainImageForm* window = nullptr;
     try {
         window = new TMainImageForm(nullptr);
@@ -101,6 +102,17 @@ void TMainForm::ReleaseDocumentWindow(TMainImageForm* window)
     delete window;
     if (qobject_cast<QMdiSubWindow*>(frameOfWindow))
         delete frameOfWindow;
+    // The design the user was on stays the one edits go to.
+    QMdiSubWindow* previous = activeBeforeNew_;
+    activeBeforeNew_ = nullptr;
+    if (!previous || !ClientArea || !ClientArea->subWindowList().contains(previous))
+        return;
+    ClientArea->setActiveSubWindow(previous);
+    if (auto* design = qobject_cast<TMainImageForm*>(previous->widget()); design && MainImageForm != design) {
+        activatedDocument_ = design;
+        design->FormActivate();
+        SelectCanvasTab(design);
+    }
 }
 
 // ---- OpenFile ----------------------------------------------------------------
