@@ -230,6 +230,11 @@ public:
     // vector undo bundle of that serial): undoing or redoing the step does
     // the same to the bundle, so the command stays one step.
     void LinkVectorBundle(uint64_t historySerial, uint64_t bundleSerial);
+    // A history step that carries the newest vector undo bundle, which a
+    // command outside the vector tool just made (the image vectorizer's
+    // objects): Ctrl+Z then takes the command back. Nothing when that bundle
+    // has a step already.
+    bool SaveVectorBundleStep();
     void SetModified(bool modified);
     virtual void RefreshBackGround();
     void CloseToolAndRefreshBackGround();
