@@ -471,6 +471,9 @@ private:
     // The design active when a window for another was made: it is active
     // again when that window is let go unopened.
     QPointer<QMdiSubWindow> activeBeforeNew_;
+    // Activates the window that shows the file (at a depth, or any for 0);
+    // false when none does.
+    bool activateShownDesign(const QString& path, int bitsPerPixel);
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection stateConnection_;
 };

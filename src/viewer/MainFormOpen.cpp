@@ -123,7 +123,12 @@ bool TMainForm::ActivateOpenDesign(const QString& dir, const QString& name, uint
     // would ask to remake the 3D image and each would save over the other.
     if (!name.endsWith(QLatin1String(".t3d"), Qt::CaseInsensitive))
         return false;
-    const QString wanted = QFileInfo(QDir(dir).filePath(name)).canonicalFilePath();
+    return activateShownDesign(QDir(dir).filePath(name), bitsPerPixel);
+}
+
+bool TMainForm::activateShownDesign(const QString& path, int bitsPerPixel)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
     if (wanted.isEmpty() || !ClientArea)
         return false;
     for (QMdiSubWindow* sub : ClientArea->subWindowList()) {
@@ -132,7 +137,7 @@ bool TMainForm::ActivateOpenDesign(const QString& dir, const QString& name, uint
             || QFileInfo(QDir(design->FileDir).filePath(design->FileName)).canonicalFilePath() != wanted)
             continue;
         const TUnionBitmap* image = design->iMainImage ? design->iMainImage->CurrentBitmap : nullptr;
-        if (!image || (image->BitsPerPixel == 8) != (bitsPerPixel == 8))
+        if (!image || (bitsPerPixel != 0 && (image->BitsPerPixel == 8) != (bitsPerPixel == 8)))
             continue;
         if (sub->isMinimized())
             sub->showNormal();
@@ -260,8 +265,11 @@ void TMainForm::WMDropFiles(const QStringList& paths)
 
 void TMainForm::WMCopyData(uint32_t, const QString& path)
 {
-    if (!path.isEmpty())
-        OpenPath(path);
+    // A second start with a design shown already brings its window up (it
+    // may be asking about its changes): a second copy would be a stale one.
+    if (path.isEmpty() || activateShownDesign(path, 0))
+        return;
+    OpenPath(path);
 }
 
 void TMainForm::OpenPath(const QString& path)

@@ -694,4 +694,52 @@ TEST_F(DesignSavingEndToEndTest, AFailedOpenLeavesTheDesignTheUserWasOnActive)
         static_cast<QWidget*>(chosen));
 }
 
+// Close > Yes on a changed design saves it over its own file as Save does,
+// without a second question; a second start with that file while the first
+// question is open brings the window up instead of opening a stale copy.
+TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASecondStartOpensNoCopy)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 60, 60 });
+    const QString path = designs + "/own.vaz";
+    saveAs(path);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("own.vaz"));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+    stroke({ 200, 150 }, { 230, 170 });
+    ASSERT_TRUE(MainImageForm->Modified);
+    TMainImageForm* own = MainImageForm;
+    newSmallDesign(24);
+    MainForm->ClientArea->setActiveSubWindow(subWindowOf(own));
+    ASSERT_EQ(MainImageForm, own);
+    const int windows = MainForm->MDIChildCount();
+
+    const QString question = MessageStrings.GetString(11) + QStringLiteral(" own.vaz");
+    int windowsWhileAsked = -1;
+    Messages.clear();
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        if (request.Text != question)
+            return mrNo;
+        MainForm->WMCopyData(0, path);
+        QCoreApplication::processEvents();
+        windowsWhileAsked = MainForm->MDIChildCount();
+        return mrYes;
+    });
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages, QStringList { question }) << Messages.join('\n').toStdString();
+    EXPECT_EQ(windowsWhileAsked, windows) << "no second copy of the design";
+    EXPECT_EQ(MainForm->MDIChildCount(), windows - 1);
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_NE(after.readAll(), saved) << "the edit is in the design's file";
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+}
+
 } // namespace savinge2e
