@@ -123,17 +123,17 @@ bool TMainForm::ActivateOpenDesign(const QString& dir, const QString& name, uint
     // would ask to remake the 3D image and each would save over the other.
     if (!name.endsWith(QLatin1String(".t3d"), Qt::CaseInsensitive))
         return false;
-    return activateShownDesign(QDir(dir).filePath(name), bitsPerPixel);
+    return activateShownDesign(QDir(dir).filePath(name), bitsPerPixel, false);
 }
 
-bool TMainForm::activateShownDesign(const QString& path, int bitsPerPixel)
+bool TMainForm::activateShownDesign(const QString& path, int bitsPerPixel, bool askingOnly)
 {
     const QString wanted = QFileInfo(path).canonicalFilePath();
     if (wanted.isEmpty() || !ClientArea)
         return false;
     for (QMdiSubWindow* sub : ClientArea->subWindowList()) {
         const auto* design = qobject_cast<TMainImageForm*>(sub->widget());
-        if (!design || design->FileDir.isEmpty()
+        if (!design || design->FileDir.isEmpty() || (askingOnly && !design->InCloseQuery)
             || QFileInfo(QDir(design->FileDir).filePath(design->FileName)).canonicalFilePath() != wanted)
             continue;
         const TUnionBitmap* image = design->iMainImage ? design->iMainImage->CurrentBitmap : nullptr;
@@ -265,9 +265,9 @@ void TMainForm::WMDropFiles(const QStringList& paths)
 
 void TMainForm::WMCopyData(uint32_t, const QString& path)
 {
-    // A second start with a design shown already brings its window up (it
-    // may be asking about its changes): a second copy would be a stale one.
-    if (path.isEmpty() || activateShownDesign(path, 0))
+    // A second start with a design that is asking about its changes brings
+    // that window up: a second copy would be a stale one.
+    if (path.isEmpty() || activateShownDesign(path, 0, true))
         return;
     OpenPath(path);
 }
