@@ -268,6 +268,52 @@ TEST_F(UndoAndPreferencesTest, MenuSelectPoolShowsEveryToolNameWhole)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A palette button of Menu Select dragged onto the fourth place moves its
+// tool there (a click would have put it in the pool); O.K stores the order.
+TEST_F(UndoAndPreferencesTest, MenuSelectPaletteButtonsAreReorderedByDragging)
+{
+    start(8);
+    std::vector<int> before, after;
+    int poolBefore = -1, poolAfter = -1;
+    whenShown<TEnvironmentForm>([&](TEnvironmentForm& form) {
+        form.PageControl->setCurrentWidget(form.tsMenuSelect);
+        QApplication::processEvents();
+        QTest::mouseClick(form.rzbitbtnGoBackDefault, Qt::LeftButton);  // every tool on the palette list
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        before = form.Menu.Palette;
+        poolBefore = int(form.Menu.Pool.size());
+        ASSERT_GE(before.size(), 5u);
+        auto* first = form.MainMenuGroup->findChild<QToolButton*>(
+            QStringLiteral("MainMenuGroupItems%1").arg(before[0]), Qt::FindDirectChildrenOnly);
+        auto* fourth = form.MainMenuGroup->findChild<QToolButton*>(
+            QStringLiteral("MainMenuGroupItems%1").arg(before[3]), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(first && fourth);
+        const QPoint start = first->rect().center();
+        const QPoint target = first->mapFrom(form.MainMenuGroup, fourth->geometry().center());
+        QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(first, start + QPoint(4, 0));
+        QTest::mouseMove(first, target);
+        QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, target);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        after = form.Menu.Palette;
+        poolAfter = int(form.Menu.Pool.size());
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    });
+    TEnvironmentForm::ShowSaved = [](QWidget*, const QString&) {};
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+    TEnvironmentForm::ShowSaved = nullptr;
+    ASSERT_GE(before.size(), 5u);
+    std::vector<int> expected = before;
+    expected.erase(expected.begin());
+    expected.insert(expected.begin() + 3, before[0]);
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(poolAfter, poolBefore) << "a drag is no click into the pool";
+    QStringList order;
+    for (int id : expected)
+        order << QString::number(id);
+    EXPECT_EQ(statusKey("MenuSelect", "Order").trimmed(), order.join(u' '));
+}
+
 TEST_F(UndoAndPreferencesTest, OverviewGridButtonSetsTheGridAndKeepsPresetsOnCancel)
 {
     start(8);
