@@ -325,8 +325,16 @@ protected:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    // OnPaintCursor draws an inverting cursor straight onto the control's
+    // pixels at the pointer: drawn again at the same place it goes away.
+    void paintCursor(QPoint at);
+    void moveCursor(QPoint to);
+    void hideCursor();
+    QPoint cursorAt_;
+    bool cursorShown_ = false;
     void freeComposites();
     void applyPaletteToLayers();
     void rebuild();
