@@ -475,6 +475,7 @@ private:
     // with askingOnly, only one asking whether to save its changes); false
     // when none does.
     bool activateShownDesign(const QString& path, int bitsPerPixel, bool askingOnly);
+    bool settleToolsFirst();
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection stateConnection_;
 };

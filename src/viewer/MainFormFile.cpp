@@ -118,11 +118,22 @@ void TMainForm::FNewCanvas256ItemClick() { NewCanvas(8); }
 
 void TMainForm::FNewCanvasFullItemClick() { NewCanvas(24); }
 
+// Before a new design or the file manager, as before Save and Close: the
+// vector objects are applied and the active tool closed; false when either
+// refused (the user answered No), and nothing opens then.
+bool TMainForm::settleToolsFirst()
+{
+    if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
+        return false;
+    return Hooks::ToolPalette().CloseActiveTool(true);
+}
+
 void TMainForm::NewCanvas(int bitsPerPixel)
 {
     if (FrameTools.ClearColourSpread)
         FrameTools.ClearColourSpread();
-    CloseActiveTool(true);
+    if (!settleToolsFirst())
+        return;
     TNewCanvasForm dialog(this);
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
@@ -191,7 +202,8 @@ TMainImageForm* TMainForm::NewResultCanvas(CanvasSizeInfo& size, int bitsPerPixe
 
 void TMainForm::FManagerItemClick()
 {
-    CloseActiveTool(true);
+    if (!settleToolsFirst())
+        return;
     std::unique_ptr<TFileManagerForm> form;
     try {
         form = std::make_unique<TFileManagerForm>(this);

@@ -139,6 +139,35 @@ TEST_F(CanvasCommands, ResizeScalesTheDesignAndUndoBringsTheOldSizeBack)
     EXPECT_EQ(imagePixels(image()), resized);
 }
 
+// With the vector tool's window open, New Canvas and the file manager ask it
+// to apply its objects first; answered No, neither dialog opens.
+TEST_F(CanvasCommands, NewCanvasAndFileManagerWaitForTheVectorObjects)
+{
+    newSmallDesign(8);
+    struct Refusing : TVectorHook {
+        bool ToolWindowExists() override { return true; }
+        bool ApplyVectorsToImage() override
+        {
+            ++asked;
+            return answer;
+        }
+        int asked = 0;
+        bool answer = false;
+    } engine;
+    VectorHook = &engine;
+    const int windows = MainForm->MDIChildCount();
+    dialogsRun = 0;
+    for (QAction* item : { MainForm->FNewCanvas256Item, MainForm->FNewCanvasFullItem, MainForm->FManagerItem })
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, item)) << item->objectName().toStdString();
+    EXPECT_EQ(engine.asked, 3);
+    EXPECT_EQ(dialogsRun, 0) << "no dialog opened";
+    EXPECT_EQ(MainForm->MDIChildCount(), windows);
+    engine.answer = true;
+    EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FNewCanvas256Item));
+    EXPECT_EQ(dialogsRun, 1) << "applied, the New Canvas dialog opens";
+    VectorHook = nullptr;
+}
+
 TEST_F(CanvasCommands, EnlargeTakesCentimetresAndRefusesToCutARepeat)
 {
     newSmallDesign(24);
