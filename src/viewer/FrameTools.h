@@ -67,6 +67,9 @@ struct TFrameTools {
     // Whether the order-sheet editor is shown and not minimised: the
     // shortcut keys are then its own, not the canvas's behind it.
     std::function<bool()> LumWorkShown;
+    // A new program font reaches the colour library, colour chart and user
+    // colour windows that are open.
+    std::function<void()> ApplyFontToColourWindows;
     // Shows the environment preferences modally over the frame.
     std::function<void(QWidget* parent)> EnvironmentForm;
     // File > Image Vectorizer: opens the vectorizer's tool window on the

@@ -12,6 +12,7 @@
 #include "imaging/UnionBitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "viewer/EnlargeCanvas.h"
+#include "viewer/FrameTools.h"
 #include "viewer/Layer_f.h"
 #include "viewer/MainFormDetail.h"
 #include "viewer/MainImage.h"
@@ -273,6 +274,8 @@ void TMainForm::FFontItemClick()
             ApplyProgramFont(tool);
     if (AboutBox)
         ApplyProgramFont(AboutBox);
+    if (FrameTools.ApplyFontToColourWindows)
+        FrameTools.ApplyFontToColourWindows();
     if (MainImageForm)
         MainImageForm->ApplyFont();
 }

@@ -5,11 +5,13 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "colour_controls/UserColor_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusBar.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/Undo.h"
+#include "palette/PaletteForm.h"
 #include "platform/IniFile.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitFile.h"
@@ -327,6 +329,12 @@ TEST_F(CanvasCommands, SaveAsWritesPicturesAndTheExtraJpegFollowsOnlyAConfirmati
 TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)
 {
     newSmallDesign(8);
+    // The user colour library, opened from the palette window's library list.
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
+    ASSERT_NE(UserColorLibForm, nullptr);
     const QStringList families = QFontDatabase::families();
     ASSERT_FALSE(families.isEmpty());
     const QString chosen = families.last();
@@ -344,6 +352,7 @@ TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)
     EXPECT_EQ(ini.ReadString("Common", "DefaultFontName", QString()), QFont(chosen).family());
     EXPECT_EQ(MainForm->StatusBar->font().family(), QFont(chosen).family());
     EXPECT_EQ(MainImageForm->font().family(), QFont(chosen).family());
+    EXPECT_EQ(UserColorLibForm->font().family(), QFont(chosen).family()) << "the open user colour library";
 }
 
 TEST_F(CanvasCommands, The3DManagerSaysItIsNotInThisVersion)

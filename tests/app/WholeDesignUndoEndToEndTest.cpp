@@ -8,13 +8,20 @@
 #include "foundation/Dialog_F.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/Undo.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/kit/KitBitmap.h"
 #include "viewer/EnlargeCanvas.h"
 #include "viewer/Layer_f.h"
 #include "viewer/MainImageHooks.h"
 #include "viewer/RasterizeDialog.h"
 #include "viewer/ResizeCanvas.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 
 namespace {
 
