@@ -234,6 +234,32 @@ TEST_F(UndoAndPreferencesTest, EnvironmentClosedWithCancelStillReadsTheFileAgain
     EXPECT_EQ(statusKey("AutoSave", "Check"), QStringLiteral("1"));
 }
 
+// Autosave minutes outside what the dialog offers (here 90) read as the
+// dialog's 5, in the dialog and in the frame after it: one rule (the start
+// reads them by the same).
+TEST_F(UndoAndPreferencesTest, AutosaveMinutesAreReadByOneRule)
+{
+    start(8);
+    int shown = -1;
+    auto environment = [&](int minutes) {
+        platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
+        status.WriteInteger(QStringLiteral("AutoSave"), QStringLiteral("Check"), 1);
+        status.WriteInteger(QStringLiteral("AutoSave"), QStringLiteral("Min"), minutes);
+        ASSERT_TRUE(status.UpdateFile());
+        whenShown<TEnvironmentForm>([&shown](TEnvironmentForm& form) {
+            shown = form.spMinute->value();
+            QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+    };
+    environment(9);
+    EXPECT_EQ(shown, 9);
+    EXPECT_EQ(frame->AutosaveTimer->interval(), 9 * 60000);
+    environment(90);
+    EXPECT_EQ(shown, 5) << "in the dialog";
+    EXPECT_EQ(frame->AutosaveTimer->interval(), 5 * 60000) << "in the frame";
+}
+
 // Every tool clicked out of the palette into the pool of Menu Select: each
 // pool button shows its tool's whole name ("Pattern Repeat", "After
 // Processing"), and the page keeps the layout checks.
