@@ -284,6 +284,7 @@ TShortcutContext TMainMenuForm::shortcutContext() const
         c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);
         c.CanZoomOut = !(view->GetZoomIn() == 1 && view->GetZoomOut() >= 16);
     }
+    c.OrderSheetShown = FrameTools.LumWorkShown && FrameTools.LumWorkShown();
     c.WorkAreaLibrary = MainForm && MainForm->WorkArea1 && MainForm->WorkArea1->menuAction()->isEnabled();
     c.MotifLibrary = MainForm && MainForm->Motive1 && MainForm->Motive1->menuAction()->isEnabled();
     c.PenWindow = PenWindowControls != nullptr;

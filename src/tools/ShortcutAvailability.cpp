@@ -155,6 +155,8 @@ bool systemCanAct(const TShortcutContext& c, const QString& caption)
 
 bool ShortcutCanAct(const TShortcutContext& c, const QString& category, const QString& caption)
 {
+    if (c.OrderSheetShown)
+        return false;
     if (captionIs(category, "Main"))
         return mainCanAct(c, caption);
     if (!c.HasCanvas)

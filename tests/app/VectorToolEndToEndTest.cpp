@@ -608,14 +608,10 @@ TEST_F(VectorToolEndToEnd, ADamagedVectorBlockOpensTheDesignAndSaysSo)
     ASSERT_TRUE(file.resize(file.size() - 12));
     file.close();
 
-    // The style file is an export (the design kept its own name): it is
-    // opened through the file manager.
-    MainForm->ExecModal = [&folder](QDialog& dialog) {
-        return fmtest::runShown(dialog, [&folder](TFileManagerForm& form) { fmtest::typeFolder(form, folder + "/shapes.vst"); });
-    };
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
+    const QList<QAction*> recent = MainForm->FReopenItem->actions();
+    ASSERT_FALSE(recent.isEmpty());
+    ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
     answerDialogs(*MainForm);
-    QCoreApplication::processEvents();
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(MainImageForm->FileName, QStringLiteral("damaged.tfc"));
     EXPECT_TRUE(objects().empty());
@@ -626,8 +622,8 @@ TEST_F(VectorToolEndToEnd, ADamagedVectorBlockOpensTheDesignAndSaysSo)
 }
 
 // File > Save As a vector style file (".vst") from a design without a work
-// area, closed and opened again through the file manager: every object where it was
-// drawn, shown there on the view.
+// area, closed and opened again through the file manager: every object
+// where it was drawn, shown there on the view.
 TEST_F(VectorToolEndToEnd, AStyleFileOfAWholeDesignReopensWithItsObjectsInPlace)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
