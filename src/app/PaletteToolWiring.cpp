@@ -2,10 +2,13 @@
 
 #include "app/ComboToolWiring.h"
 #include "app/Mapping3DWiring.h"
+#include "colour_controls/ColorLibrary_F.h"
+#include "colour_controls/UserColor_F.h"
 #include "draw/DrawFormPaletteLinks.h"
 #include "draw/Draw_F.h"
 #include "foundation/MessageCode.h"
 #include "palette/ColorChange_F.h"
+#include "palette/ColorChart_F.h"
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "text/Text_F.h"
@@ -142,6 +145,14 @@ TProgramPaletteLinks programPaletteLinks;
 
 void WirePaletteTools()
 {
+    FrameTools.ApplyFontToColourWindows = [] {
+        if (ColorLibraryForm)
+            ColorLibraryForm->ApplyFont();
+        if (ColorChartForm)
+            ColorChartForm->ApplyFont();
+        if (UserColorLibForm)
+            UserColorLibForm->ApplyFont();
+    };
     RegisterToolForm(tiColorChange, [](QWidget* owner) -> TToolForm* { return new TColorChangeTool(owner); });
     RegisterToolForm(tiDraw, [](QWidget* owner) -> TToolForm* { return new TDrawTool(owner); });
     SetPaletteLinks(&programPaletteLinks);

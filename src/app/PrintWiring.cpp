@@ -1,6 +1,7 @@
 #include "app/PrintWiring.h"
 
 #include "print/LumWorkCommand.h"
+#include "print/LumWork_F.h"
 #include "print/PrintCommand.h"
 #include "print/ScanCommand.h"
 #include "viewer/FrameTools.h"
@@ -27,4 +28,5 @@ void WirePrinting()
     FrameTools.ScannerSetup = [](TMainForm& frame) { ScannerSetupCommand(contextOf(frame)); };
     FrameTools.LumWork = [](TMainForm& frame) { LumWorkCommand(frame); };
     FrameTools.LumWorkCloseQuery = [](TMainForm& frame) { return LumWorkFrameCloseQuery(frame); };
+    FrameTools.LumWorkShown = [] { return LumWork && LumWork->isVisible() && !LumWork->isMinimized(); };
 }

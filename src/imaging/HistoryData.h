@@ -28,10 +28,23 @@ enum THistoryKind : int32_t {
     hkRepeat = 7,  // image, layer mask, region and view mask; its undo leaves the repeat view
     hkPalette = 8,  // the palette only
     hkRearrange = 15,  // palette plus the pixels of every layer (8-bit designs)
+    hkLayerSet = 16,  // the whole layer list, exchanged with the one the entry keeps (TLayerSetSwap)
     hkAll = 255,  // everything
 };
 
 using TPaletteQuads = std::array<RGBQUAD, 256>;
+
+// The layers of a design as they were before a command that re-made them all
+// (a merge, a new canvas size), kept by that command's history entry. Undo
+// and redo both exchange them with the layers in use; the bitmaps set aside
+// keep their tile undo, so the entries below still find their steps.
+class TLayerSetSwap {
+public:
+    virtual ~TLayerSetSwap() = default;
+    virtual void Swap() = 0;
+    // Whether the bitmap is one of the layers (or view mask) set aside.
+    virtual bool Holds(const TUnionBitmap* bitmap) const = 0;
+};
 
 // Steps an entry owns in one bitmap's tile undo: one from its push, more once
 // the steps of a dropped neighbour were handed to it. They lie next to each
@@ -83,6 +96,8 @@ public:
     // Every tile undo the push opened a step on (for kind 15 on an 8-bit
     // design, each layer's image and mask), in push order.
     std::vector<TTileSteps> TileSteps;
+    // Kind hkLayerSet only: the layers not in use.
+    std::unique_ptr<TLayerSetSwap> LayerSet;
 
     // This entry's steps in the bitmap's tile undo when they are still there
     // (same generation), else none.

@@ -206,6 +206,27 @@ bool TUndo::Push(THistoryKind kind, const TileRect& rect)
     return true;
 }
 
+bool TUndo::PushLayerSet(std::unique_ptr<TLayerSetSwap> set)
+{
+    // No stale entries are looked for: the layers are set aside already,
+    // and until this entry holds them the entries of theirs would seem so.
+    TUnionBitmap* bitmap = currentBitmap();
+    if (!bitmap || !set)
+        return false;
+    auto entry = std::make_unique<THistoryData>(hkLayerSet, nullptr, TileRect { 0, 0, bitmap->Width, bitmap->Height });
+    entry->LayerKey = entry->PreviousLayerKey = CurrentLayerKey = uint32_t(bitmap->LayerKey);
+    entry->LayerSet = std::move(set);
+    const int32_t index = Current + 1;
+    while (Count() > index)
+        DropNewest();
+    Entries.push_back(std::move(entry));
+    Current = index;
+    if (PenStart == -1)
+        while (Count() > GetDepth())
+            DropOldest();
+    return true;
+}
+
 bool TUndo::PushWhole(THistoryKind kind)
 {
     TUnionBitmap* bitmap = currentBitmap();
@@ -322,8 +343,19 @@ void TUndo::DropActiveLayerEntries()
     Current = std::min(Current, Count() - 1);
 }
 
+bool TUndo::isSetAside(const TUnionBitmap* bitmap) const
+{
+    return bitmap && std::any_of(Entries.begin(), Entries.end(), [bitmap](const auto& entry) {
+        return entry->LayerSet && entry->LayerSet->Holds(bitmap);
+    });
+}
+
 bool TUndo::isStale(const THistoryData& entry) const
 {
+    // Layers set aside by a layer-set entry come back with it, their steps
+    // intact.
+    if (entry.LayerSet || isSetAside(entry.Image) || isSetAside(entry.LayerBitmap))
+        return false;
     // An entry whose layer is gone is left to Undo, which restores only its
     // palette. A layer still there under a replaced image lost this step.
     if (entry.Image && !IsLayerImage(entry.Image) && LayerKeyExists(entry.LayerKey))

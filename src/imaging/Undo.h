@@ -45,6 +45,10 @@ public:
     // False only when a palette copy cannot be made; the entry is gone then.
     bool Push(THistoryKind kind, const TileRect& rect);
     bool PushWhole(THistoryKind kind);
+    // An entry of kind hkLayerSet that keeps `set`, the layers as they were
+    // before the command that is about to be recorded re-made them. Run
+    // DropStaleEntries before the layers are set aside.
+    bool PushLayerSet(std::unique_ptr<TLayerSetSwap> set);
     // With drop the entry is also removed, and a region or palette entry
     // below it is undone and removed with it.
     bool Undo(bool drop);
@@ -113,6 +117,7 @@ private:
     void pushViewMask(THistoryData& entry);
     bool pushSnapshots(THistoryData& entry);
     bool isStale(const THistoryData& entry) const;
+    bool isSetAside(const TUnionBitmap* bitmap) const;
     void removeEntry(int32_t index);
 
     void restorePalette(const THistoryData& entry, bool after, TUnionBitmap* bitmap);

@@ -46,6 +46,8 @@ void TUndo::BeginPenUndo()
     PendingPenEntry = nullptr;
     for (int32_t i = Current; i >= 0; --i) {
         THistoryData& entry = *Entries[size_t(i)];
+        if (entry.Kind == hkLayerSet)
+            return;
         if (entry.Kind == hkViewMask) {
             if (entry.ViewMask && View && entry.ViewMask == View->ViewMask()) {
                 ResetPenMarkers(entry.ViewMask->UndoManager.get());
@@ -77,7 +79,8 @@ bool TUndo::PenStepBack()
         }
         THistoryData& entry = *Entries[size_t(PenPosition)];
         const THistoryKind kind = entry.Kind;
-        if (!isSkippedByPen(kind) && !isCurrentLayer(entry))
+        // The pen paints back within one set of layers only.
+        if (kind == hkLayerSet || (!isSkippedByPen(kind) && !isCurrentLayer(entry)))
             return false;
         if (kind == hkRepeat && ActiveDocument() && ActiveDocument()->RepeatViewShown())
             return false;
@@ -127,7 +130,7 @@ bool TUndo::CanUndo()
     for (int32_t i = PenPosition; i >= 0; --i) {
         const THistoryData& entry = *Entries[size_t(i)];
         if (!isSkippedByPen(entry.Kind))
-            return isCurrentLayer(entry);
+            return entry.Kind != hkLayerSet && isCurrentLayer(entry);
     }
     return false;
 }

@@ -98,6 +98,12 @@ void TUndo::leaveRepeatView(IDocumentHost& document)
 void TUndo::applyEntry(THistoryData& entry, bool redo)
 {
     const THistoryKind kind = redo ? entry.UndoneKind : entry.Kind;
+    if (entry.LayerSet) {
+        entry.LayerSet->Swap();
+        if (TUnionBitmap* bitmap = currentBitmap())
+            CurrentLayerKey = uint32_t(bitmap->LayerKey);
+        return;
+    }
     if (rearrangesLayers(entry, kind)) {
         restorePalette(entry, redo, currentBitmap());
         stepRecordedLayers(entry, redo);
@@ -146,6 +152,13 @@ bool TUndo::Undo(bool drop)
     DropStaleEntries();
     while (Current > PenStart && Current < Count()) {
         THistoryData* entry = Entries[size_t(Current)].get();
+        if (entry->LayerSet) {
+            applyEntry(*entry, false);
+            --Current;
+            if (drop)
+                DropNewest();
+            return true;
+        }
         CurrentLayerKey = entry->LayerKey;
         if (!LayerKeyExists(entry->LayerKey)) {
             restoreOrphanPalette(*entry, false);
@@ -195,6 +208,10 @@ bool TUndo::Redo()
     while (Current < Count() - 1) {
         ++Current;
         THistoryData* entry = Entries[size_t(Current)].get();
+        if (entry->LayerSet) {
+            applyEntry(*entry, true);
+            return true;
+        }
         CurrentLayerKey = entry->LayerKey;
         if (!LayerKeyExists(entry->LayerKey)) {
             restoreOrphanPalette(*entry, true);

@@ -6,6 +6,7 @@
 
 #include <QShowEvent>
 #include <QStringList>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,6 +31,13 @@ TPenAndNaviTabForm::TPenAndNaviTabForm(QWidget* owner)
     RzPageControl = new QTabWidget(this);
     RzPageControl->setObjectName(QStringLiteral("RzPageControl"));
     RzPageControl->setDocumentMode(true);
+    // Tabs 19 pixels high in the host's light grey, edged in its flat grey;
+    // the tab under the pointer is marked (hot tracking).
+    RzPageControl->tabBar()->setAttribute(Qt::WA_Hover);
+    RzPageControl->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { background: rgb(247, 245, 245); border: 1px solid rgb(145, 156, 156); height: 17px;"
+        " padding: 0 8px; }"
+        "QTabBar::tab:hover { background: palette(highlight); color: palette(highlighted-text); }"));
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet2 = new QWidget;

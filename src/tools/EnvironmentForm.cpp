@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "tools/GridControls.h"
 #include "tools/GridSettings.h"
+#include "viewer/AutosaveMinutes.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -227,7 +228,7 @@ void TEnvironmentForm::FormCreate()
         QStringLiteral("Size"), 0)));
     envCheck(RadioGroup2Items, paper >= 0 ? paper : 0);
     CheckBox1->setChecked(envBool(status, "AutoSave", "Check"));
-    spMinute->setValue(envInt(status, "AutoSave", "Min", 5, 1, 60));
+    spMinute->setValue(AutosaveMinutesOf(status));
     rzcbAutoSaveJpeg->setChecked(envBool(status, "AutoSave", "JPG"));
     envCheck(rdogrpVectorModeItems, envInt(status, "VectorForm", "VectorMode", 0, 0, 1));
     rzckPenAndFullView->setChecked(envBool(status, "MenuView", "PenAndFullView"));

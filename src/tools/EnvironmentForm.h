@@ -15,6 +15,7 @@
 #include "tools/MenuSelection.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
 
@@ -85,7 +86,19 @@ public:
     // Shows the confirmation after O.K; tests answer it. Empty: a message box.
     static std::function<void(QWidget* parent, const QString& text)> ShowSaved;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A palette button pressed: its tool, where the press was, and whether
+    // the mouse has since moved far enough to be a drag.
+    struct TPaletteDrag {
+        int Id = -1;
+        QPoint Start;
+        bool Moving = false;
+    };
+    TPaletteDrag paletteDrag_;
+    int paletteIndexAt(QPoint inGroup) const;
     void buildGridPage();
     void buildOptionPages();
     void buildMenuSelectPage();

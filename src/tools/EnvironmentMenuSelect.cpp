@@ -1,13 +1,16 @@
 // The Menu Select page: the palette list of tool buttons in palette order,
-// the pool of tools left out, and Default. Clicks move a tool at once; the
-// lists reach "status.ini" only through O.K.
+// the pool of tools left out, and Default. Clicks move a tool at once, a
+// drag in the palette list moves it to another place there; the lists
+// reach "status.ini" only through O.K.
 #include "tools/EnvironmentForm.h"
 
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
 #include "tools/ToolButtonGlyphs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -118,6 +121,8 @@ void TEnvironmentForm::rebuildMenuButtons()
         button->setGeometry(2 + (i % PaletteColumns) * (PaletteButtonSide + 2),
             2 + (i / PaletteColumns) * (PaletteButtonSide + 2), PaletteButtonSide, PaletteButtonSide);
         connect(button, &QToolButton::clicked, this, [this, id] { MainMenuGroupButtonClicked(id); });
+        button->setProperty("menuToolId", id);
+        button->installEventFilter(this);
         button->show();
     }
     // Rows for every tool, all inside the pool.
@@ -134,4 +139,49 @@ void TEnvironmentForm::rebuildMenuButtons()
         connect(button, &QToolButton::clicked, this, [this, id] { bgMainMenuButtonClicked(id); });
         button->show();
     }
+}
+
+// The place in the palette list under a point of it.
+int TEnvironmentForm::paletteIndexAt(QPoint inGroup) const
+{
+    const int step = PaletteButtonSide + 2;
+    const int column = std::clamp((inGroup.x() - 2) / step, 0, PaletteColumns - 1);
+    const int row = std::max(0, (inGroup.y() - 2) / step);
+    return row * PaletteColumns + column;
+}
+
+// A palette button dragged and let go elsewhere in the list moves its tool
+// there instead of clicking it out to the pool.
+bool TEnvironmentForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (!button || button->parentWidget() != MainMenuGroup)
+        return QDialog::eventFilter(watched, event);
+    const int id = button->property("menuToolId").toInt();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            paletteDrag_ = { id, static_cast<QMouseEvent*>(event)->position().toPoint(), false };
+        break;
+    case QEvent::MouseMove:
+        if (paletteDrag_.Id == id && !paletteDrag_.Moving
+            && (static_cast<QMouseEvent*>(event)->position().toPoint() - paletteDrag_.Start).manhattanLength()
+                >= QApplication::startDragDistance())
+            paletteDrag_.Moving = true;
+        break;
+    case QEvent::MouseButtonRelease: {
+        const TPaletteDrag drag = paletteDrag_;
+        paletteDrag_ = {};
+        if (drag.Id != id || !drag.Moving)
+            break;
+        const QPoint at = button->mapTo(MainMenuGroup, static_cast<QMouseEvent*>(event)->position().toPoint());
+        button->setDown(false);
+        Menu.MoveInPalette(id, paletteIndexAt(at));
+        rebuildMenuButtons();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }

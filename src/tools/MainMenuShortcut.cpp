@@ -9,10 +9,13 @@
 #include "tools/ShortcutAvailability.h"
 #include "tools/ToolFamilyHooks.h"
 #include "tools/ToolPlaceholder.h"
+#include "viewer/FrameTools.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QMenu>
 #include <QToolButton>
 #include <cstdint>
 #include <limits>
@@ -96,6 +99,8 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
 {
     const QString& category = action.Category;
     const QString& caption = action.Caption;
+    if (FrameTools.LumWorkShown && FrameTools.LumWorkShown())
+        return;
     if (!canvasState().HasCanvas) {
         const bool frameStart = category == QLatin1String("Main")
             && (caption == QLatin1String("New256") || caption == QLatin1String("NewFull")
@@ -281,6 +286,9 @@ TShortcutContext TMainMenuForm::shortcutContext() const
         c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);
         c.CanZoomOut = !(view->GetZoomIn() == 1 && view->GetZoomOut() >= 16);
     }
+    c.OrderSheetShown = FrameTools.LumWorkShown && FrameTools.LumWorkShown();
+    c.WorkAreaLibrary = MainForm && MainForm->WorkArea1 && MainForm->WorkArea1->menuAction()->isEnabled();
+    c.MotifLibrary = MainForm && MainForm->Motive1 && MainForm->Motive1->menuAction()->isEnabled();
     c.PenWindow = PenWindowControls != nullptr;
     c.PenSize = PenWindowControls ? PenWindowControls->GetPenSize() : 0;
     c.ActiveToolTakesCommands = commandForm(ActiveToolId) != nullptr;

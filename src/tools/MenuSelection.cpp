@@ -54,6 +54,15 @@ void TMenuSelection::MoveToPool(int id) { moveBetween(Palette, Pool, id); }
 
 void TMenuSelection::MoveToPalette(int id) { moveBetween(Pool, Palette, id); }
 
+void TMenuSelection::MoveInPalette(int id, int index)
+{
+    const auto found = std::find(Palette.begin(), Palette.end(), id);
+    if (found == Palette.end())
+        return;
+    Palette.erase(found);
+    Palette.insert(Palette.begin() + std::clamp(index, 0, int(Palette.size())), id);
+}
+
 QString TMenuSelection::OrderText() const
 {
     QString text;

@@ -26,6 +26,9 @@ struct TMenuSelection {
     // A click on a tool of one list moves it to the end of the other.
     void MoveToPool(int id);
     void MoveToPalette(int id);
+    // A tool of the palette dragged to another place in it: it stands at
+    // index afterwards (the last place for an index past the end).
+    void MoveInPalette(int id, int index);
     // "Order" as stored: each id followed by one blank.
     QString OrderText() const;
 };

@@ -29,8 +29,14 @@ bool mainCanAct(const TShortcutContext& c, const QString& caption)
     if (captionIs(caption, "Save") || captionIs(caption, "Print") || captionIs(caption, "Cut") || captionIs(caption, "Copy")
         || captionIs(caption, "Paste"))
         return c.HasCanvas;
-    // The enlarge mark and the work-area and motif libraries are not part of
-    // this version.
+    if (captionIs(caption, "EnlargeCanvas"))
+        return c.HasCanvas && !c.VectorMode;
+    if (captionIs(caption, "WorkareaLoad"))
+        return c.HasCanvas && c.WorkAreaLibrary;
+    if (captionIs(caption, "MotifLoad"))
+        return c.HasCanvas && c.MotifLibrary;
+    // Saving into the work-area and motif libraries goes through their
+    // windows; the keys have no command of their own in this version.
     return false;
 }
 
@@ -149,6 +155,8 @@ bool systemCanAct(const TShortcutContext& c, const QString& caption)
 
 bool ShortcutCanAct(const TShortcutContext& c, const QString& category, const QString& caption)
 {
+    if (c.OrderSheetShown)
+        return false;
     if (captionIs(category, "Main"))
         return mainCanAct(c, caption);
     if (!c.HasCanvas)

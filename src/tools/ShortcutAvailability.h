@@ -22,6 +22,11 @@ struct TShortcutContext {
     // The canvas zoom is not yet at the largest / smallest step.
     bool CanZoomIn = true;
     bool CanZoomOut = true;
+    // The order-sheet editor shows (not minimised): it takes every key.
+    bool OrderSheetShown = false;
+    // The View menu's WorkArea / Motive menus are enabled.
+    bool WorkAreaLibrary = false;
+    bool MotifLibrary = false;
     bool PenWindow = false;
     int PenSize = 0;
     // The tool whose own history, view or command entry takes the key has a

@@ -484,6 +484,7 @@ void TImageVectorizerForm::runVectorizer(TMainImageForm& canvas, ImageVectorizer
     ProgressForm = nullptr;
     LastRunObjects = canvas.VectorObjects().size() - before;
     if (LastRunObjects > 0) {
+        canvas.SaveVectorBundleStep();
         canvas.SetModified(true);
         if (canvas.iMainImage)
             canvas.iMainImage->OverlayChanged();

@@ -64,6 +64,12 @@ struct TFrameTools {
     // editor to save a modified sheet; false keeps the frame open.
     std::function<void(TMainForm& frame)> LumWork;
     std::function<bool(TMainForm& frame)> LumWorkCloseQuery;
+    // Whether the order-sheet editor is shown and not minimised: the
+    // shortcut keys are then its own, not the canvas's behind it.
+    std::function<bool()> LumWorkShown;
+    // A new program font reaches the colour library, colour chart and user
+    // colour windows that are open.
+    std::function<void()> ApplyFontToColourWindows;
     // Shows the environment preferences modally over the frame.
     std::function<void(QWidget* parent)> EnvironmentForm;
     // File > Image Vectorizer: opens the vectorizer's tool window on the

@@ -321,11 +321,16 @@ void TLayerForm::joinLayers(bool flatten)
         : std::find_if(view->Layers.begin(), view->Layers.end(), [](const auto& l) { return l->Visible; });
     if (lowest == view->Layers.end())
         return;
-    if (document.Undo)
-        document.Undo->SelectLayerByKey(uint32_t((*lowest)->Image->LayerKey));
-    document.SaveUndoAll(hkImage);
-    if (!(flatten ? view->FlattenLayer(false) : view->MergeVisibleLayer())) {
+    // Every layer is set aside whole: one undo gives back the rows, their
+    // images and masks as they were.
+    if (!document.SaveLayerSetUndo(false)) {
         logNoMemory(method, __LINE__);
+        return;
+    }
+    if (!(flatten ? view->FlattenLayer(false) : view->MergeVisibleLayer())) {
+        document.Undo->CancelNewest();
+        logNoMemory(method, __LINE__);
+        RefreshImageViews();
         return;
     }
     const int hidden = int(std::count_if(view->Layers.begin(), view->Layers.end(), [](const auto& l) { return !l->Visible; }));

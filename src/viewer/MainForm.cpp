@@ -2,6 +2,7 @@
 #include "viewer/ToolWindowPlaces.h"
 
 #include "viewer/MainFormDetail.h"
+#include "viewer/AutosaveMinutes.h"
 #include "viewer/CaptureData.h"
 
 #include "colour/ColorBooks.h"
@@ -218,15 +219,8 @@ void TMainForm::ReadStatusSettings()
     ReadDefaultFont(path, *ProgramFont, QStringLiteral("Font"));
     const platform::TIniFile status(path);
     AutoSave = status.ReadBool(QStringLiteral("AutoSave"), QStringLiteral("Check"), false);
-    if (AutoSave) {
-        const int minutes = status.ReadInteger(QStringLiteral("AutoSave"), QStringLiteral("Min"), 5);
-        // Minutes of zero or less stop the timer, as an interval of 0 would.
-        if (minutes > 0 && minutes <= 24 * 60) {
-            AutosaveTimer->setInterval(minutes * 60000);
-        } else {
-            AutosaveTimer->stop();
-        }
-    }
+    if (AutoSave)
+        AutosaveTimer->setInterval(AutosaveMinutesOf(status) * 60000);
     AutoSaveJpeg = status.ReadBool(QStringLiteral("AutoSave"), QStringLiteral("JPG"), false);
     VectorMode = status.ReadInteger(QStringLiteral("VectorForm"), QStringLiteral("VectorMode"), 0);
     PenAndFullView = status.ReadBool(QStringLiteral("MenuView"), QStringLiteral("PenAndFullView"), false);

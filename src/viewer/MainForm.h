@@ -471,6 +471,14 @@ private:
     bool shown_ = false;
     bool autosaving_ = false;
     QPointer<QWidget> activatedDocument_;
+    // The design active when a window for another was made: it is active
+    // again when that window is let go unopened.
+    QPointer<QMdiSubWindow> activeBeforeNew_;
+    // Activates the window that shows the file (at a depth, or any for 0;
+    // with askingOnly, only one asking whether to save its changes); false
+    // when none does.
+    bool activateShownDesign(const QString& path, int bitsPerPixel, bool askingOnly);
+    bool settleToolsFirst();
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection stateConnection_;
 };

@@ -12,6 +12,7 @@
 #include "imaging/UnionBitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "viewer/EnlargeCanvas.h"
+#include "viewer/FrameTools.h"
 #include "viewer/Layer_f.h"
 #include "viewer/MainFormDetail.h"
 #include "viewer/MainImage.h"
@@ -77,12 +78,8 @@ void TMainForm::FResizeCanvasItemClick()
     }
     if (dialog.NewWidth <= 0 || dialog.NewHeight <= 0)
         return;
-    // Scaling drops the history of every layer: each step names tiles of the
-    // old size. The one step left holds the scaled design.
     window->ResizeCanvas(dialog.NewDPI, dialog.NewWidth, dialog.NewHeight);
     window->Ruler->SetDPI(window->CanvasSize.DPI);
-    TUnionBitmap* image = window->iMainImage->CurrentBitmap;
-    window->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height });
     window->UpdateStatusSize();
 }
 
@@ -110,17 +107,21 @@ namespace {
 
 // Every layer into the bottom one, as the anti-aliased rasterize asks; false
 // when the user is to be told why not or the flattening failed.
-bool flattenForRasterize(TMainImageForm& window)
+bool flattenForRasterize(TMainImageForm& window, uint64_t imageStep)
 {
     VQLayerImage& view = *window.iMainImage;
     if (window.IsRepeat) {
         plainMessage(MessageStrings.GetString(ItemRepeatInUse));
         return false;
     }
-    if (window.Undo)
-        window.Undo->SelectLayerByKey(uint32_t(view.Layers.front()->Image->LayerKey));
-    window.SaveUndoAll(hkImage);
-    if (!view.FlattenLayer(true)) {
+    // The layers joined and the objects drawn into them are one step: the
+    // layer set taken in place of the image step recorded first.
+    if (imageStep != 0 && window.Undo && !window.Undo->Entries.empty()
+        && window.Undo->Entries.back()->Serial == imageStep)
+        window.Undo->CancelNewest();
+    if (!window.SaveLayerSetUndo(false) || !view.FlattenLayer(true)) {
+        if (window.Undo && window.Undo->Count() > 0 && window.Undo->Entries.back()->LayerSet)
+            window.Undo->CancelNewest();
         WriteErrorLog(ErrNoMemory, QStringLiteral("Viewer\\Main"), QStringLiteral("TMainForm::FRasterizeItemClick"),
             __LINE__);
         ShowMessageCode(ErrNoMemory, mbOK);
@@ -146,7 +147,7 @@ uint64_t newestStep(const TMainImageForm& window)
 }
 
 // Asks and sets the engine's switch; false when nothing is to be drawn.
-bool askRasterize(TMainImageForm& window, const std::function<int(QDialog&)>& exec)
+bool askRasterize(TMainImageForm& window, const std::function<int(QDialog&)>& exec, uint64_t imageStep)
 {
     VQLayerImage& view = *window.iMainImage;
     TVectorHook& engine = Hooks::VectorEngine();
@@ -162,7 +163,7 @@ bool askRasterize(TMainImageForm& window, const std::function<int(QDialog&)>& ex
     window.VectorNoAntiAlias = answer == TRasterizeDialog::rdYes ? 1 : 0;
     if (answer == TRasterizeDialog::rdYes || (view.CurrentIndex == 0 && view.LayerCount() == 1))
         return true;
-    return flattenForRasterize(window);
+    return flattenForRasterize(window, imageStep);
 }
 
 // Palette indices of a mask's partly covered pixels become fully covered
@@ -203,7 +204,7 @@ void TMainForm::FRasterizeItemClick()
     window->SaveUndoAll(hkImage);
     if (!Hooks::VectorEngine().HasVectorObjects(window))
         return;
-    if (!askRasterize(*window, ExecModal))
+    if (!askRasterize(*window, ExecModal, newestStep(*window)))
         return;
     TWaitCursor wait;
     VQLayerImage& view = *window->iMainImage;
@@ -273,6 +274,8 @@ void TMainForm::FFontItemClick()
             ApplyProgramFont(tool);
     if (AboutBox)
         ApplyProgramFont(AboutBox);
+    if (FrameTools.ApplyFontToColourWindows)
+        FrameTools.ApplyFontToColourWindows();
     if (MainImageForm)
         MainImageForm->ApplyFont();
 }

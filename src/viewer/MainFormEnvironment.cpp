@@ -4,6 +4,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/StatusKeys.h"
 #include "platform/IniFile.h"
+#include "viewer/AutosaveMinutes.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -35,9 +36,8 @@ void TMainForm::ReadEnvironmentSettings()
         MainImageForm->SetUnit(uint8_t(ReadStatusUnitType(path)));
     const platform::TIniFile status(path);
     AutoSave = status.ReadBool(QStringLiteral("AutoSave"), QStringLiteral("Check"), false);
-    const int minutes = status.ReadInteger(QStringLiteral("AutoSave"), QStringLiteral("Min"), 5);
-    if (AutoSave && minutes > 0 && minutes <= 60)
-        AutosaveTimer->setInterval(minutes * 60000);
+    if (AutoSave)
+        AutosaveTimer->setInterval(AutosaveMinutesOf(status) * 60000);
     AutoSaveJpeg = status.ReadBool(QStringLiteral("AutoSave"), QStringLiteral("JPG"), false);
     const int mode = status.ReadInteger(QStringLiteral("VectorForm"), QStringLiteral("VectorMode"), 0);
     VectorMode = mode == 1 ? 1 : 0;

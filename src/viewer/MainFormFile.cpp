@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMdiArea>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -55,6 +57,25 @@ constexpr SaveAsFormat PictureFormats[] = {
     { ftTif, ".tif", "TIFF uncomp (*.tif)" },
     { ftEps, ".eps", "Encapsulated PostScript File (*.eps)" },
 };
+
+// What names a design's window, kept over an export.
+struct TDesignName {
+    QString Dir;
+    QString Name;
+    uint8_t Type = 0;
+    bool Modified = false;
+};
+
+// Whether a file of the type keeps everything of the design: the drawing
+// files hold no raster image, and a picture holds one layer's pixels only.
+bool holdsWholeDesign(const TMainImageForm& window, uint8_t type)
+{
+    if (type == ftVst || type == ftSvg)
+        return false;
+    const bool ownType = std::any_of(std::begin(SaveAsFormats), std::end(SaveAsFormats),
+        [type](const SaveAsFormat& format) { return format.type == type; });
+    return ownType || window.iMainImage->LayerCount() <= 1;
+}
 
 // The program's own format for a design's depth; a 3D design stays one
 // while its writer is there.
@@ -97,11 +118,22 @@ void TMainForm::FNewCanvas256ItemClick() { NewCanvas(8); }
 
 void TMainForm::FNewCanvasFullItemClick() { NewCanvas(24); }
 
+// Before a new design or the file manager, as before Save and Close: the
+// vector objects are applied and the active tool closed; false when either
+// refused (the user answered No), and nothing opens then.
+bool TMainForm::settleToolsFirst()
+{
+    if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
+        return false;
+    return Hooks::ToolPalette().CloseActiveTool(true);
+}
+
 void TMainForm::NewCanvas(int bitsPerPixel)
 {
     if (FrameTools.ClearColourSpread)
         FrameTools.ClearColourSpread();
-    CloseActiveTool(true);
+    if (!settleToolsFirst())
+        return;
     TNewCanvasForm dialog(this);
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
@@ -192,7 +224,8 @@ TMainImageForm* TMainForm::NewResultCanvas(CanvasSizeInfo& size, int bitsPerPixe
 
 void TMainForm::FManagerItemClick()
 {
-    CloseActiveTool(true);
+    if (!settleToolsFirst())
+        return;
     std::unique_ptr<TFileManagerForm> form;
     try {
         form = std::make_unique<TFileManagerForm>(this);
@@ -265,9 +298,19 @@ void TMainForm::FSaveAsItemClick()
     const bool areaOnly = SavesWorkAreaOnly(document, format.type);
     if (areaOnly && !AskSaveWithWorkArea())
         return;
+    // A file that cannot hold the whole design is an export as well: the
+    // window keeps its design's name and modified mark.
+    const bool exported = areaOnly || !holdsWholeDesign(*window, format.type);
+    const TDesignName kept { document.FileDir, document.FileName, document.FileType, document.Modified };
     const TMessageCode code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type);
-    if (code == NoError && !areaOnly)
+    if (code == NoError && !exported)
         document.NamingPending = false;
+    if (code == NoError && exported && !areaOnly) {
+        document.FileDir = kept.Dir;
+        document.FileName = kept.Name;
+        document.FileType = kept.Type;
+        document.Modified = kept.Modified;
+    }
     window->TakeDesignRecord();
     ShowSaveResult(code);
     if (code == NoError && extensionKept) {
@@ -331,6 +374,16 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
         }
         if (caption == QLatin1String("WorkareaLoad") && WorkArea1->menuAction()->isEnabled()) {
             ReOpen1->trigger();
+            return true;
+        }
+        // The key opens the library (or brings it up); it never closes it.
+        if (caption == QLatin1String("MotifLoad") && Motive1->menuAction()->isEnabled()) {
+            MotiveLoad->setChecked(true);
+            MotiveLoadClick();
+            return true;
+        }
+        if (caption == QLatin1String("EnlargeCanvas") && document && MainImageForm && !MainImageForm->VectorMode) {
+            FEnlargeCanvasItemClick();
             return true;
         }
         return false;

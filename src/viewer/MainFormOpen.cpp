@@ -79,6 +79,7 @@ void TMainForm::DeactivateActiveDocument()
 
 TMainImageForm* TMainForm::CreateDocumentWindow()
 {
+    activeBeforeNew_ = ClientArea ? ClientArea->activeSubWindow() : nullptr;
     TMainImageForm* window = nullptr;
     try {
         window = new TMainImageForm(nullptr);
@@ -101,6 +102,17 @@ void TMainForm::ReleaseDocumentWindow(TMainImageForm* window)
     delete window;
     if (qobject_cast<QMdiSubWindow*>(frameOfWindow))
         delete frameOfWindow;
+    // The design the user was on stays the one edits go to.
+    QMdiSubWindow* previous = activeBeforeNew_;
+    activeBeforeNew_ = nullptr;
+    if (!previous || !ClientArea || !ClientArea->subWindowList().contains(previous))
+        return;
+    ClientArea->setActiveSubWindow(previous);
+    if (auto* design = qobject_cast<TMainImageForm*>(previous->widget()); design && MainImageForm != design) {
+        activatedDocument_ = design;
+        design->FormActivate();
+        SelectCanvasTab(design);
+    }
 }
 
 // ---- OpenFile ----------------------------------------------------------------
@@ -111,16 +123,21 @@ bool TMainForm::ActivateOpenDesign(const QString& dir, const QString& name, uint
     // would ask to remake the 3D image and each would save over the other.
     if (!name.endsWith(QLatin1String(".t3d"), Qt::CaseInsensitive))
         return false;
-    const QString wanted = QFileInfo(QDir(dir).filePath(name)).canonicalFilePath();
+    return activateShownDesign(QDir(dir).filePath(name), bitsPerPixel, false);
+}
+
+bool TMainForm::activateShownDesign(const QString& path, int bitsPerPixel, bool askingOnly)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
     if (wanted.isEmpty() || !ClientArea)
         return false;
     for (QMdiSubWindow* sub : ClientArea->subWindowList()) {
         const auto* design = qobject_cast<TMainImageForm*>(sub->widget());
-        if (!design || design->FileDir.isEmpty()
+        if (!design || design->FileDir.isEmpty() || (askingOnly && !design->InCloseQuery)
             || QFileInfo(QDir(design->FileDir).filePath(design->FileName)).canonicalFilePath() != wanted)
             continue;
         const TUnionBitmap* image = design->iMainImage ? design->iMainImage->CurrentBitmap : nullptr;
-        if (!image || (image->BitsPerPixel == 8) != (bitsPerPixel == 8))
+        if (!image || (bitsPerPixel != 0 && (image->BitsPerPixel == 8) != (bitsPerPixel == 8)))
             continue;
         if (sub->isMinimized())
             sub->showNormal();
@@ -248,8 +265,11 @@ void TMainForm::WMDropFiles(const QStringList& paths)
 
 void TMainForm::WMCopyData(uint32_t, const QString& path)
 {
-    if (!path.isEmpty())
-        OpenPath(path);
+    // A second start with a design that is asking about its changes brings
+    // that window up: a second copy would be a stale one.
+    if (path.isEmpty() || activateShownDesign(path, 0, true))
+        return;
+    OpenPath(path);
 }
 
 void TMainForm::OpenPath(const QString& path)

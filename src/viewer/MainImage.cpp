@@ -609,12 +609,9 @@ bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter
             name += extension;
         return saveDesign(chosen.absolutePath(), name, storage, false, FileType);
     }
-    if (QFileInfo::exists(FileDir + u'/' + FileName)) {
-        if (ask(mtWarning, QStringLiteral("Warning"), MessageStrings.GetString(87), mbYes | mbNo) != mrYes)
-            return false;
-        return saveDesign(FileDir, FileName, storage, FileType != ftT3d, FileType);
-    }
-    return saveDesign(FileDir, FileName, storage, false, FileType);
+    // The design's own file is replaced as Save replaces it, unasked.
+    const bool backup = QFileInfo::exists(FileDir + u'/' + FileName) && FileType != ftT3d;
+    return saveDesign(FileDir, FileName, storage, backup, FileType);
 }
 
 bool TMainImageForm::savePictureAsDesign(uint8_t storage)

@@ -219,6 +219,12 @@ public:
     // bottom, right and bottom excluded) / over the whole current image.
     bool SaveUndo(THistoryKind kind, const TileRect& rect) override;
     bool SaveUndoAll(THistoryKind kind) override;
+    // Sets every layer aside (with the view mask when asked) as one history
+    // step and leaves copies of them to the command that follows: one undo
+    // gives the layers back as they were, the canvas size with them, and the
+    // steps before it stay. False when the copies could not be made; nothing
+    // is recorded then.
+    bool SaveLayerSetUndo(bool withViewMask);
     void RefreshViews(bool withPalette) override;
     // One step back / forward through the history, then the refresh. (The
     // history itself is the field Undo, hence the names.)
@@ -228,6 +234,11 @@ public:
     // vector undo bundle of that serial): undoing or redoing the step does
     // the same to the bundle, so the command stays one step.
     void LinkVectorBundle(uint64_t historySerial, uint64_t bundleSerial);
+    // A history step that carries the newest vector undo bundle, which a
+    // command outside the vector tool just made (the image vectorizer's
+    // objects): Ctrl+Z then takes the command back. Nothing when that bundle
+    // has a step already.
+    bool SaveVectorBundleStep();
     void SetModified(bool modified);
     virtual void RefreshBackGround();
     void CloseToolAndRefreshBackGround();
@@ -655,6 +666,7 @@ private:
     TMessageCode loadRecord(const std::function<TMessageCode(TDesignDocument&)>& load, const char* method);
     void rebuildOverview(const RGBQUAD* palette);
     void dropWholeHistory();
+    void layerSetSwapped();
     void reselectMarkedSteps(bool mask);
     void resetPenEdges(int32_t first, int32_t last);
     bool openStrokeAccess();

@@ -25,6 +25,7 @@
 #include "viewer/MainImageHooks.h"
 #include "viewer/ToolWindowPlaces.h"
 #include "views/VQLayerImage.h"
+#include "views/VQLayerSet.h"
 #include "views/VQRuler2D.h"
 
 #include <QLabel>
@@ -61,6 +62,17 @@ int answerInformation(const QString& text, TMsgDlgButtons buttons)
     return RunMessageDialog(request);
 }
 
+// The region of the bitmap that carries the selection becomes the work area.
+void takeCarrierRegion(VQWorkArea& workArea)
+{
+    kit::KitBitmap* carrier = workArea.ExistingCarrier();
+    if (!carrier || !kit::HasRegion(*carrier))
+        return;
+    QRegion region;
+    if (kit::GetRegionHandle(*carrier, region) == kit::Success)
+        workArea.SetRegion(&region);
+}
+
 } // namespace
 
 uint32_t TMainImageForm::BackgroundColorFor(int bitsPerPixel) const
@@ -88,6 +100,47 @@ void TMainImageForm::dropWholeHistory()
         return;
     while (Undo->Count() > 0)
         Undo->DropNewest();
+}
+
+bool TMainImageForm::SaveLayerSetUndo(bool withViewMask)
+{
+    if (!Undo || !iMainImage)
+        return false;
+    Undo->DropStaleEntries();
+    std::unique_ptr<VQLayerSet> set = VQLayerSet::SetAside(*iMainImage, withViewMask);
+    if (!set)
+        return false;
+    // The size the other set of layers has: swapped with the canvas size at
+    // each exchange.
+    set->AfterSwap = [this, size = std::make_shared<CanvasSizeInfo>(CanvasSize)] {
+        std::swap(CanvasSize, *size);
+        layerSetSwapped();
+    };
+    if (!Undo->PushLayerSet(std::move(set)))
+        return false;
+    SetModified(true);
+    ++ChangeCount;
+    return true;
+}
+
+void TMainImageForm::layerSetSwapped()
+{
+    TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (!image)
+        return;
+    CurrentLayerNo = iMainImage->CurrentIndex + 1;
+    if (WorkArea)
+        takeCarrierRegion(*WorkArea);
+    if (PenEdgeCount != image->Height)
+        AllocPenEdge(image->Height);
+    if (Ruler)
+        Ruler->SetDPI(CanvasSize.DPI);
+    rebuildOverview(RGBQuads().data());
+    iMainImage->FullViewDirty = true;
+    UpdateScrollRange();
+    UpdateStatusSize();
+    Hooks::LayerWindow().UpdateLayerList();
+    Hooks::ToolPalette().UpdateToolButtons();
 }
 
 // ---- the new canvas --------------------------------------------------------------------------
@@ -364,21 +417,6 @@ void TMainImageForm::findUsedColor(bool shift)
 
 // ---- scaling and extending the canvas ---------------------------------------------------
 
-namespace {
-
-// The region of the bitmap that carries the selection becomes the work area.
-void takeCarrierRegion(VQWorkArea& workArea)
-{
-    kit::KitBitmap* carrier = workArea.ExistingCarrier();
-    if (!carrier || !kit::HasRegion(*carrier))
-        return;
-    QRegion region;
-    if (kit::GetRegionHandle(*carrier, region) == kit::Success)
-        workArea.SetRegion(&region);
-}
-
-} // namespace
-
 void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
 {
     TUnionBitmap* image = iMainImage->CurrentBitmap;
@@ -386,13 +424,16 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
         return;
     const double sx = double(width) / double(image->Width);
     const double sy = double(height) / double(image->Height);
+    // A 3D design's mesh and image go with the canvas: its history goes.
+    const bool stepped = !N3D && !Data3D && SaveLayerSetUndo(true);
     if (N3D)
         Hooks::Mapping3D().ResizeMesh(this, width, height, true);
     else
         iMainImage->ResizeStretchLayer(width, height);
     if (iMainImage->Mask)
         iMainImage->Mask->Resize(width, height, false);
-    dropWholeHistory();
+    if (!stepped)
+        dropWholeHistory();
     AllocPenEdge(height);
     CanvasSize.DPI = uint16_t(dpi);
     SetCanvasSize(CanvasSize, pkCustom, width, height);
@@ -430,12 +471,14 @@ void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height)
         }
     }
     const uint32_t background = BackgroundColorFor(image->BitsPerPixel);
+    const bool stepped = !N3D && !Data3D && SaveLayerSetUndo(true);
     SetCanvasSize(CanvasSize, pkCustom, width, height);
     if (N3D)
         Hooks::Mapping3D().ResizeMesh(this, width, height, false);
     else
         iMainImage->ResizeLayer(width, height, background);
-    dropWholeHistory();
+    if (!stepped)
+        dropWholeHistory();
     if (WorkArea)
         takeCarrierRegion(*WorkArea);
     if (!Data3D || N3D) {

@@ -119,6 +119,20 @@ void TMainImageForm::LinkVectorBundle(uint64_t historySerial, uint64_t bundleSer
         vectorLinks_.push_back({ historySerial, bundleSerial, false });
 }
 
+bool TMainImageForm::SaveVectorBundleStep()
+{
+    const uint64_t bundle = Hooks::VectorEngine().VectorUndoSerial(this);
+    if (bundle == 0 || !Undo
+        || std::any_of(vectorLinks_.begin(), vectorLinks_.end(),
+            [bundle](const TVectorBundleLink& link) { return link.BundleSerial == bundle; }))
+        return false;
+    // The step holds no pixels: the region only, as it was.
+    if (!SaveUndoAll(hkRegion) || Undo->Entries.empty())
+        return false;
+    LinkVectorBundle(Undo->Entries.back()->Serial, bundle);
+    return true;
+}
+
 // A linked step that left the history, or whose bundle is no longer the next
 // one of the vector undo (the objects were edited since), drops its link.
 void TMainImageForm::followVectorLinks(bool redo)

@@ -89,6 +89,9 @@ void TMainImageForm::sbRulerClick()
             GuidesHiddenWithRuler = true;
             Ruler->unsetCursor();
             RulerDrag = false;
+            // Without the ruler's pointer lines the view marks the pointer
+            // with the pen's outline.
+            iMainImage->OnPaintCursor = [this](VQImage*, HDC dc, int x, int y) { PaintPenCursor(dc, x, y); };
             iMainImage->Invalidate();
             Visible1Click();
         } else {

@@ -427,7 +427,16 @@ void TToolWindowPlaces::settle(QWidget& window)
     // place stays there.
     if (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames()) {
         if (!settling.kept.isNull()) {
-            settling.outer = settling.kept.topLeft();
+            // A place kept on a larger screen is brought onto this one,
+            // clear of the tool palette and the windows placed before.
+            QRect place = settling.kept;
+            const QRect area = workArea(place.height());
+            if (!area.contains(place)) {
+                place = ChoosePlace(settling.kept, settling.kept, otherToolWindows(window), {}, QRect(),
+                    paletteOuter(window), screenArea(), area, Gap);
+                moveOuter(window, place.topLeft());
+            }
+            settling.outer = place.topLeft();
             settling.placed = true;
         }
         return;

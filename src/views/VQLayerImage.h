@@ -102,6 +102,11 @@ public:
     bool FlattenList();
     void ResizeLayer(int32_t width, int32_t height, uint32_t color);
     void ResizeStretchLayer(int32_t width, int32_t height);
+    // Exchanges the layer list and the current layer's index with the given
+    // ones (and the view mask, when one is given); the composites are made
+    // anew. For a history step that keeps a whole set of layers.
+    void ExchangeLayers(std::vector<std::unique_ptr<VQLayer>>& layers, int& index,
+        std::unique_ptr<TUnionBitmap>* viewMask);
 
     TUnionBitmap* GetLayerBitmap(int index, TUnionBitmap** mask = nullptr) override;
     void SetLayerBitmap(int index) override {}
@@ -320,8 +325,16 @@ protected:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    // OnPaintCursor draws an inverting cursor straight onto the control's
+    // pixels at the pointer: drawn again at the same place it goes away.
+    void paintCursor(QPoint at);
+    void moveCursor(QPoint to);
+    void hideCursor();
+    QPoint cursorAt_;
+    bool cursorShown_ = false;
     void freeComposites();
     void applyPaletteToLayers();
     void rebuild();

@@ -9,6 +9,8 @@
 #include "platform/kit/KitRegion.h"
 #include "views/LayerCompose.h"
 
+#include <algorithm>
+
 namespace {
 
 // The selection region of a bitmap, taken off it (false when it has none).
@@ -307,6 +309,26 @@ bool VQLayerImage::FlattenList()
     ChangeBitmap(*Layers[0]);
     CurrentIndex = 0;
     return MakeBeforeBitmap();
+}
+
+void VQLayerImage::ExchangeLayers(std::vector<std::unique_ptr<VQLayer>>& layers, int& index,
+    std::unique_ptr<TUnionBitmap>* viewMask)
+{
+    if (layers.empty())
+        return;
+    CopyRGN(*layers[size_t(std::clamp(index, 0, int(layers.size()) - 1))]);
+    dropCurrent();
+    Layers.swap(layers);
+    std::swap(CurrentIndex, index);
+    CurrentIndex = std::clamp(CurrentIndex, 0, LayerCount() - 1);
+    if (viewMask)
+        Mask.swap(*viewMask);
+    ChangeBitmap(*Layers[size_t(CurrentIndex)]);
+    MakeBeforeBitmap();
+    if (BackReasons)
+        InitBackGround();
+    FullViewDirty = true;
+    ScreenDirty = true;
 }
 
 // ---- resizing ----------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 // mouse handlers that report bitmap positions to the tools.
 #include "views/VQLayerImage.h"
 
+#include "platform/gdi/DeviceContext.h"
+#include "views/VQLayerImageDetail.h"
+
 QPoint VQLayerImage::LastRawMouse(-1, -1);
 
 QPoint VQLayerImage::LastMousePosition()
@@ -96,6 +99,8 @@ void VQLayerImage::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
     if (raw == LastRawMouse)
         return;
     LastRawMouse = raw;
+    if (OnPaintCursor)
+        moveCursor(raw);
     if (transferCoordinates()) {
         const QPoint p = toBitmap(x, y);
         x = p.x();
@@ -112,4 +117,45 @@ void VQLayerImage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         y = p.y();
     }
     VQImage::MouseUp(button, shift, x, y);
+}
+
+// ---- the pen cursor -------------------------------------------------------------------------
+
+void VQLayerImage::paintCursor(QPoint at)
+{
+    HDC control = GetCanvas();
+    QImage& pixels = *control->image();
+    QImage view(pixels.bits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), QImage::Format_RGB32);
+    gdi::DeviceContext direct(view);
+    OnPaintCursor(this, &direct, at.x(), at.y());
+    outputValid_ = false;
+}
+
+// The cursor leaves its old place and is drawn at the new one; only the
+// control's pixels change, so the widget shows them without a repaint.
+void VQLayerImage::moveCursor(QPoint to)
+{
+    if (!layerBitmapHasDepth(CurrentBitmap) || controlImage().isNull())
+        return;
+    if (cursorShown_)
+        paintCursor(cursorAt_);
+    paintCursor(to);
+    cursorAt_ = to;
+    cursorShown_ = true;
+    showDirect(rect());
+}
+
+void VQLayerImage::hideCursor()
+{
+    if (!cursorShown_)
+        return;
+    paintCursor(cursorAt_);
+    cursorShown_ = false;
+    showDirect(rect());
+}
+
+void VQLayerImage::leaveEvent(QEvent* event)
+{
+    hideCursor();
+    VQImage::leaveEvent(event);
 }

@@ -484,9 +484,16 @@ void VQLayerImage::drawOverlaysAndOutput(VQLayerImagePainter& painter, const TSc
         gdi::DeviceContext direct(view);
         OnPaintDirectly(&direct, 0, 0, p.ScreenWidth, p.ScreenHeight);
     }
+    // The control was drawn anew: the cursor goes on top again.
+    cursorShown_ = false;
+    if (OnPaintCursor && underMouse() && rect().contains(LastRawMouse)) {
+        paintCursor(LastRawMouse);
+        cursorAt_ = LastRawMouse;
+        cursorShown_ = true;
+    }
     // The control shows the cache as it is unless something went only onto
     // the control or a working copy.
-    outputValid_ = !painter.onCopy() && !OnPaintDirectly;
+    outputValid_ = !painter.onCopy() && !OnPaintDirectly && !cursorShown_;
     outputSize_ = QSize(control->width(), control->height());
     if (OnPaint)
         OnPaint(this);

@@ -5,11 +5,13 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "colour_controls/UserColor_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusBar.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/Undo.h"
+#include "palette/PaletteForm.h"
 #include "platform/IniFile.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitFile.h"
@@ -106,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(CanvasCommands, ResizeScalesTheDesignAndNoUndoBringsTheOldSizeBack)
+TEST_F(CanvasCommands, ResizeScalesTheDesignAndUndoBringsTheOldSizeBack)
 {
     newSmallDesign(8);
     pickColour(9);
@@ -122,6 +124,10 @@ TEST_F(CanvasCommands, ResizeScalesTheDesignAndNoUndoBringsTheOldSizeBack)
     EXPECT_EQ(MainImageForm->CanvasSize.DPI, 320);
     const std::vector<uint8_t> resized = imagePixels(image());
     undoAll();
+    EXPECT_EQ(image().Width, DesignWidth);
+    EXPECT_EQ(MainImageForm->CanvasSize.DPI, 160);
+    for (int i = 0; i < 2; ++i)
+        clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem);
     EXPECT_EQ(image().Width, DesignWidth * 2);
     EXPECT_EQ(imagePixels(image()), resized);
 
@@ -135,6 +141,35 @@ TEST_F(CanvasCommands, ResizeScalesTheDesignAndNoUndoBringsTheOldSizeBack)
     EXPECT_EQ(imagePixels(image()), resized);
 }
 
+// With the vector tool's window open, New Canvas and the file manager ask it
+// to apply its objects first; answered No, neither dialog opens.
+TEST_F(CanvasCommands, NewCanvasAndFileManagerWaitForTheVectorObjects)
+{
+    newSmallDesign(8);
+    struct Refusing : TVectorHook {
+        bool ToolWindowExists() override { return true; }
+        bool ApplyVectorsToImage() override
+        {
+            ++asked;
+            return answer;
+        }
+        int asked = 0;
+        bool answer = false;
+    } engine;
+    VectorHook = &engine;
+    const int windows = MainForm->MDIChildCount();
+    dialogsRun = 0;
+    for (QAction* item : { MainForm->FNewCanvas256Item, MainForm->FNewCanvasFullItem, MainForm->FManagerItem })
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, item)) << item->objectName().toStdString();
+    EXPECT_EQ(engine.asked, 3);
+    EXPECT_EQ(dialogsRun, 0) << "no dialog opened";
+    EXPECT_EQ(MainForm->MDIChildCount(), windows);
+    engine.answer = true;
+    EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FNewCanvas256Item));
+    EXPECT_EQ(dialogsRun, 1) << "applied, the New Canvas dialog opens";
+    VectorHook = nullptr;
+}
+
 TEST_F(CanvasCommands, EnlargeTakesCentimetresAndRefusesToCutARepeat)
 {
     newSmallDesign(24);
@@ -145,6 +180,8 @@ TEST_F(CanvasCommands, EnlargeTakesCentimetresAndRefusesToCutARepeat)
     EXPECT_EQ(image().Width, 630);  // 10 cm at 160 dots per inch
     EXPECT_EQ(image().Height, DesignHeight);
     undoAll();
+    EXPECT_EQ(image().Width, DesignWidth);
+    clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem);
     EXPECT_EQ(image().Width, 630);
 
     MainImageForm->IsRepeat = 1;  // as the repeat tool leaves it
@@ -292,6 +329,12 @@ TEST_F(CanvasCommands, SaveAsWritesPicturesAndTheExtraJpegFollowsOnlyAConfirmati
 TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)
 {
     newSmallDesign(8);
+    // The user colour library, opened from the palette window's library list.
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
+    ASSERT_NE(UserColorLibForm, nullptr);
     const QStringList families = QFontDatabase::families();
     ASSERT_FALSE(families.isEmpty());
     const QString chosen = families.last();
@@ -309,6 +352,7 @@ TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)
     EXPECT_EQ(ini.ReadString("Common", "DefaultFontName", QString()), QFont(chosen).family());
     EXPECT_EQ(MainForm->StatusBar->font().family(), QFont(chosen).family());
     EXPECT_EQ(MainImageForm->font().family(), QFont(chosen).family());
+    EXPECT_EQ(UserColorLibForm->font().family(), QFont(chosen).family()) << "the open user colour library";
 }
 
 TEST_F(CanvasCommands, The3DManagerSaysItIsNotInThisVersion)

@@ -19,6 +19,7 @@
 #include "print/PrinterHost.h"
 #include "tools/MainMenu.h"
 #include "vectorio/VstLoad.h"
+#include "viewer/Layer_f.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -535,11 +536,13 @@ TEST_F(DesignSavingEndToEndTest, SaveAsWritesAVectorStyleFileAndAFailedOneLeaves
         answerDialogs(*MainForm);
     };
 
+    const QString designName = MainImageForm->FileName;
     saveAsStyle(designs + "/motif");
     const QString saved = designs + "/motif.vst";
     ASSERT_TRUE(QFileInfo::exists(saved)) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
-    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("motif.vst"));
+    // The style file holds no raster: the window stays the design.
+    EXPECT_EQ(MainImageForm->FileName, designName);
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     TPalette palette;
@@ -589,6 +592,154 @@ TEST_F(DesignSavingEndToEndTest, SaveAsWritesAVectorStyleFileAndAFailedOneLeaves
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), first);
     EXPECT_EQ(QDir(designs).entryList(QDir::Files | QDir::Hidden), QStringList { "motif.vst" });
+}
+
+// A whole design (no work area) saved as a type that cannot hold it all (the
+// drawing files, which hold no raster; a picture of a design with layers) is
+// an export: the window keeps its design's name, tab and modified mark, and
+// Close still asks. A picture of a one-layer design takes its name, as before.
+TEST_F(DesignSavingEndToEndTest, SaveAsOfAWholeDesignToATypeThatCannotHoldItKeepsTheDesignsName)
+{
+    struct Case {
+        int depth;
+        const char* whole;
+        const char* exported;
+        bool secondLayer;
+        bool keepsName;
+    };
+    const Case cases[] = {
+        { 8, "whole.vaz", "drawing.svg", false, true },
+        { 8, "whole.vaz", "drawing.vst", false, true },
+        { 24, "whole.tfc", "drawing.svg", false, true },
+        { 8, "whole.vaz", "layers.png", true, true },
+        { 8, "whole.vaz", "flat.png", false, false },
+    };
+    startFrame();
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exported);
+        const QString folder = designs + QStringLiteral("/whole%1").arg(++run);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        newSmallDesign(c.depth);
+        pickColour(9);
+        stroke({ 10, 10 }, { 60, 60 });
+        if (c.secondLayer) {
+            if (!LayerForm || !LayerForm->isVisible())
+                clickMenuItem(*MainForm, frameMenu(*MainForm, "ViewItem"), frameItem(*MainForm, "VLayerItem"));
+            ASSERT_NE(LayerForm, nullptr);
+            QTimer::singleShot(0, [] {
+                if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget()))
+                    dialog->accept();
+            });
+            QTest::mouseClick(LayerForm->sbNew, Qt::LeftButton);
+            ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
+        }
+        saveAs(folder + u'/' + QLatin1String(c.whole));
+        ASSERT_EQ(MainImageForm->FileName, QLatin1String(c.whole));
+        stroke({ 200, 150 }, { 230, 170 });
+        ASSERT_TRUE(MainImageForm->Modified);
+        TMainImageForm* design = MainImageForm;
+        saveAsByMenu(folder + u'/' + QLatin1String(c.exported));
+        EXPECT_TRUE(QFile::exists(folder + u'/' + QLatin1String(c.exported)));
+        ASSERT_EQ(MainImageForm, design);
+        const QString name = QLatin1String(c.keepsName ? c.whole : c.exported);
+        EXPECT_EQ(design->FileName, name);
+        EXPECT_EQ(design->Modified, c.keepsName);
+        EXPECT_EQ(MainForm->rztabctrlCanvas->tabToolTip(MainForm->rztabctrlCanvas->currentIndex()), name);
+        SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+        Messages.clear();
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A damaged design that fails to open leaves the design the user was on
+// active (not the first tab), so the next edit goes where it is meant to.
+TEST_F(DesignSavingEndToEndTest, AFailedOpenLeavesTheDesignTheUserWasOnActive)
+{
+    startFrame();
+    newSmallDesign(8);
+    saveAs(designs + "/sound.vaz");
+    QFile sound(designs + "/sound.vaz");
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sound.readAll();
+    sound.close();
+    QFile damaged(designs + "/damaged.vaz");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes.left(bytes.size() * 2 / 3));
+    damaged.close();
+    newSmallDesign(8);
+    newSmallDesign(24);
+    ASSERT_EQ(MainForm->MDIChildCount(), 3);
+    QTabBar* tabs = MainForm->rztabctrlCanvas;
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    QCoreApplication::processEvents();
+    TMainImageForm* chosen = MainImageForm;
+    ASSERT_EQ(tabs->currentIndex(), 1);
+
+    Messages.clear();
+    MainForm->ExecModal = [this](QDialog& dialog) {
+        return fmtest::runShown(dialog, [this](TFileManagerForm& form) { fmtest::typeFolder(form, designs + "/damaged.vaz"); });
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
+    answerDialogs(*MainForm);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Messages.isEmpty()) << "the failure is told";
+    ASSERT_EQ(MainForm->MDIChildCount(), 3);
+    EXPECT_EQ(MainImageForm, chosen);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(MainForm->ClientArea->activeSubWindow() ? MainForm->ClientArea->activeSubWindow()->widget() : nullptr,
+        static_cast<QWidget*>(chosen));
+}
+
+// Close > Yes on a changed design saves it over its own file as Save does,
+// without a second question; a second start with that file while the first
+// question is open brings the window up instead of opening a stale copy.
+TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASecondStartOpensNoCopy)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 60, 60 });
+    const QString path = designs + "/own.vaz";
+    saveAs(path);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("own.vaz"));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+    stroke({ 200, 150 }, { 230, 170 });
+    ASSERT_TRUE(MainImageForm->Modified);
+    TMainImageForm* own = MainImageForm;
+    newSmallDesign(24);
+    MainForm->ClientArea->setActiveSubWindow(subWindowOf(own));
+    ASSERT_EQ(MainImageForm, own);
+    const int windows = MainForm->MDIChildCount();
+
+    const QString question = MessageStrings.GetString(11) + QStringLiteral(" own.vaz");
+    int windowsWhileAsked = -1;
+    Messages.clear();
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        if (request.Text != question)
+            return mrNo;
+        MainForm->WMCopyData(0, path);
+        QCoreApplication::processEvents();
+        windowsWhileAsked = MainForm->MDIChildCount();
+        return mrYes;
+    });
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages, QStringList { question }) << Messages.join('\n').toStdString();
+    EXPECT_EQ(windowsWhileAsked, windows) << "no second copy of the design";
+    EXPECT_EQ(MainForm->MDIChildCount(), windows - 1);
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_NE(after.readAll(), saved) << "the edit is in the design's file";
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
 }
 
 } // namespace savinge2e

@@ -172,8 +172,9 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     ASSERT_GE(lines, 1u);
     for (const auto& o : objects())
         EXPECT_EQ(o->Filled, 0);
-    // The design stays as it was, with no history step of its own.
-    EXPECT_EQ(MainImageForm->Undo->Count(), historySteps);
+    // The design stays as it was; each run is a history step that carries
+    // its objects.
+    EXPECT_EQ(MainImageForm->Undo->Count(), historySteps + 2);
     // The bar became one open line along its middle.
     EXPECT_TRUE(std::any_of(objects().begin(), objects().end(), [](const auto& o) {
         return !o->Closed && o->Bounds.left <= 104 && o->Bounds.right >= 196 && o->Bounds.top >= 99
@@ -339,6 +340,44 @@ TEST_F(ImageVectorizerEndToEnd, AllShowsTheDesignsColoursInTheGrid)
         ImageVectorizerForm->close();
         QCoreApplication::processEvents();
     }
+}
+
+// A pen stroke, then a run: Ctrl+Z on the canvas takes the run's objects
+// back and leaves the stroke; the next Ctrl+Z takes the stroke; redo brings
+// both back in order.
+TEST_F(ImageVectorizerEndToEnd, CtrlZTakesTheRunBackBeforeTheStrokeDrawnFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    const std::vector<uint8_t> plain = designBytes();
+    pickColour(9);
+    stroke({ 150, 20 }, { 230, 60 });
+    const std::vector<uint8_t> stroked = designBytes();
+    ASSERT_NE(stroked, plain);
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    clickButton(ImageVectorizerForm->SurfaceRadioBtn);
+    clickButton(ImageVectorizerForm->SpeedButtonDelete);
+    pickColour(2);
+    clickButton(ImageVectorizerForm->VectorPlayBtn);
+    QCoreApplication::processEvents();
+    const size_t made = objects().size();
+    ASSERT_GE(made, 2u);
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    auto ctrl = [](Qt::Key key) {
+        activateFrame(*MainForm);
+        QTest::keyClick(canvas(), key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    ctrl(Qt::Key_Z);
+    EXPECT_TRUE(objects().empty()) << "the run is taken back";
+    EXPECT_EQ(designBytes(), stroked) << "the stroke stays";
+    ctrl(Qt::Key_Z);
+    EXPECT_EQ(designBytes(), plain);
+    ctrl(Qt::Key_Y);
+    EXPECT_EQ(designBytes(), stroked);
+    EXPECT_TRUE(objects().empty());
+    ctrl(Qt::Key_Y);
+    EXPECT_EQ(objects().size(), made);
 }
 
 } // namespace

@@ -472,6 +472,12 @@ protected:
         for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList())
             if (sub->isMinimized())
                 sub->showNormal();
+        // The order sheet takes every key while it shows: put away, as a
+        // user minimises it to go back to the designs.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("LumWork") && window->isVisible()
+                && ReachabilityWalker::WindowKey(window) != keepWindow)
+                window->showMinimized();
         if (!MainForm->VCanvasTabItem->isChecked())
             MainForm->VCanvasTabItem->trigger();
         if (combo && !toolKept)

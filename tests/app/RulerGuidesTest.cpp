@@ -175,4 +175,27 @@ TEST_F(RulerGuidesTest, TheRulerMenuColoursLocksHidesAndClearsTheGuides)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// With the ruler hidden by its button, the view marks the pointer with the
+// pen's cross, drawn inverted where the pointer is and gone from where it was.
+TEST_F(RulerGuidesTest, WithTheRulerHiddenThePointerShowsThePenCross)
+{
+    TMainImageForm& canvas = openCanvasWithRuler();
+    QTest::mouseClick(canvas.sbRuler, Qt::LeftButton);
+    ASSERT_FALSE(canvas.Ruler->isVisible());
+    VQLayerImage& view = *canvas.iMainImage;
+    const QPoint first(60, 50), second(140, 90);
+    QTest::mouseMove(&view, first);
+    QCoreApplication::processEvents();
+    QImage shown = view.grab().toImage();
+    const QRgb paper = shown.pixel(first + QPoint(40, 30));
+    EXPECT_NE(shown.pixel(first + QPoint(10, 0)), paper) << "the cross's arm beside the pointer";
+    EXPECT_NE(shown.pixel(first + QPoint(0, -10)), paper);
+    QTest::mouseMove(&view, second);
+    QCoreApplication::processEvents();
+    shown = view.grab().toImage();
+    EXPECT_EQ(shown.pixel(first + QPoint(10, 0)), paper) << "gone from the old place";
+    EXPECT_NE(shown.pixel(second + QPoint(10, 0)), paper);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace

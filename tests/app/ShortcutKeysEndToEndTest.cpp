@@ -12,6 +12,8 @@
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
+#include "viewer/MainForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -273,6 +275,66 @@ TEST_F(ShortcutKeysEndToEnd, WithoutADesignOnlyNewAndOpenKeysAreOn)
     EXPECT_EQ(dialogsRun, before + 1) << "Ctrl+N asks for the new canvas";
     QTest::keyClick(MainForm, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogsRun, before + 1);
+}
+
+// The library keys and Enlarge Canvas of "Main" act once a key is given to
+// them (Ctrl+Alt with a letter, as the shortcut editor gives); while the
+// order sheet shows, no key reaches the canvas; minimised, it lets them by.
+TEST_F(ShortcutKeysEndToEnd, MainLibraryAndEnlargeKeysActAndTheOrderSheetTakesEveryKey)
+{
+    startFrame();
+    ASSERT_NE(LumActionManager, nullptr);
+    newSmallDesign(8);
+    auto give = [](const char* caption, char letter) {
+        TLumAction* action = LumActionManager->FindAction(QStringLiteral("Main"), QLatin1String(caption), false);
+        EXPECT_NE(action, nullptr) << caption;
+        if (action)
+            action->SetShortCut(TShortCut(scCtrl | scAlt | letter));
+        return action;
+    };
+    TLumAction* enlarge = give("EnlargeCanvas", 'E');
+    TLumAction* motif = give("MotifLoad", 'M');
+    TLumAction* area = give("WorkareaLoad", 'W');
+    ASSERT_TRUE(enlarge && motif && area);
+    auto press = [](TLumAction* action) {
+        MainMenuForm->UpdateShortcutStates();
+        activateFrame(*MainForm);
+        QTest::keySequence(MainImageForm->iMainImage, KeySequenceOf(action->ShortCut()));
+        QCoreApplication::processEvents();
+    };
+    for (TLumAction* action : { enlarge, motif, area }) {
+        MainMenuForm->UpdateShortcutStates();
+        EXPECT_TRUE(action->isEnabled()) << action->Caption.toStdString();
+    }
+    QStringList asked;
+    MainForm->ExecModal = [&asked](QDialog& dialog) {
+        asked << QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+    press(enlarge);
+    EXPECT_EQ(asked, QStringList { QStringLiteral("TEnlargeCanvasForm") });
+    press(motif);
+    EXPECT_TRUE(MainForm->MotiveLoad->isChecked()) << "the motif library is open";
+    press(area);
+    EXPECT_TRUE(MainForm->ReOpen1->isChecked()) << "the work-area library is open";
+
+    // View > LumWork: the order sheet takes every key while it shows.
+    ASSERT_TRUE(MainForm->VLumWork->isEnabled());
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLumWork));
+    QWidget* sheet = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("LumWork") && w->isVisible())
+            sheet = w;
+    ASSERT_NE(sheet, nullptr);
+    asked.clear();
+    press(enlarge);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u' ').toStdString();
+    sheet->showMinimized();
+    QCoreApplication::processEvents();
+    press(enlarge);
+    EXPECT_EQ(asked, QStringList { QStringLiteral("TEnlargeCanvasForm") });
+    sheet->close();
+    answerDialogs(*MainForm);
 }
 
 } // namespace

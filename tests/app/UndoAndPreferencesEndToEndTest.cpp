@@ -234,6 +234,32 @@ TEST_F(UndoAndPreferencesTest, EnvironmentClosedWithCancelStillReadsTheFileAgain
     EXPECT_EQ(statusKey("AutoSave", "Check"), QStringLiteral("1"));
 }
 
+// Autosave minutes outside what the dialog offers (here 90) read as the
+// dialog's 5, in the dialog and in the frame after it: one rule (the start
+// reads them by the same).
+TEST_F(UndoAndPreferencesTest, AutosaveMinutesAreReadByOneRule)
+{
+    start(8);
+    int shown = -1;
+    auto environment = [&](int minutes) {
+        platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
+        status.WriteInteger(QStringLiteral("AutoSave"), QStringLiteral("Check"), 1);
+        status.WriteInteger(QStringLiteral("AutoSave"), QStringLiteral("Min"), minutes);
+        ASSERT_TRUE(status.UpdateFile());
+        whenShown<TEnvironmentForm>([&shown](TEnvironmentForm& form) {
+            shown = form.spMinute->value();
+            QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+    };
+    environment(9);
+    EXPECT_EQ(shown, 9);
+    EXPECT_EQ(frame->AutosaveTimer->interval(), 9 * 60000);
+    environment(90);
+    EXPECT_EQ(shown, 5) << "in the dialog";
+    EXPECT_EQ(frame->AutosaveTimer->interval(), 5 * 60000) << "in the frame";
+}
+
 // Every tool clicked out of the palette into the pool of Menu Select: each
 // pool button shows its tool's whole name ("Pattern Repeat", "After
 // Processing"), and the page keeps the layout checks.
@@ -266,6 +292,52 @@ TEST_F(UndoAndPreferencesTest, MenuSelectPoolShowsEveryToolNameWhole)
     EXPECT_TRUE(names.contains(QStringLiteral("Pattern Repeat"))) << names.join(QLatin1String(", ")).toStdString();
     EXPECT_GE(names.size(), 20);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A palette button of Menu Select dragged onto the fourth place moves its
+// tool there (a click would have put it in the pool); O.K stores the order.
+TEST_F(UndoAndPreferencesTest, MenuSelectPaletteButtonsAreReorderedByDragging)
+{
+    start(8);
+    std::vector<int> before, after;
+    int poolBefore = -1, poolAfter = -1;
+    whenShown<TEnvironmentForm>([&](TEnvironmentForm& form) {
+        form.PageControl->setCurrentWidget(form.tsMenuSelect);
+        QApplication::processEvents();
+        QTest::mouseClick(form.rzbitbtnGoBackDefault, Qt::LeftButton);  // every tool on the palette list
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        before = form.Menu.Palette;
+        poolBefore = int(form.Menu.Pool.size());
+        ASSERT_GE(before.size(), 5u);
+        auto* first = form.MainMenuGroup->findChild<QToolButton*>(
+            QStringLiteral("MainMenuGroupItems%1").arg(before[0]), Qt::FindDirectChildrenOnly);
+        auto* fourth = form.MainMenuGroup->findChild<QToolButton*>(
+            QStringLiteral("MainMenuGroupItems%1").arg(before[3]), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(first && fourth);
+        const QPoint start = first->rect().center();
+        const QPoint target = first->mapFrom(form.MainMenuGroup, fourth->geometry().center());
+        QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(first, start + QPoint(4, 0));
+        QTest::mouseMove(first, target);
+        QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, target);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        after = form.Menu.Palette;
+        poolAfter = int(form.Menu.Pool.size());
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    });
+    TEnvironmentForm::ShowSaved = [](QWidget*, const QString&) {};
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+    TEnvironmentForm::ShowSaved = nullptr;
+    ASSERT_GE(before.size(), 5u);
+    std::vector<int> expected = before;
+    expected.erase(expected.begin());
+    expected.insert(expected.begin() + 3, before[0]);
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(poolAfter, poolBefore) << "a drag is no click into the pool";
+    QStringList order;
+    for (int id : expected)
+        order << QString::number(id);
+    EXPECT_EQ(statusKey("MenuSelect", "Order").trimmed(), order.join(u' '));
 }
 
 TEST_F(UndoAndPreferencesTest, OverviewGridButtonSetsTheGridAndKeepsPresetsOnCancel)

@@ -622,8 +622,8 @@ TEST_F(VectorToolEndToEnd, ADamagedVectorBlockOpensTheDesignAndSaysSo)
 }
 
 // File > Save As a vector style file (".vst") from a design without a work
-// area, closed and reopened by File > Reopen: every object where it was
-// drawn, shown there on the view.
+// area, closed and opened again through the file manager: every object
+// where it was drawn, shown there on the view.
 TEST_F(VectorToolEndToEnd, AStyleFileOfAWholeDesignReopensWithItsObjectsInPlace)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
@@ -661,11 +661,18 @@ TEST_F(VectorToolEndToEnd, AStyleFileOfAWholeDesignReopensWithItsObjectsInPlace)
     answerDialogs(*MainForm);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(MainImageForm, nullptr);
+    // The design itself is in no file yet: Close asked about it.
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    Messages.clear();
 
-    const QList<QAction*> recent = MainForm->FReopenItem->actions();
-    ASSERT_FALSE(recent.isEmpty());
-    ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+    // The style file is an export (the design kept its own name): it is
+    // opened through the file manager.
+    MainForm->ExecModal = [&folder](QDialog& dialog) {
+        return fmtest::runShown(dialog, [&folder](TFileManagerForm& form) { fmtest::typeFolder(form, folder + "/shapes.vst"); });
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
     answerDialogs(*MainForm);
+    QCoreApplication::processEvents();
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(MainImageForm->FileName, QStringLiteral("shapes.vst"));
     EXPECT_EQ(boxes(), drawn);

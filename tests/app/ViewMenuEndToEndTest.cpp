@@ -12,6 +12,7 @@
 #include "views/VQStretchImage.h"
 
 #include <QContextMenuEvent>
+#include <QHoverEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QTabBar>
@@ -83,6 +84,23 @@ TEST_F(ViewMenuEndToEndTest, PenAndFullviewOnThenOffLeavesBothWindowsApartAndSho
     EXPECT_FALSE(enabledInMenu(*frame, view, frameItem(*frame, "VPenItem")));
     EXPECT_FALSE(enabledInMenu(*frame, view, frameItem(*frame, "VFullViewItem")));
     EXPECT_TRUE(MainImageForm->iMainImage->isEnabled());
+
+    // The tabs: 19 pixels high, light grey edged in the flat grey; the one
+    // under the pointer is marked.
+    QTabBar* bar = host.RzPageControl->tabBar();
+    EXPECT_EQ(bar->tabRect(0).height(), 19);
+    const QRect other = bar->tabRect(1);
+    QImage tabs = bar->grab().toImage();
+    EXPECT_EQ(tabs.pixelColor(other.left() + 4, other.center().y()), QColor(247, 245, 245));
+    EXPECT_EQ(tabs.pixelColor(other.left(), other.center().y()), QColor(145, 156, 156));
+    // The pointer over the other tab, as the window system reports it (an
+    // offscreen window gets no hover from synthesised moves).
+    const QPointF over(other.center());
+    QHoverEvent hover(QEvent::HoverMove, over, bar->mapToGlobal(over), QPointF(-1, -1));
+    QApplication::sendEvent(bar, &hover);
+    QApplication::processEvents();
+    tabs = bar->grab().toImage();
+    EXPECT_NE(tabs.pixelColor(other.left() + 4, other.center().y()), QColor(247, 245, 245)) << "hot tracking";
 
     // Heights per tab.
     EXPECT_EQ(host.height(), pen->height() + TPenAndNaviTabForm::PenTabExtra);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,28 @@ public:
             return QStringLiteral("the program did not close");
         QFile::remove(logName());
         return StartProgram();
+    }
+
+    // Closes the program, then starts the X server anew with another
+    // screen size and the program on it, for the same user.
+    QString RestartOnScreen(QSize screen)
+    {
+        if (const std::optional<Shown> p = palette())
+            X(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), p->frameId,
+                                             QStringLiteral("key"), QStringLiteral("alt+F4") });
+        if (!program_.waitForFinished(3000))
+            X(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("n") });
+        if (program_.state() != QProcess::NotRunning && !program_.waitForFinished(15000))
+            return QStringLiteral("the program did not close");
+        for (QProcess* process : { &openbox_, &xvfb_ }) {
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+        QFile::remove(logName());
+        return Start(screen, fullColour_);
     }
 
     // The windows on screen by name, with their frames.
@@ -374,6 +397,38 @@ TEST(ToolWindowPlacement, PlacesAndSizesKeptOverARestart)
         for (auto it = before.begin(); it != before.end(); ++it)
             EXPECT_EQ(text(after.value(it.key())).toStdString(), text(it.value()).toStdString())
                 << it.key().toStdString() << ", run " << run;
+    }
+}
+
+// After a day on a large screen, the windows that come up with the frame
+// (palette window, pen window, full view) open on a smaller one inside the
+// screen and clear of the tool palette, at every start.
+TEST(ToolWindowPlacement, PlacesKeptOnALargerScreenComeOnTheSmallerOne)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    QString failed = x.Start(QSize(1920, 1080));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const QMap<QString, QRect> large = x.Frames();
+    const QSize small(1366, 768);
+    ASSERT_TRUE(std::any_of(large.begin(), large.end(), [&](const QRect& r) { return r.right() >= small.width(); }))
+        << "some window stood beyond the smaller screen's width";
+    for (int run = 1; run <= 2; ++run) {
+        failed = run == 1 ? x.RestartOnScreen(small) : x.Restart();
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        QThread::msleep(1500);
+        const QMap<QString, QRect> frames = x.Frames();
+        const QRect palette = frames.value(QStringLiteral("MainMenuForm"));
+        ASSERT_FALSE(palette.isNull());
+        for (const char* name : { "PaletteForm", "PenManagerForm", "FullViewForm", "PenAndNaviTabForm" }) {
+            if (!frames.contains(QLatin1String(name)))
+                continue;
+            const QRect place = frames.value(QLatin1String(name));
+            EXPECT_TRUE(QRect(QPoint(0, 0), small).contains(place))
+                << name << " " << text(place).toStdString() << ", start " << run;
+            EXPECT_FALSE(place.intersects(palette)) << name << " over the tool palette, start " << run;
+        }
     }
 }
 

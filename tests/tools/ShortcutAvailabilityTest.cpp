@@ -42,8 +42,8 @@ const Case PlainCases[] = {
     { "Main", "Save", false, true, true },
     { "Main", "Paste", false, true, true },
     { "Main", "Print", false, true, true },
-    { "Main", "EnlargeCanvas", false, false, false },
-    { "Main", "MotifLoad", false, false, false },
+    { "Main", "EnlargeCanvas", false, true, true },
+    { "Main", "MotifLoad", false, false, false },  // the Motive menu is off here
     { "Normal", "ZoomIn", false, true, true },
     { "Normal", "Exit", false, false, false },
     { "Normal", "Undo", false, false, false },

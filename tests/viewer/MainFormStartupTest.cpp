@@ -156,8 +156,10 @@ TEST_F(FrameStartupTest, StatusIniSettingsAreRead)
     };
     const Case cases[] = {
         { "1", "3", true, 180000 },
-        { "1", "0", true, 0 },  // zero minutes stop the timer
-        { "1", "-4", true, 0 },
+        // Minutes the Environment dialog does not offer read as its 5.
+        { "1", "0", true, 300000 },
+        { "1", "-4", true, 300000 },
+        { "1", "90", true, 300000 },
         { "0", "3", false, 1000 },  // minutes are read only with Check set
     };
     for (const Case& c : cases) {

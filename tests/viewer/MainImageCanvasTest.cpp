@@ -137,7 +137,7 @@ TEST_F(CanvasTest, AnyResolutionIsTakenAndNoneReadsAs160)
     MainImageForm = nullptr;
 }
 
-TEST_F(CanvasTest, ScalingTheCanvasScalesEveryLayerAndDropsTheWholeHistory)
+TEST_F(CanvasTest, ScalingTheCanvasScalesEveryLayerAsOneStepOnTheHistory)
 {
     makeWindow(40, 30);
     fillImage([](int32_t x, int32_t y) { return uint8_t(10 + x + y); });
@@ -153,8 +153,7 @@ TEST_F(CanvasTest, ScalingTheCanvasScalesEveryLayerAndDropsTheWholeHistory)
     ASSERT_EQ(form->Undo->Count(), 2);
 
     form->ResizeCanvas(200, 80, 60);
-    EXPECT_EQ(form->Undo->Count(), 0);
-    EXPECT_FALSE(form->UndoStep());
+    EXPECT_EQ(form->Undo->Count(), 3);
     for (auto& layer : view().Layers) {
         EXPECT_EQ(layer->Image->Width, 80);
         EXPECT_EQ(layer->Image->Height, 60);
@@ -164,6 +163,15 @@ TEST_F(CanvasTest, ScalingTheCanvasScalesEveryLayerAndDropsTheWholeHistory)
     EXPECT_EQ(form->CanvasSize.Width, 80);
     EXPECT_EQ(form->PenEdgeCount, 60);
     EXPECT_EQ(at(20, 10), 10 + 10 + 5);  // nearest neighbour at twice the size
+    // One step back is the old size, with the steps before it.
+    EXPECT_TRUE(form->UndoStep());
+    EXPECT_EQ(image().Width, 40);
+    EXPECT_EQ(form->CanvasSize.Width, 40);
+    EXPECT_EQ(form->PenEdgeCount, 30);
+    EXPECT_EQ(at(20, 10), 10 + 20 + 10);
+    EXPECT_EQ(form->Undo->UndoCount(), 1);
+    EXPECT_TRUE(form->RedoStep());
+    EXPECT_EQ(image().Width, 80);
 
     // No resolution, or more than a design holds, changes nothing.
     form->ResizeCanvas(0, 40, 30);
@@ -172,14 +180,14 @@ TEST_F(CanvasTest, ScalingTheCanvasScalesEveryLayerAndDropsTheWholeHistory)
     EXPECT_EQ(form->CanvasSize.DPI, 200);
 }
 
-TEST_F(CanvasTest, ExtendingTheCanvasFillsNewAreaAndDropsTheHistory)
+TEST_F(CanvasTest, ExtendingTheCanvasFillsNewAreaAsOneStep)
 {
     makeWindow(40, 30);
     fillImage([](int32_t x, int32_t y) { return uint8_t(10 + x + y); });
     ASSERT_TRUE(form->SaveUndoAll(hkImage));
     form->SetModified(false);
     form->EnlargeCanvas(50, 20);
-    EXPECT_EQ(form->Undo->Count(), 0);
+    EXPECT_EQ(form->Undo->Count(), 2);
     EXPECT_TRUE(form->Modified);
     EXPECT_EQ(image().Width, 50);
     EXPECT_EQ(image().Height, 20);

@@ -25,7 +25,7 @@ constexpr int32_t W = 60, H = 40;
 // The state a window starts the close in.
 enum class Naming { NeverSaved, OnDisk, FileGone };
 // How the Save dialog or the write goes.
-enum class SaveGoes { Confirmed, DialogCancelled, IntoMissingFolder, OverwriteDeclined, TargetIsFolder };
+enum class SaveGoes { Confirmed, DialogCancelled, IntoMissingFolder, TargetIsFolder };
 
 struct CloseCase {
     const char* name;
@@ -45,7 +45,6 @@ const CloseCase closeCases[] = {
     { "new, dialog cancelled", true, mrYes, Naming::NeverSaved, SaveGoes::DialogCancelled, false, false },
     { "new, save fails", true, mrYes, Naming::NeverSaved, SaveGoes::IntoMissingFolder, false, false },
     { "on disk, replaced", true, mrYes, Naming::OnDisk, SaveGoes::Confirmed, true, true },
-    { "on disk, not replaced", true, mrYes, Naming::OnDisk, SaveGoes::OverwriteDeclined, false, false },
     { "on disk, save fails", true, mrYes, Naming::OnDisk, SaveGoes::TargetIsFolder, false, false },
     { "file gone, saved at once", true, mrYes, Naming::FileGone, SaveGoes::Confirmed, true, true },
 };
@@ -130,10 +129,7 @@ TEST_P(CloseQueryTest, ClosesOnlyWhenTheDesignIsSafe)
     DialogScript dialogs;
     if (c.answer != mrNone)
         dialogs.answers.push_back(c.answer);
-    if (c.save == SaveGoes::OverwriteDeclined)
-        dialogs.answers.push_back(mrNo);
-    else if (c.naming == Naming::OnDisk)
-        dialogs.answers.push_back(mrYes);
+    // The design's own file is replaced unasked.
     dialogs.answers.push_back(mrOk);  // a failure's message
     if (c.save == SaveGoes::Confirmed)
         saveDialogAnswer = folder + QStringLiteral("/fresh");
@@ -226,10 +222,10 @@ TEST_F(CloseQueryEdgeTest, ASelectionDoesNotMakeCloseSaveItAlone)
     edit(9);
     form->WorkArea->SetRect(QRect(5, 5, 10, 10));
     DialogScript dialogs;
-    dialogs.answers = { mrYes, mrYes };
+    dialogs.answers = { mrYes };
     EXPECT_TRUE(closeWindow());
-    ASSERT_EQ(dialogs.asked.size(), 2u);
-    EXPECT_EQ(dialogs.asked[1].Text, MessageStrings.GetString(87)) << "only the replace question follows";
+    // The design's own file is replaced unasked, as Save replaces it.
+    ASSERT_EQ(dialogs.asked.size(), 1u);
     QFile file(QDir(folder).filePath(QStringLiteral("part.vaz")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray head = file.read(16);
