@@ -4,6 +4,7 @@
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
 #include "combo/CloseQuestion.h"
+#include "combo/FreeFramePlace.h"
 #include "combo/PoolPick.h"
 #include "combo/ColorWayBook.h"
 #include "foundation/Configuration.h"
@@ -544,9 +545,14 @@ void TComboForms::FitToScreen()
         return;
     const QSize screen = ScreenSize ? ScreenSize() : QSize(ReferenceWidth, ReferenceHeight);
     scale_ = std::min(double(screen.width()) / ReferenceWidth, double(screen.height()) / ReferenceHeight);
-    move(0, 0);
     const int palette = ToolPaletteWidth ? ToolPaletteWidth() : -1;
-    if (palette >= 0 && MainForm) {
+    const QSize free = palette >= 0 && MainForm ? FreeFramePlace(ToolPaletteWidth).size() : QSize();
+    // Beside the tool windows while the slots keep half their size there at least.
+    if (std::min(double(free.width()) / SheetWidth, double(free.height()) / SheetHeight) >= 0.5) {
+        PlaceInFreeFramePart(*this, ToolPaletteWidth);
+        scale_ = std::min({ scale_, double(width()) / SheetWidth, double(height()) / SheetHeight });
+    } else if (palette >= 0 && MainForm) {
+        move(0, 0);
         const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
         const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
         resize(MainForm->width() - palette - 4, MainForm->height() - menu - status - 4);
@@ -554,6 +560,7 @@ void TComboForms::FitToScreen()
         // the layout shrinks until it fits the form.
         scale_ = std::min({ scale_, double(width()) / SheetWidth, double(height()) / SheetHeight });
     } else {
+        move(0, 0);
         resize(int(SheetWidth * scale_), int(SheetHeight * scale_));
     }
     for (const LayoutRecord& r : layout_)

@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -195,9 +194,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // That part in screen points, the window manager's frame included.
-    QRect freeFramePlace() const;
-    QMargins toolWindowFrame() const;
     void showWorkPalette();
     void makeMenus();
     void stripChanged();

@@ -85,6 +85,9 @@ public:
     std::unique_ptr<QRegion> RegionAfter;
     uint8_t FirstColor = 0;
     uint8_t SecondColor = 0;
+    // The designer's chosen palette entry when the step was recorded, which
+    // undoing the step gives back; -1 when not known.
+    int ChoiceBefore = -1;
     // Depths when pushed, so an entry whose layer is gone is read without
     // touching its bitmaps.
     bool ImageEightBit = false;

@@ -394,6 +394,8 @@ private:
     void stretchLevel(int32_t tile, int32_t fineLevel, int32_t level);
     void markLevelBlank(int32_t tile, int32_t level);
     int32_t levelTileOrFirst(int32_t tile, int32_t level) const;
+    // A preview tile about to be stored made the reduction of level 0.
+    void rebuildStaleLevel(int32_t tile, int32_t level);
     // Streams: the bodies of one level's tiles, in tile order.
     bool saveLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags,
         TStatusProgress* progress);

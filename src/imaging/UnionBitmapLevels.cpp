@@ -95,6 +95,7 @@ void TUnionBitmap::CascadeLevel(int32_t tile, int32_t level)
         markLevelBlank(tile, level);
     }
     coarse.Changed = 1;
+    coarse.Fresh = (level == 1 || fine.Fresh) ? 1 : 0;
     fine.Changed = 0;
 }
 

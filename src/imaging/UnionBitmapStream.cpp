@@ -338,6 +338,18 @@ bool TUnionBitmap::SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStat
     return ok;
 }
 
+// A level the screen rebuilt straight from level 0 takes the mark of the
+// change with it, so the levels between are not rebuilt by the cascade: a
+// level the cascade leaves older than level 0 is made from level 0.
+void TUnionBitmap::rebuildStaleLevel(int32_t tile, int32_t level)
+{
+    CascadeLevel(tile, level);
+    if (!TileStates[level][size_t(tile)].Fresh) {
+        uint8_t refreshed = 0;
+        RefreshLevelTile(tile, level, 1, &refreshed);
+    }
+}
+
 bool TUnionBitmap::saveLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags,
     TStatusProgress* progress)
 {
@@ -349,7 +361,7 @@ bool TUnionBitmap::saveLevel(QIODevice& file, uint8_t mode, int32_t level, const
         for (int32_t tile = 0; tile < tiles; ++tile) {
             if (!flags[size_t(tile)]) {
                 if (level > 0)
-                    CascadeLevel(tile, level);
+                    rebuildStaleLevel(tile, level);
                 if (!LoadTile(tile, level) || !Tiles[level][size_t(tile)]->SavePixels(file, mode))
                     return false;
             }
@@ -365,7 +377,7 @@ bool TUnionBitmap::saveLevel(QIODevice& file, uint8_t mode, int32_t level, const
         for (int32_t tile = first; tile < last; ++tile)
             if (!flags[size_t(tile)]) {
                 if (level > 0)
-                    CascadeLevel(tile, level);
+                    rebuildStaleLevel(tile, level);
                 if (!LoadTile(tile, level) || !IsTileAllocated(tile, level))
                     return false;
                 members.push_back(tile);

@@ -772,6 +772,8 @@ private:
     std::vector<TVectorBundleLink> vectorLinks_;
     void followVectorLinks(bool redo);
     void showStepMask(bool redone);
+    // Notes the chosen palette entry in the step just recorded.
+    bool keepChoice(bool pushed);
 };
 
 // The active document window, or none.

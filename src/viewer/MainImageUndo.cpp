@@ -58,7 +58,7 @@ bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
         FloatImage.reset();
         FloatMask.reset();
     }
-    return Undo && Undo->Push(kind, rect);
+    return Undo && keepChoice(Undo->Push(kind, rect));
 }
 
 bool TMainImageForm::SaveUndoAll(THistoryKind kind)
@@ -69,7 +69,14 @@ bool TMainImageForm::SaveUndoAll(THistoryKind kind)
         FloatImage.reset();
         FloatMask.reset();
     }
-    return Undo && Undo->PushWhole(kind);
+    return Undo && keepChoice(Undo->PushWhole(kind));
+}
+
+bool TMainImageForm::keepChoice(bool pushed)
+{
+    if (pushed && Undo->Current >= 0 && Undo->Current < Undo->Count())
+        Undo->Entries[size_t(Undo->Current)]->ChoiceBefore = Hooks::PaletteWindow().ChoiceIndex();
+    return pushed;
 }
 
 bool TMainImageForm::UndoStep()
@@ -78,12 +85,17 @@ bool TMainImageForm::UndoStep()
         ? Undo->Entries[size_t(Undo->Current)].get()
         : nullptr;
     const bool maskStep = step && step->Kind == hkViewMask;
+    const int choiceBefore = step ? step->ChoiceBefore : -1;
     if (!Undo || !Undo->Undo(false))
         return false;
     if (maskStep)
         showStepMask(false);
     followVectorLinks(false);
-    if (Palette && Palette->GetUseColor() < Hooks::PaletteWindow().ChoiceIndex())
+    // The choice the command found comes back when the palette given back
+    // still uses that entry.
+    if (Palette && choiceBefore >= 0 && choiceBefore <= Palette->GetUseColor())
+        Hooks::PaletteWindow().SetChoiceIndex(choiceBefore);
+    else if (Palette && Palette->GetUseColor() < Hooks::PaletteWindow().ChoiceIndex())
         Hooks::PaletteWindow().SetChoiceIndex(Palette->GetUseColor());
     FloatImage.reset();
     FloatMask.reset();

@@ -12,11 +12,13 @@
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/CommonPrint_F.h"
+#include "colour_controls/DIB256Palette.h"
 #include "colour_controls/FolderTree.h"
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
 #include "palette/APMenu_F.h"
 #include "palette/APTable_F.h"
+#include "palette/PaletteForm.h"
 #include "palette/Separate_F.h"
 #include "tools/MainMenu.h"
 
@@ -208,7 +210,8 @@ TEST_F(ColourSeparationEndToEndTest, SeparateRestorePrintThenShadeAFullColourDes
 }
 
 // Ctrl+Z after Rearrange gives the palette back whole, its count of used
-// entries included; Ctrl+Y the grey levels again.
+// entries included, and the colour the designer had chosen (Rearrange
+// chooses entry 2); Ctrl+Y the grey levels again.
 TEST_F(ColourSeparationEndToEndTest, RearrangeUndoesToThePaletteAsItWas)
 {
     newSmallDesign(8);
@@ -217,6 +220,8 @@ TEST_F(ColourSeparationEndToEndTest, RearrangeUndoesToThePaletteAsItWas)
     stroke({ 20, 40 }, { 220, 40 });
     pickColour(12);
     stroke({ 20, 120 }, { 220, 120 });
+    TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+    ASSERT_EQ(grid.GetChoiceIndex(), 12);
     const TPalette before = *MainImageForm->Palette;
     ASSERT_LT(before.GetUseColor(), 20);
     const uint8_t strokeBefore = index(100, 40);
@@ -227,6 +232,7 @@ TEST_F(ColourSeparationEndToEndTest, RearrangeUndoesToThePaletteAsItWas)
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     const TPalette rearranged = *MainImageForm->Palette;
     ASSERT_GT(rearranged.GetUseColor(), 50) << "the grey levels are in use";
+    EXPECT_EQ(grid.GetChoiceIndex(), 2);
 
     const auto samePalette = [](const TPalette& a, const TPalette& b) {
         if (a.GetUseColor() != b.GetUseColor())
@@ -242,6 +248,8 @@ TEST_F(ColourSeparationEndToEndTest, RearrangeUndoesToThePaletteAsItWas)
     EXPECT_EQ(MainImageForm->Palette->GetUseColor(), before.GetUseColor());
     EXPECT_TRUE(samePalette(*MainImageForm->Palette, before));
     EXPECT_EQ(index(100, 40), strokeBefore);
+    EXPECT_EQ(grid.GetChoiceIndex(), 12) << "the pen draws with the colour chosen before";
+    EXPECT_EQ(grid.GetFGCOLORREF(8), kit::paletteIndexColor(12));
     activateFrame(*MainForm);
     QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Y, Qt::ControlModifier);
     QCoreApplication::processEvents();

@@ -8,6 +8,8 @@
 #include "DesignFrame.h"
 #include "ScreenChild.h"
 
+#include "colour_controls/ColorSelector.h"
+#include "combo/ComboForms.h"
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
 #include "tools/MainMenu.h"
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+
+#include <initializer_list>
 
 namespace {
 
@@ -45,6 +49,33 @@ protected:
 
 std::string name(const QWidget* w) { return w->objectName().toStdString(); }
 
+// A colour-way window on screen below the menu bar, over none of the tool
+// windows, with the bar's buttons in sight, and as large as the free part.
+void expectBesideToolWindows(const QWidget& form, const TComboMenu& bar, std::initializer_list<const QWidget*> buttons)
+{
+    const QRect place = form.frameGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(place)) << place.x() << ", " << place.y() << " " << place.width() << " x " << place.height();
+    const QMenuBar& menu = *MainForm->menuBar();
+    EXPECT_GT(place.top(), menu.mapToGlobal(QPoint(0, menu.height() - 1)).y()) << "the menu bar stays in sight";
+    for (const QWidget* window : { static_cast<const QWidget*>(MainMenuForm), static_cast<const QWidget*>(&bar),
+             static_cast<const QWidget*>(MainForm->ToolWindows.FullView.data()),
+             static_cast<const QWidget*>(MainForm->ToolWindows.PenManager.data()),
+             static_cast<const QWidget*>(MainForm->ToolWindows.Palette.data()) }) {
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_FALSE(place.intersects(window->frameGeometry()))
+            << name(window) << " at " << window->frameGeometry().x() << ", " << window->frameGeometry().y() << " under the editor at "
+            << place.x() << ", " << place.y() << " " << place.width() << " x " << place.height();
+    }
+    // The bar's buttons a designer runs and prints ways with while the
+    // editor is open.
+    for (const QWidget* button : buttons)
+        EXPECT_TRUE(button->isVisible()) << name(button);
+    // The free part is the editor's: the view is as large as it leaves.
+    EXPECT_GT(place.width(), screen.width() / 2);
+    EXPECT_GT(place.height(), screen.height() * 3 / 4);
+}
+
 TEST_P(ColourWayEditorPlaceTest, TheEditorOpensBesideTheToolWindows)
 {
     if (!onCaseScreen())
@@ -62,29 +93,29 @@ TEST_P(ColourWayEditorPlaceTest, TheEditorOpensBesideTheToolWindows)
     QCoreApplication::processEvents();
     ASSERT_TRUE(editor.isVisible());
 
-    const QRect place = editor.frameGeometry();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(place)) << place.x() << ", " << place.y() << " " << place.width() << " x " << place.height();
-    const QMenuBar& menu = *MainForm->menuBar();
-    EXPECT_GT(place.top(), menu.mapToGlobal(QPoint(0, menu.height() - 1)).y()) << "the menu bar stays in sight";
-    for (const QWidget* window : { static_cast<const QWidget*>(MainMenuForm), static_cast<const QWidget*>(bar),
-             static_cast<const QWidget*>(MainForm->ToolWindows.FullView.data()),
-             static_cast<const QWidget*>(MainForm->ToolWindows.PenManager.data()),
-             static_cast<const QWidget*>(MainForm->ToolWindows.Palette.data()) }) {
-        ASSERT_TRUE(window && window->isVisible());
-        EXPECT_FALSE(place.intersects(window->frameGeometry()))
-            << name(window) << " at " << window->frameGeometry().x() << ", " << window->frameGeometry().y() << " under the editor at "
-            << place.x() << ", " << place.y() << " " << place.width() << " x " << place.height();
-    }
-    // The bar's buttons a designer runs and prints ways with while the
-    // editor is open.
-    for (const QWidget* button : { static_cast<const QWidget*>(bar->rzbitbtnRun),
-             static_cast<const QWidget*>(bar->rzbitbtnAuto), static_cast<const QWidget*>(bar->sbFile),
-             static_cast<const QWidget*>(bar->sbPrint) })
-        EXPECT_TRUE(button->isVisible()) << name(button);
-    // The free part is the editor's: the view is as large as it leaves.
-    EXPECT_GT(place.width(), screen.width() / 2);
-    EXPECT_GT(place.height(), screen.height() * 3 / 4);
+    expectBesideToolWindows(editor, *bar,
+        { bar->rzbitbtnRun, bar->rzbitbtnAuto, bar->sbFile, bar->sbPrint });
+}
+
+// The Color Way form: four slots of the design, run from the bar's pool,
+// Run, Close and Auto, which stay in reach beside it.
+TEST_P(ColourWayEditorPlaceTest, TheComboFormOpensBesideTheToolWindows)
+{
+    if (!onCaseScreen())
+        return;
+    startFrame();
+    newDesignOfSize(8, 800, 600);
+    ASSERT_NE(MainImageForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TToolForm* tool = ToolFormOf(tiCombo);
+    auto* bar = tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr;
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->rzbitbtnOld, Qt::LeftButton);
+    ASSERT_NE(bar->ComboForm, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->ComboForm->isVisible());
+    expectBesideToolWindows(*bar->ComboForm, *bar,
+        { bar->Selector, bar->rzbitbtnRun, bar->rzbitbtnExit, bar->rzbitbtnAuto });
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ColourWayEditorPlaceTest, ::testing::Values(QSize(1366, 768), QSize(1920, 1080)),

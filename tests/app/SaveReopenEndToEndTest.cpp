@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -309,6 +310,75 @@ TEST_F(SaveReopenEndToEndTest, AReopenedDesignIsSavedInPlaceWithoutTheDialogAndB
     EXPECT_TRUE(backup.readAll() == firstBytes);
 
     roundTrip("lily", "lily.vaz");
+}
+
+// The file keeps reduced copies of the image for the overview and the zoomed
+// out views. The overview redraws its copy straight from the image after
+// each stroke and after Ctrl+Z; the first save after the undo must still
+// store every reduced copy as the reduction of the image it saved.
+TEST_F(SaveReopenEndToEndTest, TheFirstSaveAfterAnUndoStoresTheReducedCopiesOfTheImage)
+{
+    // Small enough that the canvas shows it at full size.
+    frame->ExecModal = [](QDialog& dialog) {
+        auto* form = qobject_cast<TNewCanvasForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->rgUnitItems->button(2)->click();
+        form->cbSizeType->setCurrentIndex(TNewCanvasForm::UserDefinedEntry);
+        form->cbSizeTypeChange();
+        for (auto [edit, value] : { std::pair { form->edWidth, 800 }, std::pair { form->edHeight, 600 } }) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::number(value));
+        }
+        form->BtnOK->click();
+        return dialog.result();
+    };
+    frame->FNewCanvas256Item->trigger();
+    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    QCoreApplication::processEvents();
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 800);
+    const auto drawScreen = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                window->grab();
+        QCoreApplication::processEvents();
+    };
+    pickColour(9);
+    stroke(*MainImageForm, { { 10, 10 }, { 300, 200 }, { 40, 180 } });
+    drawScreen();
+    pickColour(12);
+    stroke(*MainImageForm, { { 200, 20 }, { 20, 200 } });
+    drawScreen();
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    drawScreen();
+    roundTrip("undone", "undone.vaz");
+
+    TUnionBitmap& stored = *MainImageForm->iMainImage->Layers.front()->Image;
+    const std::vector<uint8_t> pixels = pixelsOf(stored);
+    ASSERT_NE(std::count(pixels.begin(), pixels.end(), 9), 0) << "the first stroke stays";
+    TUnionBitmap reduced;
+    ASSERT_TRUE(reduced.Create(stored.Width, stored.Height, nullptr, 8));
+    ASSERT_TRUE(reduced.BeginLineAccess());
+    for (int32_t y = 0; y < stored.Height; ++y)
+        reduced.WriteLineData(y, pixels.data() + size_t(y) * size_t(stored.Width));
+    reduced.EndLineAccess();
+    const auto levelBytes = [](TUnionBitmap& image, int32_t tile, int32_t level) {
+        EXPECT_TRUE(image.LoadTile(tile, level));
+        const kit::KitBitmap& bitmap = image.Tiles[size_t(level)][size_t(tile)]->KitHandle;
+        std::vector<uint8_t> bytes;
+        for (int32_t y = 0; y < bitmap.height; ++y)
+            bytes.insert(bytes.end(), bitmap.row(y), bitmap.row(y) + bitmap.width);
+        return bytes;
+    };
+    for (int32_t level = 1; level < stored.LevelCount; ++level)
+        for (int32_t tile = 0; tile < stored.TileColumns * stored.TileRows; ++tile) {
+            if (stored.TileStates[0][size_t(tile)].Blank)
+                continue;
+            reduced.CascadeLevel(tile, level);
+            EXPECT_TRUE(levelBytes(stored, tile, level) == levelBytes(reduced, tile, level))
+                << "level " << level << " tile " << tile;
+        }
 }
 
 TEST_F(SaveReopenEndToEndTest, ClosingAnUnsavedDesignSavesItWhenTheUserSaysYes)
