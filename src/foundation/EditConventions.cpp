@@ -120,6 +120,12 @@ protected:
                 const auto* key = static_cast<QKeyEvent*>(event);
                 if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
                     return false;
+                // A window's own Enter handler reads the value already held
+                // to the range, also where it keeps the key from the box.
+                if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                    box->interpretText();
+                    return false;
+                }
                 return HoldAboveMaximum(box, key->text());
             }
             return false;
