@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 
 namespace {
 
@@ -82,7 +81,6 @@ TComboPrintForm::TComboPrintForm(QWidget* owner) : QDialog(owner)
     SpinEditPage->setGeometry(268, 102, 64, 21);
     SpinEditPage->setRange(1, 100);
     SpinEditPage->setValue(1);
-    SpinEditPage->installEventFilter(this);
     PdfFileEdit = new QLineEdit(this);
     PdfFileEdit->setObjectName(QStringLiteral("PdfFileEdit"));
     PdfFileEdit->setPlaceholderText(QStringLiteral("PDF file"));
@@ -160,12 +158,4 @@ void TComboPrintForm::formClicked()
 void TComboPrintForm::updateOK()
 {
     OKBtn->setEnabled(!printsToFile() || !PdfFileEdit->text().trimmed().isEmpty());
-}
-
-bool TComboPrintForm::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click in the copies box selects its number, ready to be typed over.
-    if (watched == SpinEditPage && event->type() == QEvent::MouseButtonRelease)
-        QTimer::singleShot(0, SpinEditPage, [this] { SpinEditPage->selectAll(); });
-    return QDialog::eventFilter(watched, event);
 }

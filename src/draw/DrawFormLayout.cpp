@@ -171,8 +171,6 @@ void TDrawForm::buildControls()
     EndSize->setGeometry(148, 4, 54, 22);
     connect(StartSize, &QSpinBox::valueChanged, this, [this] { StartSizeChange(); });
     connect(EndSize, &QSpinBox::valueChanged, this, [this] { EndSizeChange(); });
-    StartSize->installEventFilter(this);
-    EndSize->installEventFilter(this);
 
     rzpnlButton = panel(this, "rzpnlButton", 33);
     rzbtFirst = named(new QPushButton(QStringLiteral("First point"), rzpnlButton), "rzbtFirst");

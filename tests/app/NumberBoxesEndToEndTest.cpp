@@ -228,6 +228,12 @@ TEST_F(NumberBoxesEndToEndTest, ToolWindowBoxesOfAnIndexedDesign)
             },
             { "nedXSize", "nedYSize" } },
         { "Reproportion perspective", [] { clickShown("rzbtPersp"); }, { "edAngle" } },
+        { "Move/Copy",
+            [] {
+                tool(TToolTag::sbMoveCopy);
+                clickShown("rzmtbtRotate");
+            },
+            { "rzcbRotate" } },
     });
 }
 
@@ -308,7 +314,7 @@ TEST_F(NumberBoxesEndToEndTest, DialogBoxesSelectOnClickAndHoldTheirRange)
         QStringList boxes;
     };
     const DialogBoxes table[] = {
-        { "FEnvironmentItem", { "seDPI", "spEditUndo", "spMinute" } },
+        { "FEnvironmentItem", { "seDPI", "seSectionNumber", "spEditUndo", "spMinute" } },
         { "FNewCanvas256Item", { "seDPI" } },
     };
     for (const DialogBoxes& row : table) {
