@@ -472,6 +472,12 @@ void TMoveCopyForm::rzcbRotateChange()
         rzcbRotate->setEditText(QString::number(LastAngle));
 }
 
+void TMoveCopyForm::rzcbRotateDblClick()
+{
+    rzcbRotate->setFocus();
+    rzcbRotate->lineEdit()->selectAll();
+}
+
 void TMoveCopyForm::rzcbRotateKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -498,6 +504,10 @@ bool TMoveCopyForm::eventFilter(QObject* watched, QEvent* event)
             rzcbRotateKeyDown(key);
             return true;
         }
+    }
+    if (rzcbRotate && watched == rzcbRotate->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+        rzcbRotateDblClick();
+        return true;
     }
     if (watched == mpImage && event->type() == QEvent::MouseButtonPress) {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();

@@ -62,6 +62,7 @@ public:
     void BendTypeClick(QToolButton* sender);
     void btnRotateRunClick();
     void sbBeforeDegClick();
+    void rzcbRotateDblClick();
     // Enter in the angle box.
     void rzcbRotateKeyDown(int key);
     void mpImageMouseDown(int x, int y);

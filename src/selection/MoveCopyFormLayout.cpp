@@ -2,7 +2,6 @@
 // anchor picker and the band of the rotation kinds with the angle entry and
 // the two bend kinds; and the canvas popup menu.
 #include "selection/MoveCopyForm.h"
-#include "foundation/EditConventions.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -99,7 +98,6 @@ void TMoveCopyForm::buildControls()
     rzcbRotate->lineEdit()->setMaxLength(5);
     rzcbRotate->installEventFilter(this);
     rzcbRotate->lineEdit()->installEventFilter(this);
-    SelectTextOnClick(rzcbRotate);
     connect(rzcbRotate, &QComboBox::editTextChanged, this, [this] { rzcbRotateChange(); });
     btnRotateRun = new QPushButton(RotatePanel);
     btnRotateRun->setObjectName(QStringLiteral("btnRotateRun"));

@@ -228,12 +228,6 @@ TEST_F(NumberBoxesEndToEndTest, ToolWindowBoxesOfAnIndexedDesign)
             },
             { "nedXSize", "nedYSize" } },
         { "Reproportion perspective", [] { clickShown("rzbtPersp"); }, { "edAngle" } },
-        { "Move/Copy",
-            [] {
-                tool(TToolTag::sbMoveCopy);
-                clickShown("rzmtbtRotate");
-            },
-            { "rzcbRotate" } },
     });
 }
 
