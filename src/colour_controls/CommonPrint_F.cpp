@@ -17,7 +17,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 
 namespace {
 
@@ -86,7 +85,6 @@ TCommonPrintForm::TCommonPrintForm(QWidget* owner, const QString& pdfTask)
         setPrinterLabel();
         updateOK();
     });
-    PageEdit->installEventFilter(this);
     setPrinterLabel();
     updateOK();
     FormCreate();
@@ -147,14 +145,6 @@ int TCommonPrintForm::Method() const
 void TCommonPrintForm::updateOK()
 {
     OKBtn->setEnabled(!PrinterIsFile() || !PdfFileEdit->text().trimmed().isEmpty());
-}
-
-bool TCommonPrintForm::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click in the copies box selects its number, ready to be typed over.
-    if (watched == PageEdit && event->type() == QEvent::MouseButtonRelease)
-        QTimer::singleShot(0, PageEdit, [this] { PageEdit->selectAll(); });
-    return QDialog::eventFilter(watched, event);
 }
 
 void TCommonPrintForm::done(int result)

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 
 namespace {
 
@@ -80,7 +79,6 @@ TComboPrintForm::TComboPrintForm(QWidget* owner) : QDialog(owner)
     SpinEditPage->setGeometry(268, 102, 64, 21);
     SpinEditPage->setRange(1, 100);
     SpinEditPage->setValue(1);
-    SpinEditPage->installEventFilter(this);
     PdfFileEdit = NewPdfFileEdit(this, ColorWayPdfTask);
     PdfFileEdit->setGeometry(14, 158, 328, 22);
     SetupBtn = new QPushButton(texts.GetString(cpSetup), this);
@@ -154,12 +152,4 @@ void TComboPrintForm::formClicked()
 void TComboPrintForm::updateOK()
 {
     OKBtn->setEnabled(!PrinterIsFile() || !PdfFileEdit->text().trimmed().isEmpty());
-}
-
-bool TComboPrintForm::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click in the copies box selects its number, ready to be typed over.
-    if (watched == SpinEditPage && event->type() == QEvent::MouseButtonRelease)
-        QTimer::singleShot(0, SpinEditPage, [this] { SpinEditPage->selectAll(); });
-    return QDialog::eventFilter(watched, event);
 }

@@ -50,7 +50,6 @@ public:
     std::function<int(QDialog&)> ExecModal;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void formClicked();

@@ -87,12 +87,8 @@ bool TDrawForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (press) {
-        if (auto* edit = qobject_cast<TNumEdit*>(watched)) {
+        if (auto* edit = qobject_cast<TNumEdit*>(watched))
             EditMouseDown(edit);
-        } else if (auto* spin = qobject_cast<QSpinBox*>(watched)) {
-            spin->selectAll();
-            spin->setFocus(Qt::MouseFocusReason);
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

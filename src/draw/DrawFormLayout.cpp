@@ -7,6 +7,7 @@
 #include "draw/DrawFormText.h"
 
 #include "colour_controls/DIB256Palette.h"
+#include "draw/DrawGlyphs.h"
 #include "foundation/Configuration.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
@@ -49,13 +50,14 @@ QFrame* panel(QWidget* parent, const char* name, int height)
     return f;
 }
 
-QToolButton* functionButton(QWidget* parent, const char* name, int left, const QString& glyph)
+QToolButton* functionButton(QWidget* parent, const char* name, int left, TDrawGlyph glyph)
 {
     auto* b = named(new QToolButton(parent), name);
     b->setGeometry(left, 5, 20, 20);
     b->setCheckable(true);
     b->setAutoExclusive(true);
-    b->setText(glyph);
+    b->setIcon(DrawGlyph(glyph));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return b;
 }
 
@@ -75,11 +77,11 @@ TNumEdit* numEdit(QWidget* parent, const char* name, QRect geometry)
 void TDrawForm::buildControls()
 {
     rzplMenu = panel(this, "rzplMenu", 31);
-    sbLine = functionButton(rzplMenu, "sbLine", 10, QStringLiteral("/"));
-    sbCurve = functionButton(rzplMenu, "sbCurve", 50, QStringLiteral("~"));
-    sbRect = functionButton(rzplMenu, "sbRect", 91, QStringLiteral("[]"));
-    sbEllip = functionButton(rzplMenu, "sbEllip", 132, QStringLiteral("()"));
-    sbOut = functionButton(rzplMenu, "sbOut", 173, QStringLiteral("O"));
+    sbLine = functionButton(rzplMenu, "sbLine", 10, TDrawGlyph::Line);
+    sbCurve = functionButton(rzplMenu, "sbCurve", 50, TDrawGlyph::Curve);
+    sbRect = functionButton(rzplMenu, "sbRect", 91, TDrawGlyph::Rectangle);
+    sbEllip = functionButton(rzplMenu, "sbEllip", 132, TDrawGlyph::Ellipse);
+    sbOut = functionButton(rzplMenu, "sbOut", 173, TDrawGlyph::Outline);
     sbLine->setChecked(true);
     pumnRect = named(new QMenu(this), "pumnRect");
     mnitmRectangle = named(pumnRect->addAction(QStringLiteral("Rectangle")), "mnitmRectangle");
@@ -108,6 +110,7 @@ void TDrawForm::buildControls()
     rzpnlOption = panel(this, "rzpnlOption", 32);
     rzbtnLType = named(new QToolButton(rzpnlOption), "rzbtnLType");
     rzbtnLType->setGeometry(5, 5, 36, 22);
+    rzbtnLType->setToolButtonStyle(Qt::ToolButtonIconOnly);
     pumnLType = named(new QMenu(this), "pumnLType");
     mnitmSeparate = named(pumnLType->addAction(QStringLiteral("Separate Line")), "mnitmSeparate");
     mnitmContinuous = named(pumnLType->addAction(QStringLiteral("Continuous Line")), "mnitmContinuous");
@@ -171,8 +174,6 @@ void TDrawForm::buildControls()
     EndSize->setGeometry(148, 4, 54, 22);
     connect(StartSize, &QSpinBox::valueChanged, this, [this] { StartSizeChange(); });
     connect(EndSize, &QSpinBox::valueChanged, this, [this] { EndSizeChange(); });
-    StartSize->installEventFilter(this);
-    EndSize->installEventFilter(this);
 
     rzpnlButton = panel(this, "rzpnlButton", 33);
     rzbtFirst = named(new QPushButton(QStringLiteral("First point"), rzpnlButton), "rzbtFirst");
@@ -291,7 +292,7 @@ void TDrawForm::mnitmRectClick(QAction* item)
 {
     if (!item)
         return;
-    sbRect->setText(item == mnitmSquare ? QStringLiteral("[=]") : QStringLiteral("[]"));
+    sbRect->setIcon(DrawGlyph(item == mnitmSquare ? TDrawGlyph::Square : TDrawGlyph::Rectangle));
     sbRect->setToolTip(item->text());
     pumnRectTag = item->data().toInt();
     sbRect->setChecked(true);
@@ -303,7 +304,7 @@ void TDrawForm::mnitmCircleClick(QAction* item)
 {
     if (!item)
         return;
-    sbEllip->setText(item == mnitmCircle ? QStringLiteral("(o)") : QStringLiteral("()"));
+    sbEllip->setIcon(DrawGlyph(item == mnitmCircle ? TDrawGlyph::Circle : TDrawGlyph::Ellipse));
     sbEllip->setToolTip(item->text());
     pumnEllipTag = item->data().toInt();
     sbEllip->setChecked(true);
@@ -369,7 +370,7 @@ void TDrawForm::mnitmSeparateClick(QAction* item)
 void TDrawForm::ShowLineType(int type)
 {
     LineTypeGlyph = type;
-    rzbtnLType->setText(type == SeparateLine ? QStringLiteral("- -") : QStringLiteral("/\\/"));
+    rzbtnLType->setIcon(DrawGlyph(type == SeparateLine ? TDrawGlyph::SeparateLine : TDrawGlyph::ContinuousLine));
 }
 
 // ---- options -----------------------------------------------------------------------

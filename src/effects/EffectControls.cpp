@@ -1,32 +1,5 @@
 #include "effects/EffectControls.h"
 
-#include <QEvent>
-#include <QLineEdit>
-#include <QObject>
-
-namespace {
-
-// Selects the whole text of an edit once a mouse press has placed the cursor.
-class SelectOnClickFilter : public QObject {
-public:
-    explicit SelectOnClickFilter(QSpinBox* spin) : QObject(spin), spin_(spin) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            spin_->setFocus(Qt::MouseFocusReason);
-            spin_->selectAll();
-        }
-        return false;
-    }
-
-private:
-    QSpinBox* spin_;
-};
-
-} // namespace
-
 QSpinBox* MakeEffectSpin(QWidget* parent, const char* name, int value)
 {
     auto* spin = new QSpinBox(parent);
@@ -34,7 +7,6 @@ QSpinBox* MakeEffectSpin(QWidget* parent, const char* name, int value)
     spin->setRange(-99999, 99999);
     spin->setValue(value);
     spin->setKeyboardTracking(true);
-    SelectTextOnClick(spin);
     return spin;
 }
 
@@ -52,10 +24,4 @@ bool HoldSpinInRange(QSpinBox* spin, int low, int high)
         return false;
     }
     return true;
-}
-
-void SelectTextOnClick(QSpinBox* spin)
-{
-    if (QLineEdit* edit = spin->findChild<QLineEdit*>())
-        edit->installEventFilter(new SelectOnClickFilter(spin));
 }

@@ -1,6 +1,5 @@
 // Small pieces the effect tool windows share: spin edits that take any typed
-// number and are held to their range by the window as the value changes, and
-// the selection of an edit's whole text on a click.
+// number and are held to their range by the window as the value changes.
 #pragma once
 
 #include <QSpinBox>
@@ -14,6 +13,3 @@ QSpinBox* MakeEffectSpin(QWidget* parent, const char* name, int value);
 // Holds the edit to low..high: a value outside is set to the nearer bound.
 // An empty text is left alone. True when the value was already in range.
 bool HoldSpinInRange(QSpinBox* spin, int low, int high);
-
-// A click into the edit focuses it and selects its whole text.
-void SelectTextOnClick(QSpinBox* spin);

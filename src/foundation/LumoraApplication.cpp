@@ -1,5 +1,6 @@
 #include "foundation/LumoraApplication.h"
 
+#include "foundation/EditConventions.h"
 #include "foundation/Exception.h"
 #include "foundation/MessageCode.h"
 #include "platform/FontPreload.h"
@@ -18,7 +19,10 @@ LumoraApplication::TExceptionReporter exceptionReporter;
 
 } // namespace
 
-LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(withFontsLoading(argc), argv) {}
+LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(withFontsLoading(argc), argv)
+{
+    InstallEditConventions(*this);
+}
 
 bool LumoraApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/FloatText.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <cmath>
@@ -136,8 +137,10 @@ void TNumEdit::keyReleaseEvent(QKeyEvent* event)
 void TNumEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // Leaving for a popup or another application is not leaving the field.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    // Leaving for a popup or another application is not leaving the field;
+    // another window of the program (the canvas, say) is.
+    const bool otherApplication = event->reason() == Qt::ActiveWindowFocusReason && !QApplication::activeWindow();
+    if (event->reason() != Qt::PopupFocusReason && !otherApplication)
         Exit();
 }
 

@@ -257,7 +257,6 @@ void TPenManagerForm::buildControls()
     numedEScale = named<QLineEdit>(ScrapePanel, "numedEScale");
     numedEScale->setGeometry(140, 2, 50, 20);
     numedEScale->setText(QStringLiteral("150"));
-    numedEScale->installEventFilter(this);
     DensPanel = panel(EtcPanel, "DensPanel", 0, 80, PanelWidth, 25);
     lDensity = label(DensPanel, "lDensity", 2, 4, 60);
     seDensity = spinEdit(DensPanel, "seDensity", 64, 2, 40, 0, 99, 3);
@@ -273,8 +272,6 @@ void TPenManagerForm::buildControls()
     for (QFrame* p : { EtcPanel, WaterPanel, AirBrushPanel, MaskPanel })
         p->hide();
 
-    for (QSpinBox* edit : { rzsePenSize, seBristles, seDensity, seSpraySize })
-        edit->installEventFilter(this);
 
     connect(PenButtons, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) {
         if (b != sbScratch)
@@ -850,11 +847,6 @@ bool TPenManagerForm::eventFilter(QObject* watched, QEvent* event)
         if (watched == numedEGrade) {
             if (!SpreadMade)
                 SelectAllInEditor(numedEGrade);
-        } else if (watched == numedEScale) {
-            SelectAllInEditor(numedEScale);
-        } else if (auto* spin = qobject_cast<QSpinBox*>(watched)) {
-            spin->setFocus();
-            spin->selectAll();
         }
     } else if (event->type() == QEvent::KeyPress && watched == numedEGrade) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,8 +67,6 @@ TLumWorkPrintForm::TLumWorkPrintForm(QWidget* owner) : QDialog(owner)
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(PdfFileEdit, &QLineEdit::textChanged, this, [this] { updateOk(); });
-    for (QSpinBox* edit : { seFrom, seTo, seMany })
-        edit->installEventFilter(this);
     updateOk();
     FormCreate();
 }
@@ -214,15 +211,6 @@ int TLumWorkPrintForm::Language() const
 void TLumWorkPrintForm::updateOk()
 {
     btOk->setEnabled(!PrinterIsFile() || !PdfFileEdit->text().trimmed().isEmpty());
-}
-
-bool TLumWorkPrintForm::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click in a count selects its number, ready to be typed over.
-    if (event->type() == QEvent::MouseButtonRelease)
-        if (auto* edit = qobject_cast<QSpinBox*>(watched))
-            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-    return QDialog::eventFilter(watched, event);
 }
 
 void TLumWorkPrintForm::done(int result)

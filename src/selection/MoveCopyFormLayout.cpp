@@ -2,6 +2,7 @@
 // anchor picker and the band of the rotation kinds with the angle entry and
 // the two bend kinds; and the canvas popup menu.
 #include "selection/MoveCopyForm.h"
+#include "selection/MoveCopyGlyphs.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -42,15 +43,16 @@ void TMoveCopyForm::buildControls()
 {
     const char* names[7] = { "rzmtbtNormal", "rzmtbtLRMirror", "rzmtbtTBMirror", "rzmtbtTBLRMirror", "rzmtbtRotate",
         "rzmtbtRotatingMirror", "rzmtbtBend" };
-    const char* faces[7] = { "N", "LR", "TB", "180", "R", "RM", "B" };
     QToolButton** buttonSlots[7] = { &rzmtbtNormal, &rzmtbtLRMirror, &rzmtbtTBMirror, &rzmtbtTBLRMirror, &rzmtbtRotate,
         &rzmtbtRotatingMirror, &rzmtbtBend };
     auto* types = new QButtonGroup(this);
     types->setExclusive(true);
     for (int i = 0; i < 7; ++i) {
-        *buttonSlots[i] = typeButton(this, names[i], QString::fromLatin1(faces[i]), 4 + 29 * i);
+        *buttonSlots[i] = typeButton(this, names[i], QString(), 4 + 29 * i);
         types->addButton(*buttonSlots[i]);
         QToolButton* button = *buttonSlots[i];
+        button->setIcon(MoveCopyTypeGlyph(i));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         connect(button, &QToolButton::clicked, this, [this, button] { chooseType(button); });
     }
     rzmtbtNormal->setChecked(true);

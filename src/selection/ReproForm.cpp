@@ -7,6 +7,7 @@
 #include "foundation/Tnumedit.h"
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
+#include "selection/ReproGlyphs.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
@@ -200,6 +201,7 @@ void TReproForm::buildControls()
     for (QToolButton* b : { rzmtXaxis, rzmtYaxis }) {
         b->setPopupMode(QToolButton::MenuButtonPopup);
         b->setCheckable(true);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     rzmtXaxis->setToolTip(LumActionManager ? LumActionManager->ShortcutHint(QStringLiteral("Proportion"),
                                                  QStringLiteral("PerspectiveByAxisX"))
@@ -516,8 +518,8 @@ void TReproForm::ReadNewSize()
 // The axis buttons show the direction each axis recedes to.
 void TReproForm::showDirections()
 {
-    rzmtXaxis->setText(directionX == 0 ? QStringLiteral("X \u2191") : QStringLiteral("X \u2193"));
-    rzmtYaxis->setText(directionY == 0 ? QStringLiteral("Y \u2190") : QStringLiteral("Y \u2192"));
+    rzmtXaxis->setIcon(ReproAxisGlyph(true, directionX != 0));
+    rzmtYaxis->setIcon(ReproAxisGlyph(false, directionY != 0));
     rzmtXaxis->setChecked(mode == 2);
     rzmtYaxis->setChecked(mode == 3);
 }

@@ -133,16 +133,17 @@ void TEnvironmentForm::buildGridPage()
 {
     TabSheet1 = envPage(PageControl, "TabSheet1", "Grid");
     Grid = new TGridControls(TabSheet1, [this] { return seDPI->value(); });
-    Label9 = envNamed(new QLabel(QStringLiteral("Dots Per Pixel :"), TabSheet1), "Label9", 200, 232, 110, 22);
+    Label9 = envNamed(new QLabel(QStringLiteral("Dots Per Pixel :"), TabSheet1), "Label9", 8, 232, 300, 22);
+    Label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     seDPI = envSpin(TabSheet1, "seDPI", 312, 232, MinResolutionDPI, MaxResolutionDPI);
 }
 
 void TEnvironmentForm::buildOptionPages()
 {
     TabSheet2 = envPage(PageControl, "TabSheet2", "Option");
-    Label6 = envNamed(new QLabel(QStringLiteral("MAX Undo No :"), TabSheet2), "Label6", 10, 12, 110, 22);
-    spEditUndo = envSpin(TabSheet2, "spEditUndo", 124, 12, 2, 1000);
-    Label7 = envNamed(new QLabel(QStringLiteral("Limit : 2 - 1000"), TabSheet2), "Label7", 210, 12, 120, 22);
+    Label6 = envNamed(new QLabel(QStringLiteral("MAX Undo No :"), TabSheet2), "Label6", 10, 12, 140, 22);
+    spEditUndo = envSpin(TabSheet2, "spEditUndo", 154, 12, 2, 1000);
+    Label7 = envNamed(new QLabel(QStringLiteral("Limit : 2 - 1000"), TabSheet2), "Label7", 240, 12, 120, 22);
     RadioGroup1 = envRadioGroup(TabSheet2, "RadioGroup1", "Main Image Unit", { "Cm", "Inch", "Dot" },
         RadioGroup1Items, 10, 48, 160);
 

@@ -2,7 +2,6 @@
 
 #include "foundation/Calc_F.h"
 #include "foundation/CanvasSize.h"
-#include "foundation/EditorHelpers.h"
 #include "tools/GridSettings.h"
 
 #include <QButtonGroup>
@@ -106,7 +105,6 @@ TGridControls::TGridControls(QWidget* page, std::function<int()> dpi) : QObject(
         if (!text.isEmpty())
             View();
     });
-    seSectionNumber->installEventFilter(this);
 
     Image = gridNamed(new QLabel(page), "Image", 262, 90, PreviewSide, PreviewSide);
     paintSwatch(shGridColor, gridColor_);
@@ -257,8 +255,6 @@ bool TGridControls::eventFilter(QObject* watched, QEvent* event)
             sbSectionColorClick();
             return true;
         }
-        if (watched == seSectionNumber)
-            SelectAllInEditor(seSectionNumber);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "tools/SpinRangeGuard.h"
 
 #include "foundation/Configuration.h"
+#include "foundation/EditConventions.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 
@@ -42,6 +43,7 @@ TSpinRangeGuard::TSpinRangeGuard(QSpinBox* spin, TMaximum maximum)
     , spin_(spin)
     , maximum_(std::move(maximum))
 {
+    KeepOwnRangeRule(spin);
     spin->installEventFilter(this);
     if (QLineEdit* edit = spin->findChild<QLineEdit*>())
         edit->installEventFilter(this);

@@ -5,6 +5,7 @@
 
 #include "foundation/Configuration.h"
 
+#include "foundation/EditConventions.h"
 #include "foundation/StringTable.h"
 
 #include "vector/VecObjectEditor.h"
@@ -111,6 +112,7 @@ void TVectorForm::dashEdits(QWidget* parent, QGridLayout* grid, int row, std::ar
         labels[size_t(i)]->setObjectName(labelName.arg(pair).arg(i % 2 ? 'g' : 'd'));
         edits[size_t(i)] = new QLineEdit(parent);
         edits[size_t(i)]->setObjectName(editName.arg(i));
+        SelectTextOnClick(edits[size_t(i)]);
         grid->addWidget(labels[size_t(i)], row + i / 2, (i % 2) * 2);
         grid->addWidget(edits[size_t(i)], row + i / 2, (i % 2) * 2 + 1);
     }

@@ -3,6 +3,7 @@
 // counts and the cut-object choice on to it.
 #include "vectortool/VectorForm.h"
 
+#include "foundation/EditConventions.h"
 #include "vectortool/VectorMotivePage.h"
 #include "viewer/MainImage.h"
 
@@ -69,6 +70,8 @@ void TVectorForm::buildRepeatPanel(QLayout* layout)
     named(edGapX, "edGapX");
     edGapY = new QLineEdit(QStringLiteral("0"), rzpnlVectorRepeat);
     named(edGapY, "edGapY");
+    for (QWidget* w : std::initializer_list<QWidget*> { edGapX, edGapY, rzcbobxHDLength })
+        SelectTextOnClick(w);
     rzchbxCutObj = new QCheckBox(Strings.GetString(CutObjectString), rzpnlVectorRepeat);
     named(rzchbxCutObj, "rzchbxCutObj");
     rzchbxUseCnt = new QCheckBox(Strings.GetString(UseCountString), rzpnlVectorRepeat);

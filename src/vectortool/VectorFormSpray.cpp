@@ -5,6 +5,7 @@
 #include "vectortool/VectorForm.h"
 
 #include "files/DesignDocument.h"
+#include "foundation/EditConventions.h"
 #include "foundation/MessageCode.h"
 #include "vector/SaturatedInt.h"
 #include "vector/VecOutline.h"
@@ -65,6 +66,8 @@ void TVectorForm::buildSprayPanel()
     edCount->setObjectName(QStringLiteral("edCount"));
     edMargin = new QLineEdit(QStringLiteral("1"), pnOutline);
     edMargin->setObjectName(QStringLiteral("edMargin"));
+    SelectTextOnClick(edCount);
+    SelectTextOnClick(edMargin);
     lbMargin = new QLabel(pnOutline);
     lbMargin->setObjectName(QStringLiteral("lbMargin"));
     btOutlineRun = new QPushButton(tr("Run"), pnOutline);

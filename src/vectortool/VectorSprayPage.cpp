@@ -1,6 +1,7 @@
 #include "vectortool/VectorSprayPage.h"
 
 #include "files/DesignDocument.h"
+#include "foundation/EditConventions.h"
 #include "foundation/MessageCode.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VecPreview.h"
@@ -57,6 +58,8 @@ TVectorSprayPage::TVectorSprayPage(TVectorForm& tool, QWidget* parent)
     CmLabel->setObjectName(QStringLiteral("CmLabel"));
     CmEdit = new QLineEdit(QStringLiteral("0.00"), this);
     CmEdit->setObjectName(QStringLiteral("CmEdit"));
+    SelectTextOnClick(CountEdit);
+    SelectTextOnClick(CmEdit);
     checkboxContinue = new QCheckBox(tr("Continuous"), this);
     checkboxContinue->setObjectName(QStringLiteral("checkboxContinue"));
     sbRun = new QPushButton(tr("Run"), this);

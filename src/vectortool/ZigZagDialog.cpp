@@ -2,6 +2,7 @@
 
 #include "files/DesignDocument.h"
 #include "foundation/Configuration.h"
+#include "foundation/EditConventions.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
 #include "tools/MainMenu.h"
@@ -42,6 +43,7 @@ QLineEdit* numberEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(QStringLiteral("0"), parent);
     edit->setObjectName(QLatin1String(name));
+    SelectTextOnClick(edit);
     return edit;
 }
 

@@ -3,6 +3,7 @@
 #include "colour/Palette.h"
 #include "filemanager/FileManagerForm.h"
 #include "foundation/Configuration.h"
+#include "foundation/EditConventions.h"
 #include "foundation/MessageCode.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainForm.h"
@@ -281,6 +282,7 @@ void TStripeForm::buildControls()
     rzcbobxAngle->setObjectName(QStringLiteral("rzcbobxAngle"));
     rzcbobxAngle->setEditable(true);
     rzcbobxAngle->setInsertPolicy(QComboBox::NoInsert);
+    SelectTextOnClick(rzcbobxAngle);
     rzcbobxAngle->addItems({ "0", "45", "90", "135", "180", "225", "270", "315" });
     rzcbobxAngle->setGeometry(362, 154, 80, 24);
     rzbbtnOneRepeat = new QPushButton(strings_.GetString(11), this);

@@ -1,8 +1,10 @@
-// Every button of the tool palette, every view button of the document window
-// and every tool button of the vector tool window shows a picture of its own,
+// Every button of the tool palette, every view button of the document window,
+// every tool button of the vector tool window and the Draw tool's function
+// and line-type buttons show a picture of its own,
 // no letters, and its caption as tool tip.
 #include "FreshAccount.h"
 
+#include "draw/Draw_F.h"
 #include "tools/MainMenu.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
@@ -107,6 +109,21 @@ TEST_F(ButtonFacesTest, VectorToolButtonsShowTheirOwnPictures)
     expectOwnPictures(tools);
     for (const auto& [tag, button] : VectorForm->ToolButtons)
         EXPECT_FALSE(showsNumber(button->icon(), tag)) << tag << ": a number, not a picture";
+}
+
+TEST_F(ButtonFacesTest, DrawToolFunctionAndLineTypeButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbDraw), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(DrawForm, nullptr);
+    ASSERT_TRUE(DrawForm->isVisible());
+    expectOwnPictures(
+        { DrawForm->sbLine, DrawForm->sbCurve, DrawForm->sbRect, DrawForm->sbEllip, DrawForm->sbOut, DrawForm->rzbtnLType });
 }
 
 } // namespace

@@ -25,6 +25,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -70,8 +73,39 @@ bool insideQtComposite(const QWidget* w, const QWidget* window)
     return false;
 }
 
+} // namespace
+
+QStringList TabCaptionFaults(const QTabBar& bar, const QString& key)
+{
+    QStringList faults;
+    for (int i = 0; i < bar.count(); ++i) {
+        if (!bar.isTabVisible(i) || bar.tabText(i).isEmpty())
+            continue;
+        QStyleOptionTab option;
+        option.initFrom(&bar);
+        option.rect = bar.tabRect(i);
+        option.text = bar.tabText(i);
+        option.shape = bar.shape();
+        option.icon = bar.tabIcon(i);
+        option.iconSize = bar.iconSize();
+        for (auto [side, size] : { std::pair { QTabBar::LeftSide, &option.leftButtonSize },
+                 std::pair { QTabBar::RightSide, &option.rightButtonSize } })
+            if (const QWidget* button = bar.tabButton(i, side))
+                *size = button->size();
+        const int room = bar.style()->subElementRect(QStyle::SE_TabBarTabText, &option, &bar).width();
+        const int need = bar.fontMetrics().horizontalAdvance(bar.tabText(i));
+        if (need > room)
+            faults << QStringLiteral("%1: cut: tab %2 (needs %3 of %4)").arg(key, bar.tabText(i)).arg(need).arg(room);
+    }
+    return faults;
+}
+
+namespace {
+
 void captionFaults(QWidget* w, const QString& path, const QString& key, QStringList& faults)
 {
+    if (auto* bar = qobject_cast<QTabBar*>(w))
+        faults << TabCaptionFaults(*bar, key + QStringLiteral(": ") + path);
     auto cut = [&](const QString& what, int need, int have) {
         if (need > have)
             faults << QStringLiteral("%1: cut: %2 (%3 needs %4 of %5)").arg(key, path, what).arg(need).arg(have);

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class QTabBar;
 class QWidget;
 
 namespace lumora::test {
@@ -21,6 +22,10 @@ namespace lumora::test {
 // One line per fault: "<window key>: <check>: <control path> (<detail>)".
 // `frame` is the program's main window (its menu bar), none when closed.
 QStringList LayoutFaults(QWidget* window, const QString& windowKey, const QWidget* frame);
+
+// "<key>: cut: tab <caption>" for each tab whose caption is wider than the
+// room the tab leaves for it (beside its close button and icon).
+QStringList TabCaptionFaults(const QTabBar& bar, const QString& key);
 
 // A place on screen a window that opens must keep clear of: the frame's
 // menu bar, the tool palette, a tool window open from the start, the part of

@@ -1072,6 +1072,27 @@ TEST_P(MoveCopyBarEndToEndTest, FanAndTubeBendPlacedByTheSameDragAndClick)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The seven type buttons show pictures of their own, no letters, each with
+// its hint.
+TEST_P(MoveCopyEndToEndTest, TypeButtonsShowPicturesOfTheirOwn)
+{
+    start();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    std::vector<QImage> faces;
+    for (QToolButton* type : { form->rzmtbtNormal, form->rzmtbtLRMirror, form->rzmtbtTBMirror, form->rzmtbtTBLRMirror,
+             form->rzmtbtRotate, form->rzmtbtRotatingMirror, form->rzmtbtBend }) {
+        SCOPED_TRACE(type->objectName().toStdString());
+        EXPECT_TRUE(type->text().isEmpty()) << type->text().toStdString();
+        EXPECT_FALSE(type->toolTip().trimmed().isEmpty());
+        ASSERT_FALSE(type->icon().isNull());
+        const QImage face = type->icon().pixmap(16, 16).toImage();
+        for (const QImage& other : faces)
+            EXPECT_NE(face, other);
+        faces.push_back(face);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, MoveCopyBarEndToEndTest, ::testing::Values(8, 24),
     [](const auto& info) { return std::string(info.param == 8 ? "Palette" : "FullColour"); });
 

@@ -164,4 +164,32 @@ TEST_F(NewCanvasDialogEndToEndTest, ALargeCanvasShowsProgressWhileItIsMade)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The tab's caption fits beside its close button, also in a larger font
+// than the test's own: a name that does not fit is cut at its end with
+// "...", never clipped at both sides.
+TEST_F(NewCanvasDialogEndToEndTest, CanvasTabsShowTheirNamesWholeOrCutAtTheEnd)
+{
+    QTabBar* tabs = frame->rztabctrlCanvas;
+    const QFont font = tabs->font();
+    for (int points : { font.pointSize(), font.pointSize() + 2, font.pointSize() + 4 }) {
+        SCOPED_TRACE(points);
+        QFont larger = font;
+        larger.setPointSize(points);
+        tabs->setFont(larger);
+        fileNew([](TNewCanvasForm& form) { return accepted(form); });
+        ASSERT_NE(MainImageForm, nullptr);
+        const int last = tabs->count() - 1;
+        ASSERT_GE(last, 0);
+        const QString name = tabs->tabToolTip(last), caption = tabs->tabText(last);
+        EXPECT_TRUE(name.startsWith(QLatin1String("Noname"))) << name.toStdString();
+        EXPECT_TRUE(caption == name || (caption.endsWith(QLatin1String("...")) && name.startsWith(caption.chopped(3))))
+            << caption.toStdString();
+        // The earlier tabs keep the captions made for the earlier font.
+        const QStringList faults = lumora::test::TabCaptionFaults(*tabs, QStringLiteral("canvas tabs"))
+                                       .filter(QStringLiteral("tab %1 (").arg(caption));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    tabs->setFont(font);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -144,6 +145,28 @@ TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(all() == halved);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The perspective axis buttons show a picture of the receding plane, no
+// letters, and their hints.
+TEST_P(ReproEndToEndTest, PerspectiveAxisButtonsShowPictures)
+{
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 49));
+    TReproForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbtPersp, Qt::LeftButton);
+    for (QToolButton* axis : { form->rzmtXaxis, form->rzmtYaxis }) {
+        SCOPED_TRACE(axis->objectName().toStdString());
+        EXPECT_TRUE(axis->isVisible());
+        EXPECT_TRUE(axis->text().isEmpty()) << axis->text().toStdString();
+        EXPECT_FALSE(axis->icon().isNull());
+        EXPECT_EQ(axis->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    const QImage x = form->rzmtXaxis->icon().pixmap(16, 16).toImage();
+    const QImage y = form->rzmtYaxis->icon().pixmap(16, 16).toImage();
+    EXPECT_NE(x, y) << "each axis its own picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ReproEndToEndTest, ::testing::Values(8, 24));

@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -286,6 +287,12 @@ TEST_F(UndoAndPreferencesTest, MenuSelectPoolShowsEveryToolNameWhole)
                 faults << QStringLiteral("%1 in %2 px").arg(button->text()).arg(button->width());
         }
         faults << LayoutFaults(&form, QStringLiteral("Environment"), frame);
+        // Every page, as its tab shows it.
+        QTabBar* tabs = form.PageControl->tabBar();
+        for (int page = 0; page < tabs->count(); ++page) {
+            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+            faults << LayoutFaults(&form, QStringLiteral("Environment ") + tabs->tabText(page), frame);
+        }
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     });
     ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
