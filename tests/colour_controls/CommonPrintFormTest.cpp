@@ -69,10 +69,11 @@ TEST_F(CommonPrintFormTest, CopiesStayFromOneToAHundred)
     struct Case {
         const char* typed;
         int copies;
-    } cases[] = { { "7", 7 }, { "100", 100 }, { "250", 25 }, { "0", 1 } };
+    } cases[] = { { "7", 7 }, { "100", 100 }, { "250", 100 }, { "0", 1 } };
+    QLineEdit* text = form.PageEdit->findChild<QLineEdit*>();
     for (const Case& c : cases) {
-        // A click selects the number, so typing replaces it.
-        QTest::mouseClick(form.PageEdit, Qt::LeftButton, Qt::NoModifier, QPoint(8, form.PageEdit->height() / 2));
+        // A click in the number selects it, so typing replaces it.
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, text->rect().center());
         QCoreApplication::processEvents();
         QTest::keyClicks(form.PageEdit, QLatin1String(c.typed));
         QTest::keyClick(form.PageEdit, Qt::Key_Tab);

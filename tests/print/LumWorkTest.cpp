@@ -571,7 +571,8 @@ TEST_F(LumWorkTest, PrintAsksForCopiesCentringAndLanguageAndSaysWhenTheSheetCann
                 if (c.many) {
                     click(form->rbMany);
                     EXPECT_TRUE(form->seMany->isEnabled());
-                    QTest::mouseClick(form->seMany, Qt::LeftButton);
+                    QLineEdit* text = form->seMany->findChild<QLineEdit*>();
+                    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, text->rect().center());
                     QCoreApplication::processEvents();
                     QTest::keyClicks(form->seMany, QStringLiteral("3"));
                 }
