@@ -22,19 +22,16 @@ TInputHold::~TInputHold()
 bool TInputHold::IsUserInput(const QEvent& event)
 {
     switch (event.type()) {
+    // Presses start commands; releases pass, so a key or button held down
+    // when the work began is not left down for the widget that saw it go.
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
     case QEvent::TabletPress:
-    case QEvent::TabletRelease:
     case QEvent::ContextMenu:
         return true;
     default:

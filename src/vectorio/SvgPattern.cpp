@@ -62,7 +62,10 @@ bool SVGPattern::LoadImage(const QString& folder)
         return loadImageFile(folder);
     QByteArray text = SourceHref.mid(EmbeddedPrefix.size()).toLatin1();
     text.replace('\n', QByteArray());
-    if (text.size() / 4 * 3 > ImageLimit)
+    // The decoded size, padding left out: a picture of the limit itself,
+    // as the writer takes it, is read back.
+    const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
+    if (text.size() / 4 * 3 - padding > ImageLimit)
         return false;
     const QByteArray jpeg = Base64Decode(text);
     kit::KitBitmap decoded;
