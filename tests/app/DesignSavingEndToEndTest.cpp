@@ -17,12 +17,14 @@
 #include "palette/APMenu_F.h"
 #include "palette/APTable_F.h"
 #include "print/PrinterHost.h"
+#include "repeat/AutoRepeat.h"
 #include "tools/MainMenu.h"
 #include "vectorio/VstLoad.h"
 #include "viewer/Layer_f.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -740,6 +742,45 @@ TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASe
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_NE(after.readAll(), saved) << "the edit is in the design's file";
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+}
+
+
+// While the auto repeat runs the canvas shows the repeat window and the rest
+// of the design waits aside: Save As writes the whole design with the unit's
+// edits in place, and the repeat carries on as it was.
+TEST_F(DesignSavingEndToEndTest, SaveAsDuringAnAutoRepeatWritesTheWholeDesign)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 150, 110 }, { 230, 170 });
+    selectArea({ 40, 40 }, { 80, 70 });
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->IsRepeat);
+    const TileRect unit = MainImageForm->RepeatRect;
+    pickColour(12);
+    stroke({ unit.left + 5, unit.top + 5 }, { unit.right - 5, unit.bottom - 5 });
+    const std::vector<uint8_t> shown = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+
+    saveAsByMenu(designs + "/rep.vaz");
+    ASSERT_TRUE(QFile::exists(designs + "/rep.vaz"));
+    EXPECT_TRUE(MainImageForm->IsRepeat);
+    EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == shown) << "the repeat view stays";
+
+    ASSERT_NE(AutoRepeatForm, nullptr);
+    QTest::mouseClick(AutoRepeatForm->rzbtStop, Qt::LeftButton);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(MainImageForm->IsRepeat);
+    const std::vector<uint8_t> design = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    ASSERT_NE(std::count(design.begin(), design.end(), uint8_t(12)), 0) << "the unit's edit came back";
+
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+    closeAndReopen();
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("rep.vaz"));
+    EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == design) << "the file holds the whole design";
 }
 
 } // namespace savinge2e
