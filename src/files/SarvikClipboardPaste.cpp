@@ -434,20 +434,21 @@ TMessageCode ReadGeneralFormat8To8(TPasteTarget& target, const QImage& picture, 
     dropPiece(target);
     if (!target.Palette || picture.format() != QImage::Format_Indexed8)
         return ErrPaletteFull;
-    (void)count;
     const int use = target.Palette->GetUseColor();
     const QList<QRgb> table = picture.colorTable();
-    // A colour the palette already holds takes its entry; only the others
-    // need new ones.
+    // The picture's colours get entries of their own while they fit; when
+    // they do not, a colour the palette already holds takes its entry and
+    // only the others need new ones.
     std::array<int, 256> held {};
-    int added = 0;
-    for (int i = 0; i < 256; ++i) {
+    held.fill(-1);
+    int added = count;
+    for (int i = 0; i < 256 && use + count > LastPicturePasteEntry; ++i) {
         if (!map[size_t(i)])
             continue;
         const QRgb c = i < table.size() ? table[i] : 0;
-        held[size_t(i)] = heldEntry(*target.Palette, use, PackRGB(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))));
-        if (held[size_t(i)] < 0)
-            ++added;
+        held[size_t(i)] = heldEntry(*target.Palette, use, PackRGB(qRed(c), qGreen(c), qBlue(c)));
+        if (held[size_t(i)] >= 0)
+            --added;
     }
     if (use + added > LastPicturePasteEntry)
         return ErrPaletteFull;
