@@ -747,40 +747,52 @@ TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASe
 
 // While the auto repeat runs the canvas shows the repeat window and the rest
 // of the design waits aside: Save As writes the whole design with the unit's
-// edits in place, and the repeat carries on as it was.
+// edits in place, and the repeat carries on as it was. A unit small for the
+// design keeps the design's size; a large one makes the repeat canvas grow.
 TEST_F(DesignSavingEndToEndTest, SaveAsDuringAnAutoRepeatWritesTheWholeDesign)
 {
     startFrame();
     newSmallDesign(8);
     pickColour(9);
     stroke({ 150, 110 }, { 230, 170 });
-    selectArea({ 40, 40 }, { 80, 70 });
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
-    QApplication::processEvents();
-    ASSERT_TRUE(MainImageForm->IsRepeat);
-    const TileRect unit = MainImageForm->RepeatRect;
-    pickColour(12);
-    stroke({ unit.left + 5, unit.top + 5 }, { unit.right - 5, unit.bottom - 5 });
-    const std::vector<uint8_t> shown = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
-
-    saveAsByMenu(designs + "/rep.vaz");
-    ASSERT_TRUE(QFile::exists(designs + "/rep.vaz"));
-    EXPECT_TRUE(MainImageForm->IsRepeat);
-    EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == shown) << "the repeat view stays";
-
-    ASSERT_NE(AutoRepeatForm, nullptr);
-    QTest::mouseClick(AutoRepeatForm->rzbtStop, Qt::LeftButton);
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(MainImageForm->IsRepeat);
-    const std::vector<uint8_t> design = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
-    ASSERT_NE(std::count(design.begin(), design.end(), uint8_t(12)), 0) << "the unit's edit came back";
-
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
-    closeAndReopen();
-    ASSERT_NE(MainImageForm, nullptr);
-    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("rep.vaz"));
-    EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == design) << "the file holds the whole design";
+    const struct {
+        QPoint from, to;
+        const char* file;
+    } cases[] = { { { 40, 40 }, { 80, 70 }, "rep.vaz" }, { { 20, 20 }, { 170, 120 }, "grown.vaz" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QSize size(MainImageForm->iMainImage->CurrentBitmap->Width, MainImageForm->iMainImage->CurrentBitmap->Height);
+        ASSERT_NO_FATAL_FAILURE(selectArea(c.from, c.to));
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->IsRepeat);
+        const TileRect unit = MainImageForm->RepeatRect;
+        pickColour(12);
+        stroke({ unit.left + 5, unit.top + 5 }, { unit.right - 5, unit.bottom - 5 });
+        const std::vector<uint8_t> shown = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+
+        saveAsByMenu(designs + u'/' + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::exists(designs + u'/' + QLatin1String(c.file)));
+        EXPECT_TRUE(MainImageForm->IsRepeat);
+        EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == shown) << "the repeat view stays";
+
+        ASSERT_NE(AutoRepeatForm, nullptr);
+        QTest::mouseClick(AutoRepeatForm->rzbtStop, Qt::LeftButton);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(MainImageForm->IsRepeat);
+        TUnionBitmap& after = *MainImageForm->iMainImage->CurrentBitmap;
+        ASSERT_EQ(QSize(after.Width, after.Height), size);
+        const std::vector<uint8_t> design = imagePixels(after);
+        ASSERT_NE(std::count(design.begin(), design.end(), uint8_t(12)), 0) << "the unit's edit came back";
+
+        ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_EQ(MainImageForm->FileName, QLatin1String(c.file));
+        EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == design) << "the file holds the whole design";
+        MainImageForm->SetZoom(1, 1);
+    }
 }
 
 } // namespace savinge2e
