@@ -11,6 +11,7 @@
 #include "colour/Palette.h"
 #include "files/SarvikClipboard.h"
 #include "foundation/Configuration.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
