@@ -24,7 +24,6 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -35,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 namespace savinge2e {
@@ -743,7 +743,6 @@ TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASe
     EXPECT_NE(after.readAll(), saved) << "the edit is in the design's file";
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
 }
-
 
 // While the auto repeat runs the canvas shows the repeat window and the rest
 // of the design waits aside: Save As writes the whole design with the unit's
