@@ -746,7 +746,8 @@ TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASe
 
 // While the auto repeat runs the canvas shows the repeat window and the rest
 // of the design waits aside: Save As writes the whole design with the unit's
-// edits in place, and the repeat carries on as it was. A unit small for the
+// edits in place, and so does Save after a further edit; the repeat carries
+// on as it was. A unit small for the
 // design keeps the design's size; a large one makes the repeat canvas grow.
 TEST_F(DesignSavingEndToEndTest, SaveAsDuringAnAutoRepeatWritesTheWholeDesign)
 {
@@ -775,6 +776,14 @@ TEST_F(DesignSavingEndToEndTest, SaveAsDuringAnAutoRepeatWritesTheWholeDesign)
         ASSERT_TRUE(QFile::exists(designs + u'/' + QLatin1String(c.file)));
         EXPECT_TRUE(MainImageForm->IsRepeat);
         EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == shown) << "the repeat view stays";
+        // Another edit of the unit, then File > Save over the same file.
+        pickColour(14);
+        stroke({ unit.left + 5, unit.bottom - 5 }, { unit.right - 5, unit.top + 5 });
+        ASSERT_TRUE(MainImageForm->Modified);
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveItem));
+        answerDialogs(*MainForm);
+        EXPECT_FALSE(MainImageForm->Modified);
+        EXPECT_TRUE(MainImageForm->IsRepeat);
 
         ASSERT_NE(AutoRepeatForm, nullptr);
         QTest::mouseClick(AutoRepeatForm->rzbtStop, Qt::LeftButton);
@@ -784,7 +793,7 @@ TEST_F(DesignSavingEndToEndTest, SaveAsDuringAnAutoRepeatWritesTheWholeDesign)
         TUnionBitmap& after = *MainImageForm->iMainImage->CurrentBitmap;
         ASSERT_EQ(QSize(after.Width, after.Height), size);
         const std::vector<uint8_t> design = imagePixels(after);
-        ASSERT_NE(std::count(design.begin(), design.end(), uint8_t(12)), 0) << "the unit's edit came back";
+        ASSERT_NE(std::count(design.begin(), design.end(), uint8_t(14)), 0) << "the unit's edits came back";
 
         ASSERT_NO_FATAL_FAILURE(closeAndReopen());
         ASSERT_NE(MainImageForm, nullptr);
