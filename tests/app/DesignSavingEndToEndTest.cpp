@@ -803,4 +803,35 @@ TEST_F(DesignSavingEndToEndTest, SaveAsDuringAnAutoRepeatWritesTheWholeDesign)
     }
 }
 
+// Yes to the close question of a design whose repeat still runs writes the
+// whole design with the unit's edits, at the design's own size.
+TEST_F(DesignSavingEndToEndTest, CloseYesDuringAnAutoRepeatWritesTheWholeDesign)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 150, 110 }, { 230, 170 });
+    saveAs(designs + "/closed.vaz");
+    ASSERT_FALSE(MainImageForm->Modified);
+    ASSERT_NO_FATAL_FAILURE(selectArea({ 40, 40 }, { 80, 70 }));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->IsRepeat);
+    const TileRect unit = MainImageForm->RepeatRect;
+    pickColour(12);
+    stroke({ unit.left + 5, unit.top + 5 }, { unit.right - 5, unit.bottom - 5 });
+
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbYes ? mrYes : mrOk; });
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("closed.vaz"));
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(QSize(image.Width, image.Height), QSize(DesignWidth, DesignHeight));
+    const std::vector<uint8_t> pixels = imagePixels(image);
+    EXPECT_EQ(pixels[size_t(140) * size_t(image.Width) + 190], 9) << "the design outside the repeat window";
+    EXPECT_EQ(pixels[size_t(unit.top + 5 + (unit.height() - 10) / 2) * size_t(image.Width) + size_t(unit.left + 5 + (unit.width() - 10) / 2)], 12)
+        << "the unit's edit";
+}
+
 } // namespace savinge2e
