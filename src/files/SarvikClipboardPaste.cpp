@@ -414,6 +414,20 @@ TMessageCode ReadSarvikFormat24To24(TPasteTarget& target, const QByteArray& bloc
     return 0;
 }
 
+namespace {
+
+// The first entry in use (past the fixed black) that holds exactly
+// `colour`; -1 when none does.
+int heldEntry(const TPalette& palette, int use, uint32_t colour)
+{
+    for (int i = 1; i <= std::min(use, 254); ++i)
+        if (palette.GetColorRef(i) == colour)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 TMessageCode ReadGeneralFormat8To8(TPasteTarget& target, const QImage& picture, int count,
     std::array<uint16_t, 256>& map)
 {
@@ -421,15 +435,33 @@ TMessageCode ReadGeneralFormat8To8(TPasteTarget& target, const QImage& picture, 
     if (!target.Palette || picture.format() != QImage::Format_Indexed8)
         return ErrPaletteFull;
     const int use = target.Palette->GetUseColor();
-    if (use + count > LastPicturePasteEntry)
-        return ErrPaletteFull;
     const QList<QRgb> table = picture.colorTable();
+    // The picture's colours get entries of their own while they fit; when
+    // they do not, a colour the palette already holds takes its entry and
+    // only the others need new ones.
+    std::array<int, 256> held {};
+    held.fill(-1);
+    int added = count;
+    for (int i = 0; i < 256 && use + count > LastPicturePasteEntry; ++i) {
+        if (!map[size_t(i)])
+            continue;
+        const QRgb c = i < table.size() ? table[i] : 0;
+        held[size_t(i)] = heldEntry(*target.Palette, use, PackRGB(qRed(c), qGreen(c), qBlue(c)));
+        if (held[size_t(i)] >= 0)
+            --added;
+    }
+    if (use + added > LastPicturePasteEntry)
+        return ErrPaletteFull;
     TPalette before;
     before.Assign(*target.Palette);
     int next = use;
     for (int i = 0; i < 256; ++i) {
         if (!map[size_t(i)])
             continue;
+        if (held[size_t(i)] >= 0) {
+            map[size_t(i)] = uint16_t(held[size_t(i)]);
+            continue;
+        }
         const QRgb c = i < table.size() ? table[i] : 0;
         ++next;
         target.Palette->GetColorData(next).SetRGB(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)));
@@ -443,7 +475,7 @@ TMessageCode ReadGeneralFormat8To8(TPasteTarget& target, const QImage& picture, 
         return ErrNoMemory;
     }
     target.PasteColorBase = use;
-    target.Palette->SetUseColor(uint16_t(use + count));
+    target.Palette->SetUseColor(uint16_t(use + added));
     return 0;
 }
 

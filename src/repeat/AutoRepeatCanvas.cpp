@@ -203,13 +203,7 @@ void TAutoRepeatForm::RestoreRepeatSource()
     VQLayerImage& view = *c.iMainImage;
     if (c.Undo)
         c.Undo->DropToRepeatEnd();
-    const int32_t w = c.RepeatWidth, h = c.RepeatHeight;
-    // The unit goes back where the selection was; without a kept selection
-    // to where the unit stood, held inside the design's former size.
-    QPoint to = c.PreRepeatSelection.boundingRect().topLeft();
-    if (c.PreRepeatSelection.isEmpty())
-        to = QPoint(std::clamp(c.RepeatRect.left, 0, std::max(0, c.PreRepeatWidth - w)),
-            std::clamp(c.RepeatRect.top, 0, std::max(0, c.PreRepeatHeight - h)));
+    const QPoint to = c.RepeatUnitHome();
     const bool maskMadeMeanwhile = view.Mask && !view.SavedMask;
     const int index = std::clamp(c.RepeatLayerNo - 1, 0, std::max(0, view.LayerCount() - 1));
     view.ReplaceAutoBitmap(index);

@@ -261,7 +261,7 @@ void TMainForm::FSaveItemClick()
     context.StorageMode = SaveMode;
     context.Owner = this;
     context.ExecModal = ExecModal;
-    ::SaveAsDialog(window->DesignRecord(), context);
+    window->WithDesignAfterRepeat([&] { ::SaveAsDialog(window->DesignRecord(), context); });
     window->TakeDesignRecord();
 }
 
@@ -302,7 +302,9 @@ void TMainForm::FSaveAsItemClick()
     // window keeps its design's name and modified mark.
     const bool exported = areaOnly || !holdsWholeDesign(*window, format.type);
     const TDesignName kept { document.FileDir, document.FileName, document.FileType, document.Modified };
-    const TMessageCode code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type);
+    TMessageCode code = NoError;
+    window->WithDesignAfterRepeat(
+        [&] { code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type); });
     if (code == NoError && !exported)
         document.NamingPending = false;
     if (code == NoError && exported && !areaOnly) {

@@ -645,7 +645,8 @@ bool TMainImageForm::saveDesign(const QString& folder, const QString& name, uint
     if (backup)
         BackupFile(folder, name);
     TDesignDocument& document = DesignRecord();
-    const TMessageCode code = SaveWholeDesign(document, folder, name, storage, type);
+    TMessageCode code = NoError;
+    WithDesignAfterRepeat([&] { code = SaveWholeDesign(document, folder, name, storage, type); });
     SavingOnClose = false;
     if (code != NoError) {
         // The design stays open, named and modified as it was.

@@ -187,6 +187,12 @@ public:
     // window / taken back into it.
     TDesignDocument& DesignRecord();
     void TakeDesignRecord();
+    // Runs write with the layers holding the design as the end of the
+    // repeat leaves it (the bitmaps set aside at its start, the unit at
+    // its home), then gives the repeat view back; without a repeat, plainly.
+    void WithDesignAfterRepeat(const std::function<void()>& write);
+    // Where the end of the repeat puts the unit back.
+    QPoint RepeatUnitHome() const;
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's

@@ -18,6 +18,7 @@
 #include "foundation/StatusKeys.h"
 #include "foundation/StatusProgress.h"
 #include "imaging/Undo.h"
+#include "imaging/VQLayer.h"
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitRegion.h"
@@ -288,6 +289,77 @@ void TMainImageForm::TakeDesignRecord()
     Created = record.NamingPending;
     SetModified(record.Modified);
     UpdateCaption();
+}
+
+QPoint TMainImageForm::RepeatUnitHome() const
+{
+    // Where the selection was; without a kept selection where the unit
+    // stood, held inside the design's former size.
+    if (!PreRepeatSelection.isEmpty())
+        return PreRepeatSelection.boundingRect().topLeft();
+    return QPoint(std::clamp(RepeatRect.left, 0, std::max(0, PreRepeatWidth - RepeatRect.width())),
+        std::clamp(RepeatRect.top, 0, std::max(0, PreRepeatHeight - RepeatRect.height())));
+}
+
+namespace {
+
+// The pixels of `from` under a rectangle, to be put back afterwards.
+std::unique_ptr<TUnionBitmap> keepRect(TUnionBitmap& from, const QRect& rect)
+{
+    auto kept = std::make_unique<TUnionBitmap>();
+    const RGBQUAD* palette = from.BitsPerPixel == 8 ? from.Palette.get() : nullptr;
+    if (!kept->Create(rect.width(), rect.height(), palette, from.BitsPerPixel)
+        || !kept->CopyRect(0, 0, rect.width(), rect.height(), from, rect.left(), rect.top(), gdi::SRCCOPY))
+        return nullptr;
+    return kept;
+}
+
+// Lays the unit of `work` over `design` at `to`; gives what it covered.
+std::unique_ptr<TUnionBitmap> layUnit(TUnionBitmap* design, TUnionBitmap* work, const TileRect& unit, QPoint to)
+{
+    if (!design || !work)
+        return nullptr;
+    const QRect home = QRect(to, QSize(unit.width(), unit.height())).intersected(QRect(0, 0, design->Width, design->Height));
+    if (home.isEmpty())
+        return nullptr;
+    std::unique_ptr<TUnionBitmap> kept = keepRect(*design, home);
+    if (kept)
+        design->CopyRect(home.left(), home.top(), home.width(), home.height(), *work,
+            unit.left + home.left() - to.x(), unit.top + home.top() - to.y(), gdi::SRCCOPY);
+    return kept;
+}
+
+void putBack(TUnionBitmap* design, const std::unique_ptr<TUnionBitmap>& kept, QPoint to)
+{
+    if (design && kept)
+        design->CopyRect(std::max(0, to.x()), std::max(0, to.y()), kept->Width, kept->Height, *kept, 0, 0, gdi::SRCCOPY);
+}
+
+} // namespace
+
+void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
+{
+    VQLayerImage* view = iMainImage;
+    const int repeatIndex = RepeatLayerNo - 1;
+    if (!IsRepeat || !view || repeatIndex < 0 || repeatIndex >= view->LayerCount()
+        || !view->LayerList()[size_t(repeatIndex)]->AutoImage) {
+        write();
+        return;
+    }
+    const int current = view->CurrentIndex;
+    const bool maskSetAside = view->SavedMask != nullptr;
+    view->ReplaceAutoBitmap(current);
+    VQLayer& layer = *view->LayerList()[size_t(repeatIndex)];
+    const QPoint to = RepeatUnitHome();
+    const std::unique_ptr<TUnionBitmap> image = layUnit(layer.Image.get(), layer.AutoImage.get(), RepeatRect, to);
+    const std::unique_ptr<TUnionBitmap> mask
+        = RepeatLayerMasks ? layUnit(layer.Mask.get(), layer.AutoMask.get(), RepeatRect, to) : nullptr;
+    write();
+    putBack(layer.Image.get(), image, to);
+    putBack(layer.Mask.get(), mask, to);
+    view->ReplaceAutoBitmap(current);
+    if (!maskSetAside)
+        view->SavedMask.reset();
 }
 
 TMessageCode TMainImageForm::OpenFile(const QString& folder, const QString& name, uint8_t fileType,

@@ -331,6 +331,7 @@ TMessageCode TMainImageForm::startPiecePaste(
 
 TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeData* data)
 {
+    const bool wasModified = Modified;
     if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))
         return ErrNoMemory;
     pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
@@ -360,6 +361,7 @@ TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeDat
         // step go again.
         ExitBackGround();
         Palette->Assign(before);
+        SetModified(wasModified);
         return code;
     }
     return 0;

@@ -17,6 +17,7 @@
 #include "palette/APMenu_F.h"
 #include "palette/APTable_F.h"
 #include "print/PrinterHost.h"
+#include "repeat/AutoRepeat.h"
 #include "tools/MainMenu.h"
 #include "vectorio/VstLoad.h"
 #include "viewer/Layer_f.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 namespace savinge2e {
@@ -740,6 +742,96 @@ TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASe
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_NE(after.readAll(), saved) << "the edit is in the design's file";
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+}
+
+// While the auto repeat runs the canvas shows the repeat window and the rest
+// of the design waits aside: Save As writes the whole design with the unit's
+// edits in place, and so does Save after a further edit; the repeat carries
+// on as it was. A unit small for the
+// design keeps the design's size; a large one makes the repeat canvas grow.
+TEST_F(DesignSavingEndToEndTest, SaveAsDuringAnAutoRepeatWritesTheWholeDesign)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 150, 110 }, { 230, 170 });
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+    const struct {
+        QPoint from, to;
+        const char* file;
+    } cases[] = { { { 40, 40 }, { 80, 70 }, "rep.vaz" }, { { 20, 20 }, { 170, 120 }, "grown.vaz" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QSize size(MainImageForm->iMainImage->CurrentBitmap->Width, MainImageForm->iMainImage->CurrentBitmap->Height);
+        ASSERT_NO_FATAL_FAILURE(selectArea(c.from, c.to));
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->IsRepeat);
+        const TileRect unit = MainImageForm->RepeatRect;
+        pickColour(12);
+        stroke({ unit.left + 5, unit.top + 5 }, { unit.right - 5, unit.bottom - 5 });
+        const std::vector<uint8_t> shown = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+
+        saveAsByMenu(designs + u'/' + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::exists(designs + u'/' + QLatin1String(c.file)));
+        EXPECT_TRUE(MainImageForm->IsRepeat);
+        EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == shown) << "the repeat view stays";
+        // Another edit of the unit, then File > Save over the same file.
+        pickColour(14);
+        stroke({ unit.left + 5, unit.bottom - 5 }, { unit.right - 5, unit.top + 5 });
+        ASSERT_TRUE(MainImageForm->Modified);
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveItem));
+        answerDialogs(*MainForm);
+        EXPECT_FALSE(MainImageForm->Modified);
+        EXPECT_TRUE(MainImageForm->IsRepeat);
+
+        ASSERT_NE(AutoRepeatForm, nullptr);
+        QTest::mouseClick(AutoRepeatForm->rzbtStop, Qt::LeftButton);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(MainImageForm->IsRepeat);
+        TUnionBitmap& after = *MainImageForm->iMainImage->CurrentBitmap;
+        ASSERT_EQ(QSize(after.Width, after.Height), size);
+        const std::vector<uint8_t> design = imagePixels(after);
+        ASSERT_NE(std::count(design.begin(), design.end(), uint8_t(14)), 0) << "the unit's edits came back";
+
+        ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_EQ(MainImageForm->FileName, QLatin1String(c.file));
+        EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == design) << "the file holds the whole design";
+        MainImageForm->SetZoom(1, 1);
+    }
+}
+
+// Yes to the close question of a design whose repeat still runs writes the
+// whole design with the unit's edits, at the design's own size.
+TEST_F(DesignSavingEndToEndTest, CloseYesDuringAnAutoRepeatWritesTheWholeDesign)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 150, 110 }, { 230, 170 });
+    saveAs(designs + "/closed.vaz");
+    ASSERT_FALSE(MainImageForm->Modified);
+    ASSERT_NO_FATAL_FAILURE(selectArea({ 40, 40 }, { 80, 70 }));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->IsRepeat);
+    const TileRect unit = MainImageForm->RepeatRect;
+    pickColour(12);
+    stroke({ unit.left + 5, unit.top + 5 }, { unit.right - 5, unit.bottom - 5 });
+
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbYes ? mrYes : mrOk; });
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("closed.vaz"));
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(QSize(image.Width, image.Height), QSize(DesignWidth, DesignHeight));
+    const std::vector<uint8_t> pixels = imagePixels(image);
+    EXPECT_EQ(pixels[size_t(140) * size_t(image.Width) + 190], 9) << "the design outside the repeat window";
+    EXPECT_EQ(pixels[size_t(unit.top + 5 + (unit.height() - 10) / 2) * size_t(image.Width) + size_t(unit.left + 5 + (unit.width() - 10) / 2)], 12)
+        << "the unit's edit";
 }
 
 } // namespace savinge2e

@@ -7,9 +7,11 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "colour/ColorConversions.h"
 #include "colour/Palette.h"
 #include "files/SarvikClipboard.h"
 #include "foundation/Configuration.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
@@ -626,6 +628,89 @@ TEST_F(LibraryEndToEndTest, ItemNamesShowUnderTheirThumbnails)
         for (int x = rect.left(); x <= rect.right(); ++x)
             dark += qGray(shown.pixel(x, y)) < 128;
     EXPECT_GT(dark, 20) << "no name drawn below the thumbnail";
+}
+
+// An item saved from a design whose palette is nearly full reads back into
+// that design: its colours take the entries that hold them. Into a design
+// without room for its colours the read is refused and changes nothing.
+TEST_F(LibraryEndToEndTest, AnItemReadsBackIntoTheFullPaletteItCameFrom)
+{
+    constexpr int Width = 300, Height = 200, Colours = 250;
+    const auto writePicture = [&](const QString& name, auto colour) {
+        QImage picture(Width, Height, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < Colours; ++i)
+            table << colour(i);
+        picture.setColorTable(table);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                picture.setPixel(x, y, uint((x + y) % Colours));
+        const QString path = scratch.file(name);
+        EXPECT_TRUE(picture.save(path, "PNG"));
+        return path;
+    };
+    const auto packed = [](QRgb c) { return PackRGB(qRed(c), qGreen(c), qBlue(c)); };
+    const auto ownColour = [](int i) { return qRgb(i, (i * 7) & 255, 255 - i); };
+    const QString own = writePicture("own.png", ownColour);
+    const QString other = writePicture("other.png", [](int i) { return qRgb(i, 255 - i, (i * 7) & 255); });
+    TMainForm* frame = StartFrame(own);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    answerDialogs(*frame);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm* source = MainImageForm;
+    source->SetZoom(1, 1);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    stroke({ 10, 10 }, { 70, 55 });
+    ASSERT_TRUE(source->WorkArea->Mask);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    const QRect area = source->WorkArea->Bounds;
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    answerSaveDialog("piece", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_NE(cellOf("piece"), nullptr);
+    EXPECT_FALSE(source->Modified) << "a library save changes nothing";
+
+    // Into its own design: read, placed with Enter, no new entry.
+    source->iMainImage->SetPosition(0, 0);
+    const int use = source->Palette->GetUseColor();
+    doubleClickItem("piece");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(source->PendingPasteShown());
+    const QPoint at = source->iMainImage->SubRect.topLeft();
+    canvasKey(source, Qt::Key_Return);
+    EXPECT_FALSE(source->PendingPasteShown());
+    EXPECT_EQ(source->Palette->GetUseColor(), use);
+    int wrong = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            wrong += rgbAt(*source, at.x() + x, at.y() + y) != packed(ownColour((area.left() + x + area.top() + y) % Colours));
+    EXPECT_EQ(wrong, 0);
+
+    // Into a design of other colours, every entry taken: refused, unchanged.
+    MainForm->OpenPath(other);
+    answerDialogs(*MainForm);
+    TMainImageForm* full = MainImageForm;
+    ASSERT_NE(full, source);
+    std::vector<uint32_t> paletteBefore;
+    for (int i = 0; i < 256; ++i)
+        paletteBefore.push_back(full->Palette->GetColorRef(i));
+    const int fullUse = full->Palette->GetUseColor();
+    const size_t steps = full->Undo->Entries.size();
+    const std::vector<uint8_t> pixelsBefore = imagePixels(*full->iMainImage->CurrentBitmap);
+    ASSERT_FALSE(full->Modified);
+    doubleClickItem("piece");
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(full->PendingPasteShown());
+    EXPECT_FALSE(full->Modified) << "a refused read marks nothing";
+    EXPECT_EQ(full->Undo->Entries.size(), steps);
+    EXPECT_EQ(full->Palette->GetUseColor(), fullUse);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(full->Palette->GetColorRef(i), paletteBefore[size_t(i)]) << "entry " << i;
+    EXPECT_TRUE(imagePixels(*full->iMainImage->CurrentBitmap) == pixelsBefore);
 }
 
 } // namespace libraryE2E
