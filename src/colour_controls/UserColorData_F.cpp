@@ -100,12 +100,12 @@ TUserColorDataForm::~TUserColorDataForm()
 
 QSpinBox* TUserColorDataForm::AddSpinEdit(QWidget* parent, const char* name, int x, int y, int maximum)
 {
-    // Arrows and arrow keys step it; a typed value above its maximum is
-    // taken and set back to the maximum by its change handler.
+    // Arrows and arrow keys step it within its range; a typed value above
+    // its maximum shows the maximum.
     auto* edit = new QSpinBox(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(x, y, 50, 20);
-    edit->setRange(0, 9999);
+    edit->setRange(0, maximum);
     edit->setProperty("clampAt", maximum);
     return edit;
 }

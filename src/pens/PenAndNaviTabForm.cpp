@@ -35,7 +35,7 @@ TPenAndNaviTabForm::TPenAndNaviTabForm(QWidget* owner)
     // the tab under the pointer is marked (hot tracking).
     RzPageControl->tabBar()->setAttribute(Qt::WA_Hover);
     RzPageControl->tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { background: rgb(247, 245, 245); border: 1px solid rgb(145, 156, 156); height: 17px;"
+        "QTabBar::tab { background: rgb(247, 246, 245); border: 1px solid rgb(145, 155, 156); height: 17px;"
         " padding: 0 8px; }"
         "QTabBar::tab:hover { background: palette(highlight); color: palette(highlighted-text); }"));
     TabSheet1 = new QWidget;

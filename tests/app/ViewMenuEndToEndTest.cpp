@@ -91,8 +91,8 @@ TEST_F(ViewMenuEndToEndTest, PenAndFullviewOnThenOffLeavesBothWindowsApartAndSho
     EXPECT_EQ(bar->tabRect(0).height(), 19);
     const QRect other = bar->tabRect(1);
     QImage tabs = bar->grab().toImage();
-    EXPECT_EQ(tabs.pixelColor(other.left() + 4, other.center().y()), QColor(247, 245, 245));
-    EXPECT_EQ(tabs.pixelColor(other.left(), other.center().y()), QColor(145, 156, 156));
+    EXPECT_EQ(tabs.pixelColor(other.left() + 4, other.center().y()), QColor(247, 246, 245));
+    EXPECT_EQ(tabs.pixelColor(other.left(), other.center().y()), QColor(145, 155, 156));
     // The pointer over the other tab, as the window system reports it (an
     // offscreen window gets no hover from synthesised moves).
     const QPointF over(other.center());
@@ -100,7 +100,7 @@ TEST_F(ViewMenuEndToEndTest, PenAndFullviewOnThenOffLeavesBothWindowsApartAndSho
     QApplication::sendEvent(bar, &hover);
     QApplication::processEvents();
     tabs = bar->grab().toImage();
-    EXPECT_NE(tabs.pixelColor(other.left() + 4, other.center().y()), QColor(247, 245, 245)) << "hot tracking";
+    EXPECT_NE(tabs.pixelColor(other.left() + 4, other.center().y()), QColor(247, 246, 245)) << "hot tracking";
 
     // Heights per tab.
     EXPECT_EQ(host.height(), pen->height() + TPenAndNaviTabForm::PenTabExtra);

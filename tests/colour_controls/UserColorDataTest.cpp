@@ -270,6 +270,11 @@ TEST_F(UserColorDataTest, TheSixEditsStepByArrowsAndButtons)
         d.spEditCyan);
     QTest::mouseClick(d.spEditCyan, Qt::LeftButton, Qt::NoModifier, up.center());
     EXPECT_EQ(d.CMY->GetCyan(), std::min(cyan + 1, 255));
+    // At the top of its range the arrow stops: the ink stays a valid 255.
+    d.spEditCyan->setValue(255);
+    QTest::mouseClick(d.spEditCyan, Qt::LeftButton, Qt::NoModifier, up.center());
+    EXPECT_EQ(d.spEditCyan->value(), 255);
+    EXPECT_EQ(d.CMY->GetCyan(), 255);
 }
 
 TEST_F(UserColorDataTest, HlsViewRoundsTheFoundColourWhileCmyKeepsItExact)
