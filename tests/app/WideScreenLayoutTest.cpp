@@ -183,6 +183,15 @@ TEST_F(WideScreenLayoutTest, EveryToolWindowFitsAndKeepsOffTheWork)
     click(menu->sbPrint);
     closeTools();
 
+    // The tools that need a work area, over one made by Select All.
+    ASSERT_NO_FATAL_FAILURE(lumora::test::activateFrame(*MainForm));
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+    openTool(TToolTag::sbPatternRepeat);
+    EXPECT_NE(ToolFormOf(tiPatternRepeat), nullptr);
+    closeTools();
+
     // LumWork from the View menu.
     lookAfter([] { lumora::test::clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLumWork); });
 
