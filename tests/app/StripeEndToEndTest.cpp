@@ -10,6 +10,7 @@
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
+#include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"

@@ -15,6 +15,7 @@
 #include "ScreenChild.h"
 
 #include "combo/ComboMenu.h"
+#include "imaging/WorkArea.h"
 #include "mapping3d/Menu3D_F.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
