@@ -9,6 +9,7 @@
 #include "platform/kit/KitFile.h"
 #include "imaging/BitmapFill.h"
 #include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 #include "imaging/SarvikBitmap.h"
 
 #include <QComboBox>
@@ -27,6 +28,7 @@ constexpr int EntryTextSize = 7;
 constexpr int LeftMargin = 24;
 constexpr int TopMargin = 50;
 constexpr int BookPageRows = 7;
+constexpr int MessageLibraryNotPrinted = 139;
 enum DtpPrintText { BadStartPage = 24, BadPageCount = 25 };
 
 struct TImageFormat {
@@ -152,8 +154,10 @@ bool TDTPColorLibraryForm::PrintLibrary(int layout, const QString& startPage, in
     const int start = startPage.trimmed().toInt(&startOk);
     const int pages = pageCount.trimmed().toInt(&countOk);
     TDtpBookFile book;
-    if (!book.Open(WorkingCopy))
+    if (!book.Open(WorkingCopy)) {
+        warn(MessageStrings.GetString(MessageLibraryNotPrinted));
         return false;
+    }
     const int bookPages = (book.Count() + BookPageRows - 1) / BookPageRows;
     book.Close();
     if (!startOk || start < 1 || start > bookPages) {
@@ -164,6 +168,14 @@ bool TDTPColorLibraryForm::PrintLibrary(int layout, const QString& startPage, in
         warn(texts_.GetString(BadPageCount));
         return false;
     }
+    if (printPages(layout, start, pages, method, copies))
+        return true;
+    warn(MessageStrings.GetString(MessageLibraryNotPrinted));
+    return false;
+}
+
+bool TDTPColorLibraryForm::printPages(int layout, int start, int pages, int method, int copies)
+{
     QPrinter& printer = Printer();
     TSarvikBitmap image;
     int printed = 0;

@@ -172,6 +172,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Builds and prints (or saves) the pages once their range is known good.
+    bool printPages(int layout, int start, int pages, int method, int copies);
     void BuildControls();
     void BuildFilePanels();
     void BuildPagePanel();

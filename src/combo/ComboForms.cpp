@@ -291,7 +291,7 @@ bool TComboForms::InitCombo()
     if (!(selection ? window->CollectMaskedColors(used) : window->CollectUsedColors(used)))
         return false;
     if (used.Count > TComboSheet::MaxUsed) {
-        ShowMessageCode(0xC0000003u, mbOK);
+        ShowMessageCode(0xC0000018u, mbOK);
         return false;
     }
     std::vector<uint8_t> codes(used.Codes.begin(), used.Codes.begin() + used.Count);

@@ -39,9 +39,11 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TColorSelector;
+class TDTPColorLibraryForm;
 class TKShape;
 class TPalette;
 class TSarvikBitmap;
+class TUserColorLibForm;
 class VQGauge;
 class VQHLS;
 
@@ -257,6 +259,7 @@ public:
 
     // ---- library page printing (PaletteLibraryPrint.cpp) ----
     void rzbtLibraryPrintStartClick();
+    void libraryNotPrinted();
     void PrintPrinterGuide(const QString& start, const QString& count, bool method, int copies);
     void PrintStandardBook(int size, const QString& start, bool method, int copies, const QString& count);
     void PrintDezudezBook(int size, const QString& start, bool method, int copies, const QString& count);
@@ -325,6 +328,10 @@ private:
     void connectLibraryPanel();
     void setLibraryTexts();
     void showLibraryWindow();
+    // The colour-book window, made with its book opened when there is none yet.
+    TDTPColorLibraryForm* bookWindowWithBook();
+    // The user colour-library window, made when there is none yet.
+    TUserColorLibForm* userLibraryWindowMade();
     void hideLibraryWindows();
     void librarySearchResult(bool found, uint32_t rgb);
     void libraryFindResult(bool found, const QString& text, uint32_t rgb);

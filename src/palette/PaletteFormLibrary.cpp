@@ -325,6 +325,17 @@ int TPaletteForm::ComboLibraryKind() const
     return ComboKinds[entry];
 }
 
+TDTPColorLibraryForm* TPaletteForm::bookWindowWithBook()
+{
+    if (DTPColorLibraryForm)
+        return DTPColorLibraryForm;
+    TDTPColorLibraryForm* book = bookWindow(this);
+    book->LibraryNameComboBxCloseUp();
+    return book;
+}
+
+TUserColorLibForm* TPaletteForm::userLibraryWindowMade() { return userLibraryWindow(this); }
+
 void TPaletteForm::hideLibraryWindows()
 {
     setVisibleWindow(ColorLibraryForm, false);

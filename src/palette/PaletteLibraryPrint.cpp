@@ -15,6 +15,7 @@
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/DTPColorLibrary_F.h"
 #include "colour_controls/PrintBitmap.h"
+#include "colour_controls/PrinterFile.h"
 #include "colour_controls/UserColor_F.h"
 #include "foundation/EditorHelpers.h"
 #include "foundation/ErrorLog.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int LibraryPagePixelsPerInch = 160;
 constexpr int MessagePrinterNotReady = 103;
+constexpr int MessageLibraryNotPrinted = 139;
 constexpr TMessageCode WarnNotANumber = 0x80000002u;
 
 bool printThroughPrinter(TSarvikBitmap& page, const QString& title, int copies, int method, double pixelsPerInch)
@@ -239,6 +241,10 @@ void TPaletteForm::rzbtLibraryPrintStartClick()
     int copies = 1, method = 0;
     {
         TCommonPrintForm dialog(this, QStringLiteral("PaletteLibrary"));
+        // A PDF name typed as the print location is where the pages go.
+        const QString location = rzedLocatePrint->text().trimmed();
+        if (PrinterIsFile() && location.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            dialog.PdfFileEdit->setText(location);
         if (ExecModal(dialog) != QDialog::Accepted)
             return;
         copies = dialog.Copies();
@@ -257,16 +263,26 @@ void TPaletteForm::rzbtLibraryPrintStartClick()
         PrintDezudezBook(size, rzedStart->text(), method != 0, copies, rzedNumber->text());
         break;
     case LibraryUser:
-        if (UserColorLibForm)
-            UserColorLibForm->PrintLibrary(size, copies, method != 0);
+        if (!userLibraryWindowMade()->PrintLibrary(size, copies, method != 0))
+            libraryNotPrinted();
         break;
     case LibraryPantone:
-        if (DTPColorLibraryForm)
-            DTPColorLibraryForm->PrintLibrary(size, rzedStart->text(), method, copies, rzedNumber->text());
+        // The book window tells why it printed nothing.
+        bookWindowWithBook()->PrintLibrary(size, rzedStart->text(), method, copies, rzedNumber->text());
         break;
     default:
         break;
     }
+}
+
+void TPaletteForm::libraryNotPrinted()
+{
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = MessageStrings.GetString(MessageLibraryNotPrinted);
+    request.Buttons = mbOK;
+    RunMessageDialog(request);
 }
 
 namespace {

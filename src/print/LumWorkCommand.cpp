@@ -33,13 +33,7 @@ bool LumWorkFrameCloseQuery(TMainForm&)
     if (!LumWork)
         return true;
     if (LumWork->Modified && LumWork->Sheet()) {
-        TMessageRequest request;
-        request.Kind = mtWarning;
-        request.Buttons = mbYes | mbNo;
-        const QString name
-            = LumWork->OpenFileName.isEmpty() ? QStringLiteral("Noname.fst") : QFileInfo(LumWork->OpenFileName).fileName();
-        request.Text = MessageStrings.GetString(11) + u' ' + name;
-        if (RunMessageDialog(request) == mrYes && !LumWork->tbSaveClick())
+        if (LumWork->askToSave(mbYes | mbNo) == mrYes && !LumWork->tbSaveClick())
             return false;
         LumWork->Modified = false;
     }

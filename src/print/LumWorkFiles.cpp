@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int ItemSaveChanges = 11;
+constexpr int ItemSaveChanges = 137;
 constexpr TMessageCode ErrDeviceContext = 0x40000011u;
 const QString SheetFilter = QStringLiteral("Order Sheet File (*.fst)");
 

@@ -49,6 +49,8 @@ public:
     void FormResize();
     // True when the editor may close.
     bool FormCloseQuery();
+    // Asks whether the changed sheet is to be saved; the answer.
+    int askToSave(TMsgDlgButtons buttons);
     void ScrollBarHChange(int position);
     void ScrollBarVChange(int position);
     void ReportMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -159,7 +161,6 @@ private:
     // Writes the sheet where the Save dialog says; the path, or empty.
     QString writeSheet(const QString& proposed);
     QString runFileDialog(QFileDialog& dialog, const QString& folder, const QString& name);
-    int askToSave(TMsgDlgButtons buttons);
     void showMessage(const QString& text);
     void setStatusPath(const QString& path);
     void startEditing(VQDocElement* target);

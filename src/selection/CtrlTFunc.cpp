@@ -110,7 +110,9 @@ bool TCtrlTFunc::buildPreview()
     if (int64_t(width) * height > MaxFloatPixels)
         return false;
     Preview = QImage(width, height, QImage::Format_ARGB32);
-    if (Preview.isNull())
+    const bool indexed = Source.Bpp == 8;
+    IndexPreview = indexed ? QImage(width, height, QImage::Format_ARGB32) : QImage();
+    if (Preview.isNull() || (indexed && IndexPreview.isNull()))
         return false;
     QRgb colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -123,14 +125,19 @@ bool TCtrlTFunc::buildPreview()
     for (int y = 0; y < height; ++y) {
         const int32_t row = std::min(WorkHeight - 1, int32_t(int64_t(y) * WorkHeight / height));
         auto* out = reinterpret_cast<QRgb*>(Preview.scanLine(y));
+        auto* index = indexed ? reinterpret_cast<QRgb*>(IndexPreview.scanLine(y)) : nullptr;
         for (int x = 0; x < width; ++x) {
             const int32_t column = columns[size_t(x)];
             if (!Source.IsInside(row, column)) {
                 out[x] = 0;
+                if (index)
+                    index[x] = 0;
                 continue;
             }
             const uint8_t* p = Source.Pixel(row, column);
-            out[x] = Source.Bpp == 8 ? colours[*p] : qRgb(p[2], p[1], p[0]);
+            out[x] = indexed ? colours[*p] : qRgb(p[2], p[1], p[0]);
+            if (index)
+                index[x] = qRgb(*p, *p, *p);
         }
     }
     return true;
@@ -148,6 +155,7 @@ bool TCtrlTFunc::CloseTool(bool)
     }
     shown_ = false;
     Preview = QImage();
+    IndexPreview = QImage();
     bindCanvas(nullptr);
     return true;
 }
@@ -258,7 +266,8 @@ void TCtrlTFunc::PaintFrame(gdi::DeviceContext* dc, int px, int py, int, int)
     const double w = Preview.width(), h = Preview.height();
     painter.setTransform(QTransform((c3.x() - c0.x()) / w, (c3.y() - c0.y()) / w, (c1.x() - c0.x()) / h,
         (c1.y() - c0.y()) / h, c0.x(), c0.y()));
-    painter.drawImage(QPointF(0, 0), Preview);
+    const bool indexed = dc->bitsPerPixel() <= 8 && !IndexPreview.isNull();
+    painter.drawImage(QPointF(0, 0), indexed ? IndexPreview : Preview);
     painter.resetTransform();
     drawHandles(painter, ox, oy, zoom, px, py);
     painter.restore();

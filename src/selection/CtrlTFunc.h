@@ -60,6 +60,9 @@ public:
     int DragKind = fdFree;
     TMoveCopySource Source;  // the selection as the tool started
     QImage Preview;  // the selection at the start zoom, transparent outside
+    // The same for an 8-bit canvas, whose painter takes grey levels as
+    // palette indices: each pixel's index in red, green and blue alike.
+    QImage IndexPreview;
     TStringTable Strings;  // section "CtrlTFunc"
 
     // Tests make a write fail after its history step was recorded, or the

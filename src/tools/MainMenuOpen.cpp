@@ -56,7 +56,7 @@ const std::array<ToolInfo, ToolIdCount>& toolTable()
         s[tiScratch] = { -1, 'M', 18 };
         s[tiJacquard] = { -1, 'M', 19, 0, {}, true };
         s[tiUndo] = { tfUndo, 'C', 30, 0, {}, true };
-        s[tiPatternRepeat] = { tfPatternRepeat, 'M', 10 };
+        s[tiPatternRepeat] = { tfPatternRepeat, 'M', 10, 0, { P::Standard, WideForm } };
         s[ti3DMapping] = { tf3DMapping, 'M', 11, 0, { P::Standard, WideForm } };
         s[tiShadow] = { -1, 'M', 22 };
         s[tiAfter] = { tfAfter, 'M', 23, 0, { P::Standard, WideForm } };

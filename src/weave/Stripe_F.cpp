@@ -72,6 +72,19 @@ bool passesCellKey(int key)
         || key == Qt::Key_Enter;
 }
 
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
+// The line editor's own chords: selecting, copying and pasting its text.
+bool isEditingChord(const QKeyEvent& key)
+{
+    return key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut)
+        || key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo);
+}
+
 bool isTypedCharacter(const QKeyEvent& key)
 {
     const QString text = key.text();
@@ -146,8 +159,17 @@ protected:
                 return true;
             }
         auto* editor = qobject_cast<QWidget*>(watched);
+        // Every chord pressed in the editor is the editor's: none runs a
+        // shortcut of the frame. A modifier pressed alone keeps the editor
+        // open, so the chord it starts still reaches it.
+        if (editor && event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
         if (editor && event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
+            if (isModifierKey(key->key()) || isEditingChord(*key))
+                return false;
             if (!passesCellKey(key->key()) && !isTypedCharacter(*key)) {
                 emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
                 return true;

@@ -463,7 +463,10 @@ TEST_F(ComboEndToEndTest, ThirteenColoursAreRefusedAndTheToolCloses)
     QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
     EXPECT_EQ(menu->ComboForm, nullptr);
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages[0], GetMessageText(0xC0000003u));
+    // It tells what is refused, not that the pool of chosen colours is full.
+    EXPECT_NE(Messages[0], GetMessageText(0xC0000003u));
+    EXPECT_EQ(Messages[0], GetMessageText(0xC0000018u));
+    EXPECT_TRUE(Messages[0].contains(QLatin1String("more than 12 colors"))) << Messages[0].toStdString();
     ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000)) << "the close is queued";
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
 }

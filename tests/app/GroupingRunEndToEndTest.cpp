@@ -11,6 +11,11 @@
 #include "grouping/SwatchBox.h"
 #include "foundation/StatusBar.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "selection/CtrlTFunc.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "views/VQLayerImage.h"
 #include "viewer/FullView.h"
 #include "viewer/MainForm.h"
 #include "views/VQStretchImage.h"
@@ -546,4 +551,40 @@ TEST_F(GroupingRunEndToEndTest, APlainLeftClickSaysHowColoursArePicked)
     EXPECT_EQ(w.groupingColors.size(), 1u);
     EXPECT_TRUE(hint.isEmpty());
     EXPECT_TRUE(questions.isEmpty()) << questions.join('\n').toStdString();
+}
+
+// Ctrl+T over the whole of a finished 256-colour design: the floating piece
+// inside the transform frame shows in the design's colours, as the canvas
+// showed them before (an 8-bit canvas paints palette indices).
+TEST_F(GroupingRunEndToEndTest, FreeTransformOfTheFinishedDesignShowsItsColours)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    click(openWorkspace().BtnFinish256);
+    ASSERT_NE(MainImageForm->iMainImage->CurrentBitmap, nullptr);
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    ASSERT_NO_FATAL_FAILURE(activateFrame(*MainForm));
+    VQLayerImage* view = MainImageForm->iMainImage;
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+    view->repaint();
+    const QImage before = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    view->repaint();
+    const QImage during = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    {
+        // The piece floats where it was lifted, at the same size: inside the
+        // frame the canvas shows what it showed before.
+        int differ = 0, seen = 0;
+        for (int y = 12; y + 12 < std::min(before.height(), during.height()); y += 5)
+            for (int x = 12; x + 12 < std::min(before.width(), during.width()); x += 5) {
+                ++seen;
+                differ += before.pixel(x, y) != during.pixel(x, y);
+            }
+        EXPECT_GT(seen, 20);
+        EXPECT_LT(differ, seen / 10) << differ << " of " << seen << " points differ";
+    }
+    ASSERT_NE(dynamic_cast<TCtrlTFunc*>(ToolFormOf(tiFreeTransform)), nullptr);
+    QTest::keyClick(view, Qt::Key_Escape);
 }

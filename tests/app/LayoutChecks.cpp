@@ -215,9 +215,10 @@ void placeFaults(QWidget* window, const QString& key, const QWidget* frame, QStr
 
 // Room a window manager takes in a title bar besides the title: the
 // window's icon and its minimize, maximize and close buttons with their
-// margins, as openbox's default theme draws them; its title font is a bold
-// sans of 8 points.
-constexpr int TitleBarButtons = 110;
+// margins, as openbox's default theme draws them (measured: a title of a
+// tool palette's width fits 90 dots of it, not 94); its title font is a
+// bold sans of 8 points.
+constexpr int TitleBarButtons = 116;
 
 int titleWidth(const QWidget* window)
 {

@@ -261,6 +261,8 @@ TEST_F(LumWorkEndToEndTest, TheFrameAsksAboutAModifiedSheetAndStaysWhenItWasNotS
     EXPECT_TRUE(LumWork->Modified);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].endsWith(QLatin1String(" Noname.fst"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QLatin1String("order sheet"))) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains(QLatin1String("design"))) << asked[0].toStdString();
 
     // No: the frame closes and the sheet goes with it.
     SetMessageDialogHandler([](const TMessageRequest&) { return mrNo; });

@@ -10,12 +10,15 @@
 #include "PdfNameInput.h"
 
 #include "colour/ColorConversions.h"
+#include "colour/DtpBookMaker.h"
 #include "colour/Palette.h"
 #include "colour/PrinterColor.h"
 #include "colour_controls/ColorLibrary_F.h"
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/DIB256Palette.h"
+#include "colour_controls/DTPColorLibrary_F.h"
 #include "colour_controls/PrinterFile.h"
+#include "foundation/Configuration.h"
 #include "imaging/Undo.h"
 #include "palette/ColorChange_F.h"
 #include "palette/KShape.h"
@@ -23,7 +26,9 @@
 #include "tools/MainMenu.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +151,78 @@ TEST_F(PaletteLibraryEndToEndTest, TheLibraryPrintOffersItsOwnPdfAndPrintsIntoTh
     EXPECT_EQ(printLibrary(QString()), library.toStdString());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
+
+// The colour book prints from the Print page without its own window ever
+// shown: the PDF name typed as the print location is the one the dialog
+// offers, and the pages go into it; without a book to print a message
+// says that nothing was printed.
+class ColourBookPrintTest : public PaletteLibraryEndToEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ColourBookPrintTest, TheColourBookPrintsIntoTheTypedPdfWithoutItsWindow)
+{
+    if (!PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer";
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    {
+        const bool withBook = GetParam();
+        ColorFolder = scratch.file(withBook ? "colour" : "nothing");
+        if (withBook) {
+            ASSERT_TRUE(QDir().mkpath(ColorFolder + QStringLiteral("/Pantone")));
+            QByteArray lines;
+            for (int i = 0; i < 40; ++i) {
+                QList<QByteArray> columns(21, QByteArray("x"));
+                columns[0] = QByteArray::number(i / 7 + 1);
+                columns[1] = QByteArray::number(i % 7 + 1);
+                columns[3] = QByteArray::number(i + 1);
+                columns[4] = QString::asprintf("11-0%03d TCX", i).toLatin1();
+                columns[5] = "Colour " + QByteArray::number(i);
+                for (int c = 18; c < 21; ++c)
+                    columns[c] = QByteArray::number((c - 17) * i % 256);
+                lines += columns.join('\t') + '\n';
+            }
+            QFile input(scratch.file("export.txt"));
+            ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+            input.write(lines);
+            input.close();
+            ASSERT_EQ(DtpBookMaker::Make(input.fileName(),
+                          ColorFolder + QStringLiteral("/Pantone/PANTONE f + h paper(R290).pcl"),
+                          DtpBookMaker::DefaultBookName())
+                          .Code,
+                0u);
+        }
+        TPaletteForm& palette = *PaletteForm;
+        if (!palette.PanelLibrary->isVisible())
+            QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+        ASSERT_EQ(palette.LibraryKind, int(LibraryPantone));
+        if (DTPColorLibraryForm)
+            ASSERT_FALSE(DTPColorLibraryForm->isVisible());
+        QTabBar* tabs = palette.PageControlLibrary->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
+        ASSERT_EQ(palette.PageControlLibrary->currentWidget(), palette.TabSheetLibraryPrint);
+        const QString pdf = scratch.file(withBook ? "lib.pdf" : "none.pdf");
+        QTest::mouseClick(palette.rzedLocatePrint, Qt::LeftButton);
+        QTest::keyClick(palette.rzedLocatePrint, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(palette.rzedLocatePrint, pdf);
+        QString offered;
+        palette.ExecModal = answerPdfDialog(offered, pdf, &TCommonPrintForm::OKBtn, &TCommonPrintForm::CancelBtn);
+        Messages.clear();
+        QTest::mouseClick(palette.rzbtLibraryPrintStart, Qt::LeftButton);
+        EXPECT_EQ(offered.toStdString(), pdf.toStdString()) << "the typed location is offered";
+        if (withBook) {
+            EXPECT_GT(QFileInfo(pdf).size(), 1000) << Messages.join('\n').toStdString();
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            EXPECT_EQ(Messages.size(), 1) << "the print tells that nothing was printed";
+        }
+        if (DTPColorLibraryForm)
+            EXPECT_FALSE(DTPColorLibraryForm->isVisible()) << "printing does not show the book's window";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BookOrNone, ColourBookPrintTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithABook" : "WithoutABook"; });
 
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)
 {

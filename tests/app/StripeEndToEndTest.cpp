@@ -10,6 +10,7 @@
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
+#include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -446,6 +447,34 @@ TEST_F(StripeEndToEndTest, CharactersTypedIntoALengthAreRefusedAsAWhole)
         EXPECT_TRUE(QTest::qWaitFor([this] { return !Messages.isEmpty(); }, 2000)) << typed.toStdString();
         EXPECT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("1.00")) << typed.toStdString();
     }
+}
+
+// Ctrl+A in an open length editor, pressed as a keyboard does (Ctrl down
+// first, on its own), selects the editor's text: the editor stays open and
+// the frame's Select All does not put a work area over the whole design.
+TEST_F(StripeEndToEndTest, CtrlAInALengthEditorSelectsItsTextOnly)
+{
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTableWidget* warp = form->rzgrdWarp;
+    pickColour(9);
+    clickCell(warp, 1, 1);
+    const int usedTool = MainMenuForm->ActiveToolId;
+    clickCell(warp, 1, 3);
+    auto* editor = qobject_cast<QLineEdit*>(warp->indexWidget(warp->model()->index(1, 3)));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyPress(editor, Qt::Key_Control);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+    QApplication::processEvents();
+    ASSERT_EQ(stripeForm(), form);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, usedTool);
+    EXPECT_FALSE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask) << "a work area over the whole design";
+    auto* open = qobject_cast<QLineEdit*>(warp->indexWidget(warp->model()->index(1, 3)));
+    ASSERT_EQ(open, editor) << "the editor stays open";
+    EXPECT_EQ(editor->selectedText(), editor->text());
 }
 
 // Ctrl+Z after a whole run gives the design back. The stripe window hides

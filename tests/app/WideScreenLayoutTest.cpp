@@ -15,6 +15,7 @@
 #include "ScreenChild.h"
 
 #include "combo/ComboMenu.h"
+#include "imaging/WorkArea.h"
 #include "mapping3d/Menu3D_F.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
@@ -181,6 +182,15 @@ TEST_F(WideScreenLayoutTest, EveryToolWindowFitsAndKeepsOffTheWork)
     click(menu->rzbitbtnNew);
     look(menu, QStringLiteral("multi color way"));
     click(menu->sbPrint);
+    closeTools();
+
+    // The tools that need a work area, over one made by Select All.
+    ASSERT_NO_FATAL_FAILURE(lumora::test::activateFrame(*MainForm));
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+    openTool(TToolTag::sbPatternRepeat);
+    EXPECT_NE(ToolFormOf(tiPatternRepeat), nullptr);
     closeTools();
 
     // LumWork from the View menu.
