@@ -15,6 +15,8 @@
 #include "tools/ToolForm.h"
 #include "vector/VecData.h"
 #include "vectorizer/ImageVectorizerForm.h"
+#include "foundation/Dialog_F.h"
+#include "viewer/Layer_f.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -378,6 +380,78 @@ TEST_F(ImageVectorizerEndToEnd, CtrlZTakesTheRunBackBeforeTheStrokeDrawnFirst)
     EXPECT_TRUE(objects().empty());
     ctrl(Qt::Key_Y);
     EXPECT_EQ(objects().size(), made);
+}
+
+
+// Three layers with a stroke each and a line run on the top one. With the
+// middle layer chosen in the layer window, Rasterize draws nothing and the
+// run's objects stay with their own layer; chosen again, that layer takes
+// them as pixels, and one Ctrl+Z gives back both the pixels and the objects.
+TEST_F(ImageVectorizerEndToEnd, RasterizeDrawsOnlyTheCurrentLayersObjects)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    pickColour(9);
+    stroke({ 150, 20 }, { 230, 60 });
+    if (!LayerForm || !LayerForm->isVisible())
+        clickMenuItem(*MainForm, frameMenu(*MainForm, "ViewItem"), frameItem(*MainForm, "VLayerItem"));
+    ASSERT_NE(LayerForm, nullptr);
+    for (int n = 0; n < 2; ++n) {
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->accept();
+        });
+        QTest::mouseClick(LayerForm->sbNew, Qt::LeftButton);
+        pickColour(10 + n);
+        stroke({ 30, 160 + 10 * n }, { 220, 20 + 10 * n });
+    }
+    VQLayerImage& view = *MainImageForm->iMainImage;
+    ASSERT_EQ(view.LayerCount(), 3);
+    ASSERT_EQ(view.CurrentIndex, 2);
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    clickButton(ImageVectorizerForm->SpeedButtonDelete);
+    pickColour(11);
+    clickButton(ImageVectorizerForm->VectorPlayBtn);
+    QCoreApplication::processEvents();
+    const size_t made = objects().size();
+    ASSERT_GE(made, 1u);
+    const int32_t topKey = view.Layers[2]->Image->LayerKey;
+    for (const auto& o : objects())
+        EXPECT_EQ(o->LayerKey, topKey);
+    // The traced stroke painted over in another colour: the objects drawn
+    // back show.
+    pickColour(12);
+    stroke({ 30, 170 }, { 220, 30 });
+
+    auto chooseLayer = [&view](int index) {
+        QTest::mouseClick(LayerForm->LayerGrid->viewport(), Qt::LeftButton, Qt::NoModifier,
+            LayerForm->CellRect(1, index + 1).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.CurrentIndex, index);
+    };
+    auto ctrlZ = [] {
+        activateFrame(*MainForm);
+        QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    std::vector<std::vector<uint8_t>> before;
+    for (const auto& layer : view.Layers)
+        before.push_back(imagePixels(*layer->Image));
+
+    ASSERT_NO_FATAL_FAILURE(chooseLayer(1));
+    rasterizeAnsweringYes();
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(imagePixels(*view.Layers[i]->Image), before[i]) << "layer " << i;
+    EXPECT_EQ(objects().size(), made) << "another layer's objects are kept";
+
+    ASSERT_NO_FATAL_FAILURE(chooseLayer(2));
+    rasterizeAnsweringYes();
+    EXPECT_TRUE(objects().empty());
+    EXPECT_NE(imagePixels(*view.Layers[2]->Image), before[2]);
+    EXPECT_EQ(imagePixels(*view.Layers[1]->Image), before[1]);
+    ctrlZ();
+    EXPECT_EQ(objects().size(), made);
+    EXPECT_EQ(imagePixels(*view.Layers[2]->Image), before[2]);
 }
 
 } // namespace
