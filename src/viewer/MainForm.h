@@ -74,6 +74,9 @@ public:
     QString TypeToExtension(const QString& name, uint8_t fileType) const;
     // A second start's copy-data record: opens the file as OpenPath does.
     void WMCopyData(uint32_t dwData, const QString& path);
+    // The design's close was given up (Cancel, or its save failed): a second
+    // start's file waiting for that close is not opened.
+    void CloseQuestionGivenUp(const TMainImageForm* design);
     // A file named outside the program (command line, second start): opened
     // when the program opens its kind, else the user is told why not.
     void OpenPath(const QString& path);
@@ -477,7 +480,10 @@ private:
     // Activates the window that shows the file (at a depth, or any for 0;
     // with askingOnly, only one asking whether to save its changes); false
     // when none does.
-    bool activateShownDesign(const QString& path, int bitsPerPixel, bool askingOnly);
+    TMainImageForm* activateShownDesign(const QString& path, int bitsPerPixel, bool askingOnly);
+    // Second starts' files whose designs were asking about their changes:
+    // each opens once its design has closed.
+    std::vector<std::pair<const QObject*, QMetaObject::Connection>> opensAfterClose_;
     bool settleToolsFirst();
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection stateConnection_;

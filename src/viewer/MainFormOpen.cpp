@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -123,16 +124,16 @@ bool TMainForm::ActivateOpenDesign(const QString& dir, const QString& name, uint
     // would ask to remake the 3D image and each would save over the other.
     if (!name.endsWith(QLatin1String(".t3d"), Qt::CaseInsensitive))
         return false;
-    return activateShownDesign(QDir(dir).filePath(name), bitsPerPixel, false);
+    return activateShownDesign(QDir(dir).filePath(name), bitsPerPixel, false) != nullptr;
 }
 
-bool TMainForm::activateShownDesign(const QString& path, int bitsPerPixel, bool askingOnly)
+TMainImageForm* TMainForm::activateShownDesign(const QString& path, int bitsPerPixel, bool askingOnly)
 {
     const QString wanted = QFileInfo(path).canonicalFilePath();
     if (wanted.isEmpty() || !ClientArea)
-        return false;
+        return nullptr;
     for (QMdiSubWindow* sub : ClientArea->subWindowList()) {
-        const auto* design = qobject_cast<TMainImageForm*>(sub->widget());
+        auto* design = qobject_cast<TMainImageForm*>(sub->widget());
         if (!design || design->FileDir.isEmpty() || (askingOnly && !design->InCloseQuery)
             || QFileInfo(QDir(design->FileDir).filePath(design->FileName)).canonicalFilePath() != wanted)
             continue;
@@ -142,9 +143,9 @@ bool TMainForm::activateShownDesign(const QString& path, int bitsPerPixel, bool 
         if (sub->isMinimized())
             sub->showNormal();
         ClientArea->setActiveSubWindow(sub);
-        return true;
+        return design;
     }
-    return false;
+    return nullptr;
 }
 
 void TMainForm::OpenFile(const QString& dir, const QString& name, uint8_t fileType, uint16_t bitsPerPixel)
@@ -265,11 +266,34 @@ void TMainForm::WMDropFiles(const QStringList& paths)
 
 void TMainForm::WMCopyData(uint32_t, const QString& path)
 {
-    // A second start with a design that is asking about its changes brings
-    // that window up: a second copy would be a stale one.
-    if (path.isEmpty() || activateShownDesign(path, 0, true))
+    if (path.isEmpty())
         return;
+    // A second start with a design that is asking about its changes brings
+    // that window up: a second copy would be a stale one. The file opens
+    // once the design has closed, saved or not.
+    if (const TMainImageForm* asking = activateShownDesign(path, 0, true)) {
+        const bool waiting = std::any_of(opensAfterClose_.begin(), opensAfterClose_.end(),
+            [asking](const auto& entry) { return entry.first == asking; });
+        if (waiting)
+            return;
+        const QMetaObject::Connection opened = connect(asking, &QObject::destroyed, this, [this, asking, path] {
+            std::erase_if(opensAfterClose_, [asking](const auto& entry) { return entry.first == asking; });
+            QTimer::singleShot(0, this, [this, path] { OpenPath(path); });
+        });
+        opensAfterClose_.emplace_back(asking, opened);
+        return;
+    }
     OpenPath(path);
+}
+
+void TMainForm::CloseQuestionGivenUp(const TMainImageForm* design)
+{
+    std::erase_if(opensAfterClose_, [design](const auto& entry) {
+        if (entry.first != design)
+            return false;
+        disconnect(entry.second);
+        return true;
+    });
 }
 
 void TMainForm::OpenPath(const QString& path)

@@ -582,10 +582,11 @@ bool TMainImageForm::AskToSave()
     const int answer = ask(mtWarning, QStringLiteral("Warning"), MessageStrings.GetString(11) + u' ' + FileName,
         mbYes | mbNo | mbCancel);
     InCloseQuery = false;
-    if (answer == mrCancel || answer == mrNone)
+    if (answer == mrCancel || answer == mrNone || (answer == mrYes && !saveOnClose(target.Extension, target.Filter))) {
+        if (MainForm)
+            MainForm->CloseQuestionGivenUp(this);
         return false;
-    if (answer == mrYes && !saveOnClose(target.Extension, target.Filter))
-        return false;
+    }
     SaveAnswered = true;
     return true;
 }

@@ -698,8 +698,10 @@ TEST_F(DesignSavingEndToEndTest, AFailedOpenLeavesTheDesignTheUserWasOnActive)
 
 // Close > Yes on a changed design saves it over its own file as Save does,
 // without a second question; a second start with that file while the first
-// question is open brings the window up instead of opening a stale copy.
-TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASecondStartOpensNoCopy)
+// question is open brings the window up instead of opening a stale copy, and
+// opens the saved file once the close has finished. A close given up by
+// Cancel keeps the design and drops the second start's request.
+TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASecondStartOpensItAfter)
 {
     startFrame();
     newSmallDesign(8);
@@ -737,10 +739,37 @@ TEST_F(DesignSavingEndToEndTest, CloseYesSavesOverTheDesignsOwnFileUnaskedAndASe
     QCoreApplication::processEvents();
     EXPECT_EQ(Messages, QStringList { question }) << Messages.join('\n').toStdString();
     EXPECT_EQ(windowsWhileAsked, windows) << "no second copy of the design";
-    EXPECT_EQ(MainForm->MDIChildCount(), windows - 1);
+    EXPECT_EQ(MainForm->MDIChildCount(), windows) << "the second start's file opens after the close";
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("own.vaz"));
+    EXPECT_FALSE(MainImageForm->Modified);
     QFile after(path);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_NE(after.readAll(), saved) << "the edit is in the design's file";
+
+    // Cancel: the design stays and nothing more opens, then or at a later
+    // close.
+    stroke({ 20, 150 }, { 60, 170 });
+    ASSERT_TRUE(MainImageForm->Modified);
+    bool cancelled = false;
+    Messages.clear();
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        if (request.Text != question || cancelled)
+            return mrNo;
+        cancelled = true;
+        MainForm->WMCopyData(0, path);
+        QCoreApplication::processEvents();
+        return mrCancel;
+    });
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainForm->MDIChildCount(), windows);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages, (QStringList { question, question })) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainForm->MDIChildCount(), windows - 1) << "a given-up close drops the request";
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
 }
 
