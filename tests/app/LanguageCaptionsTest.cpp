@@ -2,17 +2,17 @@
 // item of the file changed, the window opened afterwards shows the changed
 // text, window by window.
 #include "CanvasEndToEnd.h"
+#include "GroupingWorkspaceFrame.h"
+#include "LanguageFileCopy.h"
 
-#include "foundation/Configuration.h"
+#include "grouping/NewGrouping_F.h"
 #include "selection/ReproForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QLabel>
-#include <QMenu>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -23,90 +23,82 @@ namespace {
 
 using namespace lumora::test;
 
-// A copy of the program's Bin folder whose language file can be changed,
-// made the program's Bin folder while the test runs.
-class LanguageCaptionsTest : public CanvasEndToEnd {
+QString changed(int item)
+{
+    return QStringLiteral("Changed %1").arg(item);
+}
+
+class ReproCaptionsTest : public CanvasEndToEnd {
 protected:
-    void TearDown() override
-    {
-        if (!savedBin_.isEmpty())
-            BinFolder = savedBin_;
-        CanvasEndToEnd::TearDown();
-    }
-
-    void useCopiedBinFolder()
-    {
-        const QString copy = scratch.file("Bin");
-        QDirIterator files(BinFolder, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString from = files.next();
-            const QString to = copy + from.mid(BinFolder.size());
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
-            ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
-        }
-        savedBin_ = BinFolder;
-        BinFolder = copy;
-    }
-
-    // Item `item` of `section` in the copied English file becomes `text`.
-    void changeItem(const QString& section, int item, const QString& text)
-    {
-        QFile file(BinFolder + QStringLiteral("/English.duv"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QString all = QString::fromUtf8(file.readAll());
-        file.close();
-        const qsizetype start = all.indexOf(QStringLiteral("[%1]\n").arg(section));
-        ASSERT_GE(start, 0) << section.toStdString();
-        const QRegularExpression line(QStringLiteral("\n%1=[^\n]*\n").arg(item));
-        const QRegularExpressionMatch found = line.match(all, start);
-        const qsizetype nextSection = all.indexOf(QStringLiteral("\n["), start + 1);
-        ASSERT_TRUE(found.hasMatch() && (nextSection < 0 || found.capturedStart() < nextSection))
-            << section.toStdString() << " has no item " << item;
-        all.replace(
-            found.capturedStart(), found.capturedLength(), QStringLiteral("\n%1=%2\n").arg(item).arg(text));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(all.toUtf8());
-    }
-
-    QString savedBin_;
+    LanguageFileCopy language;
 };
 
-struct Caption {
+struct ReproCaption {
     const char* what;
     int item;
     std::function<QString(TReproForm&)> shown;
 };
 
-TEST_P(LanguageCaptionsTest, ReproportionCaptionsFollowTheLanguageFile)
+TEST_P(ReproCaptionsTest, ReproportionCaptionsFollowTheLanguageFile)
 {
     startCanvas(QRect(20, 30, 40, 20), [](int32_t, int32_t, uint8_t* p) { *p = 9; });
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
     drag(QPoint(20, 30), QPoint(59, 49));
-    ASSERT_NO_FATAL_FAILURE(useCopiedBinFolder());
-    auto child = [](TReproForm& form, const char* name) {
-        const QLabel* label = form.findChild<QLabel*>(QLatin1String(name));
-        return label ? label->text() : QStringLiteral("no label %1").arg(QLatin1String(name));
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    auto label = [](TReproForm& form, const char* name) {
+        const QLabel* found = form.findChild<QLabel*>(QLatin1String(name));
+        return found ? found->text() : QStringLiteral("no label %1").arg(QLatin1String(name));
     };
-    const Caption captions[] = {
+    const ReproCaption captions[] = {
         { "link button", 27, [](TReproForm& f) { return f.rzmtLink->text(); } },
         { "init button", 28, [](TReproForm& f) { return f.rzmtInit->text(); } },
-        { "X label", 29, [&](TReproForm& f) { return child(f, "Label8"); } },
-        { "Y label", 30, [&](TReproForm& f) { return child(f, "Label10"); } },
+        { "X label", 29, [&](TReproForm& f) { return label(f, "Label8"); } },
+        { "Y label", 30, [&](TReproForm& f) { return label(f, "Label10"); } },
         { "cm unit", 31, [](TReproForm& f) { return f.rzcbUnit->itemText(1); } },
         { "inch unit", 32, [](TReproForm& f) { return f.rzcbUnit->itemText(2); } },
         { "dot unit", 33, [](TReproForm& f) { return f.rzcbUnit->itemText(3); } },
     };
-    for (const Caption& c : captions)
-        changeItem(QStringLiteral("Repro"), c.item, QStringLiteral("Changed %1").arg(c.item));
+    for (const ReproCaption& c : captions)
+        LanguageFileCopy::ChangeItem(QStringLiteral("Repro"), c.item, changed(c.item));
 
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbRepro), Qt::LeftButton);
     QCoreApplication::processEvents();
     auto* form = dynamic_cast<TReproForm*>(ToolFormOf(tiRepro));
     ASSERT_NE(form, nullptr);
-    for (const Caption& c : captions)
-        EXPECT_EQ(c.shown(*form), QStringLiteral("Changed %1").arg(c.item)) << c.what;
+    for (const ReproCaption& c : captions)
+        EXPECT_EQ(c.shown(*form), changed(c.item)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Depth, LanguageCaptionsTest, ::testing::Values(8));
+INSTANTIATE_TEST_SUITE_P(Depth, ReproCaptionsTest, ::testing::Values(8));
+
+class GroupingCaptionsTest : public GroupingWorkspaceFrame {
+protected:
+    LanguageFileCopy language;
+};
+
+// The colour lists' buttons of the grouping workspace, by the item their
+// caption takes.
+TEST_F(GroupingCaptionsTest, ColourListButtonsFollowTheLanguageFile)
+{
+    paintDesign(160, 160);
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    const std::pair<int, std::vector<const char*>> buttons[] = {
+        { 70, { "filterColorAllBtn", "penAllBtn", "irregularAllBtn" } },
+        { 71, { "filterColorClearBtn", "penClearBtn", "irregularClearlBtn", "gbClearlBtn" } },
+        { 72, { "filterColorInsertBtn", "penInsertBtn", "irregularInsertBtn" } },
+        { 73, { "filterColorBlockBtn", "penBlockBtn", "irregularBlockBtn" } },
+        { 74, { "filterColorLastBtn", "penLastBtn", "irregularLastBtn", "groupingLastBtn" } },
+    };
+    for (const auto& [item, names] : buttons)
+        LanguageFileCopy::ChangeItem(QStringLiteral("NewGrouping"), item, changed(item));
+
+    TNewGroupingForm& workspace = openWorkspace();
+    for (const auto& [item, names] : buttons)
+        for (const char* name : names) {
+            const auto* button = workspace.findChild<QAbstractButton*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->text(), changed(item)) << name;
+        }
+}
 
 } // namespace
