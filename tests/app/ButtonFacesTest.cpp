@@ -23,7 +23,8 @@
 
 namespace {
 
-using ButtonFacesTest = lumora::test::FreshAccountTest;
+using namespace lumora::test;
+using ButtonFacesTest = FreshAccountTest;
 
 // Whether the face is the button's number written in a small font in its
 // middle, as a tool without a picture of its own was shown.
