@@ -1,5 +1,6 @@
 #include "combo/ComboGlyphs.h"
 
+#include "colour_controls/SelectorGlyphs.h"
 #include "foundation/DrawnGlyph.h"
 
 #include <QPainter>
@@ -82,43 +83,6 @@ const std::map<QString, std::function<void(QPainter&)>>& pictures()
              p.setBrush(Qt::white);
              p.drawRect(QRectF(4.5, 10.5, 7, 4));
          } },
-        // a new slot: a plus
-        { QStringLiteral("sbComboNew"), [](QPainter& p) {
-             p.setPen(GlyphPen(2.0, Green));
-             p.drawLine(QPointF(8, 3), QPointF(8, 13));
-             p.drawLine(QPointF(3, 8), QPointF(13, 8));
-         } },
-        // every slot: four swatches
-        { QStringLiteral("sbComboAll"), [](QPainter& p) {
-             swatch(p, QRectF(1.5, 1.5, 5.5, 5.5), Red);
-             swatch(p, QRectF(9, 1.5, 5.5, 5.5), Yellow);
-             swatch(p, QRectF(1.5, 9, 5.5, 5.5), Green);
-             swatch(p, QRectF(9, 9, 5.5, 5.5), Blue);
-         } },
-        // a block of colours held together by a frame
-        { QStringLiteral("sbComboBlock"), [](QPainter& p) {
-             p.setPen(Qt::NoPen);
-             p.fillRect(QRectF(3, 3, 5, 10), Red);
-             p.fillRect(QRectF(8, 3, 5, 10), Blue);
-             p.setPen(ink(1.4));
-             p.setBrush(Qt::NoBrush);
-             p.drawRect(QRectF(1.5, 1.5, 13, 13));
-         } },
-        // a colour going in between two others
-        { QStringLiteral("sbComboDelete"), [](QPainter& p) {
-             swatch(p, QRectF(1.5, 9.5, 4, 5), Red);
-             swatch(p, QRectF(10.5, 9.5, 4, 5), Blue);
-             swatch(p, QRectF(6, 9.5, 4, 5), Yellow);
-             p.drawLine(QPointF(8, 1.5), QPointF(8, 7.5));
-             arrowHead(p, QPointF(8, 7.5), 0, 1);
-         } },
-        // back to the colours before: a turning arrow round a swatch
-        { QStringLiteral("sbBefore"), [](QPainter& p) {
-             swatch(p, QRectF(5.5, 5.5, 5, 5), Green);
-             p.setBrush(Qt::NoBrush);
-             p.drawArc(QRectF(2, 2, 12, 12), 100 * 16, 260 * 16);
-             arrowHead(p, QPointF(6.6, 2.2), -1, 0.15);
-         } },
     };
     return all;
 }
@@ -127,6 +91,15 @@ const std::map<QString, std::function<void(QPainter&)>>& pictures()
 
 QIcon ComboGlyph(const QString& buttonName)
 {
+    static const std::map<QString, TSelectorGlyph> selector = {
+        { QStringLiteral("sbComboNew"), TSelectorGlyph::New },
+        { QStringLiteral("sbComboAll"), TSelectorGlyph::All },
+        { QStringLiteral("sbComboBlock"), TSelectorGlyph::Block },
+        { QStringLiteral("sbComboDelete"), TSelectorGlyph::Insert },
+        { QStringLiteral("sbBefore"), TSelectorGlyph::Before },
+    };
+    if (const auto shared = selector.find(buttonName); shared != selector.end())
+        return SelectorGlyph(shared->second);
     const auto found = pictures().find(buttonName);
     return found == pictures().end() ? QIcon() : DrawnGlyph(found->second);
 }

@@ -438,7 +438,12 @@ void TNewGroupingForm::setTexts()
         { 30, "mTargetBtn" }, { 30, "sTIrregularRadio" }, { 30, "mTIrregularRadio" }, { 31, "Label1" },
         { 34, "filterRunBtn" }, { 34, "filterRunBtn1" }, { 36, "lbSpread" }, { 37, "sbHalftone" }, { 38, "Label2" },
         { 39, "BtnFinish256" }, { 40, "BtnFinish" }, { 48, "filterBigScaleBtn" }, { 49, "EraseOutLineBtn" },
-        { 50, "EraseOrganizationBtn" }, { 51, "UsingPenRemoveBtn" }, { 64, "sbFullBtn" }, { 65, "sbInvertBtn" } };
+        { 50, "EraseOrganizationBtn" }, { 51, "UsingPenRemoveBtn" }, { 64, "sbFullBtn" }, { 65, "sbInvertBtn" },
+        { 70, "filterColorAllBtn" }, { 70, "penAllBtn" }, { 70, "irregularAllBtn" }, { 71, "filterColorClearBtn" },
+        { 71, "penClearBtn" }, { 71, "irregularClearlBtn" }, { 71, "gbClearlBtn" }, { 72, "filterColorInsertBtn" },
+        { 72, "penInsertBtn" }, { 72, "irregularInsertBtn" }, { 73, "filterColorBlockBtn" }, { 73, "penBlockBtn" },
+        { 73, "irregularBlockBtn" }, { 74, "filterColorLastBtn" }, { 74, "penLastBtn" }, { 74, "irregularLastBtn" },
+        { 74, "groupingLastBtn" } };
     for (const auto& [item, name] : captions)
         if (QWidget* w = find(name))
             caption(item, w);

@@ -80,6 +80,9 @@ enum : int {
     FtNoModelSize = 34,
     FtBadModelSize = 35,
     FtBadFabricSize = 36,
+    FtGroupCount = 37,
+    FtNone = 38,
+    FtCaption = 39,
 };
 
 const char* const FilterList[][2] = { { "Lumora Dezudez 256 Colors File (*.vaz)", "*.vaz" },
@@ -108,8 +111,8 @@ TFabric3DForm::TFabric3DForm(TMenu3DForm* tool) : QWidget(MainForm ? static_cast
                                                    tool_(tool)
 {
     setObjectName(QStringLiteral("Fabric3DForm"));
-    setWindowTitle(QStringLiteral("Select Fabric(s)"));
     StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("Fabric3D"));
+    setWindowTitle(StringTable.GetString(FtCaption));
     ApplyProgramFont(this);
     auto* layout = new QVBoxLayout(this);
     auto* selectedCaption = new QLabel(StringTable.GetString(FtSelected), this);
@@ -153,7 +156,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
         lbGroup[size_t(k)]->setObjectName(QStringLiteral("lbGroup") + n);
         cbFabric[size_t(k)] = new QComboBox(page);
         cbFabric[size_t(k)]->setObjectName(QStringLiteral("cbFabric") + n);
-        cbFabric[size_t(k)]->addItem(QStringLiteral("None"));
+        cbFabric[size_t(k)]->addItem(StringTable.GetString(FtNone));
         for (char letter = 'A'; letter <= 'H'; ++letter)
             cbFabric[size_t(k)]->addItem(QString(QChar(letter)));
         connect(cbFabric[size_t(k)], &QComboBox::activated, this, [this, k] { ComboBoxChange(k); });
@@ -406,7 +409,7 @@ void TFabric3DForm::FormShow()
         colours.setColor(QPalette::WindowText, exists ? QColor(Qt::blue) : QColor(Qt::gray));
         lbGroup[size_t(k)]->setPalette(colours);
     }
-    lbGroupCount->setText(QStringLiteral("Group Count : %1").arg(groups));
+    lbGroupCount->setText(StringTable.GetString(FtGroupCount).arg(groups));
     ShowGroupValues();
     updateButtons();
 }

@@ -4,6 +4,7 @@
 #include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
 #include "print/DocPrinter.h"
+#include "print/PrintGlyphs.h"
 #include "print/VQDocArrow.h"
 #include "print/VQDocChart.h"
 #include "print/VQDocImage.h"
@@ -54,7 +55,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
 
 QAction* toolAction(QToolBar* bar, const char* name, const QString& hint, bool enabled)
 {
-    QAction* action = bar->addAction(hint);
+    QAction* action = bar->addAction(PrintToolGlyph(QLatin1String(name)), hint);
     action->setObjectName(QLatin1String(name));
     action->setToolTip(hint);
     action->setEnabled(enabled);
@@ -237,6 +238,8 @@ void TLumWork::buildToolBar()
     tbArrow->setObjectName(QStringLiteral("tbArrow"));
     tbArrow->setText(QStringLiteral("Add Arrow"));
     tbArrow->setToolTip(QStringLiteral("Add Arrow"));
+    tbArrow->setIcon(PrintToolGlyph(tbArrow->objectName()));
+    tbArrow->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbArrow->setCheckable(true);
     tbArrow->setMenu(ArrowPopup);
     tbArrow->setPopupMode(QToolButton::MenuButtonPopup);
@@ -251,6 +254,8 @@ void TLumWork::buildToolBar()
     tbLine->setObjectName(QStringLiteral("tbLine"));
     tbLine->setText(QStringLiteral("Add Line"));
     tbLine->setToolTip(QStringLiteral("Add Line"));
+    tbLine->setIcon(PrintToolGlyph(tbLine->objectName()));
+    tbLine->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbLine->setEnabled(false);
     ToolBar1->addWidget(tbLine);
     tbImage = toolAction(ToolBar1, "tbImage", QStringLiteral("Add Image"), false);

@@ -7,6 +7,7 @@
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
 #include "print/PreviewImage.h"
+#include "print/PrintGlyphs.h"
 #include "print/PrintImages.h"
 #include "print/PrintPreview.h"
 #include "tools/SpinRangeGuard.h"
@@ -225,8 +226,8 @@ void TTPrintForm::buildControls()
     UpDown1 = spin(this, "UpDown1", 1, 1, 1);
     RPageNUM = named(new QLabel(QStringLiteral("1/1"), this), "RPageNUM");
     Allparts = named(new QToolButton(this), "Allparts");
-    Allparts->setText(t(tpAllParts));
-    Allparts->setToolTip(QStringLiteral("ALL / PART"));
+    Allparts->setIcon(AllPartsGlyph());
+    Allparts->setToolTip(t(tpAllParts));
     Allparts->setCheckable(true);
     Allparts->setEnabled(false);
     pages->addWidget(UpDown1);

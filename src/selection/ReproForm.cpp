@@ -32,6 +32,9 @@ constexpr int ReproEnter = 13, ReproControl = 17, ReproLeft = 37, ReproDown = 40
 // of the PERSP boxes.
 constexpr int ReproTextUp = 21, ReproTextDown = 22, ReproTextLeft = 23, ReproTextRight = 24;
 constexpr int ReproTextAngle = 25, ReproTextDistance = 26;
+// The link and init buttons, the size labels and the units.
+constexpr int ReproTextLink = 27, ReproTextInit = 28, ReproTextX = 29, ReproTextY = 30;
+constexpr int ReproTextCm = 31, ReproTextInch = 32, ReproTextDot = 33;
 
 enum class ReproMark { Angle, Distance };
 
@@ -134,21 +137,24 @@ void TReproForm::buildControls()
     rzcbEnable->setToolTip(Strings.GetString(19));
     rzcbEnable->setGeometry(4, 2, 70, 20);
     connect(rzcbEnable, &QCheckBox::clicked, this, [this] { rzcbEnableClick(); });
-    rzmtLink = toolButton(rzplRect, "rzmtLink", QStringLiteral("Edit"), QRect(80, 2, 40, 20));
+    rzmtLink = toolButton(rzplRect, "rzmtLink", Strings.GetString(ReproTextLink), QRect(80, 2, 40, 20));
     rzmtLink->setCheckable(true);
     rzmtLink->setToolTip(Strings.GetString(17));
     connect(rzmtLink, &QToolButton::clicked, this, [this] { rzmtLinkClick(); });
-    rzmtInit = toolButton(rzplRect, "rzmtInit", QStringLiteral("Init"), QRect(124, 2, 40, 20));
+    rzmtInit = toolButton(rzplRect, "rzmtInit", Strings.GetString(ReproTextInit), QRect(124, 2, 40, 20));
     rzmtInit->setToolTip(Strings.GetString(9));
     connect(rzmtInit, &QToolButton::clicked, this, [this] { rzmtInitClick(); });
     rzcbUnit = new QComboBox(rzplRect);
     rzcbUnit->setObjectName(QStringLiteral("rzcbUnit"));
-    rzcbUnit->addItems({ QStringLiteral("%"), QStringLiteral("cm"), QStringLiteral("inch"), QStringLiteral("dot") });
+    rzcbUnit->addItems({ QStringLiteral("%"), Strings.GetString(ReproTextCm), Strings.GetString(ReproTextInch),
+        Strings.GetString(ReproTextDot) });
     rzcbUnit->setGeometry(4, 26, 60, 22);
     connect(rzcbUnit, &QComboBox::currentIndexChanged, this, [this] { UnitChanged(0); });
-    auto* labelX = new QLabel(QStringLiteral("X :"), rzplRect);
+    auto* labelX = new QLabel(Strings.GetString(ReproTextX), rzplRect);
+    labelX->setObjectName(QStringLiteral("Label8"));
     labelX->setGeometry(4, 52, 20, 20);
-    auto* labelY = new QLabel(QStringLiteral("Y :"), rzplRect);
+    auto* labelY = new QLabel(Strings.GetString(ReproTextY), rzplRect);
+    labelY->setObjectName(QStringLiteral("Label10"));
     labelY->setGeometry(4, 76, 20, 20);
     nedXSize = numberField(rzplRect, "nedXSize", QRect(26, 52, 70, 20));
     nedYSize = numberField(rzplRect, "nedYSize", QRect(26, 76, 70, 20));
@@ -229,11 +235,11 @@ void TReproForm::buildControls()
     ReproPopupMenu->setObjectName(QStringLiteral("ReproPopupMenu"));
     const struct {
         const char* name;
-        const char* text;
         int tag;
-    } popup[] = { { "Rectangle1", "Rectangle", 1 }, { "Pull1", "Pull", 2 }, { "Persp", "Persp", 3 } };
+    } popup[] = { { "Rectangle1", 1 }, { "Pull1", 2 }, { "Persp", 3 } };
+    // The tool palette gives the items the captions of its Reproportion submenu.
     for (const auto& p : popup) {
-        QAction* a = ReproPopupMenu->addAction(QLatin1String(p.text));
+        QAction* a = ReproPopupMenu->addAction(QString());
         a->setObjectName(QLatin1String(p.name));
         const int tag = p.tag;
         connect(a, &QAction::triggered, this, [this, tag] {

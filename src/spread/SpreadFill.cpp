@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
+#include "colour_controls/SelectorGlyphs.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
@@ -18,6 +19,7 @@
 #include "platform/IniFile.h"
 #include "platform/RandomSource.h"
 #include "spread/SpreadFillPaint.h"
+#include "spread/SpreadGlyphs.h"
 #include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -73,13 +75,13 @@ constexpr int PreviewWidth = 90, PreviewHeight = 60;
 constexpr int StripWidth = 140, StripHeight = 22;
 constexpr int KeyZ = 90;
 
-QToolButton* spreadButton(QWidget* parent, const char* name, const char* glyph, bool checkable)
+QToolButton* spreadButton(QWidget* parent, const char* name, const QIcon& picture, bool checkable)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setCheckable(checkable);
-    b->setText(QString::fromLatin1(glyph));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setIcon(picture);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return b;
 }
 
@@ -120,10 +122,10 @@ void TSpreadFillForm::buildControls()
     root->setSpacing(3);
     auto* top = new QHBoxLayout;
     auto* types = new QGridLayout;
-    rzmtbtLinear = spreadButton(this, "rzmtbtLinear", "L", true);
-    rzmtbtCirculate = spreadButton(this, "rzmtbtCirculate", "C", true);
-    rzmtbtSingleLinear = spreadButton(this, "rzmtbtSingleLinear", "L", true);
-    rzmtbtSingleCirculate = spreadButton(this, "rzmtbtSingleCirculate", "C", true);
+    rzmtbtLinear = spreadButton(this, "rzmtbtLinear", SpreadGlyph(TSpreadGlyph::Linear), true);
+    rzmtbtCirculate = spreadButton(this, "rzmtbtCirculate", SpreadGlyph(TSpreadGlyph::Circulate), true);
+    rzmtbtSingleLinear = spreadButton(this, "rzmtbtSingleLinear", SpreadGlyph(TSpreadGlyph::SingleLinear), true);
+    rzmtbtSingleCirculate = spreadButton(this, "rzmtbtSingleCirculate", SpreadGlyph(TSpreadGlyph::SingleCirculate), true);
     for (QToolButton* b : {rzmtbtLinear, rzmtbtCirculate, rzmtbtSingleLinear, rzmtbtSingleCirculate})
         b->setAutoExclusive(true);
     rzmtbtCirculate->setChecked(true);
@@ -131,7 +133,7 @@ void TSpreadFillForm::buildControls()
     types->addWidget(rzmtbtCirculate, 0, 1);
     types->addWidget(rzmtbtSingleLinear, 1, 0);
     types->addWidget(rzmtbtSingleCirculate, 1, 1);
-    sbAutoRep = spreadButton(this, "sbAutoRep", "R", true);
+    sbAutoRep = spreadButton(this, "sbAutoRep", SpreadGlyph(TSpreadGlyph::AutoRepeat), true);
     sbAutoRep->setEnabled(false);
     types->addWidget(sbAutoRep, 2, 0);
     top->addLayout(types);
@@ -156,11 +158,11 @@ void TSpreadFillForm::buildControls()
     ColorSelector->SetYSquares(2);
     p256->addWidget(ColorSelector, 1);
     auto* selButtons = new QGridLayout;
-    SpeedButtonNew = spreadButton(rzpn256, "SpeedButtonNew", "N", false);
-    SpeedButtonAll = spreadButton(rzpn256, "SpeedButtonAll", "A", false);
-    SpeedButtonOne = spreadButton(rzpn256, "SpeedButtonOne", "B", true);
-    SpeedButtonDelete = spreadButton(rzpn256, "SpeedButtonDelete", "I", true);
-    SpeedButtonBefore = spreadButton(rzpn256, "SpeedButtonBefore", "P", false);
+    SpeedButtonNew = spreadButton(rzpn256, "SpeedButtonNew", SelectorGlyph(TSelectorGlyph::New), false);
+    SpeedButtonAll = spreadButton(rzpn256, "SpeedButtonAll", SelectorGlyph(TSelectorGlyph::All), false);
+    SpeedButtonOne = spreadButton(rzpn256, "SpeedButtonOne", SelectorGlyph(TSelectorGlyph::Block), true);
+    SpeedButtonDelete = spreadButton(rzpn256, "SpeedButtonDelete", SelectorGlyph(TSelectorGlyph::Insert), true);
+    SpeedButtonBefore = spreadButton(rzpn256, "SpeedButtonBefore", SelectorGlyph(TSelectorGlyph::Before), false);
     selButtons->addWidget(SpeedButtonNew, 0, 0);
     selButtons->addWidget(SpeedButtonAll, 0, 1);
     selButtons->addWidget(SpeedButtonOne, 0, 2);

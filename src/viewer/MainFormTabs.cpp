@@ -9,6 +9,8 @@
 #include <QStylePainter>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace {
 
 struct TCanvasTab {
@@ -32,9 +34,13 @@ public:
     using QTabBar::QTabBar;
 
 protected:
+    // The fixed width, widened where the style's margins and the close
+    // button leave the caption less room than it takes, so that it is never
+    // cut.
     QSize tabSizeHint(int index) const override
     {
-        return QSize(TMainForm::CanvasTabWidth, QTabBar::tabSizeHint(index).height());
+        const QSize natural = QTabBar::tabSizeHint(index);
+        return QSize(std::max(TMainForm::CanvasTabWidth, natural.width()), natural.height());
     }
 
     void paintEvent(QPaintEvent*) override

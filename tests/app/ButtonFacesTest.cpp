@@ -1,22 +1,30 @@
 // Every button of the tool palette, every view button of the document window,
-// every tool button of the vector tool window and the Draw tool's function
-// and line-type buttons show a picture of its own,
-// no letters, and its caption as tool tip.
+// every tool button of the vector tool window, the Draw tool's function
+// and line-type buttons, the Spread Fill selector, the order-sheet editor's
+// tool bar and the print preview's all / part toggle show a picture of its
+// own, no letters, and its caption as tool tip.
 #include "FreshAccount.h"
+#include "FrameInput.h"
 
 #include "draw/Draw_F.h"
+#include "print/LumWork_F.h"
+#include "print/TPrint_F.h"
+#include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
 
 #include <QPainter>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-using ButtonFacesTest = lumora::test::FreshAccountTest;
+using namespace lumora::test;
+using ButtonFacesTest = FreshAccountTest;
 
 // Whether the face is the button's number written in a small font in its
 // middle, as a tool without a picture of its own was shown.
@@ -46,12 +54,15 @@ bool showsNumber(const QIcon& icon, int number)
 
 // Each button's picture is drawn, differs from the others' and comes with a
 // tool tip.
+// A tool bar's button keeps its action's text, drawn only while there is
+// no icon or the style asks for it.
 void expectOwnPictures(const std::vector<QToolButton*>& buttons)
 {
     std::vector<QImage> faces;
     for (QToolButton* button : buttons) {
         SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_TRUE(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            << "shows the letters " << button->text().toStdString();
         EXPECT_FALSE(button->toolTip().trimmed().isEmpty());
         ASSERT_FALSE(button->icon().isNull()) << "no picture";
         const QImage face = button->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -124,6 +135,73 @@ TEST_F(ButtonFacesTest, DrawToolFunctionAndLineTypeButtonsShowPictures)
     ASSERT_TRUE(DrawForm->isVisible());
     expectOwnPictures(
         { DrawForm->sbLine, DrawForm->sbCurve, DrawForm->sbRect, DrawForm->sbEllip, DrawForm->sbOut, DrawForm->rzbtnLType });
+}
+
+TEST_F(ButtonFacesTest, SpreadFillSelectorButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbSpreadFill), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(SpreadFillForm, nullptr);
+    ASSERT_TRUE(SpreadFillForm->isVisible());
+    const TSpreadFillForm& spread = *SpreadFillForm;
+    expectOwnPictures({ spread.rzmtbtLinear, spread.rzmtbtCirculate, spread.rzmtbtSingleLinear,
+        spread.rzmtbtSingleCirculate, spread.sbAutoRep, spread.SpeedButtonNew, spread.SpeedButtonAll,
+        spread.SpeedButtonOne, spread.SpeedButtonDelete, spread.SpeedButtonBefore });
+}
+
+TEST_F(ButtonFacesTest, OrderSheetToolBarShowsPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), frameItem(*frame, "VLumWork")));
+    ASSERT_NE(LumWork, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(LumWork));
+    std::vector<QToolButton*> tools;
+    for (QAction* action : LumWork->ToolBar1->actions())
+        if (auto* button = qobject_cast<QToolButton*>(LumWork->ToolBar1->widgetForAction(action))) {
+            if (button->objectName().isEmpty())
+                button->setObjectName(action->objectName());
+            tools.push_back(button);
+        }
+    EXPECT_EQ(tools.size(), 13u) << "New, Open, Save, Print, Preview, Cut, Copy, Paste, Arrow, Line, Image, Text, Font";
+    expectOwnPictures(tools);
+    LumWork->Modified = false;
+    LumWork->close();
+}
+
+TEST_F(ButtonFacesTest, PrintPreviewAllPartToggleShowsAPictureForEachState)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    QImage one, all;
+    bool seen = false;
+    frame->ExecModal = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TTPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, form, [&, form] {
+            seen = true;
+            QToolButton* toggle = form->Allparts;
+            expectOwnPictures({ toggle });
+            const QIcon icon = toggle->icon();
+            one = icon.pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off).toImage();
+            all = icon.pixmap(QSize(16, 16), QIcon::Normal, QIcon::On).toImage();
+            QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FPrintingItem")));
+    ASSERT_TRUE(seen) << "File > Printing opened no print dialog";
+    EXPECT_NE(one, all) << "the same picture for all pages and one page";
 }
 
 } // namespace

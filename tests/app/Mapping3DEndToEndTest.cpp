@@ -5,6 +5,7 @@
 // simulation run, and the design saved and reopened as ".t3d".
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "LanguageFileCopy.h"
 #include "Mapping3DColours.h"
 #include "ToolFileManager.h"
 
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -637,6 +639,35 @@ TEST_F(Mapping3DEndToEndTest, ResizingUnderGridsAsksInABoxTitledAsAQuestion)
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(MessageCaptions, QStringList { QStringLiteral("Confirm") });
     // The design closes unsaved.
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+}
+
+// The fabric window's caption, group count and "None" fabric come from the
+// language file: changed there, the window shows the changed texts.
+TEST_F(Mapping3DEndToEndTest, FabricWindowTextsFollowTheLanguageFile)
+{
+    QTemporaryDir dir;
+    int questions = 0;
+    TMainForm* frame = nullptr;
+    startOnPhoto(dir, questions, frame);
+    ASSERT_FALSE(HasFatalFailure());
+    LanguageFileCopy language;
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Fabric3D"), 37, QStringLiteral("Groups now %1"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Fabric3D"), 38, QStringLiteral("No fabric"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Fabric3D"), 39, QStringLiteral("Fabrics chosen"));
+    clickTool();
+    ASSERT_NE(Menu3DForm, nullptr);
+    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
+    drag({ 20, 20 }, { 140, 100 });
+    QTest::mouseClick(Menu3DForm->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = Menu3DForm->FabricForm;
+    ASSERT_NE(fabrics, nullptr);
+    EXPECT_EQ(fabrics->windowTitle(), QStringLiteral("Fabrics chosen"));
+    EXPECT_EQ(fabrics->lbGroupCount->text(), QStringLiteral("Groups now 1"));
+    EXPECT_EQ(fabrics->cbFabric[0]->itemText(0), QStringLiteral("No fabric"));
+    clickTool();
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
 }
 

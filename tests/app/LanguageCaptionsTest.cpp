@@ -1,0 +1,104 @@
+// The captions of the tool windows come from the language file: with an
+// item of the file changed, the window opened afterwards shows the changed
+// text, window by window.
+#include "CanvasEndToEnd.h"
+#include "GroupingWorkspaceFrame.h"
+#include "LanguageFileCopy.h"
+
+#include "grouping/NewGrouping_F.h"
+#include "selection/ReproForm.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace lumora::test;
+
+QString changed(int item)
+{
+    return QStringLiteral("Changed %1").arg(item);
+}
+
+class ReproCaptionsTest : public CanvasEndToEnd {
+protected:
+    LanguageFileCopy language;
+};
+
+struct ReproCaption {
+    const char* what;
+    int item;
+    std::function<QString(TReproForm&)> shown;
+};
+
+TEST_P(ReproCaptionsTest, ReproportionCaptionsFollowTheLanguageFile)
+{
+    startCanvas(QRect(20, 30, 40, 20), [](int32_t, int32_t, uint8_t* p) { *p = 9; });
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 49));
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    auto label = [](TReproForm& form, const char* name) {
+        const QLabel* found = form.findChild<QLabel*>(QLatin1String(name));
+        return found ? found->text() : QStringLiteral("no label %1").arg(QLatin1String(name));
+    };
+    const ReproCaption captions[] = {
+        { "link button", 27, [](TReproForm& f) { return f.rzmtLink->text(); } },
+        { "init button", 28, [](TReproForm& f) { return f.rzmtInit->text(); } },
+        { "X label", 29, [&](TReproForm& f) { return label(f, "Label8"); } },
+        { "Y label", 30, [&](TReproForm& f) { return label(f, "Label10"); } },
+        { "cm unit", 31, [](TReproForm& f) { return f.rzcbUnit->itemText(1); } },
+        { "inch unit", 32, [](TReproForm& f) { return f.rzcbUnit->itemText(2); } },
+        { "dot unit", 33, [](TReproForm& f) { return f.rzcbUnit->itemText(3); } },
+    };
+    for (const ReproCaption& c : captions)
+        LanguageFileCopy::ChangeItem(QStringLiteral("Repro"), c.item, changed(c.item));
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbRepro), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto* form = dynamic_cast<TReproForm*>(ToolFormOf(tiRepro));
+    ASSERT_NE(form, nullptr);
+    for (const ReproCaption& c : captions)
+        EXPECT_EQ(c.shown(*form), changed(c.item)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depth, ReproCaptionsTest, ::testing::Values(8));
+
+class GroupingCaptionsTest : public GroupingWorkspaceFrame {
+protected:
+    LanguageFileCopy language;
+};
+
+// The colour lists' buttons of the grouping workspace, by the item their
+// caption takes.
+TEST_F(GroupingCaptionsTest, ColourListButtonsFollowTheLanguageFile)
+{
+    paintDesign(160, 160);
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    const std::pair<int, std::vector<const char*>> buttons[] = {
+        { 70, { "filterColorAllBtn", "penAllBtn", "irregularAllBtn" } },
+        { 71, { "filterColorClearBtn", "penClearBtn", "irregularClearlBtn", "gbClearlBtn" } },
+        { 72, { "filterColorInsertBtn", "penInsertBtn", "irregularInsertBtn" } },
+        { 73, { "filterColorBlockBtn", "penBlockBtn", "irregularBlockBtn" } },
+        { 74, { "filterColorLastBtn", "penLastBtn", "irregularLastBtn", "groupingLastBtn" } },
+    };
+    for (const auto& [item, names] : buttons)
+        LanguageFileCopy::ChangeItem(QStringLiteral("NewGrouping"), item, changed(item));
+
+    TNewGroupingForm& workspace = openWorkspace();
+    for (const auto& [item, names] : buttons)
+        for (const char* name : names) {
+            const auto* button = workspace.findChild<QAbstractButton*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->text(), changed(item)) << name;
+        }
+}
+
+} // namespace
