@@ -11,12 +11,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QToolButton>
 
 namespace {
@@ -277,10 +279,17 @@ void TFileManagerForm::MergeItem(int row)
 
 void TFileManagerForm::ReadSelected(uint16_t bitsPerPixel)
 {
+    QStringList names;
+    for (int row : SelectedRows())
+        names << ItemCaption(row);
+    // A large picture reads for seconds: the dialog and its menu leave the
+    // screen, and the design under them is painted again, before that.
+    accept();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     {
         TWaitCursor wait;
-        for (int row : SelectedRows()) {
-            SelectedName = ItemCaption(row);
+        for (const QString& name : names) {
+            SelectedName = name;
             if (!OnRead)
                 continue;
             TFMReadParameter parameter { CurrentFolder, SelectedName, CurrentFileType, bitsPerPixel };
@@ -295,7 +304,6 @@ void TFileManagerForm::ReadSelected(uint16_t bitsPerPixel)
                 OnReloadDefaultPalette(t, false);
         }
     }
-    accept();
     if (OnAfterRead)
         OnAfterRead(bitsPerPixel == 8);
 }

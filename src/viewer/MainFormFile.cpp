@@ -302,6 +302,9 @@ void TMainForm::FSaveAsItemClick()
     // window keeps its design's name and modified mark.
     const bool exported = areaOnly || !holdsWholeDesign(*window, format.type);
     const TDesignName kept { document.FileDir, document.FileName, document.FileType, document.Modified };
+    // The dialog leaves the screen, and the design under it is painted again,
+    // before a long write starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const TMessageCode code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type);
     if (code == NoError && !exported)
         document.NamingPending = false;

@@ -197,6 +197,9 @@ TMessageCode TMainForm::FMOnRead(bool convert, const TFMReadParameter& parameter
     }
     if (type == ftDxf)
         window->CanvasSize = size;
+    // The tab names the design while it is read.
+    UpdateCanvasTab(window, parameter.FileName, false);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const TMessageCode result = TMessageCode(
         window->LoadByType(parameter.Directory, parameter.FileName, type, parameter.BitsPerPixel, convert));
     if (result != NoError) {
