@@ -94,12 +94,16 @@ TEST_F(PictureProgressEndToEndTest, OpeningALargePhotographAs256ColoursMovesTheB
     ProgressWatch watch(MainForm->StatusBar);
     QStringList onScreen;
     watch.OnPaintWithBlocks = [&onScreen] {
+        QStringList now;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && (qobject_cast<QMenu*>(top) || qobject_cast<QDialog*>(top)))
-                onScreen << top->objectName() + " " + top->metaObject()->className();
+                now << top->metaObject()->className();
         for (int i = 0; i < MainForm->rztabctrlCanvas->count(); ++i)
             if (MainForm->rztabctrlCanvas->tabText(i).startsWith("MainIma"))
-                onScreen << "tab " + MainForm->rztabctrlCanvas->tabText(i);
+                now << "tab " + MainForm->rztabctrlCanvas->tabText(i);
+        for (const QString& shown : now)
+            if (!onScreen.contains(shown))
+                onScreen << shown;
     };
     MainForm->ExecModal = [path](QDialog& dialog) {
         return fmtest::runShown(dialog, [path](TFileManagerForm& form) {
