@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -282,10 +281,8 @@ void TFileManagerForm::ReadSelected(uint16_t bitsPerPixel)
     QStringList names;
     for (int row : SelectedRows())
         names << ItemCaption(row);
-    // A large picture reads for seconds: the dialog and its menu leave the
-    // screen, and the design under them is painted again, before that.
+    // A large picture reads for seconds: the dialog leaves the screen before.
     accept();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     {
         TWaitCursor wait;
         for (const QString& name : names) {

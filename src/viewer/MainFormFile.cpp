@@ -302,9 +302,9 @@ void TMainForm::FSaveAsItemClick()
     // window keeps its design's name and modified mark.
     const bool exported = areaOnly || !holdsWholeDesign(*window, format.type);
     const TDesignName kept { document.FileDir, document.FileName, document.FileType, document.Modified };
-    // The dialog leaves the screen, and the design under it is painted again,
-    // before a long write starts.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The design is painted again where the dialog stood before a long write
+    // starts; keys typed meanwhile wait until it is done.
+    repaint();
     const TMessageCode code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type);
     if (code == NoError && !exported)
         document.NamingPending = false;
