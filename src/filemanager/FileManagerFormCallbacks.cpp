@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QToolButton>
 
 namespace {
@@ -277,10 +278,15 @@ void TFileManagerForm::MergeItem(int row)
 
 void TFileManagerForm::ReadSelected(uint16_t bitsPerPixel)
 {
+    QStringList names;
+    for (int row : SelectedRows())
+        names << ItemCaption(row);
+    // A large picture reads for seconds: the dialog leaves the screen before.
+    accept();
     {
         TWaitCursor wait;
-        for (int row : SelectedRows()) {
-            SelectedName = ItemCaption(row);
+        for (const QString& name : names) {
+            SelectedName = name;
             if (!OnRead)
                 continue;
             TFMReadParameter parameter { CurrentFolder, SelectedName, CurrentFileType, bitsPerPixel };
@@ -295,7 +301,6 @@ void TFileManagerForm::ReadSelected(uint16_t bitsPerPixel)
                 OnReloadDefaultPalette(t, false);
         }
     }
-    accept();
     if (OnAfterRead)
         OnAfterRead(bitsPerPixel == 8);
 }

@@ -274,8 +274,9 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     uint16_t bitDepth, uint8_t&)
 {
     const char* method = "TMainImageForm::LoadFromAnotherFileFormat";
-    // The bar follows the file's rows and stays until the design is made.
-    TProgressParts run(StatusProgress, 1);
+    // The bar follows the file's rows, then the reduction to 256 colours, and
+    // stays until the design is made.
+    TProgressParts run(StatusProgress, bitDepth == 8 ? 2 : 1);
     run.Next(1);
     TUnionBitmap* image = document.Image();
     if (!image->LoadFromFile(path, StatusProgress))
@@ -301,6 +302,7 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     }
     resizePattern(document, size, bitDepth);
     if (bitDepth == 8) {
+        run.Next(1);
         const TMessageCode code
             = image->BitsPerPixel == 8 ? findUsedColor(document, true) : ReduceToPalette(document);
         if (code)

@@ -6,6 +6,7 @@
 #include "files/SarvikFileDetail.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitColor.h"
@@ -232,7 +233,7 @@ TMessageCode CompactForeignColours(TDesignDocument& document)
 TMessageCode ReduceToPalette(TDesignDocument& document)
 {
     TUnionBitmap* image = document.Image();
-    if (!image->ChangeColorResolution(8, kit::ColorResOptimizedPalette, ReducedColours, nullptr)) {
+    if (!image->ChangeColorResolution(8, kit::ColorResOptimizedPalette, ReducedColours, nullptr, StatusProgress)) {
         WriteErrorLog(ErrNoMemory, QStringLiteral("DesignPalette"), QStringLiteral("ReduceToPalette"), __LINE__);
         return ErrNoMemory;
     }

@@ -294,7 +294,9 @@ public:
     bool PutRect(const uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool GetRect(uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void MirrorHorizontal();
-    bool ChangeColorResolution(uint16_t bpp, int flags, int colors, const RGBQUAD* palette);
+    // A large image reports its tile-by-tile mapping to progress.
+    bool ChangeColorResolution(uint16_t bpp, int flags, int colors, const RGBQUAD* palette,
+        TStatusProgress* progress = nullptr);
     bool ResizeCanvas(int32_t width, int32_t height, uint32_t color);
     bool CreateResizedCopy(TUnionBitmap& source, int32_t width, int32_t height, uint32_t color);
     bool Resize(int32_t width, int32_t height, bool resample);

@@ -9,6 +9,8 @@
 #include "imaging/UnionBitmapOpsDetail.h"
 #include "imaging/Rotation.h"
 
+#include "foundation/StatusProgress.h"
+
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitBitmapOps.h"
 #include "platform/kit/KitColor.h"
@@ -84,9 +86,14 @@ uint8_t mappedIndex(uint32_t colour, const RGBQUAD* computed, int colors)
 // The 24-bit tiles of source mapped onto the palette of eight, an 8-bit
 // image on the same grid, row by row through one mapper; blank tiles stay
 // blank.
-bool mapTilesTo8(TUnionBitmap& source, TUnionBitmap& eight, kit::PaletteMapper& mapper)
+bool mapTilesTo8(TUnionBitmap& source, TUnionBitmap& eight, kit::PaletteMapper& mapper, TStatusProgress* progress)
 {
-    for (int32_t tile = 0; tile < int32_t(source.Tiles[0].size()); ++tile) {
+    const int32_t tiles = int32_t(source.Tiles[0].size());
+    if (progress)
+        progress->SetMax(tiles);
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (progress)
+            progress->SetPosition(tile);
         if (source.TileStates[0][size_t(tile)].Blank)
             continue;
         if (!source.LoadTile(tile, 0) || !eight.AllocateTileUncleared(tile, 0))
@@ -105,10 +112,18 @@ bool mapTilesTo8(TUnionBitmap& source, TUnionBitmap& eight, kit::PaletteMapper& 
 
 // Large images: each tile mapped onto the computed palette, tile by tile. A
 // blank tile stays blank: the background becomes its own mapped entry.
-bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors)
+bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors, TStatusProgress* progress)
 {
-    auto convert = [computed, colors](TUnionBitmap& image) {
-        for (int32_t tile = 0; tile < int32_t(image.Tiles[0].size()); ++tile) {
+    // The mapping takes most of the run, the copy back the rest.
+    TProgressParts parts(progress, 4);
+    parts.Next(3);
+    auto convert = [computed, colors, progress](TUnionBitmap& image) {
+        const int32_t tiles = int32_t(image.Tiles[0].size());
+        if (progress)
+            progress->SetMax(tiles);
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            if (progress)
+                progress->SetPosition(tile);
             if (image.TileStates[0][size_t(tile)].Blank)
                 continue;
             image.LoadTile(tile, 0);
@@ -130,7 +145,7 @@ bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors)
     if (target.BitsPerPixel == 24) {
         copy.PageFileOnDemand = true;
         kit::PaletteMapper mapper(computed, colors);
-        if (!copy.Create(target.Width, target.Height, computed, 8) || !mapTilesTo8(target, copy, mapper))
+        if (!copy.Create(target.Width, target.Height, computed, 8) || !mapTilesTo8(target, copy, mapper, progress))
             return false;
     } else {
         if (!makeCopy(target, copy) || !convert(copy))
@@ -138,6 +153,7 @@ bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors)
         copy.BitsPerPixel = 8;
         copy.SetPalette(0, 256, computed);
     }
+    parts.Next(1);
     copy.BackgroundColor = mapped;
     target.BackgroundColor = mapped;
     if (!target.Create(target.Width, target.Height, computed, 8))
@@ -169,7 +185,8 @@ uint64_t TUnionBitmap::UndoGeneration() const
 
 // ---- colour depth ------------------------------------------------------------
 
-bool TUnionBitmap::ChangeColorResolution(uint16_t bpp, int flags, int colors, const RGBQUAD* palette)
+bool TUnionBitmap::ChangeColorResolution(
+    uint16_t bpp, int flags, int colors, const RGBQUAD* palette, TStatusProgress* progress)
 {
     if (Tiles[0].empty())
         return false;
@@ -214,7 +231,7 @@ bool TUnionBitmap::ChangeColorResolution(uint16_t bpp, int flags, int colors, co
             return false;
         if (!AssignFromSarvikOffset(sample, 0, 0, gdi::SRCCOPY))
             return false;
-    } else if (!convertTilesTo8(*this, computed, colors)) {
+    } else if (!convertTilesTo8(*this, computed, colors, progress)) {
         return false;
     }
     SetPalette(0, 256, computed);

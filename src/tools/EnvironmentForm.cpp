@@ -269,6 +269,8 @@ void TEnvironmentForm::writeKeys()
     status.WriteBool(QStringLiteral("AutoSave"), QStringLiteral("JPG"), rzcbAutoSaveJpeg->isChecked());
     status.WriteInteger(QStringLiteral("VectorForm"), QStringLiteral("VectorMode"),
         std::max(0, rdogrpVectorModeItems->checkedId()));
+    // An empty list would leave the palette without a button: the palette
+    // then keeps every button at its own place.
     status.WriteInteger(QStringLiteral("MenuSelect"), QStringLiteral("Number"), int(Menu.Palette.size()));
     status.WriteString(QStringLiteral("MenuSelect"), QStringLiteral("Order"), Menu.OrderText());
     status.WriteBool(QStringLiteral("MenuView"), QStringLiteral("PenAndFullView"), rzckPenAndFullView->isChecked());

@@ -7,11 +7,13 @@
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
 #include "tools/ToolButtonGlyphs.h"
+#include "tools/ToolButtonLayout.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
@@ -77,8 +79,17 @@ QString TEnvironmentForm::ToolName(int id) const
 
 void TEnvironmentForm::LoadMenuSelection()
 {
-    const platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
-    Menu.Load(status.ReadString(QStringLiteral("MenuSelect"), QStringLiteral("Order"), QString()));
+    // The list shows the palette as it lays itself out from the same keys:
+    // without a custom layout every button stands at its own place.
+    const TMenuLayout layout = ::LoadMenuSelection(UserDezudezFile(QStringLiteral("status.ini")));
+    QStringList ids;
+    if (layout.Custom)
+        for (int id : layout.MenuOrder)
+            ids << QString::number(id);
+    else
+        for (int id = 0; id < MenuToolCount; ++id)
+            ids << QString::number(id);
+    Menu.Load(ids.join(u' '));
     rebuildMenuButtons();
 }
 

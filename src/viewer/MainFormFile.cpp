@@ -302,6 +302,9 @@ void TMainForm::FSaveAsItemClick()
     // window keeps its design's name and modified mark.
     const bool exported = areaOnly || !holdsWholeDesign(*window, format.type);
     const TDesignName kept { document.FileDir, document.FileName, document.FileType, document.Modified };
+    // The design is painted again where the dialog stood before a long write
+    // starts; keys typed meanwhile wait until it is done.
+    repaint();
     TMessageCode code = NoError;
     window->WithDesignAfterRepeat(
         [&] { code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type); });

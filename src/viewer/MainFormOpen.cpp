@@ -198,6 +198,11 @@ TMessageCode TMainForm::FMOnRead(bool convert, const TFMReadParameter& parameter
     }
     if (type == ftDxf)
         window->CanvasSize = size;
+    // The tab names the design while it is read, and the frame is painted
+    // again where the file manager and its menu stood; keys typed meanwhile
+    // wait until the design is open.
+    UpdateCanvasTab(window, parameter.FileName, false);
+    repaint();
     const TMessageCode result = TMessageCode(
         window->LoadByType(parameter.Directory, parameter.FileName, type, parameter.BitsPerPixel, convert));
     if (result != NoError) {

@@ -138,16 +138,27 @@ QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, cons
     return from;
 }
 
-QRect TToolWindowPlaces::Fit(QRect place, const QRect& screenArea, int menuBottom, int menuLeft, int menuRight)
+namespace {
+
+QRect FitInto(QRect place, const QRect& area)
 {
-    QRect area = screenArea;
-    if (place.right() >= menuLeft && place.left() <= menuRight && menuBottom >= area.top())
-        area.setTop(std::min(menuBottom + 1, area.bottom()));
     place.setWidth(std::min(place.width(), area.width()));
     place.setHeight(std::min(place.height(), area.height()));
     place.moveLeft(std::clamp(place.left(), area.left(), area.right() + 1 - place.width()));
     place.moveTop(std::clamp(place.top(), area.top(), area.bottom() + 1 - place.height()));
     return place;
+}
+
+} // namespace
+
+QRect TToolWindowPlaces::Fit(QRect place, const QRect& screenArea, int menuBottom, int menuLeft, int menuRight)
+{
+    // Whether the menu bar is in the way is decided where the window will stand on screen.
+    QRect area = screenArea;
+    const QRect onScreen = FitInto(place, area);
+    if (onScreen.right() >= menuLeft && onScreen.left() <= menuRight && menuBottom >= area.top())
+        area.setTop(std::min(menuBottom + 1, area.bottom()));
+    return FitInto(place, area);
 }
 
 QRect TToolWindowPlaces::FreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap)

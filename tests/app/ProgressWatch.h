@@ -6,11 +6,13 @@
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QObject>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -18,7 +20,11 @@ namespace lumora::test {
 
 class ProgressWatch : public QObject {
 public:
-    explicit ProgressWatch(TStatusBar* bar) : bar_(bar) { bar_->installEventFilter(this); }
+    explicit ProgressWatch(TStatusBar* bar) : bar_(bar)
+    {
+        bar_->installEventFilter(this);
+        clock_.start();
+    }
     ~ProgressWatch() override { bar_->removeEventFilter(this); }
 
     // Navy blocks in the panel now.
@@ -39,6 +45,21 @@ public:
 
     int PaintsWithBlocks = 0;
     int MostBlocks = 0;
+    // Called at every paint that shows blocks: what else is on screen then.
+    std::function<void()> OnPaintWithBlocks;
+
+    // The longest time in milliseconds the bar stood still: between two
+    // paints with blocks, and from the last of them to now.
+    qint64 LongestStill() const
+    {
+        qint64 longest = 0;
+        for (size_t i = 1; i < paints_.size(); ++i)
+            longest = std::max(longest, paints_[i].at - paints_[i - 1].at);
+        if (!paints_.empty())
+            longest = std::max(longest, clock_.elapsed() - paints_.back().at);
+        return longest;
+    }
+    qint64 SinceFirst() const { return paints_.empty() ? 0 : clock_.elapsed() - paints_.front().at; }
 
     // How often the bar moved on before it showed more than `blocks` blocks.
     // A move paints each of its new blocks with the bar at the position it
@@ -60,7 +81,9 @@ protected:
         MostBlocks = std::max(MostBlocks, blocks);
         if (blocks > 0) {
             ++PaintsWithBlocks;
-            paints_.push_back({ StatusProgress->Position, blocks });
+            paints_.push_back({ StatusProgress->Position, blocks, clock_.elapsed() });
+            if (OnPaintWithBlocks)
+                OnPaintWithBlocks();
         }
         return false;
     }
@@ -71,9 +94,11 @@ private:
     struct Paint {
         double position;
         int blocks;
+        qint64 at;
     };
     TStatusBar* bar_;
     std::vector<Paint> paints_;
+    QElapsedTimer clock_;
 };
 
 } // namespace lumora::test

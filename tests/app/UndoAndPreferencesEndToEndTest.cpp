@@ -16,6 +16,7 @@
 #include "tools/GridForm.h"
 #include "tools/MainMenu.h"
 #include "tools/MenuSelection.h"
+#include "tools/ToolButtonLayout.h"
 #include "tools/UndoForm.h"
 #include "viewer/FullView.h"
 #include "viewer/MainImage.h"
@@ -37,6 +38,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -345,6 +347,67 @@ TEST_F(UndoAndPreferencesTest, MenuSelectPaletteButtonsAreReorderedByDragging)
     for (int id : expected)
         order << QString::number(id);
     EXPECT_EQ(statusKey("MenuSelect", "Order").trimmed(), order.join(u' '));
+}
+
+// On a fresh account (no [MenuSelect] yet) the palette shows every button;
+// Menu Select lists them all, in the palette's order, so one tool clicked
+// away and O.K leave the other 31 on the palette. A list emptied by clicks
+// stores no layout that empties the palette.
+TEST_F(UndoAndPreferencesTest, MenuSelectOnAFreshAccountListsThePalettesButtons)
+{
+    start(8);
+    // The palette's buttons as it shows them, row by row.
+    std::vector<std::pair<QPoint, int>> shown;
+    for (int tag = 0; tag < ToolButtonCount; ++tag)
+        if (QToolButton* button = MainMenuForm->Button(TToolTag(tag)); button->isVisibleTo(MainMenuForm))
+            shown.push_back({ QPoint(button->y(), button->x()), tag });
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.first.x(), a.first.y()) < std::pair(b.first.x(), b.first.y());
+    });
+    std::vector<int> paletteOrder;
+    for (const auto& [at, tag] : shown)
+        paletteOrder.push_back(tag);
+    ASSERT_EQ(paletteOrder.size(), size_t(ToolButtonCount));
+
+    const int drawId = int(TToolTag::sbDraw);
+    for (const bool emptyAll : { false, true }) {
+        std::vector<int> listed;
+        whenShown<TEnvironmentForm>([&](TEnvironmentForm& form) {
+            form.PageControl->setCurrentWidget(form.tsMenuSelect);
+            QApplication::processEvents();
+            for (int id : form.Menu.Palette)
+                if (form.MainMenuGroup->findChild<QToolButton*>(
+                        QStringLiteral("MainMenuGroupItems%1").arg(id), Qt::FindDirectChildrenOnly))
+                    listed.push_back(id);
+            for (int id : emptyAll ? listed : std::vector<int> { drawId }) {
+                auto* button = form.MainMenuGroup->findChild<QToolButton*>(
+                    QStringLiteral("MainMenuGroupItems%1").arg(id), Qt::FindDirectChildrenOnly);
+                EXPECT_NE(button, nullptr) << "tool " << id << " is not on the list";
+                if (button)
+                    QTest::mouseClick(button, Qt::LeftButton);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        });
+        TEnvironmentForm::ShowSaved = [](QWidget*, const QString&) {};
+        ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+        TEnvironmentForm::ShowSaved = nullptr;
+
+        const TMenuLayout stored = LoadMenuSelection(UserDezudezFile(QStringLiteral("status.ini")));
+        int visible = 0;
+        for (int tag = 0; tag < ToolButtonCount; ++tag)
+            visible += !stored.Custom || stored.Placements[size_t(tag)].Visible ? 1 : 0;
+        if (!emptyAll) {
+            EXPECT_EQ(listed, paletteOrder) << "the list shows the palette as it is";
+            std::vector<int> rest = paletteOrder;
+            rest.erase(std::find(rest.begin(), rest.end(), drawId));
+            EXPECT_EQ(stored.MenuOrder, rest);
+            EXPECT_EQ(visible, ToolButtonCount - 1);
+        } else {
+            EXPECT_EQ(listed.size(), size_t(ToolButtonCount - 1));
+            EXPECT_EQ(visible, ToolButtonCount) << "an emptied list leaves the palette whole";
+        }
+    }
 }
 
 TEST_F(UndoAndPreferencesTest, OverviewGridButtonSetsTheGridAndKeepsPresetsOnCancel)

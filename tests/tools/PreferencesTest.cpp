@@ -146,8 +146,9 @@ TEST_F(PreferencesTest, GarbageValuesReadAsDefaultsAndCancelChangesNothing)
         EXPECT_EQ(form.RadioGroup1Items->checkedId(), 2) << "unit type 0 is dots";
         EXPECT_FALSE(form.CheckBox1->isChecked());
         EXPECT_EQ(form.rdogrpVectorModeItems->checkedId(), 0);
-        EXPECT_EQ(form.Menu.Palette.size(), 0u);
-        EXPECT_EQ(form.Menu.Pool.size(), 32u);
+        // No number of buttons: the palette shows them all, and so does the list.
+        EXPECT_EQ(form.Menu.Palette.size(), 32u);
+        EXPECT_EQ(form.Menu.Pool.size(), 0u);
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);
         EXPECT_EQ(form.result(), QDialog::Rejected);
     }
@@ -253,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, MenuOrderTest,
 TEST_F(PreferencesTest, MenuSelectPageMovesToolsBetweenTheLists)
 {
     platform::TIniFile file(status);
+    file.WriteInteger(QStringLiteral("MenuSelect"), QStringLiteral("Number"), 3);
     file.WriteString(QStringLiteral("MenuSelect"), QStringLiteral("Order"), QStringLiteral("0 1 2 "));
     ASSERT_TRUE(file.UpdateFile());
     TEnvironmentForm form;

@@ -45,8 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitsNowhereTest,
         NowhereCase { "as tall as the screen, every place taken, started below it", {}, QRect(300, 800, 383, 700),
             { SmallScreenPalette, QRect(222, 38, 1144, 700) }, QRect(300, 38, 383, 700) }));
 
-// Shown, such a window is cut to the free area below the menu bar.
-TEST(ToolWindowFit, ATallWindowBelowTheScreenIsCutToTheAreaUnderTheMenu)
+// Shown, a window off the screen is brought in below the menu bar, and cut
+// to the free area there when it is too big.
+TEST(ToolWindowFit, AWindowOffTheScreenComesInUnderTheMenu)
 {
     const struct {
         const char* what;
@@ -55,6 +56,8 @@ TEST(ToolWindowFit, ATallWindowBelowTheScreenIsCutToTheAreaUnderTheMenu)
     } cases[] = {
         { "below the screen", QRect(8, 900, 383, 900), QRect(8, 38, 383, 700) },
         { "under the menu bar", QRect(8, 0, 383, 900), QRect(8, 38, 383, 700) },
+        { "right of the screen, brought in over the menu bar", QRect(1400, 800, 1500, 900), QRect(0, 38, 1366, 700) },
+        { "right of the screen, short", QRect(1400, 10, 200, 100), QRect(1166, 38, 200, 100) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TToolWindowPlaces::Fit(c.place, QRect(0, 0, 1366, 738), 37, 0, 1365), c.expected) << c.what;
