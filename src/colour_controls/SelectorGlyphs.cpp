@@ -13,21 +13,6 @@ QPen ink(qreal width = 1.0)
     return GlyphPen(width, Ink);
 }
 
-// An arrow head at `tip` pointing along (dx, dy).
-void arrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy)
-{
-    const QPointF back(-dx * 3, -dy * 3);
-    const QPointF side(-dy * 2.2, dx * 2.2);
-    p.drawLine(tip, tip + back + side);
-    p.drawLine(tip, tip + back - side);
-}
-
-void swatch(QPainter& p, const QRectF& r, const QColor& c)
-{
-    p.setPen(ink());
-    p.setBrush(c);
-    p.drawRect(r);
-}
 
 void draw(QPainter& p, TSelectorGlyph glyph)
 {
@@ -38,10 +23,10 @@ void draw(QPainter& p, TSelectorGlyph glyph)
         p.drawLine(QPointF(3, 8), QPointF(13, 8));
         break;
     case TSelectorGlyph::All: // every colour: four swatches
-        swatch(p, QRectF(1.5, 1.5, 5.5, 5.5), Red);
-        swatch(p, QRectF(9, 1.5, 5.5, 5.5), Yellow);
-        swatch(p, QRectF(1.5, 9, 5.5, 5.5), Green);
-        swatch(p, QRectF(9, 9, 5.5, 5.5), Blue);
+        GlyphSwatch(p, QRectF(1.5, 1.5, 5.5, 5.5), Red);
+        GlyphSwatch(p, QRectF(9, 1.5, 5.5, 5.5), Yellow);
+        GlyphSwatch(p, QRectF(1.5, 9, 5.5, 5.5), Green);
+        GlyphSwatch(p, QRectF(9, 9, 5.5, 5.5), Blue);
         break;
     case TSelectorGlyph::Block: // a block of colours held together by a frame
         p.setPen(Qt::NoPen);
@@ -52,17 +37,17 @@ void draw(QPainter& p, TSelectorGlyph glyph)
         p.drawRect(QRectF(1.5, 1.5, 13, 13));
         break;
     case TSelectorGlyph::Insert: // a colour going in between two others
-        swatch(p, QRectF(1.5, 9.5, 4, 5), Red);
-        swatch(p, QRectF(10.5, 9.5, 4, 5), Blue);
-        swatch(p, QRectF(6, 9.5, 4, 5), Yellow);
+        GlyphSwatch(p, QRectF(1.5, 9.5, 4, 5), Red);
+        GlyphSwatch(p, QRectF(10.5, 9.5, 4, 5), Blue);
+        GlyphSwatch(p, QRectF(6, 9.5, 4, 5), Yellow);
         p.drawLine(QPointF(8, 1.5), QPointF(8, 7.5));
-        arrowHead(p, QPointF(8, 7.5), 0, 1);
+        GlyphArrowHead(p, QPointF(8, 7.5), 0, 1);
         break;
     case TSelectorGlyph::Before: // back to the colours before: a turning arrow round a swatch
-        swatch(p, QRectF(5.5, 5.5, 5, 5), Green);
+        GlyphSwatch(p, QRectF(5.5, 5.5, 5, 5), Green);
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(2, 2, 12, 12), 100 * 16, 260 * 16);
-        arrowHead(p, QPointF(6.6, 2.2), -1, 0.15);
+        GlyphArrowHead(p, QPointF(6.6, 2.2), -1, 0.15);
         break;
     }
 }

@@ -17,36 +17,21 @@ using namespace glyph_colour;
 
 QPen ink(qreal width = 1.0) { return GlyphPen(width, Ink); }
 
-// An arrow head at `tip` pointing along (dx, dy).
-void arrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy)
-{
-    const QPointF back(-dx * 3, -dy * 3);
-    const QPointF side(-dy * 2.2, dx * 2.2);
-    p.drawLine(tip, tip + back + side);
-    p.drawLine(tip, tip + back - side);
-}
-
-void swatch(QPainter& p, const QRectF& r, const QColor& c)
-{
-    p.setPen(ink());
-    p.setBrush(c);
-    p.drawRect(r);
-}
 
 const std::map<QString, std::function<void(QPainter&)>>& pictures()
 {
     static const std::map<QString, std::function<void(QPainter&)>> all = {
         // two colours trading places
         { QStringLiteral("sbChange"), [](QPainter& p) {
-             swatch(p, QRectF(1.5, 1.5, 5, 5), Red);
-             swatch(p, QRectF(9.5, 9.5, 5, 5), Blue);
+             GlyphSwatch(p, QRectF(1.5, 1.5, 5, 5), Red);
+             GlyphSwatch(p, QRectF(9.5, 9.5, 5, 5), Blue);
              p.setBrush(Qt::NoBrush);
              p.drawLine(QPointF(8, 4), QPointF(12.5, 4));
              p.drawLine(QPointF(12.5, 4), QPointF(12.5, 7.5));
-             arrowHead(p, QPointF(12.5, 7.5), 0, 1);
+             GlyphArrowHead(p, QPointF(12.5, 7.5), 0, 1);
              p.drawLine(QPointF(8, 12), QPointF(3.5, 12));
              p.drawLine(QPointF(3.5, 12), QPointF(3.5, 8.5));
-             arrowHead(p, QPointF(3.5, 8.5), 0, -1);
+             GlyphArrowHead(p, QPointF(3.5, 8.5), 0, -1);
          } },
         // a colour wheel
         { QStringLiteral("sbHue"), [](QPainter& p) {

@@ -41,3 +41,18 @@ void PutGlyphOnButton(QToolButton* button, const QIcon& icon)
     button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
+
+void GlyphArrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy)
+{
+    const QPointF back(-dx * 3, -dy * 3);
+    const QPointF side(-dy * 2.2, dx * 2.2);
+    p.drawLine(tip, tip + back + side);
+    p.drawLine(tip, tip + back - side);
+}
+
+void GlyphSwatch(QPainter& p, const QRectF& r, const QColor& colour)
+{
+    p.setPen(GlyphPen(1.0, glyph_colour::Ink));
+    p.setBrush(colour);
+    p.drawRect(r);
+}

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QIcon>
 #include <QPen>
+#include <QPointF>
+#include <QRectF>
 
 #include <functional>
 
@@ -17,6 +19,11 @@ QIcon DrawnGlyph(const std::function<void(QPainter&)>& draw);
 
 // A pen with round caps and joins, as the pictures' lines use.
 QPen GlyphPen(qreal width, const QColor& colour);
+
+// An open arrow head at `tip` pointing along (dx, dy), in the painter's pen.
+void GlyphArrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy);
+// A colour swatch: `r` filled with `colour`, edged in ink.
+void GlyphSwatch(QPainter& p, const QRectF& r, const QColor& colour);
 
 // The colours the button pictures share.
 namespace glyph_colour {

@@ -39,14 +39,6 @@ void writtenLines(QPainter& p, qreal left, qreal right, qreal top, int rows)
         p.drawLine(QPointF(left, top + i * 2.5), QPointF(right, top + i * 2.5));
 }
 
-void arrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy)
-{
-    const QPointF back(-dx * 3, -dy * 3);
-    const QPointF side(-dy * 2.2, dx * 2.2);
-    p.drawLine(tip, tip + back + side);
-    p.drawLine(tip, tip + back - side);
-}
-
 using Picture = std::function<void(QPainter&)>;
 
 const std::map<QString, Picture>& pictures()
@@ -141,7 +133,7 @@ const std::map<QString, Picture>& pictures()
             [](QPainter& p) {
                 p.setPen(GlyphPen(1.4, Red));
                 p.drawLine(QPointF(2, 14), QPointF(13.5, 2.5));
-                arrowHead(p, QPointF(13.5, 2.5), 0.7, -0.7);
+                GlyphArrowHead(p, QPointF(13.5, 2.5), 0.7, -0.7);
             } },
         // a straight line between two points
         { QStringLiteral("tbLine"),
@@ -184,7 +176,7 @@ const std::map<QString, Picture>& pictures()
                 p.drawLine(QPointF(4.2, 9), QPointF(8.8, 9));
                 p.setPen(GlyphPen(1.2, Blue));
                 p.drawLine(QPointF(13, 4), QPointF(13, 13));
-                arrowHead(p, QPointF(13, 3), 0, -1);
+                GlyphArrowHead(p, QPointF(13, 3), 0, -1);
             } },
     };
     return all;
