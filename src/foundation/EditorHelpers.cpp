@@ -1,5 +1,6 @@
 #include "foundation/EditorHelpers.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@ bool IsEditorFocused(const QWidget* control)
         return !edit->isReadOnly();
     if (const auto* edit = qobject_cast<const QTextEdit*>(control))
         return !edit->isReadOnly();
+    if (const auto* box = qobject_cast<const QAbstractSpinBox*>(control))
+        return !box->isReadOnly();
     if (const auto* combo = qobject_cast<const QComboBox*>(control))
         return combo->isEditable();
     if (const auto* tree = qobject_cast<const QTreeView*>(control)) {

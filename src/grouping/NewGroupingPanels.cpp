@@ -155,6 +155,9 @@ void TNewGroupingForm::buildView()
 {
     pnImage = wsNamed(new QWidget(this), "pnImage");
     Image = wsNamed(new VQLayerImage(pnImage), "Image");
+    // A click on the view takes the keyboard from a number box: the view's
+    // keys (zoom among them) act again.
+    Image->setFocusPolicy(Qt::ClickFocus);
     Image->setMouseTracking(true);
     Image->OnMouseDown = [this](VQImage*, Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
         imageMouseDown(b, s, x, y);

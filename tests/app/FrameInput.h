@@ -98,6 +98,12 @@ inline void activateFrame(TMainForm& frame)
 {
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    // The keyboard moves into the frame a turn after its window is active; a
+    // user's key comes after that.
+    QTest::qWaitFor([&frame] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window() == &frame;
+    }, 500);
 }
 
 // One turn of the wheel (120 a notch, positive away from the user) over a

@@ -437,6 +437,12 @@ TEST_F(GroupingSelectionEndToEndTest, ThePenPaintsDabsAndBandsAndShowsItsCursor)
     EXPECT_EQ(ring.height(), 7);
     EXPECT_EQ(ring.center(), p);
     EXPECT_EQ(cross.width(), 30);
+    // The size box holds the keyboard until a click on the view takes it;
+    // a click beside the image paints nothing.
+    const std::vector<uint8_t> painted = imagePixels(image);
+    QTest::mouseClick(w.Image, Qt::LeftButton, Qt::NoModifier, outside);
+    ASSERT_TRUE(w.Image->hasFocus());
+    EXPECT_EQ(imagePixels(image), painted);
     QTest::keyClick(w.Image, Qt::Key_S);
     QTest::keyClick(w.Image, Qt::Key_S);
     ASSERT_EQ(zoom(w), QPoint(1, 2));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QPrinterInfo>
@@ -110,6 +111,9 @@ TEST(EditorHelpers, WhichControlsTakeTypedText)
     QPushButton button;
     QListWidget files;  // Qt's default edit triggers
     QTreeView otherTree;
+    QSpinBox number;
+    QDoubleSpinBox readOnlyNumber;
+    readOnlyNumber.setReadOnly(true);
     struct Case {
         const char* name;
         QWidget* control;
@@ -119,6 +123,7 @@ TEST(EditorHelpers, WhichControlsTakeTypedText)
         { "drop-down list", &list, false }, { "editable combo", &editable, true }, { "editing grid", &grid, true },
         { "fixed grid", &fixedGrid, false }, { "folder tree", &folders, true }, { "button", &button, false },
         { "file list", &files, false }, { "tree of another model", &otherTree, false },
+        { "number box", &number, true }, { "read-only number box", &readOnlyNumber, false },
         { "none", nullptr, false } };
     for (const Case& c : cases)
         EXPECT_EQ(IsEditorFocused(c.control), c.editor) << c.name;
