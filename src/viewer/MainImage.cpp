@@ -759,6 +759,10 @@ void TMainImageForm::UpdateStatusSize()
     const int32_t height = image ? image->Height : 0;
     setStatusText(0, QStringLiteral("Size : ") + CanvasSizeText(CanvasSize, UnitType, width, height));
     setStatusText(1, QStringLiteral("DPI : %1").arg(CanvasSize.DPI));
+    // Every change of the size record and every activation pass here: the
+    // pictures read into the active design come in at its resolution.
+    if (MainImageForm == this)
+        CanvasSizeSetDPI(CanvasSize);
 }
 
 void TMainImageForm::SetUnit(uint8_t unit)

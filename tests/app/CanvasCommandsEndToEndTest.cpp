@@ -27,6 +27,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QProcess>
+#include <QTabBar>
 
 namespace {
 
@@ -139,6 +140,33 @@ TEST_F(CanvasCommands, ResizeScalesTheDesignAndUndoBringsTheOldSizeBack)
     EXPECT_TRUE(Messages.contains("Floating point division by zero.")) << Messages.join('|').toStdString();
     EXPECT_EQ(image().Width, DesignWidth * 2);
     EXPECT_EQ(imagePixels(image()), resized);
+}
+
+// Pictures read into a design come in at its resolution: the one the imaging
+// kit is given follows a resize, an undo and a change of the active design.
+TEST_F(CanvasCommands, PicturesAreReadAtTheActiveDesignsResolution)
+{
+    newSmallDesign(8);
+    TMainImageForm* first = MainImageForm;
+    runDialog<TResizeCanvasForm>(MainForm->FResizeCanvasItem, [](TResizeCanvasForm& d) {
+        typeInto(d.edNSResolution, "320");
+        QTest::keyClick(d.edNSResolution, Qt::Key_Return);
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    ASSERT_EQ(first->CanvasSize.DPI, 320);
+    EXPECT_EQ(kit::LoadResolution(), 320) << "after Resize";
+
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, first);
+    EXPECT_EQ(kit::LoadResolution(), 160) << "a new design";
+    QTabBar* tabs = MainForm->rztabctrlCanvas;
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    ASSERT_EQ(MainImageForm, first);
+    EXPECT_EQ(kit::LoadResolution(), 320) << "the first design active again";
+
+    undoAll();
+    ASSERT_EQ(first->CanvasSize.DPI, 160);
+    EXPECT_EQ(kit::LoadResolution(), 160) << "after Undo";
 }
 
 // With the vector tool's window open, New Canvas and the file manager ask it
