@@ -32,7 +32,16 @@
 
 namespace {
 
-enum DataText { CaptionText = 0, NameText = 1, BookText = 2, SearchText = 3, NotFound = 4, Found = 5, FindFirst = 6 };
+enum DataText {
+    CaptionText = 0,
+    NameText = 1,
+    BookText = 2,
+    SearchText = 3,
+    NotFound = 4,
+    Found = 5,
+    FindFirst = 6,
+    EmptyBook = 7
+};
 
 const QString PrinterMask = QStringLiteral("99-99:99;1");
 const QString DezudezMask = QStringLiteral("99-9999;1");
@@ -447,6 +456,17 @@ void TUserColorDataForm::EditSearchChange()
             number = uint8_t(entry->Number);
             return true;
         };
+        // A book whose file was not supplied has nothing to find: say so.
+        const auto pages = [](const auto* book) { return book ? book->GetPageCount() : 0; };
+        const int bookPages = ColorBookKind == BookStandard ? pages(StandardColorBook)
+            : ColorBookKind == BookDezudez                  ? pages(DezudezColorBook)
+            : ColorBookKind == BookPantone1000              ? pages(Pantone1000Book)
+                                                            : pages(PantoneDezudezBook);
+        if (bookPages == 0) {
+            LabelSearch->setText(texts_.GetString(EmptyBook));
+            SetSwatch(White);
+            return;
+        }
         found = ColorBookKind == BookStandard ? take(StandardColorBook)
             : ColorBookKind == BookDezudez    ? take(DezudezColorBook)
             : ColorBookKind == BookPantone1000 ? take(Pantone1000Book)
@@ -728,7 +748,7 @@ void TUserColorDataForm::sbOkDelClick(int tag)
         Refuse(MessageStrings.GetString(4), EditName, true);
         return;
     }
-    if (cbColorBook->currentIndex() != BookNormal && LabelSearch->text() == texts_.GetString(NotFound)) {
+    if (cbColorBook->currentIndex() != BookNormal && LabelSearch->text() != texts_.GetString(Found)) {
         Refuse(texts_.GetString(FindFirst), EditSearch, false);
         return;
     }

@@ -193,25 +193,10 @@ void relinkEntries(
 
 } // namespace
 
-void TUserColorLibForm::RelinkUserColors(TPalette& palette)
-{
-    // The window is left showing the library of the last user colour.
-    relinkEntries(palette, [this](const QString& library, const QString& name) {
-        ShowLibrary(library);
-        if (!SelectByName(name))
-            return false;
-        ShowEntry(CurrentEntry);
-        return true;
-    });
-}
-
 void RelinkPaletteUserColors(TPalette& palette)
 {
-    if (UserColorLibForm) {
-        UserColorLibForm->RelinkUserColors(palette);
-        return;
-    }
-    // Without the window the libraries are read quietly, each once.
+    // The libraries are read quietly, each once: the library window keeps the
+    // list the user is working on, saved or not.
     QHash<QString, QSet<QString>> names;
     relinkEntries(palette, [&names](const QString& library, const QString& name) {
         if (!names.contains(library)) {

@@ -73,7 +73,6 @@ public:
     bool LocateColor(uint32_t rgb, const QString& folder, bool subFolders, TColorData& record);
     void GetCurrentColor(TColorData& target) const;
     bool IsNameUnique(const QString& name) const;
-    void RelinkUserColors(TPalette& palette);
     bool PrintLibrary(int layout, int copies, int method);
     void ApplyFont();
     bool LoadFromNewColorWay(const QString& name);
@@ -175,7 +174,6 @@ extern TUserColorLibForm* UserColorLibForm;
 // is there, else one of that file name in the colour folders; "" when gone.
 QString ResolveUserColorLibrary(const QString& storedName);
 // What every loader does with a palette it read: user colours whose library
-// no longer holds their name become plain colours. Through the window when
-// the frame has made it (which then shows the library that holds them),
-// else by reading the libraries without a word.
+// no longer holds their name become plain colours. The libraries are read
+// without a word; the library window is left as the user has it.
 void RelinkPaletteUserColors(TPalette& palette);

@@ -1,19 +1,27 @@
 // Controls of the palette window and the user colour library as a user meets
 // them: the RGB gauges shown from the editor's menu, a click in the library's
-// file list, after which the tool keys still act, and a number box, which
-// keeps the keys typed into it.
+// file list, after which the tool keys still act, a number box, which keeps
+// the keys typed into it, and the user colour window's entries and search.
 #include "DesignFrame.h"
 #include "FrameInput.h"
+#include "ToolFileManager.h"
 
+#include "colour/UserColorLibraryFile.h"
+#include "colour_controls/UserColorData_F.h"
 #include "colour_controls/UserColor_F.h"
 #include "colour_controls/VQHLS.h"
 #include "foundation/Pgauge.h"
 #include "tools/LumActionManager.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -22,7 +30,56 @@ namespace {
 
 using namespace lumora::test;
 
-class PaletteWindowControlsEndToEndTest : public DesignFrameTest {};
+class PaletteWindowControlsEndToEndTest : public DesignFrameTest {
+protected:
+    // The user colour window, shown by choosing the last library kind.
+    static TUserColorLibForm& openUserColours()
+    {
+        TPaletteForm& palette = *PaletteForm;
+        QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+        if (!palette.sbDisplayLibrary->isChecked())
+            QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
+        palette.rzcomboboxLibrary->setFocus();
+        QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
+        EXPECT_NE(UserColorLibForm, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([] { return UserColorLibForm && UserColorLibForm->isVisible(); }, 2000));
+        return *UserColorLibForm;
+    }
+    // The colour entry dialog of the window's first empty cell, answered by
+    // the step while it is up.
+    static void enterColour(TUserColorLibForm& window, const std::function<void(TUserColorDataForm&)>& answer)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&answer, &seen] {
+            auto* dialog = qobject_cast<TUserColorDataForm*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            answer(*dialog);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->sbCancel, Qt::LeftButton);
+        });
+        QTableWidget* grid = window.StringGrid;
+        const QRect cell = grid->visualRect(grid->model()->index(window.EntryCount() / 5, window.EntryCount() % 5));
+        // A right click, with the context request the window system sends.
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+        QContextMenuEvent request(QContextMenuEvent::Mouse, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &request);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen) << "the colour entry dialog opened";
+    }
+};
+
+QString writeLibrary(const QString& path, const QString& colour)
+{
+    TColorEntryList entries;
+    auto entry = std::make_unique<TColorData>();
+    entry->SetUserColor(0, 0, 0, 10, 20, 30, nullptr, &colour);
+    entries.push_back(std::move(entry));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_EQ(UserColorLibraryFile::Write(path, entries), 0u);
+    return path;
+}
 
 TEST_F(PaletteWindowControlsEndToEndTest, TheGreenGaugeIsDarkGreen)
 {
@@ -126,6 +183,54 @@ TEST_F(PaletteWindowControlsEndToEndTest, ANumberBoxKeepsTheFrameKeysTypedIntoIt
     QTest::keyClick(tabs, Qt::Key_N, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(asked, 1) << "Ctrl+N once the number box has let the keyboard go";
+}
+
+// A book whose file is not there says so when searched, and the colour
+// entry refuses its OK as for a colour not found.
+TEST_F(PaletteWindowControlsEndToEndTest, SearchingAnEmptyBookSaysItIsEmpty)
+{
+    startFrame();
+    newSmallDesign(8);
+    TUserColorLibForm& window = openUserColours();
+    QString label;
+    enterColour(window, [&label](TUserColorDataForm& d) {
+        QTest::keyClicks(d.EditName, "Sky");
+        pickItem(d.cbColorBook, TUserColorDataForm::BookStandard);
+        QTest::keyClicks(d.EditSearch, "12");
+        label = d.LabelSearch->text();
+        QTest::mouseClick(d.sbOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(label.startsWith("This color book is empty")) << label.toStdString();
+    EXPECT_TRUE(Messages.contains("Find the color in the chosen book first.")) << Messages.join('|').toStdString();
+    EXPECT_EQ(window.EntryCount(), 0);
+}
+
+// A design opened while the user colour window holds entries not yet saved
+// leaves them there: its user colours are checked against the libraries
+// without the window reading one.
+TEST_F(PaletteWindowControlsEndToEndTest, OpeningADesignKeepsTheUserColourWindowsUnsavedEntries)
+{
+    startFrame();
+    const QString kept = writeLibrary(UserColorLibraryFile::UserColorFolder() + "/kept.ucl", "Sand");
+    newSmallDesign(8);
+    const QString sand = "Sand";
+    MainImageForm->Palette->SetUserColor(10, 0, 0, 0, 10, 20, 30, &kept, &sand);
+    const QString folder = scratch.file("designs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    saveAs(folder + "/colours.vaz");
+
+    TUserColorLibForm& window = openUserColours();
+    enterColour(window, [](TUserColorDataForm& d) {
+        QTest::keyClicks(d.EditName, "Sky");
+        QTest::mouseClick(d.sbOK, Qt::LeftButton);
+    });
+    ASSERT_EQ(window.EntryCount(), 1);
+
+    openFromFrameFileManager(folder, "colours.vaz");
+    ASSERT_EQ(MainImageForm->FileName, "colours.vaz");
+    EXPECT_TRUE(MainImageForm->Palette->GetColorData(10).GetFlags() & ColorFlagUser) << "Sand is still in its library";
+    ASSERT_EQ(window.EntryCount(), 1);
+    EXPECT_EQ(window.Entry(1)->GetColorName(), "Sky");
 }
 
 } // namespace

@@ -194,7 +194,7 @@ TEST_F(UserColorLibTest, RelinkKeepsColoursTheirLibraryStillHoldsAndDemotesTheRe
         { 18, QString(), "Sand", false },
         { 253, QStringLiteral("/nowhere/x.ucl"), "x", true },  // entries past 251 are never touched
     };
-    // Through the window, and as a loader does it before the window is made.
+    // With the library window made and without it.
     for (const bool window : { true, false }) {
         TPalette& palette = designPalette();
         for (const Case& c : cases) {
