@@ -182,6 +182,24 @@ void VQWorkArea::Clear(bool clearHistory)
         ClearHistory();
 }
 
+std::vector<uint8_t> VQWorkArea::SelectedBytes(int32_t width, int32_t height) const
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    std::vector<uint8_t> selected(size_t(width) * size_t(height), 0);
+    if (!Mask || !Mask->BeginLineAccess())
+        return selected;
+    const int32_t columns = std::min(width, Mask->KitHandle.width);
+    for (int32_t y = 0; y < std::min(height, Mask->KitHandle.height); ++y) {
+        const uint8_t* row = Mask->GetRow(y);
+        uint8_t* out = selected.data() + size_t(y) * size_t(width);
+        for (int32_t x = 0; row && x < columns; ++x)
+            out[x] = SelectsAt(row, x) ? 1 : 0;
+    }
+    Mask->EndLineAccess();
+    return selected;
+}
+
 QRect VQWorkArea::ClearAndInvalidate(QRegion* out)
 {
     kit::KitBitmap* carrier = ExistingCarrier();

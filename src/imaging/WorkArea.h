@@ -109,6 +109,19 @@ public:
     uint32_t HistoryCapacity = 5;
     uint8_t Complex = 0;
 
+    // Whether pixel x (counted from Bounds' left) of a row of Mask is
+    // selected: a byte a pixel, non-zero, for an 8-bit mask; else a bit a
+    // pixel, set. False past the mask's width and without a row.
+    bool SelectsAt(const uint8_t* maskRow, int32_t x) const
+    {
+        if (!maskRow || !Mask || x < 0 || x >= Mask->KitHandle.width)
+            return false;
+        return MaskDepth == 8 ? maskRow[x] != 0 : (maskRow[x >> 3] & (0x80 >> (x & 7))) != 0;
+    }
+    // The first width x height pixels of Mask, a byte each: 1 selected, 0
+    // not (also past the mask, and all 0 without one).
+    std::vector<uint8_t> SelectedBytes(int32_t width, int32_t height) const;
+
 private:
     // Watches the mask SetRegion made without keeping it alive; its owner
     // (not its address, which a later mask may reuse) tells it apart.

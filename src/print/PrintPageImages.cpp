@@ -58,14 +58,7 @@ bool chipLegendPage(TMainImageForm& window, TUnionBitmap& source, TUnionBitmap& 
 
 bool maskSelected(const VQWorkArea* selection, int32_t x, const uint8_t* maskRow)
 {
-    if (!maskRow)
-        return false;
-    const int32_t mx = x - selection->Bounds.left();
-    if (mx < 0 || mx >= selection->Mask->KitHandle.width)
-        return false;
-    if (selection->MaskDepth == 8)
-        return maskRow[mx] != 0;
-    return (maskRow[mx >> 3] & (0x80 >> (mx & 7))) != 0;
+    return selection->SelectsAt(maskRow, x - selection->Bounds.left());
 }
 
 // Per-cell tallies over one row of cells, pixels visited in each cell's

@@ -523,17 +523,7 @@ void TImageAssembleForm::runRange()
         return;
     VQWorkArea& area = *c->WorkArea;
     const TileRect work = tileOf(area.Bounds);
-    std::vector<uint8_t> inside(size_t(std::max(0, work.width())) * size_t(std::max(0, work.height())), 0);
-    if (area.Mask->BeginLineAccess()) {
-        const bool eight = area.MaskDepth == 8;
-        for (int32_t y = 0; y < std::min(work.height(), area.Mask->Height); ++y) {
-            const uint8_t* row = area.Mask->GetRow(y);
-            for (int32_t x = 0; row && x < std::min(work.width(), area.Mask->Width); ++x)
-                inside[size_t(y) * size_t(work.width()) + size_t(x)]
-                    = eight ? row[x] != 0 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
-        }
-        area.Mask->EndLineAccess();
-    }
+    const std::vector<uint8_t> inside = area.SelectedBytes(work.width(), work.height());
     TUnionBitmap& image = *c->iMainImage->CurrentBitmap;
     TAssembleInput in;
     in.Image = &image;

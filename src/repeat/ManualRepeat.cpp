@@ -728,18 +728,9 @@ void TManualRepeatForm::SetRepeatImage()
         view.SetSubEnabled(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The selection inside the unit, one byte a pixel.
-    std::vector<uint8_t> inside(size_t(UnitWidth) * size_t(UnitHeight), 0);
     VQWorkArea* area = c->WorkArea.get();
-    if (area && area->Mask && area->Mask->BeginLineAccess()) {
-        const bool eight = area->MaskDepth == 8;
-        for (int32_t y = 0; y < std::min(UnitHeight, area->Mask->Height); ++y) {
-            const uint8_t* row = area->Mask->GetRow(y);
-            for (int32_t x = 0; row && x < std::min(UnitWidth, area->Mask->Width); ++x)
-                inside[size_t(y) * size_t(UnitWidth) + size_t(x)]
-                    = eight ? row[x] != 0 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
-        }
-        area->Mask->EndLineAccess();
-    }
+    const std::vector<uint8_t> inside = area ? area->SelectedBytes(UnitWidth, UnitHeight)
+                                             : std::vector<uint8_t>(size_t(UnitWidth) * size_t(UnitHeight), 0);
     std::array<bool, 256> protectedEntries {};
     const bool protect = c->Protect && image.BitsPerPixel == 8 && c->Palette;
     for (int i = 0; protect && i < 256; ++i)

@@ -17,12 +17,7 @@ constexpr int32_t MaxMotifSide = 1 << 16;
 bool selectionBit(const VQWorkArea& area, int32_t x, int32_t y)
 {
     const kit::KitBitmap& mask = area.Mask->KitHandle;
-    if (x < 0 || y < 0 || x >= mask.width || y >= mask.height)
-        return false;
-    const uint8_t* row = mask.row(y);
-    if (area.MaskDepth == 8)
-        return row[x] != 0;
-    return (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+    return y >= 0 && y < mask.height && area.SelectsAt(mask.row(y), x);
 }
 
 } // namespace

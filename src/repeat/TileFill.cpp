@@ -98,7 +98,6 @@ bool MaskByWorkArea(TUnionBitmap& destination, const TileRect& destinationRect, 
     if (!destination.BeginLineAccess())
         return false;
     const bool eightBit = destination.BitsPerPixel == 8;
-    const bool byteMask = workArea.MaskDepth == 8;
     const int32_t pixelBytes = eightBit ? 1 : 3;
     for (int32_t dy = std::max(destinationRect.top, 0); dy < std::min(destinationRect.bottom, destination.Height);
          ++dy) {
@@ -110,10 +109,7 @@ bool MaskByWorkArea(TUnionBitmap& destination, const TileRect& destinationRect, 
         bool changed = false;
         for (int32_t dx = left; dx < right; ++dx) {
             const int32_t mx = sourceRect.left + (dx - destinationRect.left) - workArea.Bounds.left();
-            bool selected = false;
-            if (maskRow && mx >= 0 && mx < mask.width)
-                selected = byteMask ? maskRow[mx] != 0 : (maskRow[mx >> 3] & (0x80 >> (mx & 7))) != 0;
-            if (selected)
+            if (workArea.SelectsAt(maskRow, mx))
                 continue;
             std::fill_n(row + size_t(dx) * size_t(pixelBytes), pixelBytes, uint8_t(255));
             changed = true;

@@ -16,9 +16,7 @@ constexpr int ExtraLine = 20;
 
 bool maskSelected(const VQWorkArea& area, const uint8_t* maskRow, int mx)
 {
-    if (!maskRow || mx < 0 || mx >= area.Mask->KitHandle.width)
-        return false;
-    return area.MaskDepth == 8 ? maskRow[mx] != 0 : (maskRow[mx >> 3] & (0x80 >> (mx & 7))) != 0;
+    return area.SelectsAt(maskRow, mx);
 }
 
 // The region of the 8-bit design into the B,G,R rows of page at (0, 0),

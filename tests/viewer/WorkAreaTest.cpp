@@ -179,6 +179,37 @@ TEST_F(WorkAreaTest, OneBitMaskForFullColourDocuments)
     EXPECT_TRUE(sameArea(maskRegion(), QRegion(3, 1, 10, 2)));
 }
 
+// The tools read the selection a pixel at a time or as a byte map: both
+// give the same pixels at either mask depth, none past the mask and none
+// without a selection.
+TEST_F(WorkAreaTest, ThePixelTestAndTheByteMapAgreeWithTheRegion)
+{
+    const QRegion shape = QRegion(3, 2, 4, 3) + QRegion(9, 2, 2, 5);  // bounds 3,2 .. 10,6
+    for (const uint32_t depth : { 8u, 24u }) {
+        SCOPED_TRACE(testing::Message() << "mask depth " << depth);
+        workArea().MaskDepth = depth;
+        ASSERT_TRUE(workArea().SetRegionHandle(shape));
+        const QRect bounds = workArea().Bounds;
+        const int32_t width = bounds.width() + 2, height = bounds.height() + 1;
+        const std::vector<uint8_t> bytes = workArea().SelectedBytes(width, height);
+        ASSERT_EQ(bytes.size(), size_t(width) * size_t(height));
+        ASSERT_TRUE(workArea().Mask->BeginLineAccess());
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row = y < bounds.height() ? workArea().Mask->GetRow(y) : nullptr;
+            for (int32_t x = 0; x < width; ++x) {
+                const bool inside = shape.contains(bounds.topLeft() + QPoint(x, y));
+                EXPECT_EQ(bytes[size_t(y) * size_t(width) + size_t(x)], inside ? 1 : 0) << x << "," << y;
+                EXPECT_EQ(workArea().SelectsAt(row, x), inside) << x << "," << y;
+            }
+        }
+        workArea().Mask->EndLineAccess();
+    }
+    workArea().Clear(false);
+    EXPECT_EQ(workArea().SelectedBytes(3, 2), std::vector<uint8_t>(6, 0));
+    const uint8_t row[] = { 0xFF };
+    EXPECT_FALSE(workArea().SelectsAt(row, 0));
+}
+
 TEST_F(WorkAreaTest, IntricateRegionIsComplex)
 {
     QRegion comb;
