@@ -6,6 +6,7 @@
 #include "FrameInput.h"
 #include "ToolFileManager.h"
 
+#include "colour/Palette.h"
 #include "colour/UserColorLibraryFile.h"
 #include "colour_controls/UserColorData_F.h"
 #include "colour_controls/UserColor_F.h"
