@@ -93,7 +93,6 @@ std::function<bool()> ColorWayImageFail;
 TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("NewColorWayForm"));
-    setWindowTitle(tr("Multi Color Way"));
     auto* columns = new QHBoxLayout(this);
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -176,6 +175,7 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     {
         TStringTable texts;
         texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
+        setWindowTitle(texts.GetString(0));
         zoomLabel->setText(texts.GetString(15));
     }
     SetViewZoom(1, 1);
