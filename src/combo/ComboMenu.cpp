@@ -15,6 +15,7 @@
 #include "filemanager/FileManagerForm.h"
 #include "foundation/Complay.h"
 #include "foundation/MessageCode.h"
+#include "foundation/ProgramFont.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 #include "imaging/TileRect.h"
@@ -113,6 +114,7 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("ComboMenu"));
     setFixedWidth(204);
+    ApplyProgramFont(this);
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("Combo"));
     setWindowTitle(texts.GetString(TxtCaption));

@@ -5,6 +5,7 @@
 #include "files/SarvikFileDetail.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
+#include "foundation/ProgramFont.h"
 #include "foundation/MessageCode.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -121,6 +122,8 @@ TStyleForm::TStyleForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     setFixedSize(746, 581);
     buildControls();
     buildGrid();
+    for (QWidget* w : { static_cast<QWidget*>(this), static_cast<QWidget*>(rztbExit), static_cast<QWidget*>(StringGrid) })
+        ApplyProgramFont(w);
     connectControls();
     announceChart();
 }
