@@ -103,7 +103,7 @@ void TMainImageForm::dropWholeHistory()
         Undo->DropNewest();
 }
 
-bool TMainImageForm::SaveLayerSetUndo(bool withViewMask)
+bool TMainImageForm::SaveLayerSetUndo(bool withViewMask, bool withPalette)
 {
     if (!Undo || !iMainImage)
         return false;
@@ -111,10 +111,22 @@ bool TMainImageForm::SaveLayerSetUndo(bool withViewMask)
     std::unique_ptr<VQLayerSet> set = VQLayerSet::SetAside(*iMainImage, withViewMask);
     if (!set)
         return false;
-    // The size the other set of layers has: swapped with the canvas size at
-    // each exchange.
-    set->AfterSwap = [this, size = std::make_shared<CanvasSizeInfo>(CanvasSize)] {
+    std::shared_ptr<TPalette> palette;
+    if (withPalette && Palette) {
+        palette = std::make_shared<TPalette>();
+        palette->Assign(*Palette);
+    }
+    // The size (and palette) the other set of layers has: swapped with the
+    // design's at each exchange.
+    set->AfterSwap = [this, size = std::make_shared<CanvasSizeInfo>(CanvasSize), palette] {
         std::swap(CanvasSize, *size);
+        if (palette && Palette) {
+            TPalette shown;
+            shown.Assign(*Palette);
+            Palette->Assign(*palette);
+            palette->Assign(shown);
+            ApplyPaletteToLayers();
+        }
         layerSetSwapped();
     };
     if (!Undo->PushLayerSet(std::move(set)))
@@ -530,20 +542,22 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
     UpdateStatusSize();
 }
 
-void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height)
+bool TMainImageForm::EnlargeCanvas(int32_t width, int32_t height, uint16_t dpi, bool withPalette)
 {
     TUnionBitmap* image = iMainImage->CurrentBitmap;
-    if (!image || !sizeAllowed(width, height, image->BitsPerPixel))
-        return;
+    if (!image || !sizeAllowed(width, height, image->BitsPerPixel) || (dpi && !CanvasDPIAllowed(dpi)))
+        return false;
     if (Data3D) {
         const QPoint extent = Hooks::Mapping3D().GridExtent(this);
         if (width < extent.x() || height < extent.y()) {
             answerInformation(MessageStrings.GetString(39), mbOK);
-            return;
+            return false;
         }
     }
     const uint32_t background = BackgroundColorFor(image->BitsPerPixel);
-    const bool stepped = !N3D && !Data3D && SaveLayerSetUndo(true);
+    const bool stepped = !N3D && !Data3D && SaveLayerSetUndo(true, withPalette);
+    if (dpi)
+        CanvasSize.DPI = dpi;
     SetCanvasSize(CanvasSize, pkCustom, width, height);
     if (N3D)
         Hooks::Mapping3D().ResizeMesh(this, width, height, false);
@@ -563,7 +577,7 @@ void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height)
             if (!Hooks::Mapping3D().RecreateImage(this)) {
                 logNoMemory("TMainImageForm::EnlargeCanvas", __LINE__);
                 ShowMessageCode(ErrNoMemory, mbOK);
-                return;
+                return false;
             }
         } else {
             Hooks::Mapping3D().ExtendImage(this, width, height, background);
@@ -576,8 +590,11 @@ void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height)
     UpdateScrollRange();
     RefreshImageAndPalette();
     AllocPenEdge(height);
+    if (dpi && Ruler)
+        Ruler->SetDPI(CanvasSize.DPI);
     UpdateStatusSize();
     SetModified(true);
+    return stepped;
 }
 
 // ---- the window in the frame ---------------------------------------------------------------

@@ -825,7 +825,9 @@ TEST_F(ComboEndToEndTest, AComboReadTakesTheStoredSizeOrIsRefused)
         ASSERT_NE(menu, nullptr);
         ASSERT_NE(menu->ComboForm, nullptr);
         Messages.clear();
+        const int steps = window->Undo->Count();
         readThroughFileManager(menu->sbFile, dir.path(), comboFile(QStringLiteral("stored.cmb"), c.stored, c.fileDpi));
+        EXPECT_EQ(window->Undo->Count(), steps + (c.taken ? 1 : 0)) << "a read, resized or not, is one step";
 
         TUnionBitmap& image = *window->iMainImage->CurrentBitmap;
         const std::vector<uint8_t> after = imagePixels(image);
