@@ -20,6 +20,7 @@
 #include "foundation/MessageCode.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StringTable.h"
+#include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "mapping3d/Data3D.h"
 #include "tools/MainMenu.h"
