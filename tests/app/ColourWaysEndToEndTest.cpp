@@ -48,6 +48,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCursor>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -61,6 +63,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -1019,6 +1022,27 @@ TEST_F(ColourWaysEndToEndTest, HueModeRunsAgainAfterRefreshAndAWayLoad)
     EXPECT_EQ(menu.HuePanel->HueBasePalette.GetColorRef(9), way9);
 }
 
+// The application's cursor when the first window joins `area`.
+class CursorWhenAdded : public QObject {
+public:
+    explicit CursorWhenAdded(QWidget& area) : area_(area) { area_.installEventFilter(this); }
+    ~CursorWhenAdded() override { area_.removeEventFilter(this); }
+    std::optional<Qt::CursorShape> Shape;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && !Shape) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            Shape = cursor ? cursor->shape() : Qt::ArrowCursor;
+        }
+        return false;
+    }
+
+private:
+    QWidget& area_;
+};
+
 // Where the editor opens: ColourWayEditorPlaceTest.
 TEST_F(ColourWaysEndToEndTest, ANewCanvasIsNoLargerThanItsImage)
 {
@@ -1026,7 +1050,11 @@ TEST_F(ColourWaysEndToEndTest, ANewCanvasIsNoLargerThanItsImage)
     ASSERT_NE(opened, nullptr);
     TNewColorWayForm& editor = *opened;
     const QSize image = editor.WorkImage.size();
+    // The new window comes in under the hourglass.
+    CursorWhenAdded added(*MainForm->ClientArea->viewport());
     ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.OpenNewCanvasItem));
+    EXPECT_EQ(added.Shape, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     TMainImageForm* fresh = MainImageForm;
     ASSERT_EQ(fresh->iMainImage->CurrentBitmap->Width, image.width());
     EXPECT_LE(fresh->width(), editor.sbVert->sizeHint().width() + image.width() + 4);
