@@ -461,6 +461,8 @@ void TMoveCopyForm::btnRotateRunClick()
     if (canvas_)
         canvas_->ClearTrackers(true);
     State.SetPhase(MoveCopyState::PhaseFixed);
+    // The turn is built: a stamp it was read from comes off the design.
+    RestoreUnderExpansion();
 }
 
 void TMoveCopyForm::sbBeforeDegClick()

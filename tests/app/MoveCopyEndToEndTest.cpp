@@ -550,9 +550,27 @@ TEST_P(MoveCopyEndToEndTest, ExpansionBandStretchAndStamp)
     EXPECT_TRUE(all() == copied) << "and the pixels under the stamp";
     EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(7, 20)) << "the stretched image turned";
 
-    // A stamp is also taken off by closing the tool.
+    // A turn run from the angle box takes the stamp off at once, as the
+    // fixing click does; the turned image waits to be placed.
     clickAt(80, 20);
     const std::vector<uint8_t> placed = all();
+    key(Qt::Key_1);
+    key(Qt::Key_5);
+    drag(QPoint(29, 35), QPoint(35, 40));
+    ASSERT_TRUE(form->Stamped);
+    ASSERT_TRUE(form->btnRotateRun->isEnabled());
+    QLineEdit* angle = form->rzcbRotate->lineEdit();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("90"));
+    QTest::mouseClick(form->btnRotateRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_FALSE(form->Stamped);
+    EXPECT_TRUE(all() == placed) << "the pixels under the stamp are back";
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(11, 16)) << "the stretched image turned";
+
+    // A stamp is also taken off by closing the tool.
     key(Qt::Key_1);
     key(Qt::Key_5);
     drag(QPoint(29, 35), QPoint(35, 40));
