@@ -465,6 +465,14 @@ void TMoveCopyForm::btnRotateRunClick()
     RestoreUnderExpansion();
 }
 
+// The expansion stamp only shows what a turn or bend will read: a write of
+// the design takes it off first, as choosing the type again does.
+void TMoveCopyForm::Command(TToolCommand command)
+{
+    if (command == TToolCommand::DesignToBeWritten && Stamped)
+        TypeClick(TypeButton(State.Type()));
+}
+
 void TMoveCopyForm::sbBeforeDegClick()
 {
     rzcbRotate->setEditText(QString::number(double(LastAngle), 'f', 1));
