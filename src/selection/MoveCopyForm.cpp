@@ -462,7 +462,8 @@ void TMoveCopyForm::btnRotateRunClick()
         canvas_->ClearTrackers(true);
     State.SetPhase(MoveCopyState::PhaseFixed);
     // The turn is built: a stamp it was read from comes off the design.
-    RestoreUnderExpansion();
+    if (Stamped)
+        RestoreUnderExpansion();
 }
 
 // The expansion stamp only shows what a turn or bend will read: a write of
