@@ -32,6 +32,8 @@
 
 namespace {
 
+using namespace lumora::test;
+
 constexpr uint8_t NineIndex = 9;
 
 class ReproEndToEndTest : public lumora::test::CanvasEndToEnd {
