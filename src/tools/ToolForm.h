@@ -71,6 +71,7 @@ enum class TToolCommand {
     ApplyRepeat,  // the auto repeat, right after it opened
     ShowManualPanel,  // the manual repeat, opened on a canvas that already repeats
     WorkAreaReleased,  // the fill, after the shortcut Release took the work area away
+    DesignToBeWritten,  // the active design is about to be written to a file: previews come off it
 };
 
 class TToolForm {

@@ -260,6 +260,8 @@ TVecList& TMainImageForm::VectorObjects()
 
 TDesignDocument& TMainImageForm::DesignRecord()
 {
+    if (MainImageForm == this)
+        Hooks::ToolPalette().DesignToBeWritten();
     TDesignDocument& record = *record_;
     record.Layers = iMainImage;
     record.Palette = Palette.get();
