@@ -11,6 +11,7 @@
 #include "imaging/VQLayer.h"
 #include "imaging/WorkArea.h"
 #include "repeat/RepeatGeometry.h"
+#include "vector/VecFloatingCopy.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -99,6 +100,7 @@ void TAutoRepeatForm::SaveRepeatSource()
         c.RepeatLayerMasks = layerMask ? 1 : 0;
     }
     c.RepeatLayerNo = c.CurrentLayerNo;
+    c.KeepPreRepeatObjects();
     c.PreRepeatWidth = c.iMainImage->CurrentBitmap->Width;
     c.PreRepeatHeight = c.iMainImage->CurrentBitmap->Height;
 }
@@ -236,4 +238,10 @@ void TAutoRepeatForm::copyUnitBack(TMainImageForm& c, const QPoint& to)
     // After the swap the view mask of the repeat canvas waits as the saved one.
     if (view.Mask && view.SavedMask)
         view.Mask->CopyRect(to.x(), to.y(), u.width(), u.height(), *view.SavedMask, u.left, u.top, gdi::SRCCOPY);
+    // The objects drawn on the repeat window go home with the unit.
+    const QPoint by = to - QPoint(u.left, u.top);
+    if (!by.isNull())
+        for (TVecData* object : c.ObjectsDrawnInRepeat())
+            ShiftObject(*object, by.x(), by.y());
+    c.PreRepeatObjects.clear();
 }

@@ -193,6 +193,10 @@ public:
     void WithDesignAfterRepeat(const std::function<void()>& write);
     // Where the end of the repeat puts the unit back.
     QPoint RepeatUnitHome() const;
+    // Notes the repeat layer's objects as the repeat starts.
+    void KeepPreRepeatObjects();
+    // The repeat layer's objects drawn on the repeat window.
+    std::vector<TVecData*> ObjectsDrawnInRepeat();
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's
@@ -609,6 +613,9 @@ public:
     int32_t RepeatLayerNo = 1;
     // The selection taken as the unit, put back when the repeat stops.
     QRegion PreRepeatSelection;
+    // The repeat layer's objects when the repeat started; those drawn since
+    // stand on the repeat window and go home with the unit.
+    std::vector<const TVecData*> PreRepeatObjects;
     bool SavingOnClose = false;
     int32_t CurrentLayerNo = 1;
     bool PrintFlag = false;
@@ -656,6 +663,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The key of the layer that repeats; 0 without one.
+    int32_t repeatLayerKey() const;
     int undoDepthRead_ = 0;  // the history depth as last read from the settings
     void buildControls();
     // The 1-bit view mask's span set or cleared (the mask pen's writers).

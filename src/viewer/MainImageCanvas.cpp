@@ -22,6 +22,7 @@
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitRegion.h"
+#include "vector/VecFloatingCopy.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
 #include "viewer/ToolWindowPlaces.h"
@@ -301,6 +302,35 @@ QPoint TMainImageForm::RepeatUnitHome() const
         std::clamp(RepeatRect.top, 0, std::max(0, PreRepeatHeight - RepeatRect.height())));
 }
 
+int32_t TMainImageForm::repeatLayerKey() const
+{
+    const int index = RepeatLayerNo - 1;
+    if (!iMainImage || index < 0 || index >= iMainImage->LayerCount())
+        return 0;
+    const TUnionBitmap* image = iMainImage->LayerList()[size_t(index)]->Image.get();
+    return image ? image->LayerKey : 0;
+}
+
+void TMainImageForm::KeepPreRepeatObjects()
+{
+    PreRepeatObjects.clear();
+    const int32_t key = repeatLayerKey();
+    for (const auto& object : VectorObjects())
+        if (object->IsOnLayer(key))
+            PreRepeatObjects.push_back(object.get());
+}
+
+std::vector<TVecData*> TMainImageForm::ObjectsDrawnInRepeat()
+{
+    std::vector<TVecData*> drawn;
+    const int32_t key = repeatLayerKey();
+    for (const auto& object : VectorObjects())
+        if (object->IsOnLayer(key)
+            && std::find(PreRepeatObjects.begin(), PreRepeatObjects.end(), object.get()) == PreRepeatObjects.end())
+            drawn.push_back(object.get());
+    return drawn;
+}
+
 namespace {
 
 // The pixels of `from` under a rectangle, to be put back afterwards.
@@ -335,6 +365,36 @@ void putBack(TUnionBitmap* design, const std::unique_ptr<TUnionBitmap>& kept, QP
         design->CopyRect(std::max(0, to.x()), std::max(0, to.y()), kept->Width, kept->Height, *kept, 0, 0, gdi::SRCCOPY);
 }
 
+// Stands moved copies of `drawn` in their places in `list` for a while; the
+// objects themselves come back untouched when it goes.
+class TMovedObjects {
+public:
+    TMovedObjects(TVecList& list, const std::vector<TVecData*>& drawn, QPoint by) : list_(list)
+    {
+        if (by.isNull())
+            return;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (std::find(drawn.begin(), drawn.end(), list[i].get()) == drawn.end())
+                continue;
+            std::unique_ptr<TVecData> copy = CopyOf(*list[i], list[i]->LayerKey);
+            ShiftObject(*copy, by.x(), by.y());
+            list[i].swap(copy);
+            kept_.emplace_back(i, std::move(copy));
+        }
+    }
+    ~TMovedObjects()
+    {
+        for (auto& [index, object] : kept_)
+            list_[index].swap(object);
+    }
+    TMovedObjects(const TMovedObjects&) = delete;
+    TMovedObjects& operator=(const TMovedObjects&) = delete;
+
+private:
+    TVecList& list_;
+    std::vector<std::pair<size_t, std::unique_ptr<TVecData>>> kept_;
+};
+
 } // namespace
 
 void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
@@ -354,7 +414,10 @@ void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
     const std::unique_ptr<TUnionBitmap> image = layUnit(layer.Image.get(), layer.AutoImage.get(), RepeatRect, to);
     const std::unique_ptr<TUnionBitmap> mask
         = RepeatLayerMasks ? layUnit(layer.Mask.get(), layer.AutoMask.get(), RepeatRect, to) : nullptr;
-    write();
+    {
+        const TMovedObjects home(VectorObjects(), ObjectsDrawnInRepeat(), to - QPoint(RepeatRect.left, RepeatRect.top));
+        write();
+    }
     putBack(layer.Image.get(), image, to);
     putBack(layer.Mask.get(), mask, to);
     view->ReplaceAutoBitmap(current);

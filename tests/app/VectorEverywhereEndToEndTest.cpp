@@ -8,6 +8,7 @@
 #include "files/SarvikTag.h"
 #include "files/SearchFile.h"
 #include "print/PrinterHost.h"
+#include "repeat/AutoRepeat.h"
 #include "print/TPrint_F.h"
 #include "support/PdfPages.h"
 #include "tools/MainMenu.h"
@@ -195,3 +196,72 @@ TEST_F(VectorEverywhereEndToEnd, MotifCopiesShowInTheOverviewThumbnailPictureAnd
 }
 
 } // namespace
+
+// A rectangle drawn inside an auto repeat unit stands on the repeat window,
+// where the unit sits apart from its place in the design: saved during the
+// repeat it is written where the unit goes home, and Stop takes it there;
+// an object drawn before the repeat stays, and the save leaves the design
+// unmarked with the live objects as they were.
+TEST_F(VectorEverywhereEndToEnd, ObjectsDrawnInARepeatUnitGoHomeWithIt)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->sbRect);
+    drag({ 180, 130 }, { 220, 170 });
+    const TileRect before = objects().at(0)->Bounds;
+
+    QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+    press(window);
+    drag({ 20, 20 }, { 170, 120 });
+    press(window);
+    press(MainMenuForm->Button(TToolTag::sbAutoRepeat));
+    ASSERT_TRUE(MainImageForm->IsRepeat);
+    const TileRect unit = MainImageForm->RepeatRect;
+    const QPoint home(20, 20);
+    ASSERT_NE(QPoint(unit.left, unit.top), home) << "the unit must stand apart for the case to tell";
+
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->sbRect);
+    drag({ unit.left + 10, unit.top + 10 }, { unit.left + 40, unit.top + 30 });
+    ASSERT_EQ(objects().size(), 2u);
+    const TileRect drawn = objects()[1]->Bounds;
+    const QPoint by = home - QPoint(unit.left, unit.top);
+    const auto moved = [&](const TileRect& r) {
+        return std::tuple(r.left + by.x(), r.top + by.y(), r.right + by.x(), r.bottom + by.y());
+    };
+    const auto of = [](const TileRect& r) { return std::tuple(r.left, r.top, r.right, r.bottom); };
+
+    const QString folder = scratch.file("repeat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    MainForm->ExecModal = [path = folder + "/unit.vaz"](QDialog& dialog) { return typeIntoFileDialog(dialog, path); };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(QFile::exists(folder + "/unit.vaz"));
+    EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_TRUE(MainImageForm->IsRepeat);
+    EXPECT_EQ(of(objects()[1]->Bounds), of(drawn)) << "the live object stays on the repeat window";
+
+    press(MainMenuForm->Button(TToolTag::sbAutoRepeat));
+    ASSERT_NE(AutoRepeatForm, nullptr);
+    press(AutoRepeatForm->rzbtStop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(MainImageForm->IsRepeat);
+    EXPECT_EQ(of(objects()[0]->Bounds), of(before));
+    EXPECT_EQ(of(objects()[1]->Bounds), moved(drawn)) << "Stop takes the object home with the unit";
+
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainForm->MDIChildCount(), 0);
+    const QList<QAction*> recent = MainForm->FReopenItem->actions();
+    ASSERT_FALSE(recent.isEmpty());
+    ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(of(objects()[0]->Bounds), of(before));
+    EXPECT_EQ(of(objects()[1]->Bounds), moved(drawn)) << "the file holds the object in the unit's place";
+}
