@@ -11,7 +11,6 @@
 #include "imaging/VQLayer.h"
 #include "imaging/WorkArea.h"
 #include "repeat/RepeatGeometry.h"
-#include "vector/VecFloatingCopy.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -80,6 +79,7 @@ void TAutoRepeatForm::ApplyRepeat()
             MainForm->UpdateMenuItems();
         leaveSubView(*c);
         SetupRepeatCanvas();
+        c->ShiftRepeatObjects(-c->RepeatUnitShift());
     }
     ShowRepeatPanel();
     c->IsRepeat = 1;
@@ -105,7 +105,6 @@ void TAutoRepeatForm::SaveRepeatSource()
     // the first layer for a maskless one would, after an exchange of
     // layers, stop the copies and put the unit into another layer.
     c.RepeatLayerNo = c.CurrentLayerNo;
-    c.KeepPreRepeatObjects();
     c.PreRepeatWidth = c.iMainImage->CurrentBitmap->Width;
     c.PreRepeatHeight = c.iMainImage->CurrentBitmap->Height;
 }
@@ -218,6 +217,7 @@ void TAutoRepeatForm::RestoreRepeatSource()
     if (maskMadeMeanwhile)
         c.SaveUndoAll(hkViewMask);
     copyUnitBack(c, to);
+    c.ShiftRepeatObjects(c.RepeatUnitShift());
     view.EndAutoRepeat();
     c.InitFullView();
     c.RepeatLayerMasks = 0;
@@ -243,10 +243,4 @@ void TAutoRepeatForm::copyUnitBack(TMainImageForm& c, const QPoint& to)
     // After the swap the view mask of the repeat canvas waits as the saved one.
     if (view.Mask && view.SavedMask)
         view.Mask->CopyRect(to.x(), to.y(), u.width(), u.height(), *view.SavedMask, u.left, u.top, gdi::SRCCOPY);
-    // The objects drawn on the repeat window go home with the unit.
-    const QPoint by = to - QPoint(u.left, u.top);
-    if (!by.isNull())
-        for (TVecData* object : c.ObjectsDrawnInRepeat())
-            ShiftObject(*object, by.x(), by.y());
-    c.PreRepeatObjects.clear();
 }

@@ -193,10 +193,12 @@ public:
     void WithDesignAfterRepeat(const std::function<void()>& write);
     // Where the end of the repeat puts the unit back.
     QPoint RepeatUnitHome() const;
-    // Notes the repeat layer's objects as the repeat starts.
-    void KeepPreRepeatObjects();
-    // The repeat layer's objects drawn on the repeat window.
-    std::vector<TVecData*> ObjectsDrawnInRepeat();
+    // From the unit's place on the repeat window to its home.
+    QPoint RepeatUnitShift() const;
+    // While the repeat runs the repeat layer's objects stand on the repeat
+    // window as its pixels do: moved there as it starts and home as it
+    // ends, with no undo step.
+    void ShiftRepeatObjects(QPoint by);
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's
@@ -613,9 +615,6 @@ public:
     int32_t RepeatLayerNo = 1;
     // The selection taken as the unit, put back when the repeat stops.
     QRegion PreRepeatSelection;
-    // The repeat layer's objects when the repeat started; those drawn since
-    // stand on the repeat window and go home with the unit.
-    std::vector<const TVecData*> PreRepeatObjects;
     bool SavingOnClose = false;
     int32_t CurrentLayerNo = 1;
     bool PrintFlag = false;

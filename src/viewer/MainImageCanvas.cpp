@@ -311,24 +311,21 @@ int32_t TMainImageForm::repeatLayerKey() const
     return image ? image->LayerKey : 0;
 }
 
-void TMainImageForm::KeepPreRepeatObjects()
+QPoint TMainImageForm::RepeatUnitShift() const
 {
-    PreRepeatObjects.clear();
+    return RepeatUnitHome() - QPoint(RepeatRect.left, RepeatRect.top);
+}
+
+void TMainImageForm::ShiftRepeatObjects(QPoint by)
+{
+    if (by.isNull())
+        return;
     const int32_t key = repeatLayerKey();
     for (const auto& object : VectorObjects())
         if (object->IsOnLayer(key))
-            PreRepeatObjects.push_back(object.get());
-}
-
-std::vector<TVecData*> TMainImageForm::ObjectsDrawnInRepeat()
-{
-    std::vector<TVecData*> drawn;
-    const int32_t key = repeatLayerKey();
-    for (const auto& object : VectorObjects())
-        if (object->IsOnLayer(key)
-            && std::find(PreRepeatObjects.begin(), PreRepeatObjects.end(), object.get()) == PreRepeatObjects.end())
-            drawn.push_back(object.get());
-    return drawn;
+            ShiftObject(*object, by.x(), by.y());
+    if (iMainImage)
+        iMainImage->OverlayChanged();
 }
 
 namespace {
@@ -365,18 +362,18 @@ void putBack(TUnionBitmap* design, const std::unique_ptr<TUnionBitmap>& kept, QP
         design->CopyRect(std::max(0, to.x()), std::max(0, to.y()), kept->Width, kept->Height, *kept, 0, 0, gdi::SRCCOPY);
 }
 
-// Stands moved copies of `drawn` in their places in `list` for a while; the
-// objects themselves come back untouched when it goes.
+// Stands moved copies of a layer's objects in their places in `list` for a
+// while; the objects themselves come back untouched when it goes.
 class TMovedObjects {
 public:
-    TMovedObjects(TVecList& list, const std::vector<TVecData*>& drawn, QPoint by) : list_(list)
+    TMovedObjects(TVecList& list, int32_t layerKey, QPoint by) : list_(list)
     {
         if (by.isNull())
             return;
         for (size_t i = 0; i < list.size(); ++i) {
-            if (std::find(drawn.begin(), drawn.end(), list[i].get()) == drawn.end())
+            if (!list[i]->IsOnLayer(layerKey))
                 continue;
-            std::unique_ptr<TVecData> copy = CopyOf(*list[i], list[i]->LayerKey);
+            std::unique_ptr<TVecData> copy = CopyOf(*list[i], layerKey);
             ShiftObject(*copy, by.x(), by.y());
             list[i].swap(copy);
             kept_.emplace_back(i, std::move(copy));
@@ -415,7 +412,7 @@ void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
     const std::unique_ptr<TUnionBitmap> mask
         = RepeatLayerMasks ? layUnit(layer.Mask.get(), layer.AutoMask.get(), RepeatRect, to) : nullptr;
     {
-        const TMovedObjects home(VectorObjects(), ObjectsDrawnInRepeat(), to - QPoint(RepeatRect.left, RepeatRect.top));
+        const TMovedObjects home(VectorObjects(), repeatLayerKey(), RepeatUnitShift());
         write();
     }
     putBack(layer.Image.get(), image, to);

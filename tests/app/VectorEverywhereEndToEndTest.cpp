@@ -197,12 +197,12 @@ TEST_F(VectorEverywhereEndToEnd, MotifCopiesShowInTheOverviewThumbnailPictureAnd
 
 } // namespace
 
-// A rectangle drawn inside an auto repeat unit stands on the repeat window,
-// where the unit sits apart from its place in the design: saved during the
-// repeat it is written where the unit goes home, and Stop takes it there;
-// an object drawn before the repeat stays, and the save leaves the design
-// unmarked with the live objects as they were.
-TEST_F(VectorEverywhereEndToEnd, ObjectsDrawnInARepeatUnitGoHomeWithIt)
+// While an auto repeat runs, the repeat layer's objects stand on the repeat
+// window with its pixels, where the unit sits apart from its place in the
+// design: a save during the repeat writes them home, leaving the design
+// unmarked and the objects on the window; Stop takes them home. An object
+// deleted meanwhile makes way for one drawn after it.
+TEST_F(VectorEverywhereEndToEnd, ObjectsOfARepeatGoHomeWithTheUnit)
 {
     startFrame();
     newSmallDesign(8);
@@ -211,7 +211,9 @@ TEST_F(VectorEverywhereEndToEnd, ObjectsDrawnInARepeatUnitGoHomeWithIt)
     press(MainMenuForm->Button(TToolTag::sbVector));
     press(VectorForm->sbRect);
     drag({ 180, 130 }, { 220, 170 });
-    const TileRect before = objects().at(0)->Bounds;
+    drag({ 40, 40 }, { 60, 60 });
+    ASSERT_EQ(objects().size(), 2u);
+    const TileRect outside = objects()[0]->Bounds;
 
     QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
     press(window);
@@ -220,19 +222,25 @@ TEST_F(VectorEverywhereEndToEnd, ObjectsDrawnInARepeatUnitGoHomeWithIt)
     press(MainMenuForm->Button(TToolTag::sbAutoRepeat));
     ASSERT_TRUE(MainImageForm->IsRepeat);
     const TileRect unit = MainImageForm->RepeatRect;
-    const QPoint home(20, 20);
-    ASSERT_NE(QPoint(unit.left, unit.top), home) << "the unit must stand apart for the case to tell";
+    const QPoint by = QPoint(20, 20) - QPoint(unit.left, unit.top);
+    ASSERT_FALSE(by.isNull()) << "the unit must stand apart for the case to tell";
+    const auto of = [](const TileRect& r) { return std::tuple(r.left, r.top, r.right, r.bottom); };
+    const auto moved = [](const TileRect& r, QPoint d) {
+        return std::tuple(r.left + d.x(), r.top + d.y(), r.right + d.x(), r.bottom + d.y());
+    };
+    EXPECT_EQ(of(objects()[0]->Bounds), moved(outside, -by)) << "on the repeat window";
 
     press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->sbObjectEdit);
+    const TileRect inUnit = objects()[1]->Bounds;
+    click({ (inUnit.left + inUnit.right) / 2, inUnit.top });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+    key(Qt::Key_Delete);
+    ASSERT_EQ(objects().size(), 1u);
     press(VectorForm->sbRect);
     drag({ unit.left + 10, unit.top + 10 }, { unit.left + 40, unit.top + 30 });
     ASSERT_EQ(objects().size(), 2u);
     const TileRect drawn = objects()[1]->Bounds;
-    const QPoint by = home - QPoint(unit.left, unit.top);
-    const auto moved = [&](const TileRect& r) {
-        return std::tuple(r.left + by.x(), r.top + by.y(), r.right + by.x(), r.bottom + by.y());
-    };
-    const auto of = [](const TileRect& r) { return std::tuple(r.left, r.top, r.right, r.bottom); };
 
     const QString folder = scratch.file("repeat");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -249,8 +257,8 @@ TEST_F(VectorEverywhereEndToEnd, ObjectsDrawnInARepeatUnitGoHomeWithIt)
     press(AutoRepeatForm->rzbtStop);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(MainImageForm->IsRepeat);
-    EXPECT_EQ(of(objects()[0]->Bounds), of(before));
-    EXPECT_EQ(of(objects()[1]->Bounds), moved(drawn)) << "Stop takes the object home with the unit";
+    EXPECT_EQ(of(objects()[0]->Bounds), of(outside));
+    EXPECT_EQ(of(objects()[1]->Bounds), moved(drawn, by)) << "Stop takes the object home with the unit";
 
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
     ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
@@ -262,6 +270,6 @@ TEST_F(VectorEverywhereEndToEnd, ObjectsDrawnInARepeatUnitGoHomeWithIt)
     ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
     ASSERT_NE(MainImageForm, nullptr);
     ASSERT_EQ(objects().size(), 2u);
-    EXPECT_EQ(of(objects()[0]->Bounds), of(before));
-    EXPECT_EQ(of(objects()[1]->Bounds), moved(drawn)) << "the file holds the object in the unit's place";
+    EXPECT_EQ(of(objects()[0]->Bounds), of(outside));
+    EXPECT_EQ(of(objects()[1]->Bounds), moved(drawn, by)) << "the file holds the object in the unit's place";
 }
