@@ -273,3 +273,28 @@ TEST_F(VectorEverywhereEndToEnd, ObjectsOfARepeatGoHomeWithTheUnit)
     EXPECT_EQ(of(objects()[0]->Bounds), of(outside));
     EXPECT_EQ(of(objects()[1]->Bounds), moved(drawn, by)) << "the file holds the object in the unit's place";
 }
+
+// Ctrl+Z taking back the start of a repeat brings the objects home too.
+TEST_F(VectorEverywhereEndToEnd, UndoingTheStartOfARepeatBringsTheObjectsHome)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->sbRect);
+    drag({ 180, 130 }, { 220, 170 });
+    const TileRect before = objects().at(0)->Bounds;
+    QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+    press(window);
+    drag({ 20, 20 }, { 170, 120 });
+    press(window);
+    press(MainMenuForm->Button(TToolTag::sbAutoRepeat));
+    ASSERT_TRUE(MainImageForm->IsRepeat);
+    ASSERT_NE(objects()[0]->Bounds.left, before.left);
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_FALSE(MainImageForm->IsRepeat);
+    const TileRect after = objects()[0]->Bounds;
+    EXPECT_EQ(std::tuple(after.left, after.top, after.right, after.bottom),
+        std::tuple(before.left, before.top, before.right, before.bottom));
+}
