@@ -23,6 +23,7 @@
 #include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitRegion.h"
 #include "vector/VecFloatingCopy.h"
+#include "vector/WordList.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
 #include "viewer/ToolWindowPlaces.h"
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <new>
 
 namespace {
@@ -370,14 +372,28 @@ public:
     {
         if (by.isNull())
             return;
+        std::map<const TVecData*, TVecData*> copies;
         for (size_t i = 0; i < list.size(); ++i) {
             if (!list[i]->IsOnLayer(layerKey))
                 continue;
             std::unique_ptr<TVecData> copy = CopyOf(*list[i], layerKey);
-            ShiftObject(*copy, by.x(), by.y());
+            copies[list[i].get()] = copy.get();
             list[i].swap(copy);
             kept_.emplace_back(i, std::move(copy));
         }
+        // A text along a path follows the copy of its path in the list, as
+        // the writer finds it there.
+        for (auto& [index, object] : kept_) {
+            const auto path = object->Words ? copies.find(object->Words->Path) : copies.end();
+            if (path == copies.end())
+                continue;
+            TVecData& text = *list[index];
+            text.Words->OwnedPath.reset();
+            text.Words->Path = path->second;
+            path->second->PathOwner = &text;
+        }
+        for (auto& [index, object] : kept_)
+            ShiftObject(*list[index], by.x(), by.y());
     }
     ~TMovedObjects()
     {
