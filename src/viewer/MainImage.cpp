@@ -922,6 +922,8 @@ ILayeredImage* TMainImageForm::DocumentLayers() const
 
 void TMainImageForm::LeaveRepeatView()
 {
+    if (IsRepeat)
+        ShiftRepeatObjects(RepeatUnitShift());
     IsRepeat = false;
     CloseAutoRepView();
     if (iMainImage) {

@@ -193,6 +193,12 @@ public:
     void WithDesignAfterRepeat(const std::function<void()>& write);
     // Where the end of the repeat puts the unit back.
     QPoint RepeatUnitHome() const;
+    // From the unit's place on the repeat window to its home.
+    QPoint RepeatUnitShift() const;
+    // While the repeat runs the repeat layer's objects stand on the repeat
+    // window as its pixels do: moved there as it starts and home as it
+    // ends, with no undo step.
+    void ShiftRepeatObjects(QPoint by);
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's
@@ -656,6 +662,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The key of the layer that repeats; 0 without one.
+    int32_t repeatLayerKey() const;
     int undoDepthRead_ = 0;  // the history depth as last read from the settings
     void buildControls();
     // The 1-bit view mask's span set or cleared (the mask pen's writers).

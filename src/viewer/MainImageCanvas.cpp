@@ -22,6 +22,8 @@
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitRegion.h"
+#include "vector/VecFloatingCopy.h"
+#include "vector/WordList.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
 #include "viewer/ToolWindowPlaces.h"
@@ -37,6 +39,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <new>
 
 namespace {
@@ -303,6 +306,32 @@ QPoint TMainImageForm::RepeatUnitHome() const
         std::clamp(RepeatRect.top, 0, std::max(0, PreRepeatHeight - RepeatRect.height())));
 }
 
+int32_t TMainImageForm::repeatLayerKey() const
+{
+    const int index = RepeatLayerNo - 1;
+    if (!iMainImage || index < 0 || index >= iMainImage->LayerCount())
+        return 0;
+    const TUnionBitmap* image = iMainImage->LayerList()[size_t(index)]->Image.get();
+    return image ? image->LayerKey : 0;
+}
+
+QPoint TMainImageForm::RepeatUnitShift() const
+{
+    return RepeatUnitHome() - QPoint(RepeatRect.left, RepeatRect.top);
+}
+
+void TMainImageForm::ShiftRepeatObjects(QPoint by)
+{
+    if (by.isNull())
+        return;
+    const int32_t key = repeatLayerKey();
+    for (const auto& object : VectorObjects())
+        if (object->IsOnLayer(key))
+            ShiftObject(*object, by.x(), by.y());
+    if (iMainImage)
+        iMainImage->OverlayChanged();
+}
+
 namespace {
 
 // The pixels of `from` under a rectangle, to be put back afterwards.
@@ -337,6 +366,50 @@ void putBack(TUnionBitmap* design, const std::unique_ptr<TUnionBitmap>& kept, QP
         design->CopyRect(std::max(0, to.x()), std::max(0, to.y()), kept->Width, kept->Height, *kept, 0, 0, gdi::SRCCOPY);
 }
 
+// Stands moved copies of a layer's objects in their places in `list` for a
+// while; the objects themselves come back untouched when it goes.
+class TMovedObjects {
+public:
+    TMovedObjects(TVecList& list, int32_t layerKey, QPoint by) : list_(list)
+    {
+        if (by.isNull())
+            return;
+        std::map<const TVecData*, TVecData*> copies;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i]->IsOnLayer(layerKey))
+                continue;
+            std::unique_ptr<TVecData> copy = CopyOf(*list[i], layerKey);
+            copies[list[i].get()] = copy.get();
+            list[i].swap(copy);
+            kept_.emplace_back(i, std::move(copy));
+        }
+        // A text along a path follows the copy of its path in the list, as
+        // the writer finds it there.
+        for (auto& [index, object] : kept_) {
+            const auto path = object->Words ? copies.find(object->Words->Path) : copies.end();
+            if (path == copies.end())
+                continue;
+            TVecData& text = *list[index];
+            text.Words->OwnedPath.reset();
+            text.Words->Path = path->second;
+            path->second->PathOwner = &text;
+        }
+        for (auto& [index, object] : kept_)
+            ShiftObject(*list[index], by.x(), by.y());
+    }
+    ~TMovedObjects()
+    {
+        for (auto& [index, object] : kept_)
+            list_[index].swap(object);
+    }
+    TMovedObjects(const TMovedObjects&) = delete;
+    TMovedObjects& operator=(const TMovedObjects&) = delete;
+
+private:
+    TVecList& list_;
+    std::vector<std::pair<size_t, std::unique_ptr<TVecData>>> kept_;
+};
+
 } // namespace
 
 void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
@@ -356,7 +429,10 @@ void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
     const std::unique_ptr<TUnionBitmap> image = layUnit(layer.Image.get(), layer.AutoImage.get(), RepeatRect, to);
     const std::unique_ptr<TUnionBitmap> mask
         = RepeatLayerMasks ? layUnit(layer.Mask.get(), layer.AutoMask.get(), RepeatRect, to) : nullptr;
-    write();
+    {
+        const TMovedObjects home(VectorObjects(), repeatLayerKey(), RepeatUnitShift());
+        write();
+    }
     putBack(layer.Image.get(), image, to);
     putBack(layer.Mask.get(), mask, to);
     view->ReplaceAutoBitmap(current);
