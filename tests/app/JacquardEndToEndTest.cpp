@@ -233,13 +233,7 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
         printInto = pdf;
         print(form, true);
         ASSERT_TRUE(QFileInfo::exists(pdf));
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray content = file.readAll();
-        EXPECT_GE(
-            content.count("/Type /Page\n") + content.count("/Type /Page\r") + content.count("/Type /Page "),
-            1)
-            << "the sheet printed on at least one page";
+        EXPECT_GE(pdfPageCount(pdf), 1) << "the sheet printed on at least one page";
     }
 
     QTest::mouseClick(form.sbAllDelete, Qt::LeftButton);
