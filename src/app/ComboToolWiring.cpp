@@ -28,6 +28,8 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void MainImageMouseWheel(Qt::KeyboardModifiers, int delta) override { form_->MainImageMouseWheel(delta); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+    // The colour-way editor (Multi Color Way down) works on the work area.
+    bool HoldsWorkArea() override { return form_->rzbitbtnNew->isChecked(); }
     void PaletteChanged(int index) override
     {
         if (form_->ComboForm)
