@@ -6,6 +6,8 @@
 #include "tools/ToolForm.h"
 #include "viewer/MainForm.h"
 
+#include <QPushButton>
+
 namespace {
 
 // The combo tool window as the tool palette drives it.
