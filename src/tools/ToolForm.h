@@ -106,6 +106,9 @@ public:
     // Whether ExecuteCommand would act on the command now ("Undo", "Redo",
     // "ZoomIn", "ZoomOut"); its key is switched off while it would not.
     virtual bool TakesCommand(const QString& caption) { return true; }
+    // While true the work-area keys (Whole, Release, Invert) leave the work
+    // area alone: the tool is working inside it.
+    virtual bool HoldsWorkArea() { return false; }
     virtual void MaskChanged() {}
     virtual void Command(TToolCommand command) {}
     // A sub-mode item of the palette's popup menu chose this: the item's path

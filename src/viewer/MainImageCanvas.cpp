@@ -503,6 +503,14 @@ void TMainImageForm::applyLoadedRecord()
         iMainImage->BackgroundColor = record.BackgroundColor;
         PenMaskValue = record.MaskPaintValue;
     }
+    // A picture widened to full colour brings no palette of its own: the
+    // drawing palette is the program's default again, not the picture's
+    // colours, and the background is its entry 1.
+    if (!record.PaletteWindowFile.isEmpty() && Palette && image.BitsPerPixel != 8) {
+        Palette->LoadFromFile(record.PaletteWindowFile);
+        iMainImage->BackgroundColor = Palette->GetColorRef(1);
+        image.SetBackgroundColor(iMainImage->BackgroundColor);
+    }
     InitFullView();
     FitToMainWindow();
     UpdateCaption();

@@ -52,6 +52,7 @@ enum : int {
     TextInputCaption = 20,
     TextInputLabel = 21,
     TextShippedKept = 23,
+    TextOlderLayout = 24,
 };
 
 // Draws the headers and the style cells from the chart.
@@ -344,7 +345,10 @@ void TStyleForm::changeStyleData()
 {
     if (Chart.Bar(StyleBarIndex)) {
         ComboBox->setCurrentIndex(StyleBarIndex);
-        if (const TMessageCode code = Chart.MakeThumbnails(StyleBarIndex))
+        const auto olderNote = [this](const QString& name) {
+            showPlainMessage(strings_.GetString(TextOlderLayout).arg(name));
+        };
+        if (const TMessageCode code = Chart.MakeThumbnails(StyleBarIndex, olderNote))
             ShowMessageCode(code, mbOK);
     }
     updateButtons();

@@ -28,7 +28,9 @@
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
+#include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
 #include "tools/ToolForm.h"
 #include "views/VQLayerImage.h"
 
@@ -699,6 +701,42 @@ TEST_F(ColourWaysEndToEndTest, TheEditorTakesOnlyTheWorkArea)
     EXPECT_NE(std::find(used.begin(), used.end(), 10), used.end());
     EXPECT_EQ(std::find(used.begin(), used.end(), 11), used.end()) << "colour 11 lies outside the work area";
     EXPECT_EQ(opened->WorkImage.pixelIndex(120 - bounds.left(), 30 - bounds.top()), 9);
+}
+
+// The editor works inside the work area: the Whole, Release and Invert keys
+// leave it as it is while the editor is open.
+TEST_F(ColourWaysEndToEndTest, WorkAreaKeysLeaveTheEditorsWorkAreaAlone)
+{
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    stroke({ 10, 20 }, { 130, 90 });
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    const QRect bounds = MainImageForm->WorkArea->Bounds;
+    TNewColorWayForm* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    char letter = 'A';
+    for (const char* caption : { "Whole", "Release", "Invert" }) {
+        SCOPED_TRACE(caption);
+        TLumAction* action = LumActionManager->FindAction(QStringLiteral("WorkArea"), QLatin1String(caption), false);
+        ASSERT_NE(action, nullptr);
+        if (action->ShortCut() == 0)
+            action->SetShortCut(TShortCut(scCtrl | scAlt | letter++));
+        MainMenuForm->UpdateShortcutStates();
+        activateFrame(*MainForm);
+        QTest::keySequence(MainImageForm->iMainImage, KeySequenceOf(action->ShortCut()));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+        EXPECT_EQ(MainImageForm->WorkArea->Bounds, bounds);
+        EXPECT_EQ(comboMenu() ? comboMenu()->ColorWay : nullptr, editor);
+    }
+    // Left again, the keys act.
+    ASSERT_TRUE(closeTool());
+    TLumAction* release = LumActionManager->FindAction(QStringLiteral("WorkArea"), QStringLiteral("Release"), false);
+    MainMenuForm->UpdateShortcutStates();
+    activateFrame(*MainForm);
+    QTest::keySequence(MainImageForm->iMainImage, KeySequenceOf(release->ShortCut()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(MainImageForm->WorkArea->Mask);
 }
 
 TEST_F(ColourWaysEndToEndTest, TheBottomSplitterGivesTheChipsRoomDownToTwoRows)
