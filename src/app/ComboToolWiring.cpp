@@ -6,6 +6,8 @@
 #include "tools/ToolForm.h"
 #include "viewer/MainForm.h"
 
+#include <QPushButton>
+
 namespace {
 
 // The combo tool window as the tool palette drives it.
@@ -28,6 +30,8 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void MainImageMouseWheel(Qt::KeyboardModifiers, int delta) override { form_->MainImageMouseWheel(delta); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+    // The colour-way editor (Multi Color Way down) works on the work area.
+    bool HoldsWorkArea() override { return form_->rzbitbtnNew->isChecked(); }
     void PaletteChanged(int index) override
     {
         if (form_->ComboForm)

@@ -12,6 +12,12 @@
 #include <cstring>
 #include <memory>
 
+// The document a TPrintDocument keeps open.
+struct OpenDocument {
+    QPrinter* Printer = nullptr;
+    QPainter Painter;
+};
+
 namespace {
 
 std::unique_ptr<QPrinter>& printerSlot()
@@ -27,6 +33,12 @@ struct PrintPage {
     int32_t x0 = 0, y0 = 0, w = 0, h = 0;
 };
 
+OpenDocument*& openDocument()
+{
+    static OpenDocument* document = nullptr;
+    return document;
+}
+
 class PagePrinter {
 public:
     PagePrinter(QPrinter& printer, const TPrintSource& source, const TPagedPrintJob& job)
@@ -36,12 +48,19 @@ public:
 
     TPrintResult run(int32_t selectedPage)
     {
-        printer_.setDocName(job_.Title);
-        printer_.setCopyCount(std::max(1, job_.Copies));
         if (source_.Width <= 0 || source_.Height <= 0 || !(job_.Resolution > 0) || !source_.ReadRows)
             return TPrintResult::Failed;
-        if (!painter_.begin(&printer_))
-            return TPrintResult::PrinterError;
+        OpenDocument* document = openDocument();
+        const bool shared = document && document->Printer == &printer_;
+        const bool continues = shared && document->Painter.isActive();
+        if (!continues) {
+            printer_.setDocName(job_.Title);
+            printer_.setCopyCount(std::max(1, job_.Copies));
+        }
+        QPainter own;
+        painter_ = shared ? &document->Painter : &own;
+        if (continues ? !printer_.newPage() : !painter_->begin(&printer_))
+            return continues ? TPrintResult::Failed : TPrintResult::PrinterError;
         const TPrinterMetrics m = PrinterMetrics(printer_);
         dpiX_ = m.DpiX;
         dpiY_ = m.DpiY;
@@ -66,7 +85,8 @@ public:
                         ok = printPage(pageAt(c, r));
                 }
         }
-        painter_.end();
+        if (!shared)
+            painter_->end();
         return ok ? TPrintResult::Printed : TPrintResult::Failed;
     }
 
@@ -127,9 +147,9 @@ private:
                 return false;
             const QRectF target(x, y + top * scaleY, dw, rows * scaleY);
             if (rows == band)
-                painter_.drawImage(target, buffer);
+                painter_->drawImage(target, buffer);
             else
-                painter_.drawImage(target, buffer, QRectF(0, 0, p.w, rows));
+                painter_->drawImage(target, buffer, QRectF(0, 0, p.w, rows));
         }
         return true;
     }
@@ -138,11 +158,11 @@ private:
     {
         if (!job_.DrawOver)
             return;
-        painter_.save();
-        painter_.setClipRect(QRectF(x, y, dw, dh));
-        painter_.translate(x - toPrinterX(p.x0), y - toPrinterY(p.y0));
-        job_.DrawOver(painter_, TPrintPieceFrame { p.x0, p.y0, dpiX_, dpiY_, job_.Resolution });
-        painter_.restore();
+        painter_->save();
+        painter_->setClipRect(QRectF(x, y, dw, dh));
+        painter_->translate(x - toPrinterX(p.x0), y - toPrinterY(p.y0));
+        job_.DrawOver(*painter_, TPrintPieceFrame { p.x0, p.y0, dpiX_, dpiY_, job_.Resolution });
+        painter_->restore();
     }
 
     // White around a placed piece: nothing outside the image's rectangle stays.
@@ -150,18 +170,18 @@ private:
     {
         const int right = int(std::trunc(toPrinterX(p.w + ox)));
         const int bottom = int(std::trunc(toPrinterY(p.h + oy)));
-        painter_.fillRect(QRect(QPoint(right, 0), QPoint(pageWidth_, pageHeight_)), Qt::white);
-        painter_.fillRect(QRect(QPoint(0, bottom), QPoint(pageWidth_, pageHeight_)), Qt::white);
+        painter_->fillRect(QRect(QPoint(right, 0), QPoint(pageWidth_, pageHeight_)), Qt::white);
+        painter_->fillRect(QRect(QPoint(0, bottom), QPoint(pageWidth_, pageHeight_)), Qt::white);
         if (oy != 0)
-            painter_.fillRect(QRect(0, 0, pageWidth_, int(std::trunc(toPrinterY(oy)))), Qt::white);
+            painter_->fillRect(QRect(0, 0, pageWidth_, int(std::trunc(toPrinterY(oy)))), Qt::white);
         if (ox != 0)
-            painter_.fillRect(QRect(0, 0, int(std::trunc(toPrinterX(ox))), pageHeight_), Qt::white);
+            painter_->fillRect(QRect(0, 0, int(std::trunc(toPrinterX(ox))), pageHeight_), Qt::white);
     }
 
     QPrinter& printer_;
     const TPrintSource& source_;
     const TPagedPrintJob& job_;
-    QPainter painter_;
+    QPainter* painter_ = nullptr;
     int dpiX_ = 0, dpiY_ = 0, pageWidth_ = 0, pageHeight_ = 0;
     int32_t pageW_ = 1, pageH_ = 1;
 };
@@ -252,6 +272,25 @@ void PlacementOffset(const TPrintPlacement& placement, int32_t pageW, int32_t pa
     const int32_t column = (p - 1) % 3, row = (p - 1) / 3;
     offsetX = column == 0 ? 0 : column == 1 ? fx / 2 : fx;
     offsetY = row == 0 ? 0 : row == 1 ? fy / 2 : fy;
+}
+
+TPrintDocument::TPrintDocument(QPrinter& printer)
+{
+    if (openDocument())
+        return;
+    document_ = new OpenDocument;
+    document_->Printer = &printer;
+    openDocument() = document_;
+}
+
+TPrintDocument::~TPrintDocument()
+{
+    if (!document_)
+        return;
+    if (document_->Painter.isActive())
+        document_->Painter.end();
+    openDocument() = nullptr;
+    delete document_;
 }
 
 TPrintResult PrintPages(QPrinter& printer, const TPrintSource& source, const TPagedPrintJob& job,

@@ -103,6 +103,23 @@ struct TPagedPrintJob {
     std::function<void(QPainter& painter, const TPrintPieceFrame& frame)> DrawOver;
 };
 
+struct OpenDocument;
+
+// While it lives, the jobs printed on the printer go into one document, each
+// after the pages of the ones before (the first job's title and copies name
+// it): a print of several page images into a PDF file keeps them all. The
+// document ends with it. A second one made while one lives adds nothing.
+class TPrintDocument {
+public:
+    explicit TPrintDocument(QPrinter& printer);
+    ~TPrintDocument();
+    TPrintDocument(const TPrintDocument&) = delete;
+    TPrintDocument& operator=(const TPrintDocument&) = delete;
+
+private:
+    OpenDocument* document_ = nullptr;
+};
+
 // Every page, or only page selectedPage (from 1, row by row; Failed without
 // printing when it lies past the last row).
 TPrintResult PrintPages(QPrinter& printer, const TPrintSource& source, const TPagedPrintJob& job,

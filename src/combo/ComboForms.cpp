@@ -8,6 +8,7 @@
 #include "combo/PoolPick.h"
 #include "combo/ColorWayBook.h"
 #include "foundation/Configuration.h"
+#include "foundation/ProgramFont.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
@@ -215,6 +216,7 @@ void TComboSlotView::mouseMoveEvent(QMouseEvent* event)
 TComboForms::TComboForms(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("ComboForms"));
+    ApplyProgramFont(this);
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("ComboForm"));
     setWindowTitle(texts.GetString(ComboFormCaption));

@@ -15,6 +15,7 @@
 #include "filemanager/FileManagerForm.h"
 #include "foundation/Complay.h"
 #include "foundation/MessageCode.h"
+#include "foundation/ProgramFont.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 #include "imaging/TileRect.h"
@@ -113,6 +114,7 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("ComboMenu"));
     setFixedWidth(204);
+    ApplyProgramFont(this);
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("Combo"));
     setWindowTitle(texts.GetString(TxtCaption));
@@ -1022,16 +1024,15 @@ TMessageCode TComboMenu::comboSave(const QString& path, uint8_t storage)
         preview);
 }
 
-// The design resized to a stored combo's size and resolution; none when the
-// resize was refused (a size the program cannot hold, or 3D grids reaching
-// past it), with the design's size record as it was.
-TUnionBitmap* TComboMenu::takeStoredSize(const QSize& stored, uint16_t dpi)
+// The design resized to a stored combo's size and resolution, the palette
+// riding in the same step (`stepped`); none when the resize was refused (a
+// size the program cannot hold, or 3D grids reaching past it), with the
+// design's size record as it was.
+TUnionBitmap* TComboMenu::takeStoredSize(const QSize& stored, uint16_t dpi, bool& stepped)
 {
     TMainImageForm* window = MainImageForm;
     const CanvasSizeInfo before = window->CanvasSize;
-    if (dpi)
-        window->CanvasSize.DPI = dpi;
-    window->EnlargeCanvas(stored.width(), stored.height());
+    stepped = window->EnlargeCanvas(stored.width(), stored.height(), dpi, true);
     TUnionBitmap* image = window->iMainImage->CurrentBitmap;
     if (image && image->Width == stored.width() && image->Height == stored.height())
         return image;
@@ -1041,19 +1042,21 @@ TUnionBitmap* TComboMenu::takeStoredSize(const QSize& stored, uint16_t dpi)
 }
 
 // The stored image replaces the design at its top-left corner with the
-// stored palette, behind an undo step, and the work area frames it; the
-// palette window's choice starts again at entry 2.
+// stored palette, as one undo step with a resize it takes, and the work area
+// frames it; the palette window's choice starts again at entry 2.
 TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi)
 {
     TMainImageForm* window = MainImageForm;
     TUnionBitmap* image = window->iMainImage->CurrentBitmap;
     const QSize size = stored.size();
+    bool stepped = false;
     if (size.width() > image->Width || size.height() > image->Height || (dpi && dpi != window->CanvasSize.DPI)) {
-        image = takeStoredSize(size, dpi);
+        image = takeStoredSize(size, dpi, stepped);
         if (!image)
             return ComboSizeRefused;
     }
-    window->SaveUndo(THistoryKind(255), TileRect { 0, 0, image->Width, image->Height });
+    if (!stepped)
+        window->SaveUndo(THistoryKind(255), TileRect { 0, 0, image->Width, image->Height });
     window->Palette->Assign(palette);
     window->ApplyPaletteToLayers();
     image->FillRect(window->BackgroundColorFor(8), 0, 0, image->Width, image->Height);

@@ -147,7 +147,7 @@ private:
     void savePool();
     TMessageCode colorWayRead(const TFMReadParameter& parameter);
     TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);
-    TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi);
+    TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi, bool& stepped);
     void fitDesignWindow();
     void dropReadWorkArea();
 

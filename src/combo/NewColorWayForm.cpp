@@ -12,6 +12,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StringTable.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
@@ -93,7 +94,6 @@ std::function<bool()> ColorWayImageFail;
 TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("NewColorWayForm"));
-    setWindowTitle(tr("Multi Color Way"));
     auto* columns = new QHBoxLayout(this);
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -176,6 +176,7 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     {
         TStringTable texts;
         texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
+        setWindowTitle(texts.GetString(0));
         zoomLabel->setText(texts.GetString(15));
     }
     SetViewZoom(1, 1);
@@ -630,12 +631,24 @@ void TNewColorWayForm::MakeNewCanvas(int wayIndex)
     size.Width = WorkImage.width();
     size.Height = WorkImage.height();
     TMessageCode code = NoError;
-    TMainImageForm* canvas = MainForm->NewResultCanvas(size, 8, code);
-    if (!canvas) {
+    if (!fillNewCanvas(size, wayIndex, code)) {
         ShowMessageCode(code, mbOK);
         showWorkPalette();
         return;
     }
+    if (wayIndex >= 0)
+        SelectedWay = -1;
+    showWorkPalette();
+}
+
+// A new design of the working image in the way's colours (the working ones
+// for -1), made under the hourglass.
+bool TNewColorWayForm::fillNewCanvas(CanvasSizeInfo& size, int wayIndex, TMessageCode& code)
+{
+    const TWaitCursor busy;
+    TMainImageForm* canvas = MainForm->NewResultCanvas(size, 8, code);
+    if (!canvas)
+        return false;
     canvas->Palette->Assign(wayIndex >= 0 ? Book.Ways[size_t(wayIndex)]->palette : Book.WorkPalette);
     canvas->ApplyPaletteToLayers();
     TUnionBitmap* layer = canvas->iMainImage->CurrentBitmap;
@@ -659,9 +672,7 @@ void TNewColorWayForm::MakeNewCanvas(int wayIndex)
         else
             canvas->resize(fitted);
     }
-    if (wayIndex >= 0)
-        SelectedWay = -1;
-    showWorkPalette();
+    return true;
 }
 
 void TNewColorWayForm::SendtoUserColorClick()

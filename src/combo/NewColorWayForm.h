@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+struct CanvasSizeInfo;
 class QAction;
 class QDialog;
 class QLineEdit;
@@ -195,6 +196,7 @@ protected:
 
 private:
     void showWorkPalette();
+    bool fillNewCanvas(CanvasSizeInfo& size, int wayIndex, TMessageCode& code);
     void makeMenus();
     void stripChanged();
     // The colours of every way, in order: what a save keeps of them.

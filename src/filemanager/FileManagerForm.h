@@ -81,10 +81,9 @@ public:
     // Replaces the entries of FilterComboBox ("text|mask|text|mask").
     void SetFilterList(const QString& filter);
     // What the main window does after a read: switch the tool palette to the
-    // background layer's buttons (and clear the fresh-palette flag), and, for
-    // full-colour reads of palette-less pictures, reload the default palette.
+    // background layer's buttons. (A picture read into full colour takes the
+    // default palette in its own load.)
     std::function<void(bool clearFreshPalette)> OnAfterRead;
-    std::function<void(uint8_t type, bool setBackground)> OnReloadDefaultPalette;
     // Whether at least one canvas is open (Merge start mode) and whether a
     // jacquard window exists (Save and SaveAs disabled).
     bool CanvasOpen = false;

@@ -216,11 +216,9 @@ void TFileManagerForm::ReadNamed(const QString& name)
             } else {
                 parameter.BitsPerPixel = 24;
             }
+            // A picture read into full colour takes the default palette
+            // in its own load (nothing else's palette is touched).
             result = OnRead(convert, parameter);
-            const bool paletteLess = code == ftBmp || code == ftJpg || code == ftPng || code == ftPsd
-                || code == ftRas || code == ftTga || code == ftTif || code == ftDxf;
-            if (paletteLess && OnReloadDefaultPalette)
-                OnReloadDefaultPalette(code, true);
         }
     }
     if (OnAfterRead)
@@ -295,10 +293,6 @@ void TFileManagerForm::ReadSelected(uint16_t bitsPerPixel)
             const TMessageCode result = OnRead(true, parameter);
             if (result != NoError)
                 ShowCode(result, SelectedName);
-            const uint8_t t = parameter.FileType;
-            if (bitsPerPixel == 24 && OnReloadDefaultPalette
-                && (t == ftBmp || t == ftJpg || t == ftPng || t == ftPsd || t == ftRas || t == ftTga))
-                OnReloadDefaultPalette(t, false);
         }
     }
     if (OnAfterRead)

@@ -133,6 +133,17 @@ ThumbnailResult designThumbnail(const FileFacts& facts, uint8_t type)
     } else {
         result.Image = std::move(*entry.Thumbnail);  // 8-bit with its colours, or 24-bit
         result.Depth = result.Image.format() == QImage::Format_Indexed8 ? 8 : 24;
+        // A stripe file tells the depth its own word gives.
+        uint16_t depth = 0;
+        if (type == ftStp) {
+            if (ReadTagDepth(facts.Path, type, depth) != NoError) {
+                result.Listed = true;
+                result.Unreadable = true;
+                result.Image = UnreadablePicture();
+                return result;
+            }
+            result.Depth = depth;
+        }
     }
     result.Listed = true;
     result.HasHead = true;

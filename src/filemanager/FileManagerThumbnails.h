@@ -45,7 +45,7 @@ struct ThumbnailResult {
     QImage Image;  // 80 x 100, 8-bit with its colours or 24-bit
     bool HasHead = false;  // a design-family file: Head is its first four bytes
     uint32_t Head = 0;
-    uint32_t Depth = 0;  // a readable design-family file: its thumbnail's depth, 8 or 24
+    uint32_t Depth = 0;  // a readable design-family file: its thumbnail's depth (a stripe file's own word)
 };
 
 // Whether the type code is one of a design-family file, whose thumbnail is in

@@ -542,6 +542,21 @@ bool LoadFromSarvikStyleTag(QIODevice& file, TFileInfor& entry, uint8_t type, ui
     return code != 0;
 }
 
+TMessageCode ReadTagDepth(const QString& path, uint8_t type, uint16_t& depth)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ErrOpenFile;
+    platform::BinaryReader in(file);
+    DesignFileHeader header;
+    if (!header.Read(in) || !header.IsContainer())
+        return ErrReadFile;
+    if (header.Version > GetMaxFileVersion(type))
+        return InfoNewerFileVersion;
+    TagColours colours {};
+    return readTagPalette(in, header, type, colours, depth) ? 0 : ErrReadFile;
+}
+
 bool IsVersionedOldHead(uint32_t head)
 {
     const DesignFileHeader probe = [&] {

@@ -53,6 +53,10 @@ TMessageCode LoadFromSarvikTag(const QString& path, int64_t size, TFileInfor& en
 // The same into entry.Bitmap; true when it failed. Older files get the
 // two-colour table where the file gives no colours.
 bool LoadFromSarvikStyleTag(QIODevice& file, TFileInfor& entry, uint8_t type, uint32_t* head = nullptr);
+// The thumbnail depth word of the container file at path (8 or 24 as the
+// writers put it), read after its header and palette. ErrOpenFile,
+// ErrReadFile or InfoNewerFileVersion when it cannot be had.
+TMessageCode ReadTagDepth(const QString& path, uint8_t type, uint16_t& depth);
 // Whether a head read by the readers above is an older-layout head of
 // marker 0x54 and old version 200 or later, after whose thumbnail the style
 // window shows its note on old files.

@@ -101,7 +101,7 @@ void TFillForm::CanvasMouseUp(Qt::MouseButton button, int32_t, int32_t)
             const QSignalBlocker block(spDeg);
             spDeg->setValue(degrees);
         }
-        if (!MakeFillImage(degrees))
+        if (!MakeRotationPreview(degrees))
             return;
     }
     fillAt(rotationCentre_.x(), rotationCentre_.y());

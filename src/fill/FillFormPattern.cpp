@@ -3,8 +3,10 @@
 #include "fill/Fill_F.h"
 
 #include "colour/Palette.h"
+#include "fill/PatternListBox.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
+#include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -77,8 +79,14 @@ void TFillForm::buildPatternControls()
     PatternPanel->setObjectName(QStringLiteral("PatternPanel"));
     auto* p = new QHBoxLayout(PatternPanel);
     PatternImage = patternImageLabel(PatternPanel, "PatternImage");
-    cbPattern = new QComboBox(PatternPanel);
-    cbPattern->setObjectName(QStringLiteral("cbPattern"));
+    auto* patternList = new TPatternListBox(PatternPanel);
+    patternList->setObjectName(QStringLiteral("cbPattern"));
+    // Opening the list shows the captures as they are now.
+    patternList->OnDropDown = [this] {
+        cbPatternDropDown();
+        return !CaptureList.empty();
+    };
+    cbPattern = patternList;
     p->addWidget(PatternImage);
     p->addWidget(cbPattern);
     if (auto* grid = qobject_cast<QGridLayout*>(TabSheetSingle->layout()))
@@ -111,7 +119,6 @@ void TFillForm::buildPatternControls()
     PatternImage->installEventFilter(this);
     MPatternImage->installEventFilter(this);
     spExp->installEventFilter(this);
-    cbPattern->installEventFilter(this);
     connect(rzbitbtnSinglePattern, &QToolButton::clicked, this, &TFillForm::rzbitbtnSinglePatternClick);
     connect(rzbitbtnMultiPattern, &QToolButton::clicked, this, &TFillForm::rzbitbtnMultiPatternClick);
     connect(rzcbRotate, &QCheckBox::clicked, this, &TFillForm::rzcbRotateClick);
@@ -131,11 +138,6 @@ bool TFillForm::eventFilter(QObject* watched, QEvent* event)
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         PatternImageMouseDown(at.x(), at.y());
         return true;
-    }
-    // Opening the list shows the captures as they are now.
-    if (watched == cbPattern && event->type() == QEvent::MouseButtonPress) {
-        cbPatternDropDown();
-        return CaptureList.empty();
     }
     if (watched == spExp && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -337,7 +339,13 @@ void TFillForm::drawPatternPreview()
 
 // ---- the fill image -------------------------------------------------------------------------
 
-bool TFillForm::MakeFillImage(int degrees)
+bool TFillForm::MakeRotationPreview(int degrees)
+{
+    const TWaitCursor wait;
+    return MakeFillImage(degrees, StatusProgress);
+}
+
+bool TFillForm::MakeFillImage(int degrees, TStatusProgress* progress)
 {
     TMainImageForm* c = canvas();
     const int bytes = eightBit() ? 1 : 3;
@@ -347,7 +355,7 @@ bool TFillForm::MakeFillImage(int degrees)
     uint32_t fill = 0;
     if (bytes == 3)
         fill = SearchFillColor(SourcePixels.data(), size_t(PatternWidth) * size_t(PatternHeight));
-    Pattern = RotatePattern(SourcePixels, PatternWidth, PatternHeight, bytes, degrees, fill);
+    Pattern = RotatePattern(SourcePixels, PatternWidth, PatternHeight, bytes, degrees, fill, progress);
     const int showMode = FullViewForm ? FullViewForm->FloatingShowMode : 0;
     MarkPatternOpaque(Pattern, showMode, fill, c->Palette->GetColorRef(1));
     PatternDegrees = ((degrees % 360) + 360) % 360;
@@ -482,7 +490,7 @@ void TFillForm::spDegChange(int value)
         return;
     hideSubView();
     MouseStopState = 2;
-    MakeFillImage(value);
+    MakeRotationPreview(value);
     if (TMainImageForm* c = canvas(); c && c->iMainImage)
         c->iMainImage->Invalidate();
 }
@@ -502,7 +510,7 @@ void TFillForm::sbBeforeDegClick()
         spDeg->setValue(degrees);
     }
     if (FillMode == fmRotated)
-        MakeFillImage(degrees);
+        MakeRotationPreview(degrees);
 }
 
 // The pointer rested while turning: the pattern is shown at the angle it
@@ -514,7 +522,7 @@ void TFillForm::MouseStopTimer()
     MouseStop->stop();
     MouseStopState = 0;
     const int degrees = ((radiansToDegrees(RotationAngle) % 360) + 360) % 360;
-    if (!MakeFillImage(degrees))
+    if (!MakeRotationPreview(degrees))
         return;
     {
         const QSignalBlocker block(spDeg);

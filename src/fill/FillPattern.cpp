@@ -2,6 +2,7 @@
 
 #include "colour/ColorConversions.h"
 #include "colour/Palette.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ std::vector<uint8_t> StretchPatternPixels(const std::vector<uint8_t>& pixels, in
 }
 
 FillPattern RotatePattern(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t bytesPerPixel,
-    int degrees, uint32_t fill)
+    int degrees, uint32_t fill, TStatusProgress* progress)
 {
     FillPattern out;
     if (width <= 0 || height <= 0)
@@ -125,9 +126,13 @@ FillPattern RotatePattern(const std::vector<uint8_t>& pixels, int32_t width, int
     out.Opaque.assign(size_t(newWidth) * size_t(newHeight), 1);
     const uint8_t fillBytes[3] = {uint8_t(fill >> 16), uint8_t(fill >> 8), uint8_t(fill)};
     const uint8_t* fillValue = bytesPerPixel == 1 ? &fillBytes[2] : fillBytes;
+    if (progress)
+        progress->SetMax(newHeight - 1);
     // Counter-clockwise on the screen: each target pixel centre turned back
     // onto the source.
     for (int32_t y = 0; y < newHeight; ++y) {
+        if (progress)
+            progress->SetPosition(y);
         const double v = y + 0.5 - newHeight / 2.0;
         uint8_t* row = out.Pixels.data() + size_t(y) * size_t(newWidth) * size_t(bytesPerPixel);
         for (int32_t x = 0; x < newWidth; ++x) {
@@ -140,6 +145,8 @@ FillPattern RotatePattern(const std::vector<uint8_t>& pixels, int32_t width, int
             std::copy_n(from, bytesPerPixel, row + size_t(x) * size_t(bytesPerPixel));
         }
     }
+    if (progress)
+        progress->Finish();
     return out;
 }
 

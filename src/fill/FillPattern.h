@@ -15,6 +15,7 @@
 #include <vector>
 
 class TPalette;
+class TStatusProgress;
 class TUnionBitmap;
 
 struct FillPattern {
@@ -52,8 +53,9 @@ std::vector<uint8_t> StretchPatternPixels(const std::vector<uint8_t>& pixels, in
 // neighbour), the result grown to the turned box; corners no source pixel
 // reaches get fill (an index, or a COLORREF on 3 bytes a pixel). Quarter
 // turns are exact.
+// With progress, the bar runs over the turned pattern's rows.
 FillPattern RotatePattern(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t bytesPerPixel,
-    int degrees, uint32_t fill);
+    int degrees, uint32_t fill, TStatusProgress* progress = nullptr);
 
 // Marks the opaque pixels. Index 0 (8 bits) or the fill colour (24 bits) is
 // transparent; with the overview's floating display on (mode not 0) the

@@ -44,6 +44,7 @@ class QTabWidget;
 class QToolButton;
 class TColorSelector;
 class TMainImageForm;
+class TStatusProgress;
 class TUnionBitmap;
 class VQBitmap;
 class QTimer;
@@ -97,7 +98,9 @@ public:
     void PatternImageMouseDown(int x, int y);
     // Builds the turned pattern, its opaque pixels and the preview for a
     // turn of degrees (counter-clockwise); false and a message on failure.
-    bool MakeFillImage(int degrees);
+    bool MakeFillImage(int degrees, TStatusProgress* progress = nullptr);
+    // A turn of the pattern: under the hourglass, the bar over its rows.
+    bool MakeRotationPreview(int degrees);
     void MakeExpandedPattern();
     void spDegChange(int value);
     void sbBeforeDegClick();

@@ -20,6 +20,7 @@ namespace {
 
 const char* const SelectOnClickProperty = "lumoraSelectTextOnClick";
 const char* const OwnRangeProperty = "lumoraOwnRangeRule";
+const char* const DoubleClickOnlyProperty = "lumoraSelectTextOnDoubleClick";
 
 bool HoldsRange(const QAbstractSpinBox* box) { return !box->isReadOnly() && !box->property(OwnRangeProperty).toBool(); }
 
@@ -40,6 +41,12 @@ bool IsNumberValidator(const QValidator* validator)
 }
 
 bool Marked(const QWidget* widget) { return widget && widget->property(SelectOnClickProperty).toBool(); }
+
+bool SelectsOnDoubleClickOnly(const QLineEdit* edit)
+{
+    const QWidget* box = SpinOf(edit);
+    return edit->property(DoubleClickOnlyProperty).toBool() || (box && box->property(DoubleClickOnlyProperty).toBool());
+}
 
 // The edits whose text a click selects.
 bool SelectsOnClick(const QLineEdit* edit)
@@ -133,7 +140,9 @@ protected:
         case QEvent::MouseButtonDblClick:
             if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
                 const auto* mouse = static_cast<QMouseEvent*>(event);
-                if (mouse->button() == Qt::LeftButton && SelectsOnClick(edit)) {
+                const bool single = event->type() == QEvent::MouseButtonPress;
+                if (mouse->button() == Qt::LeftButton && SelectsOnClick(edit)
+                    && !(single && SelectsOnDoubleClickOnly(edit))) {
                     pressEdit_ = edit;
                     pressAt_ = mouse->position().toPoint();
                 }
@@ -188,6 +197,12 @@ void SelectTextOnClick(QWidget* control)
 {
     if (control)
         control->setProperty(SelectOnClickProperty, true);
+}
+
+void SelectTextOnDoubleClick(QWidget* control)
+{
+    if (control)
+        control->setProperty(DoubleClickOnlyProperty, true);
 }
 
 void KeepOwnRangeRule(QWidget* spin)

@@ -20,6 +20,9 @@ QObject* InstallEditConventions(QApplication& application);
 
 // Gives an edit, an editable combo box or a spin box the click rule above.
 void SelectTextOnClick(QWidget* control);
+// A number box whose single click only focuses it (the caret where the click
+// put it); a double click still selects its whole text.
+void SelectTextOnDoubleClick(QWidget* control);
 // Leaves a spin box's range to a rule of its own (one that refuses an
 // out-of-range value with a message); the click rule still holds.
 void KeepOwnRangeRule(QWidget* spin);

@@ -70,7 +70,8 @@ void TFabric3DForm::SetFittingPoint()
     if (PatternView->CurrentGrid >= 0)
         tool_->SelectGrid(PatternView->CurrentGrid);
     PatternView->ShowGroupGridIndex();
-    PatternView->Panels[0]->setText(QStringLiteral("Select Point : "));
+    // The point placed before, also on an earlier visit to the Fabric page.
+    PatternView->ShowStoredPoint();
 }
 
 void TFabric3DForm::HideFittingPoint()

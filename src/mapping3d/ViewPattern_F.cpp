@@ -149,8 +149,18 @@ void TPatternForm::showCurrentGroup()
     if (OnSelectGrid)
         OnSelectGrid(CurrentGrid);
     ShowGroupGridIndex();
-    if (Data && CurrentGrid >= 0 && CurrentGrid < MaxGrids)
-        Panels[0]->setText(QStringLiteral("Select Point : ") + PointText(Data->FittingPatternPoints[size_t(CurrentGrid)]));
+    ShowStoredPoint();
+}
+
+void TPatternForm::ShowStoredPoint()
+{
+    if (!Data || CurrentGrid < 0 || CurrentGrid >= MaxGrids) {
+        Panels[0]->setText(QStringLiteral("Select Point : "));
+        return;
+    }
+    const TPointI p = Data->FittingPatternPoints[size_t(CurrentGrid)];
+    Panels[0]->setText(QStringLiteral("Select Point : ") + PointText(p));
+    Draw_s_point(p.X / Divisor(), p.Y / Divisor());
 }
 
 void TPatternForm::sbGroupSelectClick(int tag)
@@ -196,6 +206,8 @@ void TPatternForm::sbZoomClick(int tag)
     ZoomLevel = level;
     const int group = stGroupIndex->text().toInt() - 1;
     ShowPattern(Data && group >= 0 && group < SlotCount ? Data->Slots[size_t(group)].Bitmap : nullptr);
+    if (!Pattern.isNull())
+        ShowStoredPoint();
 }
 
 void TPatternForm::ImageMouseMove(int x, int y) { Panels[1]->setText(PointText({ x * Divisor(), y * Divisor() })); }

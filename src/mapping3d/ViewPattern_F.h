@@ -34,6 +34,9 @@ public:
     void ImageMouseDown(int x, int y);
     void shPointMouseDown();
     void Draw_s_point(int x, int y);
+    // The fabric point the current grid holds: its coordinates in the status
+    // bar and its cross on the picture, at the shown reduction.
+    void ShowStoredPoint();
     void ShowGroupGridIndex();
     // Grid buttons on when the current group has a fabric and two grids.
     void UpdateGridButtons();

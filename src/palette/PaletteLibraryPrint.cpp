@@ -252,6 +252,8 @@ void TPaletteForm::rzbtLibraryPrintStartClick()
     }
     TWaitCursor wait;
     const int size = ComboBoxSize->currentIndex();
+    // Each page image is a job of its own; they go into one document.
+    const TPrintDocument document(Printer());
     switch (LibraryKind) {
     case LibraryPrinter:
         PrintPrinterGuide(rzedStart->text(), rzedNumber->text(), method != 0, copies);

@@ -163,6 +163,7 @@ void PrintingCommand(TMainImageForm* window, const TPrintCommandContext& context
     default:
         if (!BuildMosaicPrintImage(*window, *bitmap, form.MosaicXEdit->value(), form.MosaicYEdit->value()))
             return loggedPrintFailure(__LINE__);
+        job.DrawVectors = RepeatPrintVectors(*window, 1, 1, 0);
         zoomStep = false;
         break;
     }

@@ -79,6 +79,7 @@ void TAutoRepeatForm::ApplyRepeat()
             MainForm->UpdateMenuItems();
         leaveSubView(*c);
         SetupRepeatCanvas();
+        c->ShiftRepeatObjects(-c->RepeatUnitShift());
     }
     ShowRepeatPanel();
     c->IsRepeat = 1;
@@ -90,6 +91,8 @@ void TAutoRepeatForm::SaveRepeatSource()
 {
     TMainImageForm& c = *canvas();
     const bool layerMask = c.iMainImage->ActiveLayerMask() != nullptr;
+    // The selection waits in the window, not in a shared file: two designs
+    // may repeat at once.
     c.PreRepeatSelection = QRegion();
     if (c.WorkArea && c.WorkArea->Mask) {
         QRegion held;
@@ -98,6 +101,9 @@ void TAutoRepeatForm::SaveRepeatSource()
         c.WorkArea->SetRegionHandle(held);
         c.RepeatLayerMasks = layerMask ? 1 : 0;
     }
+    // The layer being edited repeats, with or without a layer mask: naming
+    // the first layer for a maskless one would, after an exchange of
+    // layers, stop the copies and put the unit into another layer.
     c.RepeatLayerNo = c.CurrentLayerNo;
     c.PreRepeatWidth = c.iMainImage->CurrentBitmap->Width;
     c.PreRepeatHeight = c.iMainImage->CurrentBitmap->Height;
@@ -211,6 +217,7 @@ void TAutoRepeatForm::RestoreRepeatSource()
     if (maskMadeMeanwhile)
         c.SaveUndoAll(hkViewMask);
     copyUnitBack(c, to);
+    c.ShiftRepeatObjects(c.RepeatUnitShift());
     view.EndAutoRepeat();
     c.InitFullView();
     c.RepeatLayerMasks = 0;

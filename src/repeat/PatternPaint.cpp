@@ -432,6 +432,8 @@ void MakePatternSource(const TPatternMotif& motif, int function, int direction, 
         if (motif.Depth == 8)
             source.Colours = MotifColours(motif.Motif, motif.Mask);
         else
+            // Only pixels under the shape: the rest of the motif's rectangle
+            // holds the key colour, which would be painted into the design.
             source.Pixels = MotifInsidePixels(motif.Motif, motif.Mask);
     }
 }

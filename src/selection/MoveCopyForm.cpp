@@ -461,6 +461,17 @@ void TMoveCopyForm::btnRotateRunClick()
     if (canvas_)
         canvas_->ClearTrackers(true);
     State.SetPhase(MoveCopyState::PhaseFixed);
+    // The turn is built: a stamp it was read from comes off the design.
+    if (Stamped)
+        RestoreUnderExpansion();
+}
+
+// The expansion stamp only shows what a turn or bend will read: a write of
+// the design takes it off first, as choosing the type again does.
+void TMoveCopyForm::Command(TToolCommand command)
+{
+    if (command == TToolCommand::DesignToBeWritten && Stamped)
+        TypeClick(TypeButton(State.Type()));
 }
 
 void TMoveCopyForm::sbBeforeDegClick()

@@ -49,6 +49,7 @@ public:
     bool StartFailed() override { return startFailed_; }
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override;
     void ExecuteCommand(const QString& caption) override;
+    void Command(TToolCommand command) override;
     // "Copy/<item>" or "Move/<item>" with the item's Tag (1..7).
     void SubMode(const QString& item, int tag) override;
     void MaskChanged() override;

@@ -1,6 +1,7 @@
 #include "selection/ReproForm.h"
 
 #include "foundation/Configuration.h"
+#include "foundation/EditConventions.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
@@ -224,8 +225,11 @@ void TReproForm::buildControls()
     ImgDistance = markLabel(rzplPersp, "ImgDistance", ReproMark::Distance, distanceHint, QRect(94, 32, 24, 20));
     edRatio = numberField(rzplPersp, "edRatio", QRect(120, 32, 60, 20));
     edRatio->setToolTip(distanceHint);
-    for (TNumEdit* e : { edAngle, edRatio })
+    for (TNumEdit* e : { edAngle, edRatio }) {
+        // A click only puts the caret in these two; a double click selects the number.
+        SelectTextOnDoubleClick(e);
         connect(e, &TNumEdit::OnKeyDown, this, [this, e](int key) { EditKeyDown(e, key); });
+    }
     connect(edAngle, &TNumEdit::OnChange, this, [this] { AngleChange(); });
     connect(edRatio, &TNumEdit::OnChange, this, [this] { DistanceChange(); });
     rzbtnPerspRun = runButton(rzplPersp, "rzbtnPerspRun", common(26), QRect(130, 56, 74, 22));

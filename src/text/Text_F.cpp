@@ -6,6 +6,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/HistoryData.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -710,7 +711,11 @@ void TTextForm::ButtonOKClick()
         if (Source)
             Source->SetCellHeight(PixelHeight);
         const int32_t interval = int32_t(std::trunc(UnitToPixels(seInterval->value())));
-        const TMessageCode code = Layout.CurveTextOut(Edit->text(), CurvePoints, interval, RzCheckBox2->isChecked());
+        TMessageCode code;
+        {
+            const TWaitCursor wait;
+            code = Layout.CurveTextOut(Edit->text(), CurvePoints, interval, RzCheckBox2->isChecked());
+        }
         CurvePoints.clear();
         if (code) {
             if ((code & MessageKindMask) == MessageKindError)

@@ -214,11 +214,16 @@ void ConnectShortcutActions(TLumActionManager& manager)
 // selection tool; the shape captions are left to it.
 bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
 {
-    if (caption == QLatin1String("Whole")) {
-        if (ActiveToolId == tiText) {
-            CloseActiveTool(true);
+    const bool areaKey = caption == QLatin1String("Whole") || caption == QLatin1String("Release")
+        || caption == QLatin1String("Invert");
+    if (caption == QLatin1String("Whole") && ActiveToolId == tiText) {
+        CloseActiveTool(true);
+        return true;
+    }
+    if (areaKey && ActiveToolId != tiNone)
+        if (TToolForm* tool = ToolFormOf(ActiveToolId); tool && tool->HoldsWorkArea())
             return true;
-        }
+    if (caption == QLatin1String("Whole")) {
         if (WorkAreaCommands.Full)
             WorkAreaCommands.Full();
         // An open repeat tool starts again on the whole design.
@@ -286,6 +291,8 @@ TShortcutContext TMainMenuForm::shortcutContext() const
         c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);
         c.CanZoomOut = !(view->GetZoomIn() == 1 && view->GetZoomOut() >= 16);
     }
+    if (TToolForm* tool = ActiveToolId != tiNone ? ToolFormOf(ActiveToolId) : nullptr)
+        c.WorkAreaHeld = tool->HoldsWorkArea();
     c.OrderSheetShown = FrameTools.LumWorkShown && FrameTools.LumWorkShown();
     c.WorkAreaLibrary = MainForm && MainForm->WorkArea1 && MainForm->WorkArea1->menuAction()->isEnabled();
     c.MotifLibrary = MainForm && MainForm->Motive1 && MainForm->Motive1->menuAction()->isEnabled();

@@ -89,9 +89,9 @@ bool normalCanAct(const TShortcutContext& c, const QString& caption)
 bool workAreaCanAct(const TShortcutContext& c, const QString& caption)
 {
     if (captionIs(caption, "Whole"))
-        return true;
+        return c.ActiveToolId == tiText || !c.WorkAreaHeld;
     if (captionIs(caption, "Release") || captionIs(caption, "Invert"))
-        return c.WorkArea;
+        return c.WorkArea && !c.WorkAreaHeld;
     return c.ActiveToolId == tiWindow || toolButtonOn(c, "WorkArea");
 }
 

@@ -14,6 +14,7 @@ struct TShortcutContext {
     int ActiveToolId = 0;
     bool VectorMode = false;
     bool WorkArea = false;  // the active canvas's work area has a region
+    bool WorkAreaHeld = false;  // the active tool keeps the work-area keys off it
     bool CanUndo = false;  // the canvas history has a step back / forward
     bool CanRedo = false;
     // While the vector tool is open: bit 0 its undo has a step back, bit 1

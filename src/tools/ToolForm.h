@@ -71,6 +71,7 @@ enum class TToolCommand {
     ApplyRepeat,  // the auto repeat, right after it opened
     ShowManualPanel,  // the manual repeat, opened on a canvas that already repeats
     WorkAreaReleased,  // the fill, after the shortcut Release took the work area away
+    DesignToBeWritten,  // the active design is about to be written to a file: previews come off it
 };
 
 class TToolForm {
@@ -105,6 +106,9 @@ public:
     // Whether ExecuteCommand would act on the command now ("Undo", "Redo",
     // "ZoomIn", "ZoomOut"); its key is switched off while it would not.
     virtual bool TakesCommand(const QString& caption) { return true; }
+    // While true the work-area keys (Whole, Release, Invert) leave the work
+    // area alone: the tool is working inside it.
+    virtual bool HoldsWorkArea() { return false; }
     virtual void MaskChanged() {}
     virtual void Command(TToolCommand command) {}
     // A sub-mode item of the palette's popup menu chose this: the item's path

@@ -158,6 +158,13 @@ void TMainMenuHook::ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta)
         MainMenuForm->ActiveToolMouseWheel(shift, delta);
 }
 
+void TMainMenuHook::DesignToBeWritten()
+{
+    if (MainMenuForm && MainMenuForm->ActiveToolId != tiNone)
+        if (TToolForm* tool = ToolFormOf(MainMenuForm->ActiveToolId))
+            tool->Command(TToolCommand::DesignToBeWritten);
+}
+
 void InstallToolPaletteHook()
 {
     static TMainMenuHook hook;

@@ -25,6 +25,7 @@ public:
     void ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift) override;
     void PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int py, int vw, int vh) override;
     void ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta) override;
+    void DesignToBeWritten() override;
     void SetActiveToolId(int id) override;
     bool VectorEditMode() override;
     void VectorEdit(int command) override;

@@ -291,6 +291,11 @@ bool MakeFloatingMove(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, Ti
     return true;
 }
 
+void ShiftObject(TVecData& object, int dx, int dy)
+{
+    shiftOne(object, dx, dy);
+}
+
 void ShiftSelected(TVecList& list, int32_t layerKey, int dx, int dy)
 {
     for (auto& object : list)

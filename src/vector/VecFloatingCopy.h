@@ -55,3 +55,5 @@ void RenumberGroups(const std::vector<TVecData*>& copies, int32_t& groupCounter)
 // Moves the selected objects of the layer without an undo step (the
 // floating copies following the pointer).
 void ShiftSelected(TVecList& list, int32_t layerKey, int dx, int dy);
+// Moves one object without an undo step.
+void ShiftObject(TVecData& object, int dx, int dy);

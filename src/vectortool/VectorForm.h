@@ -591,6 +591,7 @@ private:
     void bindTextEditor();
     void syncPanelFont();
     void textChanged();
+    void takeTextAntialiasBox();
     void endTextEdit();
     void leaveTextTool();
     void syncEditMode();

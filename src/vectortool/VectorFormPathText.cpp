@@ -67,6 +67,7 @@ void TVectorForm::sbCurveTextEditClick()
     DrawClick(ToolButtons[TextEditToolTag]);
     bindTextEditor();
     VecDraw->Text.BeginPathTextEdit(text);
+    takeTextAntialiasBox();
     giveKeysToCanvas();
     syncEditMode();
     caretPhase_ = 0;

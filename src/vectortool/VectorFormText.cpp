@@ -131,10 +131,7 @@ void TVectorForm::buildTextPanel()
     };
     layout()->addWidget(NewTextPanel);
     // The text being edited takes a change of the box at once.
-    connect(NewTextPanel->cbTextAntialiasing, &QCheckBox::clicked, this, [this](bool on) {
-        if (VecDraw && VecDraw->Text.TextEditing && VecDraw->Text.SetTextAntialias(on))
-            textChanged();
-    });
+    connect(NewTextPanel->cbTextAntialiasing, &QCheckBox::clicked, this, [this] { takeTextAntialiasBox(); });
 
     sbCurveTextDraw = new QToolButton(DrawPanel);
     sbCurveTextDraw->setObjectName(QStringLiteral("sbCurveTextDraw"));
@@ -281,6 +278,15 @@ void TVectorForm::textChanged()
     repaintView();
 }
 
+// The text being edited is drawn as the Anti-Alias box says: when the box
+// is clicked, and when an edit of a text drawn the other way begins.
+void TVectorForm::takeTextAntialiasBox()
+{
+    if (VecDraw && VecDraw->Text.TextEditing
+        && VecDraw->Text.SetTextAntialias(NewTextPanel->cbTextAntialiasing->isChecked()))
+        textChanged();
+}
+
 void TVectorForm::leaveTextTool()
 {
     NewTextPanel->EndTyping();
@@ -404,6 +410,7 @@ bool TVectorForm::textMouseDown(Qt::MouseButton button, int x, int y)
         const int caret = editor.CaretIndexAt(QPointF(x, y));
         editor.LocateTextCaret(caret);
         textDragFrom_ = caret;
+        takeTextAntialiasBox();
     } else if (editor.TextEditing) {
         endTextEdit();
         textDragFrom_ = -1;

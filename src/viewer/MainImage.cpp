@@ -33,6 +33,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <new>
@@ -452,7 +455,21 @@ void TMainImageForm::FormActivate()
                 Hooks::ToolPalette().EnableBaseToolButtons();
             }
         }
-        Hooks::ToolPalette().CloseActiveTool(false);
+        if (!Hooks::ToolPalette().CloseActiveTool(false) && previous) {
+            // A tool kept open (its close question answered Cancel) holds
+            // the design it works on: that design stays the active one.
+            if (iMainImage)
+                iMainImage->Deactivate();
+            if (previous->iMainImage)
+                previous->iMainImage->Activate();
+            if (MainForm)
+                QTimer::singleShot(0, MainForm, [kept = QPointer<TMainImageForm>(previous)] {
+                    auto* sub = kept ? qobject_cast<QMdiSubWindow*>(kept->parentWidget()) : nullptr;
+                    if (sub && MainForm && MainForm->ClientArea)
+                        MainForm->ClientArea->setActiveSubWindow(sub);
+                });
+            return;
+        }
         MainImageForm = this;
         Hooks::PenWindow().ResetPen();
     }
@@ -926,6 +943,8 @@ ILayeredImage* TMainImageForm::DocumentLayers() const
 
 void TMainImageForm::LeaveRepeatView()
 {
+    if (IsRepeat)
+        ShiftRepeatObjects(RepeatUnitShift());
     IsRepeat = false;
     CloseAutoRepView();
     if (iMainImage) {

@@ -173,7 +173,11 @@ public:
     void fillWithProgress(TUnionBitmap& image, uint32_t colour);
     // Does nothing for a resolution outside 1..65535 or an impossible size.
     void ResizeCanvas(int dpi, int32_t width, int32_t height);
-    void EnlargeCanvas(int32_t width, int32_t height);
+    // A read that takes a stored size passes the stored resolution (0 keeps
+    // the design's) and asks for the palette to ride in the same step, as it
+    // is about to change it. True when the newest history step gives back
+    // what was there before (a 3D design drops its history instead).
+    bool EnlargeCanvas(int32_t width, int32_t height, uint16_t dpi = 0, bool withPalette = false);
     void FitToMainWindow();
     // Rebuilds the overview bitmap at the fitting zoom, then the scroll range,
     // the pen edges and the size text.
@@ -193,6 +197,12 @@ public:
     void WithDesignAfterRepeat(const std::function<void()>& write);
     // Where the end of the repeat puts the unit back.
     QPoint RepeatUnitHome() const;
+    // From the unit's place on the repeat window to its home.
+    QPoint RepeatUnitShift() const;
+    // While the repeat runs the repeat layer's objects stand on the repeat
+    // window as its pixels do: moved there as it starts and home as it
+    // ends, with no undo step.
+    void ShiftRepeatObjects(QPoint by);
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's
@@ -229,8 +239,9 @@ public:
     // step and leaves copies of them to the command that follows: one undo
     // gives the layers back as they were, the canvas size with them, and the
     // steps before it stay. False when the copies could not be made; nothing
-    // is recorded then.
-    bool SaveLayerSetUndo(bool withViewMask);
+    // is recorded then. With the palette, the design's palette is exchanged
+    // with the layers too.
+    bool SaveLayerSetUndo(bool withViewMask, bool withPalette = false);
     void RefreshViews(bool withPalette) override;
     // One step back / forward through the history, then the refresh. (The
     // history itself is the field Undo, hence the names.)
@@ -656,6 +667,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The key of the layer that repeats; 0 without one.
+    int32_t repeatLayerKey() const;
     int undoDepthRead_ = 0;  // the history depth as last read from the settings
     void buildControls();
     // The 1-bit view mask's span set or cleared (the mask pen's writers).

@@ -22,6 +22,8 @@
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitRegion.h"
+#include "vector/VecFloatingCopy.h"
+#include "vector/WordList.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
 #include "viewer/ToolWindowPlaces.h"
@@ -37,6 +39,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <new>
 
 namespace {
@@ -103,7 +106,7 @@ void TMainImageForm::dropWholeHistory()
         Undo->DropNewest();
 }
 
-bool TMainImageForm::SaveLayerSetUndo(bool withViewMask)
+bool TMainImageForm::SaveLayerSetUndo(bool withViewMask, bool withPalette)
 {
     if (!Undo || !iMainImage)
         return false;
@@ -111,10 +114,22 @@ bool TMainImageForm::SaveLayerSetUndo(bool withViewMask)
     std::unique_ptr<VQLayerSet> set = VQLayerSet::SetAside(*iMainImage, withViewMask);
     if (!set)
         return false;
-    // The size the other set of layers has: swapped with the canvas size at
-    // each exchange.
-    set->AfterSwap = [this, size = std::make_shared<CanvasSizeInfo>(CanvasSize)] {
+    std::shared_ptr<TPalette> palette;
+    if (withPalette && Palette) {
+        palette = std::make_shared<TPalette>();
+        palette->Assign(*Palette);
+    }
+    // The size (and palette) the other set of layers has: swapped with the
+    // design's at each exchange.
+    set->AfterSwap = [this, size = std::make_shared<CanvasSizeInfo>(CanvasSize), palette] {
         std::swap(CanvasSize, *size);
+        if (palette && Palette) {
+            TPalette shown;
+            shown.Assign(*Palette);
+            Palette->Assign(*palette);
+            palette->Assign(shown);
+            ApplyPaletteToLayers();
+        }
         layerSetSwapped();
     };
     if (!Undo->PushLayerSet(std::move(set)))
@@ -260,6 +275,8 @@ TVecList& TMainImageForm::VectorObjects()
 
 TDesignDocument& TMainImageForm::DesignRecord()
 {
+    if (MainImageForm == this)
+        Hooks::ToolPalette().DesignToBeWritten();
     TDesignDocument& record = *record_;
     record.Layers = iMainImage;
     record.Palette = Palette.get();
@@ -301,6 +318,32 @@ QPoint TMainImageForm::RepeatUnitHome() const
         std::clamp(RepeatRect.top, 0, std::max(0, PreRepeatHeight - RepeatRect.height())));
 }
 
+int32_t TMainImageForm::repeatLayerKey() const
+{
+    const int index = RepeatLayerNo - 1;
+    if (!iMainImage || index < 0 || index >= iMainImage->LayerCount())
+        return 0;
+    const TUnionBitmap* image = iMainImage->LayerList()[size_t(index)]->Image.get();
+    return image ? image->LayerKey : 0;
+}
+
+QPoint TMainImageForm::RepeatUnitShift() const
+{
+    return RepeatUnitHome() - QPoint(RepeatRect.left, RepeatRect.top);
+}
+
+void TMainImageForm::ShiftRepeatObjects(QPoint by)
+{
+    if (by.isNull())
+        return;
+    const int32_t key = repeatLayerKey();
+    for (const auto& object : VectorObjects())
+        if (object->IsOnLayer(key))
+            ShiftObject(*object, by.x(), by.y());
+    if (iMainImage)
+        iMainImage->OverlayChanged();
+}
+
 namespace {
 
 // The pixels of `from` under a rectangle, to be put back afterwards.
@@ -335,6 +378,50 @@ void putBack(TUnionBitmap* design, const std::unique_ptr<TUnionBitmap>& kept, QP
         design->CopyRect(std::max(0, to.x()), std::max(0, to.y()), kept->Width, kept->Height, *kept, 0, 0, gdi::SRCCOPY);
 }
 
+// Stands moved copies of a layer's objects in their places in `list` for a
+// while; the objects themselves come back untouched when it goes.
+class TMovedObjects {
+public:
+    TMovedObjects(TVecList& list, int32_t layerKey, QPoint by) : list_(list)
+    {
+        if (by.isNull())
+            return;
+        std::map<const TVecData*, TVecData*> copies;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i]->IsOnLayer(layerKey))
+                continue;
+            std::unique_ptr<TVecData> copy = CopyOf(*list[i], layerKey);
+            copies[list[i].get()] = copy.get();
+            list[i].swap(copy);
+            kept_.emplace_back(i, std::move(copy));
+        }
+        // A text along a path follows the copy of its path in the list, as
+        // the writer finds it there.
+        for (auto& [index, object] : kept_) {
+            const auto path = object->Words ? copies.find(object->Words->Path) : copies.end();
+            if (path == copies.end())
+                continue;
+            TVecData& text = *list[index];
+            text.Words->OwnedPath.reset();
+            text.Words->Path = path->second;
+            path->second->PathOwner = &text;
+        }
+        for (auto& [index, object] : kept_)
+            ShiftObject(*list[index], by.x(), by.y());
+    }
+    ~TMovedObjects()
+    {
+        for (auto& [index, object] : kept_)
+            list_[index].swap(object);
+    }
+    TMovedObjects(const TMovedObjects&) = delete;
+    TMovedObjects& operator=(const TMovedObjects&) = delete;
+
+private:
+    TVecList& list_;
+    std::vector<std::pair<size_t, std::unique_ptr<TVecData>>> kept_;
+};
+
 } // namespace
 
 void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
@@ -354,7 +441,10 @@ void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
     const std::unique_ptr<TUnionBitmap> image = layUnit(layer.Image.get(), layer.AutoImage.get(), RepeatRect, to);
     const std::unique_ptr<TUnionBitmap> mask
         = RepeatLayerMasks ? layUnit(layer.Mask.get(), layer.AutoMask.get(), RepeatRect, to) : nullptr;
-    write();
+    {
+        const TMovedObjects home(VectorObjects(), repeatLayerKey(), RepeatUnitShift());
+        write();
+    }
     putBack(layer.Image.get(), image, to);
     putBack(layer.Mask.get(), mask, to);
     view->ReplaceAutoBitmap(current);
@@ -424,6 +514,14 @@ void TMainImageForm::applyLoadedRecord()
     if (record.RasterSetup) {
         iMainImage->BackgroundColor = record.BackgroundColor;
         PenMaskValue = record.MaskPaintValue;
+    }
+    // A picture widened to full colour brings no palette of its own: the
+    // drawing palette is the program's default again, not the picture's
+    // colours, and the background is its entry 1.
+    if (!record.PaletteWindowFile.isEmpty() && Palette && image.BitsPerPixel != 8) {
+        Palette->LoadFromFile(record.PaletteWindowFile);
+        iMainImage->BackgroundColor = Palette->GetColorRef(1);
+        image.SetBackgroundColor(iMainImage->BackgroundColor);
     }
     InitFullView();
     FitToMainWindow();
@@ -530,20 +628,22 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
     UpdateStatusSize();
 }
 
-void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height)
+bool TMainImageForm::EnlargeCanvas(int32_t width, int32_t height, uint16_t dpi, bool withPalette)
 {
     TUnionBitmap* image = iMainImage->CurrentBitmap;
-    if (!image || !sizeAllowed(width, height, image->BitsPerPixel))
-        return;
+    if (!image || !sizeAllowed(width, height, image->BitsPerPixel) || (dpi && !CanvasDPIAllowed(dpi)))
+        return false;
     if (Data3D) {
         const QPoint extent = Hooks::Mapping3D().GridExtent(this);
         if (width < extent.x() || height < extent.y()) {
             answerInformation(MessageStrings.GetString(39), mbOK);
-            return;
+            return false;
         }
     }
     const uint32_t background = BackgroundColorFor(image->BitsPerPixel);
-    const bool stepped = !N3D && !Data3D && SaveLayerSetUndo(true);
+    const bool stepped = !N3D && !Data3D && SaveLayerSetUndo(true, withPalette);
+    if (dpi)
+        CanvasSize.DPI = dpi;
     SetCanvasSize(CanvasSize, pkCustom, width, height);
     if (N3D)
         Hooks::Mapping3D().ResizeMesh(this, width, height, false);
@@ -563,7 +663,7 @@ void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height)
             if (!Hooks::Mapping3D().RecreateImage(this)) {
                 logNoMemory("TMainImageForm::EnlargeCanvas", __LINE__);
                 ShowMessageCode(ErrNoMemory, mbOK);
-                return;
+                return false;
             }
         } else {
             Hooks::Mapping3D().ExtendImage(this, width, height, background);
@@ -576,8 +676,11 @@ void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height)
     UpdateScrollRange();
     RefreshImageAndPalette();
     AllocPenEdge(height);
+    if (dpi && Ruler)
+        Ruler->SetDPI(CanvasSize.DPI);
     UpdateStatusSize();
     SetModified(true);
+    return stepped;
 }
 
 // ---- the window in the frame ---------------------------------------------------------------

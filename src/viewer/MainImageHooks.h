@@ -66,6 +66,9 @@ public:
     // The mouse wheel for the active tool (the grouping workspace and the
     // colour combo scroll their own views).
     virtual void ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta) {}
+    // The active design is about to be written whole (a save, an autosave, a
+    // library item): the active tool takes off what it only shows in it.
+    virtual void DesignToBeWritten() {}
     // The tool id the palette holds, set without opening or closing a tool
     // (the pending paste, tool 24, has no form).
     virtual void SetActiveToolId(int id) {}

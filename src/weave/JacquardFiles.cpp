@@ -125,16 +125,17 @@ TMessageCode TJacquardForm::JQDOnRead(const TFMReadParameter& parameter)
         MainForm->UpdateMenuItems();
     TUnionBitmap& picture = *content.Image;
     const uint16_t dpi = content.Header.CanvasSize.DPI;
+    // A design made the file's size keeps its layers, size and palette as
+    // they were in that one step; otherwise the step is opened here. The
+    // palette changes after the step, so that its undo gives the design's
+    // own palette back with its pixels.
+    bool stepped = false;
     if (picture.Width > image->Width || picture.Height > image->Height
         || (dpi && dpi != window->CanvasSize.DPI)) {
-        if (dpi)
-            window->CanvasSize.DPI = dpi;
-        window->EnlargeCanvas(picture.Width, picture.Height);
+        stepped = window->EnlargeCanvas(picture.Width, picture.Height, dpi, true);
         image = window->iMainImage->CurrentBitmap;
     }
-    // The palette changes after the step is opened, so that its undo gives
-    // the design's own palette back with its pixels.
-    if (!window->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
+    if (!stepped && !window->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
         return ErrNoMemory;
     window->Palette->Assign(palette);
     window->ApplyPaletteToLayers();

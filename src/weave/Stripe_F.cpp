@@ -5,6 +5,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/EditConventions.h"
 #include "foundation/MessageCode.h"
+#include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -214,6 +215,9 @@ TStripeForm::TStripeForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     setFixedSize(640, 560);
     buildControls();
     buildGrids();
+    for (QWidget* w : { static_cast<QWidget*>(this), static_cast<QWidget*>(sttxtRatio),
+             static_cast<QWidget*>(sttxtWarpLength), static_cast<QWidget*>(sttxtWeftLength) })
+        ApplyProgramFont(w);
 }
 
 TStripeForm::~TStripeForm() = default;

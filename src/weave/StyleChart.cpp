@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +31,29 @@ void recolourThumbnail(QImage& thumbnail)
     table[0] = qRgb(255, 255, 255);
     table[1] = qRgb(255, 255, 255);
     thumbnail.setColorTable(table);
+}
+
+// The chart paints thumbnails as images: the bitmap the style reader
+// filled, with its colours.
+QImage thumbnailImage(const TSarvikBitmap& bitmap)
+{
+    const kit::KitBitmap& k = bitmap.KitHandle;
+    const bool eight = k.bitsPerPixel == 8;
+    if (k.width <= 0 || k.height <= 0 || (!eight && k.bitsPerPixel != 24))
+        return {};
+    QImage image(k.width, k.height, eight ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    if (image.isNull())
+        return {};
+    if (eight) {
+        QList<QRgb> table(256);
+        for (size_t i = 0; i < 256; ++i)
+            table[qsizetype(i)] = qRgb(k.palette[i].red, k.palette[i].green, k.palette[i].blue);
+        image.setColorTable(table);
+    }
+    const int rowBytes = eight ? k.width : 3 * k.width;
+    for (int32_t y = 0; y < k.height; ++y)
+        std::memcpy(image.scanLine(y), k.row(y), size_t(rowBytes));
+    return image;
 }
 
 bool maskCovers(const uint8_t* row, int32_t x, bool eightBit)
@@ -164,7 +188,7 @@ bool TStyleChart::IsShipped(const TFileInfor& style) const
     return std::binary_search(shippedStyles_.begin(), shippedStyles_.end(), &style);
 }
 
-TMessageCode TStyleChart::MakeThumbnails(int bar)
+TMessageCode TStyleChart::MakeThumbnails(int bar, const std::function<void(const QString&)>& olderNote)
 {
     const TStyleBar* b = Bar(bar);
     if (!b)
@@ -176,12 +200,18 @@ TMessageCode TStyleChart::MakeThumbnails(int bar)
             if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
                 return ErrOpenFile;
             uint32_t head = 0;
-            const TMessageCode code
-                = LoadFromSarvikTag(file, *style, GetFileTypeFromExt(StyleExtension(style->Name).toLower()), &head);
-            if (code) {
+            const bool failed = LoadFromSarvikStyleTag(
+                file, *style, GetFileTypeFromExt(StyleExtension(style->Name).toLower()), &head);
+            style->Thumbnail.reset();
+            if (!failed && style->Bitmap)
+                style->Thumbnail = std::make_unique<QImage>(thumbnailImage(*style->Bitmap));
+            style->Bitmap.reset();
+            if (failed || style->Thumbnail->isNull()) {
                 style->Thumbnail.reset();
                 continue;
             }
+            if (olderNote && IsVersionedOldHead(head))
+                olderNote(style->Name);
             DesignFileHeader probe;
             probe.Magic0 = uint8_t(head);
             probe.Magic1 = uint8_t(head >> 8);

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,10 @@ public:
 
     // Reads the thumbnails of one bar's styles, turned to the chart's
     // colours. 0, or ErrOpenFile when a style file cannot be opened: it and
-    // the styles after it keep none.
-    TMessageCode MakeThumbnails(int bar);
+    // the styles after it keep none. olderNote runs, with the style's name,
+    // after the thumbnail of each style kept in the older layout that carries
+    // its own colours.
+    TMessageCode MakeThumbnails(int bar, const std::function<void(const QString&)>& olderNote = {});
     void FreeThumbnails(int bar);
 
 private:

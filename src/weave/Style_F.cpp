@@ -5,6 +5,7 @@
 #include "files/SarvikFileDetail.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
+#include "foundation/ProgramFont.h"
 #include "foundation/MessageCode.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -52,6 +53,7 @@ enum : int {
     TextInputCaption = 20,
     TextInputLabel = 21,
     TextShippedKept = 23,
+    TextOlderLayout = 24,
 };
 
 // Draws the headers and the style cells from the chart.
@@ -121,6 +123,8 @@ TStyleForm::TStyleForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     setFixedSize(746, 581);
     buildControls();
     buildGrid();
+    for (QWidget* w : { static_cast<QWidget*>(this), static_cast<QWidget*>(rztbExit), static_cast<QWidget*>(StringGrid) })
+        ApplyProgramFont(w);
     connectControls();
     announceChart();
 }
@@ -344,7 +348,10 @@ void TStyleForm::changeStyleData()
 {
     if (Chart.Bar(StyleBarIndex)) {
         ComboBox->setCurrentIndex(StyleBarIndex);
-        if (const TMessageCode code = Chart.MakeThumbnails(StyleBarIndex))
+        const auto olderNote = [this](const QString& name) {
+            showPlainMessage(strings_.GetString(TextOlderLayout).arg(name));
+        };
+        if (const TMessageCode code = Chart.MakeThumbnails(StyleBarIndex, olderNote))
             ShowMessageCode(code, mbOK);
     }
     updateButtons();

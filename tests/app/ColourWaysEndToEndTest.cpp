@@ -28,7 +28,9 @@
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
+#include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
 #include "tools/ToolForm.h"
 #include "views/VQLayerImage.h"
 
@@ -48,6 +50,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCursor>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -61,6 +65,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -701,6 +706,42 @@ TEST_F(ColourWaysEndToEndTest, TheEditorTakesOnlyTheWorkArea)
     EXPECT_EQ(opened->WorkImage.pixelIndex(120 - bounds.left(), 30 - bounds.top()), 9);
 }
 
+// The editor works inside the work area: the Whole, Release and Invert keys
+// leave it as it is while the editor is open.
+TEST_F(ColourWaysEndToEndTest, WorkAreaKeysLeaveTheEditorsWorkAreaAlone)
+{
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    stroke({ 10, 20 }, { 130, 90 });
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    const QRect bounds = MainImageForm->WorkArea->Bounds;
+    TNewColorWayForm* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    char letter = 'A';
+    for (const char* caption : { "Whole", "Release", "Invert" }) {
+        SCOPED_TRACE(caption);
+        TLumAction* action = LumActionManager->FindAction(QStringLiteral("WorkArea"), QLatin1String(caption), false);
+        ASSERT_NE(action, nullptr);
+        if (action->ShortCut() == 0)
+            action->SetShortCut(TShortCut(scCtrl | scAlt | letter++));
+        MainMenuForm->UpdateShortcutStates();
+        activateFrame(*MainForm);
+        QTest::keySequence(MainImageForm->iMainImage, KeySequenceOf(action->ShortCut()));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+        EXPECT_EQ(MainImageForm->WorkArea->Bounds, bounds);
+        EXPECT_EQ(comboMenu() ? comboMenu()->ColorWay : nullptr, editor);
+    }
+    // Left again, the keys act.
+    ASSERT_TRUE(closeTool());
+    TLumAction* release = LumActionManager->FindAction(QStringLiteral("WorkArea"), QStringLiteral("Release"), false);
+    MainMenuForm->UpdateShortcutStates();
+    activateFrame(*MainForm);
+    QTest::keySequence(MainImageForm->iMainImage, KeySequenceOf(release->ShortCut()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(MainImageForm->WorkArea->Mask);
+}
+
 TEST_F(ColourWaysEndToEndTest, TheBottomSplitterGivesTheChipsRoomDownToTwoRows)
 {
     TNewColorWayForm* opened = openEditor();
@@ -1019,6 +1060,27 @@ TEST_F(ColourWaysEndToEndTest, HueModeRunsAgainAfterRefreshAndAWayLoad)
     EXPECT_EQ(menu.HuePanel->HueBasePalette.GetColorRef(9), way9);
 }
 
+// The application's cursor when the first window joins `area`.
+class CursorWhenAdded : public QObject {
+public:
+    explicit CursorWhenAdded(QWidget& area) : area_(area) { area_.installEventFilter(this); }
+    ~CursorWhenAdded() override { area_.removeEventFilter(this); }
+    std::optional<Qt::CursorShape> Shape;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && !Shape) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            Shape = cursor ? cursor->shape() : Qt::ArrowCursor;
+        }
+        return false;
+    }
+
+private:
+    QWidget& area_;
+};
+
 // Where the editor opens: ColourWayEditorPlaceTest.
 TEST_F(ColourWaysEndToEndTest, ANewCanvasIsNoLargerThanItsImage)
 {
@@ -1026,7 +1088,11 @@ TEST_F(ColourWaysEndToEndTest, ANewCanvasIsNoLargerThanItsImage)
     ASSERT_NE(opened, nullptr);
     TNewColorWayForm& editor = *opened;
     const QSize image = editor.WorkImage.size();
+    // The new window comes in under the hourglass.
+    CursorWhenAdded added(*MainForm->ClientArea->viewport());
     ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.OpenNewCanvasItem));
+    EXPECT_EQ(added.Shape, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     TMainImageForm* fresh = MainImageForm;
     ASSERT_EQ(fresh->iMainImage->CurrentBitmap->Width, image.width());
     EXPECT_LE(fresh->width(), editor.sbVert->sizeHint().width() + image.width() + 4);

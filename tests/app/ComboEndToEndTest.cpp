@@ -20,6 +20,7 @@
 #include "foundation/MessageCode.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StringTable.h"
+#include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "mapping3d/Data3D.h"
 #include "tools/MainMenu.h"
@@ -39,6 +40,9 @@
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
 #include <algorithm>
 #include <cstring>
 
@@ -825,7 +829,9 @@ TEST_F(ComboEndToEndTest, AComboReadTakesTheStoredSizeOrIsRefused)
         ASSERT_NE(menu, nullptr);
         ASSERT_NE(menu->ComboForm, nullptr);
         Messages.clear();
+        const int steps = window->Undo->Count();
         readThroughFileManager(menu->sbFile, dir.path(), comboFile(QStringLiteral("stored.cmb"), c.stored, c.fileDpi));
+        EXPECT_EQ(window->Undo->Count(), steps + (c.taken ? 1 : 0)) << "a read, resized or not, is one step";
 
         TUnionBitmap& image = *window->iMainImage->CurrentBitmap;
         const std::vector<uint8_t> after = imagePixels(image);
@@ -1002,3 +1008,58 @@ TEST_F(ComboEndToEndTest, TheComboFormFillsTheFrameBesideTheToolPalette)
     EXPECT_EQ(menu->ComboForm->size(),
         QSize(MainForm->width() - MainMenuForm->width() - 4, MainForm->height() - menuBar - status - 4));
 }
+
+namespace {
+
+using namespace lumora::test;
+
+// Another design chosen while the combo form is open: answering the close
+// question Cancel keeps the tool and the design it works on active, so that
+// closing the tool later writes the slot into that design, never into the
+// other one.
+TEST_F(ComboEndToEndTest, ACancelledSwitchToAnotherDesignKeepsTheComboOnItsOwn)
+{
+    strokes(2, 3);
+    TMainImageForm* own = MainImageForm;
+    newSmallDesign(8);
+    TMainImageForm* other = MainImageForm;
+    ASSERT_NE(own, other);
+    QTabBar* tabs = MainForm->rztabctrlCanvas;
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainImageForm, own);
+    const std::vector<uint8_t> otherPixels = imagePixels(*other->iMainImage->CurrentBitmap);
+    const auto otherColours = colours(*other->Palette);
+    const std::vector<uint8_t> ownBefore = imagePixels(*own->iMainImage->CurrentBitmap);
+    answerQuestions(mrOk);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    pickColour(20);
+    pickColour(21);
+    TComboSelector& selector0 = *menu->ComboForm->SlotSelectors[0];
+    const auto& used = menu->ComboForm->Sheet.Used;
+    const int at2 = int(std::find(used.begin(), used.end(), 2) - used.begin());
+    QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(at2).center());
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_Right);
+
+    answerQuestions(mrCancel);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(comboMenu(), menu) << "the tool stays";
+    EXPECT_EQ(MainImageForm, own);
+    EXPECT_EQ(MainForm->ClientArea->activeSubWindow()->widget(), static_cast<QWidget*>(own));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+
+    answerQuestions(mrOk);
+    ASSERT_TRUE(closeTool());
+    EXPECT_EQ(imagePixels(*other->iMainImage->CurrentBitmap), otherPixels) << "the other design is untouched";
+    EXPECT_EQ(colours(*other->Palette), otherColours);
+    EXPECT_NE(imagePixels(*own->iMainImage->CurrentBitmap), ownBefore) << "the slot went into its own design";
+}
+
+} // namespace

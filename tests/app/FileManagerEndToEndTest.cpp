@@ -5,6 +5,7 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "files/DesignSave.h"
+#include "colour/Palette.h"
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -392,6 +394,51 @@ TEST_F(FileManagerEndToEndTest, LargeViewKeepsProportionsAndMarksDamagedDesigns)
     EXPECT_LT(thumbnail.pixelColor(40, 50).green(), 60);
     EXPECT_FALSE(tip.isEmpty());
     EXPECT_EQ(hover, tip);
+}
+
+// A 256-colour picture double-clicked opens as a full-colour design whose
+// drawing palette is the program's default, not the picture's colours.
+TEST_F(FileManagerEndToEndTest, APictureOpenedInFullColourTakesTheDefaultPalette)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = home + "/colour";
+    ASSERT_TRUE(QDir().mkpath(ColorFolder));
+    TPalette defaults;
+    defaults.SetRGB(1, 250, 245, 240);
+    defaults.SetRGB(7, 1, 2, 3);
+    defaults.SetUseColor(10);
+    ASSERT_TRUE(defaults.SaveToFile(ColorFolder + "/Dezudez.fcr"));
+    TPalette expected;
+    ASSERT_TRUE(expected.LoadFromFile(ColorFolder + "/Dezudez.fcr"));
+
+    const QString pictures = home + "/pictures";
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    QImage picture(8, 8, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table << qRgb(i, 255 - i, 90);
+    picture.setColorTable(table);
+    picture.fill(5);
+    ASSERT_TRUE(picture.save(pictures + "/dots.png"));
+
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, pictures);
+        form.FilterComboBox->setFocus();
+        QTest::keyClicks(form.FilterComboBox, QStringLiteral("PNG"));
+        QApplication::processEvents();
+        fmtest::doubleClick(form, "dots.png");
+    });
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    ASSERT_EQ(MainImageForm->FileName, "dots.png");
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel, 24);
+    ASSERT_EQ(MainImageForm->Palette->GetColorCount(), expected.GetColorCount());
+    for (int entry = 0; entry < expected.GetColorCount(); ++entry)
+        ASSERT_EQ(MainImageForm->Palette->GetColorRef(entry), expected.GetColorRef(entry)) << entry;
+    EXPECT_EQ(MainImageForm->iMainImage->BackgroundColor, expected.GetColorRef(1));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // S", "All area" and "M to S", each one history step that Ctrl+Z takes back.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "ProgressWatch.h"
 
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
@@ -19,6 +20,8 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -409,6 +414,15 @@ TEST_F(FillEndToEndTest, OpeningThePatternListReadsTheCapturesAgain)
     ASSERT_EQ(FillForm, &fill);
     EXPECT_EQ(fill.FillMode, TFillForm::fmPattern);
 
+    // Opened from the keyboard the list is read again too.
+    CaptureList.push_back(TMainImageForm::CaptureBitmap(*window.iMainImage->CurrentBitmap));
+    fill.cbPattern->setFocus();
+    QTest::keyClick(fill.cbPattern, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(fill.cbPattern->count(), 3) << "Alt+Down lists the new capture";
+    QApplication::processEvents();
+    fill.cbPattern->hidePopup();
+    QApplication::processEvents();
+
     // Every capture gone: the list falls back to a single colour.
     CaptureList.clear();
     QTest::mouseClick(fill.cbPattern, Qt::LeftButton);
@@ -417,6 +431,52 @@ TEST_F(FillEndToEndTest, OpeningThePatternListReadsTheCapturesAgain)
     EXPECT_EQ(fill.FillMode, TFillForm::fmSingle);
     EXPECT_TRUE(fill.rzbitbtnSingleSingle->isChecked());
     EXPECT_FALSE(fill.rzbitbtnSinglePattern->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Each way of turning the pattern works under the hourglass and runs the
+// status bar over the turned rows: a typed angle, Before Degree, and the
+// pointer resting while it turns the pattern on the canvas.
+TEST_F(FillEndToEndTest, TurningThePatternShowsTheHourglassAndTheBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
+    TMainImageForm& window = *MainImageForm;
+    pickColour(30);
+    lumora::test::penStroke(window, {{12, 12}, {40, 30}});
+    workArea(window, {8, 8}, {60, 48});
+    openFill();
+    TFillForm& fill = *FillForm;
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    QTest::mouseClick(fill.rzcbRotate, Qt::LeftButton);
+    ASSERT_EQ(fill.FillMode, TFillForm::fmRotated);
+    const QPoint centre(120, 150);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> turns = {
+        {"a typed angle", [&] { lumora::test::typeInto(fill.spDeg, "30"); }},
+        {"the pointer resting while turning", [&] {
+             QTest::mousePress(window.iMainImage, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, centre));
+             QTest::mouseMove(window.iMainImage, canvasPoint(window, centre + QPoint(-30, -20)));
+             QTest::qWait(800);
+             QTest::mouseRelease(window.iMainImage, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, centre + QPoint(-30, -20)));
+             QApplication::processEvents();
+         }},
+        {"Before Degree", [&] { QTest::mouseClick(fill.sbBeforeDeg, Qt::LeftButton); }},
+    };
+    for (const auto& [name, turn] : turns) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(FillForm, &fill);
+        lumora::test::ProgressWatch watch(frame->StatusBar);
+        int idle = 0;
+        watch.OnPaintWithBlocks = [&idle] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            idle += cursor && cursor->shape() == Qt::WaitCursor ? 0 : 1;
+        };
+        turn();
+        EXPECT_GE(watch.MovesWithin(1000), 3) << "the bar moves row by row";
+        EXPECT_EQ(idle, 0) << "every step of the bar under the hourglass";
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(watch.BlocksShown()) << "the bar is cleared at the end";
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

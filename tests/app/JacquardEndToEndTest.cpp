@@ -233,13 +233,7 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
         printInto = pdf;
         print(form, true);
         ASSERT_TRUE(QFileInfo::exists(pdf));
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray content = file.readAll();
-        EXPECT_GE(
-            content.count("/Type /Page\n") + content.count("/Type /Page\r") + content.count("/Type /Page "),
-            1)
-            << "the sheet printed on at least one page";
+        EXPECT_GE(pdfPageCount(pdf), 1) << "the sheet printed on at least one page";
     }
 
     QTest::mouseClick(form.sbAllDelete, Qt::LeftButton);
@@ -639,6 +633,54 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChange
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, DesignWidth);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, DesignHeight);
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), largePicture) << "the larger file's picture";
+}
+
+// Reading a file whose picture is larger than the design is one step: a
+// single Edit > Undo gives back the design's size, pixels and palette, and
+// Redo the read.
+TEST_F(JacquardEndToEndTest, ReadingALargerFileIsOneStepThatUndoGivesBack)
+{
+    newDesign();
+    TJacquardForm* form = &openTool();
+    pickCell(*form->TextureForm, 0);
+    saveAs(*form, QStringLiteral("large.jqd"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("large.jqd"))));
+    const std::vector<uint8_t> largePicture = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+
+    newDesign(100, 80);
+    form = &openTool();
+    TUnionBitmap* image = MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> before = imagePixels(*image);
+    TPalette palette;
+    palette.Assign(*MainImageForm->Palette);
+    const int steps = MainImageForm->Undo->Count();
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            fmtest::doubleClick(fm, QStringLiteral("large.jqd"));
+        },
+        form->sbFile);
+    image = MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(QSize(image->Width, image->Height), QSize(DesignWidth, DesignHeight));
+    EXPECT_EQ(imagePixels(*image), largePicture);
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem));
+    image = MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(QSize(image->Width, image->Height), QSize(100, 80));
+    EXPECT_EQ(QSize(MainImageForm->CanvasSize.Width, MainImageForm->CanvasSize.Height), QSize(100, 80));
+    EXPECT_EQ(imagePixels(*image), before);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(MainImageForm->Palette->GetColorRef(i), palette.GetColorRef(i)) << i;
+
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem));
+    image = MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(QSize(image->Width, image->Height), QSize(DesignWidth, DesignHeight));
+    EXPECT_EQ(imagePixels(*image), largePicture);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "CanvasEndToEnd.h"
 #include "GroupingWorkspaceFrame.h"
 #include "LanguageFileCopy.h"
+#include "PaletteDesignFrame.h"
+
+#include "combo/ComboMenu.h"
+#include "combo/NewColorWayForm.h"
 
 #include "grouping/NewGrouping_F.h"
 #include "selection/ReproForm.h"
@@ -99,6 +103,26 @@ TEST_F(GroupingCaptionsTest, ColourListButtonsFollowTheLanguageFile)
             ASSERT_NE(button, nullptr) << name;
             EXPECT_EQ(button->text(), changed(item)) << name;
         }
+}
+
+class ColourWayCaptionTest : public SmallDesignFrameTest {
+protected:
+    LanguageFileCopy language;
+};
+
+// The Multi Color Way editor, opened from the Color Combo tool bar, takes
+// its title from the language file.
+TEST_F(ColourWayCaptionTest, TheEditorsTitleFollowsTheLanguageFile)
+{
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    LanguageFileCopy::ChangeItem(QStringLiteral("NewColorWay"), 0, changed(0));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TToolForm* tool = ToolFormOf(tiCombo);
+    auto* menu = tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr;
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    EXPECT_EQ(menu->ColorWay->windowTitle(), changed(0));
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 // off, then checks the sizes; a copy run keeps to the fitting point only
 // while no copy can be chosen; the simulation shows its progress; a
 // design-file fabric leaves the canvas palette as the designer edited it;
-// a right click on any one-colour fabric finds its palette cell.
+// a right click on any one-colour fabric finds its palette cell; the pattern
+// view shows the fabric point a grid holds whenever it shows the grid.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
@@ -305,6 +306,45 @@ TEST_F(Mapping3DNothingLostTest, GridUndoKeepsTheFittingPointsPlacedAfterTheGrid
     expectGridZeroPoint("after Undo of the deletion");
     EXPECT_EQ(data->FittingImagePoints[1], (TPointI { 90, 30 }));
     EXPECT_EQ(data->FittingCells[1], (TPointI { 0, 0 }));
+}
+
+// The pattern view shows the fabric point a grid already holds, its cross and
+// its coordinates, when the mode starts again after the Fabric page was left,
+// and at another reduction; a picked point is not lost from sight.
+TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    TPatternForm* pattern = fabrics->PatternView;
+    ASSERT_TRUE(pattern && pattern->isVisible());
+    QTest::mouseClick(pattern->Image, Qt::LeftButton, Qt::NoModifier, QPoint(40, 24));
+    ASSERT_EQ(MainImageForm->Data3D->FittingPatternPoints[0], (TPointI { 40, 24 }));
+    // The cross in the marker colour, the fabric a little beside it.
+    const auto crossAt = [pattern](QPoint p) {
+        const QImage shown = pattern->Image->pixmap().toImage();
+        const QColor marker(Qt::red);
+        return shown.pixelColor(p) == marker && shown.pixelColor(p + QPoint(0, 3)) == marker
+            && shown.pixelColor(p + QPoint(4, 4)) != marker;
+    };
+    ASSERT_TRUE(crossAt({ 40, 24 }));
+
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->cbPoint->isChecked());
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_TRUE(pattern->isVisible());
+    EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
+    EXPECT_TRUE(crossAt({ 40, 24 }));
+
+    QTest::mouseClick(pattern->sbZoomOut, Qt::LeftButton);
+    ASSERT_EQ(pattern->stZoom->text(), QStringLiteral("1/2"));
+    EXPECT_TRUE(crossAt({ 20, 12 }));
+    EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
 }
 
 // Fitting-point mode drops a slot list's repeated first grid: the design is

@@ -18,6 +18,7 @@
 #include "tools/MainMenu.h"
 #include "viewer/FullView.h"
 #include "tools/ToolForm.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -26,11 +27,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -550,9 +555,27 @@ TEST_P(MoveCopyEndToEndTest, ExpansionBandStretchAndStamp)
     EXPECT_TRUE(all() == copied) << "and the pixels under the stamp";
     EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(7, 20)) << "the stretched image turned";
 
-    // A stamp is also taken off by closing the tool.
+    // A turn run from the angle box takes the stamp off at once, as the
+    // fixing click does; the turned image waits to be placed.
     clickAt(80, 20);
     const std::vector<uint8_t> placed = all();
+    key(Qt::Key_1);
+    key(Qt::Key_5);
+    drag(QPoint(29, 35), QPoint(35, 40));
+    ASSERT_TRUE(form->Stamped);
+    ASSERT_TRUE(form->btnRotateRun->isEnabled());
+    QLineEdit* angle = form->rzcbRotate->lineEdit();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("90"));
+    QTest::mouseClick(form->btnRotateRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_FALSE(form->Stamped);
+    EXPECT_TRUE(all() == placed) << "the pixels under the stamp are back";
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(11, 16)) << "the stretched image turned";
+
+    // A stamp is also taken off by closing the tool.
     key(Qt::Key_1);
     key(Qt::Key_5);
     drag(QPoint(29, 35), QPoint(35, 40));
@@ -563,6 +586,56 @@ TEST_P(MoveCopyEndToEndTest, ExpansionBandStretchAndStamp)
     EXPECT_TRUE(all() == placed);
     EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A save while the Expansion stamp shows writes the design as it was: the
+// stamp is taken off first, as a type click would, and the work area saved
+// is the user's, not the stamp's.
+TEST_P(MoveCopyEndToEndTest, ASaveWhileTheExpansionStampShowsWritesTheDesignWithoutIt)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    const int width = view->CurrentBitmap->Width;
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    key(Qt::Key_5);
+    tick(form->rzcbExp);
+    drag(QPoint(29, 35), QPoint(45, 40));
+    ASSERT_TRUE(form->Stamped);
+    ASSERT_FALSE(all() == original);
+
+    const QString path = home + (bytes == 1 ? QStringLiteral("/saved.vaz") : QStringLiteral("/saved.tfc"));
+    MainForm->ExecModal = [path](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, files, [files, path] {
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+    QApplication::processEvents();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(form->Stamped);
+    EXPECT_TRUE(all() == original) << "the stamp is off the design";
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy) << "the tool stays open";
+
+    // The file holds the work area as it was, not the stamp.
+    MainForm->OpenFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), bytes == 1 ? 1 : 2, uint16_t(GetParam()));
+    QApplication::processEvents();
+    ASSERT_NE(MainImageForm, canvas);
+    TUnionBitmap& reopened = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(QSize(reopened.Width, reopened.Height), QSize(10, 6));
+    const std::vector<uint8_t> saved = imagePixels(reopened);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            for (int b = 0; b < bytes; ++b)
+                ASSERT_EQ(saved[(size_t(y) * 10 + size_t(x)) * size_t(bytes) + size_t(b)],
+                    original[(size_t(30 + y) * size_t(width) + size_t(20 + x)) * size_t(bytes) + size_t(b)])
+                    << x << "," << y;
 }
 
 // The overview's display mode edits the floating mask: Normal leaves the

@@ -162,10 +162,34 @@ void checkBox(const QString& name)
     QCoreApplication::processEvents();
 }
 
+// A box whose single click only puts the caret: the text stays unselected,
+// a double click selects it whole and a typed digit replaces it.
+void checkDoubleClickBox(const QString& name)
+{
+    SCOPED_TRACE(name.toStdString());
+    QWidget* box = reachControl(name);
+    ASSERT_NE(box, nullptr) << "not shown";
+    ASSERT_TRUE(box->isEnabled());
+    QLineEdit* edit = textOf(box);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_FALSE(edit->text().isEmpty());
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(2, edit->height() / 2));
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+    EXPECT_TRUE(edit->hasFocus()) << "a click focuses the box";
+    EXPECT_TRUE(edit->selectedText().isEmpty()) << "a single click selects nothing";
+    QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(2, edit->height() / 2));
+    QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(2, edit->height() / 2));
+    EXPECT_EQ(edit->selectedText(), edit->text()) << "a double click selects the whole number";
+    QTest::keyClick(edit, Qt::Key_7);
+    EXPECT_EQ(edit->text(), QStringLiteral("7"));
+    QCoreApplication::processEvents();
+}
+
 struct Row {
     const char* window;
     std::function<void()> reach;  // steps from the frame to the boxes
     QStringList boxes;
+    QStringList doubleClickBoxes = {};
 };
 
 class NumberBoxesEndToEndTest : public VectorCanvasTest {
@@ -178,6 +202,8 @@ protected:
             row.reach();
             for (const QString& name : row.boxes)
                 checkBox(name);
+            for (const QString& name : row.doubleClickBoxes)
+                checkDoubleClickBox(name);
             QCoreApplication::processEvents();
         }
     }
@@ -227,7 +253,7 @@ TEST_F(NumberBoxesEndToEndTest, ToolWindowBoxesOfAnIndexedDesign)
                 clickShown("rzcbEnable");
             },
             { "nedXSize", "nedYSize" } },
-        { "Reproportion perspective", [] { clickShown("rzbtPersp"); }, { "edAngle" } },
+        { "Reproportion perspective", [] { clickShown("rzbtPersp"); }, {}, { "edAngle", "edRatio" } },
     });
 }
 

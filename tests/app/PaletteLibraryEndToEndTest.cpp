@@ -8,6 +8,7 @@
 #include "FrameInput.h"
 #include "PaletteDesignFrame.h"
 #include "PdfNameInput.h"
+#include "support/PdfPages.h"
 
 #include "colour/ColorConversions.h"
 #include "colour/DtpBookMaker.h"
@@ -103,6 +104,8 @@ TEST_F(PaletteLibraryEndToEndTest, TypedPrinterCodeGoesIntoTheChosenEntryAndTheG
     QTest::mouseClick(palette.rzbtLibraryPrintStart, Qt::LeftButton);
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QFileInfo(pdf).size() > 1000) << pdf.toStdString();
+    if (PrinterIsFile())
+        EXPECT_EQ(pdfPageCount(pdf), 3) << "both halves of page 36 and page 37, none lost to the next";
     EXPECT_EQ(int(Messages.size()), shown + 1);
 }
 

@@ -1,5 +1,5 @@
 // The print selection dialog of File > Printing as a user works it: the
-// legend page prints the design's objects as the preview shows them, the
+// legend and mosaic pages print the design's objects as the preview shows them, the
 // page keys turn the preview's page from the number boxes, a new header or
 // the printer set-up closes the preview, and the dialog speaks in the
 // program font.
@@ -116,13 +116,13 @@ protected:
     }
 };
 
-TEST_F(PrintSelectionEndToEnd, TheLegendPagePrintsTheDesignsObjectsAsTheImagePageDoes)
+TEST_F(PrintSelectionEndToEnd, TheLegendAndMosaicPagesPrintTheDesignsObjectsAsTheImagePageDoes)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile() || !haveGhostscript())
         GTEST_SKIP() << "no PDF printer or no ghostscript to read the page back";
     ASSERT_NO_FATAL_FAILURE(designWithABlock());
-    std::vector<QImage> pages[2];
-    for (int header : { 0, 1 }) {
+    std::vector<QImage> pages[4];
+    for (int header : { 0, 1, 3 }) {
         const QString pdf = scratch.file(QStringLiteral("header%1.pdf").arg(header));
         printing(pdf, [header](TTPrintForm* form) { chooseHeader(form, header); });
         ASSERT_TRUE(QFile::exists(pdf)) << Messages.join('\n').toStdString();
@@ -133,6 +133,7 @@ TEST_F(PrintSelectionEndToEnd, TheLegendPagePrintsTheDesignsObjectsAsTheImagePag
     const int printed = countOf(pages[0].front(), block);
     ASSERT_GT(printed, 1000) << "the block on the image page";
     EXPECT_GT(countOf(pages[1].front(), block), printed * 3 / 4) << "the block on the legend page";
+    EXPECT_GT(countOf(pages[3].front(), block), printed * 3 / 4) << "the block on the mosaic page";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -4,12 +4,14 @@
 // PERSP run; runs taken back by Ctrl+Z.
 #include "CanvasEndToEnd.h"
 
+#include "foundation/Dialog_F.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/ReproForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/Layer_f.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -28,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using namespace lumora::test;
 
 constexpr uint8_t NineIndex = 9;
 
@@ -144,6 +149,97 @@ TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)
     EXPECT_FALSE(all() == halved);
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(all() == halved);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// On a layer of its own the block is resized, pulled and put in
+// perspective through the layer's mask: what a run vacates turns
+// transparent, what it writes opaque, and Ctrl+Z gives both back.
+TEST_P(ReproEndToEndTest, RunsThroughALayerKeepItsMaskInStep)
+{
+    startCanvas(QRect(), [](int32_t, int32_t, uint8_t*) {});
+    // View > Layer, then New: a second layer with its mask, all transparent.
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), frameItem(*frame, "VLayerItem")));
+    ASSERT_TRUE(LayerForm && LayerForm->isVisible());
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->accept();
+    });
+    QTest::mouseClick(LayerForm->sbNew, Qt::LeftButton);
+    ASSERT_NE(view->CurrentMask, nullptr);
+    TUnionBitmap& image = *view->CurrentBitmap;
+    TUnionBitmap& mask = *view->CurrentMask;
+    const bool byteMask = mask.BitsPerPixel == 8;
+    // The 40 x 20 block at (20, 30) painted on the layer, opaque there only.
+    ASSERT_TRUE(image.BeginLineAccess() && mask.BeginLineAccess());
+    for (int32_t y = 30; y < 50; ++y) {
+        uint8_t* row = image.ReadLine(y);
+        uint8_t* bits = mask.ReadLine(y);
+        for (int32_t x = 20; x < 60; ++x) {
+            const uint8_t colour[3] = { 200, 40, 10 };
+            std::memcpy(row + size_t(x) * size_t(bytes), bytes == 1 ? &NineIndex : colour, size_t(bytes));
+            if (byteMask)
+                bits[x] = 0;
+            else
+                bits[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+        }
+        image.WriteLine(y);
+        mask.WriteLine(y);
+    }
+    image.EndLineAccess();
+    mask.EndLineAccess();
+    view->Invalidate();
+    const std::vector<uint8_t> pixels = all(), maskBits = imagePixels(mask);
+    auto transparent = [&](int x, int y) {
+        EXPECT_TRUE(mask.BeginLineAccess());
+        const uint8_t* bits = mask.ReadLine(y);
+        const bool clear = byteMask ? bits[x] != 0 : ((bits[x / 8] >> (7 - x % 8)) & 1) != 0;
+        mask.EndLineAccess();
+        return clear;
+    };
+    auto undoneWhole = [&](const char* run) {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(all() == pixels) << run;
+        EXPECT_TRUE(imagePixels(mask) == maskBits) << run;
+    };
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 49));
+
+    // RECT at 50 %: the block's right and lower parts are vacated.
+    TReproForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzcbEnable, Qt::LeftButton);
+    QTest::mouseClick(form->rzmtLink, Qt::LeftButton);
+    form->nedXSize->selectAll();
+    QTest::keyClicks(form->nedXSize, QStringLiteral("50"));
+    QTest::mouseClick(form->rzbtnRectRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(bounds(), QRect(20, 30, 20, 10));
+    EXPECT_FALSE(transparent(25, 35));
+    EXPECT_TRUE(transparent(50, 45)) << "vacated by the shrink";
+    undoneWhole("RECT");
+
+    // PULL of the bottom-right corner outward: written beyond the block.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbtPull, Qt::LeftButton);
+    drag(QPoint(59, 49), QPoint(70, 55));
+    QTest::mouseClick(form->rzbtnPullRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(transparent(65, 52)) << "written by the pull";
+    EXPECT_FALSE(transparent(21, 31));
+    undoneWhole("PULL");
+
+    // PERSP up the X axis: the top corners narrow in and turn transparent.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbtPersp, Qt::LeftButton);
+    QTest::mouseClick(form->rzbtnPerspRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(transparent(21, 31)) << "vacated by the perspective";
+    EXPECT_FALSE(transparent(40, 48));
+    undoneWhole("PERSP");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -8,6 +8,8 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "platform/BinaryStream.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
@@ -191,6 +193,60 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     QTest::mouseClick(form->spbtnExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
     EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use) << "colours of a tool that made no run go again";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Hovering a stripe file in the large view tells the depth its thumbnail
+// word gives: 256 colours, full colour, or nothing for another word.
+TEST_F(StripeEndToEndTest, HoveringAStripeFileTellsItsThumbnailDepthWord)
+{
+    const struct {
+        const char* name;
+        uint16_t depth;
+        const char* told;
+    } files[] = { { "eight.stp", 8, " 256 Color " }, { "full.stp", 24, " Full Color " }, { "other.stp", 32, "" } };
+    for (const auto& f : files) {
+        QFile out(dir.filePath(QLatin1String(f.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        DesignFileHeader header;
+        header.SetVersion(DesignVersionCurrent);
+        header.CanvasSize.Width = 10;
+        header.CanvasSize.Height = 10;
+        header.BitsPerPixel = 8;
+        header.Write(out);
+        platform::BinaryWriter write(out);
+        write.u16(MainImageForm->Palette->GetUseColor());
+        MainImageForm->Palette->WriteToStream(out, PaletteLayoutWritten(DesignVersionCurrent));
+        write.u16(f.depth);
+        write.bytes(QByteArray((f.depth == 8 ? 80 : 240) * 100, char(2)));
+    }
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QStringList hovered;
+    fileManagerFrom(form->spbtnFile, [&](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
+        if (fm.ViewType != 0) {  // View > Large Icons
+            QTimer::singleShot(0, [&fm] {
+                if (QTest::qWaitFor([&fm] { return fm.ViewMenu->isVisible(); }, 2000))
+                    clickItem(fm.ViewMenu, fm.miLargeView);
+            });
+            QTest::mouseClick(fm.rztbView, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(fm.ViewType, 0);
+        QWidget* viewport = fmtest::listOf(fm)->viewport();
+        for (const auto& f : files) {
+            const QPoint over = fmtest::pointOf(fm, QLatin1String(f.name));
+            QMouseEvent move(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            hovered << fm.StatusText(3);
+        }
+        QTest::keyClick(&fm, Qt::Key_Escape);
+    });
+    ASSERT_EQ(hovered.size(), 3);
+    for (size_t i = 0; i < std::size(files); ++i)
+        EXPECT_EQ(hovered[qsizetype(i)], QStringLiteral(" Version 3.03  ") + QLatin1String(files[i].told)) << files[i].name;
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -165,6 +165,62 @@ protected:
     QString savedVectorRoot;
 };
 
+// A style file of the older layout: the head ('X', marker, version), the
+// 80 x 100 thumbnail with row i filled with the value i, and for marker 0x54
+// from version 200 on the use colour and a palette whose colour i is grey i.
+QByteArray olderStyle(uint8_t marker, uint16_t version)
+{
+    QByteArray bytes;
+    bytes.append('X');
+    bytes.append(char(marker));
+    bytes.append(char(version & 0xFF));
+    bytes.append(char(version >> 8));
+    for (int i = 0; i < 100; ++i)
+        bytes += QByteArray(80, char(i));
+    bytes += QByteArray(2, 0);
+    for (int i = 0; i < 256; ++i) {
+        const char record[10] = { 0, 0, 0, 0, 0, 0, char(i), char(i), char(i), 0 };
+        bytes.append(record, 10);
+    }
+    return bytes;
+}
+
+// Older style files: without colours of their own they show ground white and
+// everything else black; with colours of their own they show those, and the
+// chart says the style is of an older version.
+TEST_F(StyleChartEndToEndTest, OlderStyleFilesShowTheirThumbnailsInTheChartsColours)
+{
+    const QString column = StyleFolder + "/Old/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    for (const auto& [name, bytes] : { std::pair { "plain.vaz", olderStyle(0x43, 0) },
+             std::pair { "coloured.vaz", olderStyle(0x54, 230) } }) {
+        QFile file(column + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ComboBox->currentText(), QStringLiteral("Old"));
+    const TFileInfor* coloured = form->Chart.StyleAt(form->StyleBarIndex, 0, 0);
+    const TFileInfor* plain = form->Chart.StyleAt(form->StyleBarIndex, 0, 1);
+    ASSERT_TRUE(coloured && plain);
+    ASSERT_EQ(plain->Name, QStringLiteral("plain.vaz"));
+    ASSERT_TRUE(plain->Thumbnail && coloured->Thumbnail);
+    const QImage& two = *plain->Thumbnail;
+    EXPECT_EQ(two.pixelIndex(0, 5), 5) << "top row first";
+    const struct {
+        int entry;
+        QRgb colour;
+    } table[] = { { 0, qRgb(0, 0, 0) }, { 1, qRgb(255, 255, 255) }, { 2, qRgb(0, 0, 0) }, { 217, qRgb(0, 0, 0) } };
+    for (const auto& row : table)
+        EXPECT_EQ(two.color(row.entry), row.colour) << row.entry;
+    EXPECT_EQ(coloured->Thumbnail->pixelIndex(0, 0), 99) << "bottom row first";
+    EXPECT_EQ(coloured->Thumbnail->color(77), qRgb(77, 77, 77));
+    TStringTable texts;
+    texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("Style"));
+    EXPECT_EQ(Messages, QStringList { texts.GetString(24).arg("coloured.vaz") });
+}
+
 TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
 {
     TUnionBitmap& image = *view->CurrentBitmap;

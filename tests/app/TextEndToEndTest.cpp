@@ -19,11 +19,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -35,6 +38,31 @@
 namespace {
 
 using lumora::test::imagePixels;
+
+// The glyph service as the tool has it, noting whether the hourglass was up
+// at each glyph it rendered.
+class CursorAtRender : public IGlyphSource {
+public:
+    explicit CursorAtRender(IGlyphSource& inner) : inner_(inner) {}
+    int Renders = 0;
+    int BusyRenders = 0;
+    TMessageCode Render(TTextGlyph& glyph, const TGlyphMatrix& matrix) override
+    {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        ++Renders;
+        BusyRenders += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+        return inner_.Render(glyph, matrix);
+    }
+    bool IsTrueType() const override { return inner_.IsTrueType(); }
+    void SetPointSize(int points) override { inner_.SetPointSize(points); }
+    void SetCellHeight(int pixels) override { inner_.SetCellHeight(pixels); }
+    int Height() const override { return inner_.Height(); }
+    int Descent() const override { return inner_.Descent(); }
+    int CharWidth(uint32_t character) override { return inner_.CharWidth(character); }
+
+private:
+    IGlyphSource& inner_;
+};
 
 class TextEndToEndTest : public lumora::test::FreshAccountTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -307,8 +335,16 @@ TEST_P(TextEndToEndTest, CircleAndCurveTextByMouse)
     form.Edit->setFocus();
     form.Edit->selectAll();
     QTest::keyClicks(form.Edit, QStringLiteral("ab"));
+    // The output runs under the hourglass, which is gone afterwards.
+    ASSERT_NE(form.Layout.Source, nullptr);
+    CursorAtRender watch(*form.Layout.Source);
+    form.Layout.Source = &watch;
     QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
     QApplication::processEvents();
+    form.Layout.Source = form.Source;
+    EXPECT_GT(watch.Renders, 0);
+    EXPECT_EQ(watch.BusyRenders, watch.Renders);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(form.CurvePoints.empty());
     EXPECT_EQ(form.Edit->text(), QStringLiteral("ab"));
     const std::vector<uint8_t> curved = imagePixels(image);
@@ -402,6 +438,38 @@ TEST_P(TextEndToEndTest, TunnelTextOnGuidesByMouseRunRearrangeAndOk)
     editUndo(*frame);
     EXPECT_TRUE(imagePixels(image) == blank);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Taking up another design closes the tool, and the tunnel guides drawn
+// over the design left leave nothing drawing over either.
+TEST_P(TextEndToEndTest, TakingUpAnotherDesignLeavesNoTunnelGuidesDrawn)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, GetParam());
+    TMainImageForm& first = *MainImageForm;
+    newDesign(*frame, GetParam());
+    ASSERT_NE(MainImageForm, &first);
+    TMainImageForm& second = *MainImageForm;
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+    chooseByKeys(form.rzcbSizeType, {Qt::Key_Down});
+    chooseByKeys(form.ComboBoxShape, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    ASSERT_EQ(form.Shape, TTextForm::shTunnel);
+    dragCanvas(second, {20, 150}, {220, 150});
+    ASSERT_EQ(form.TunnelState, 2);
+    ASSERT_TRUE(second.iMainImage->OnPaintZoom) << "the guides show";
+
+    // The other design taken up by its tab.
+    QTabBar* tabs = frame->rztabctrlCanvas;
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, &first);
+    EXPECT_NE(MainMenuForm->ActiveToolId, tiText);
+    EXPECT_FALSE(first.iMainImage->OnPaintZoom);
+    EXPECT_FALSE(second.iMainImage->OnPaintZoom);
 }
 
 TEST_P(TextEndToEndTest, TypingFollowsTheBaseLineAndANewFontRedrawsTheLiveText)

@@ -8,6 +8,7 @@
 #include "files/SarvikTag.h"
 #include "files/SearchFile.h"
 #include "print/PrinterHost.h"
+#include "repeat/AutoRepeat.h"
 #include "print/TPrint_F.h"
 #include "support/PdfPages.h"
 #include "tools/MainMenu.h"
@@ -15,6 +16,7 @@
 #include "viewer/FullView.h"
 #include "viewer/RasterizeDialog.h"
 #include "views/VQStretchImage.h"
+#include "vector/WordList.h"
 #include "vectortool/VecDraw.h"
 
 #include <QDir>
@@ -94,6 +96,56 @@ protected:
         MainImageForm->VectorObjects().push_back(std::move(path));
         MainImageForm->iMainImage->OverlayChanged();
         QCoreApplication::processEvents();
+    }
+
+    // The rectangle (20, 20)-(170, 120) of a 240 x 180 design repeated by
+    // the auto repeat tool: the canvas grows and the unit stands apart from
+    // its home; the shift from the unit on the repeat window to its home.
+    static QPoint startRepeat()
+    {
+        QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+        press(window);
+        drag({ 20, 20 }, { 170, 120 });
+        press(window);
+        press(MainMenuForm->Button(TToolTag::sbAutoRepeat));
+        EXPECT_TRUE(MainImageForm->IsRepeat);
+        const TileRect unit = MainImageForm->RepeatRect;
+        return QPoint(20, 20) - QPoint(unit.left, unit.top);
+    }
+    static void stopRepeat()
+    {
+        press(MainMenuForm->Button(TToolTag::sbAutoRepeat));
+        ASSERT_NE(AutoRepeatForm, nullptr);
+        press(AutoRepeatForm->rzbtStop);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(MainImageForm->IsRepeat);
+    }
+    // File > Save As by mouse into a scratch folder.
+    void saveAsByMenu(const QString& name)
+    {
+        const QString folder = scratch.file("repeat");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        MainForm->ExecModal = [path = folder + u'/' + name](QDialog& dialog) { return typeIntoFileDialog(dialog, path); };
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+        answerDialogs(*MainForm);
+        ASSERT_TRUE(QFile::exists(folder + u'/' + name));
+    }
+    // File > Close (changes given up), then File > Reopen of the newest.
+    void closeAndReopen()
+    {
+        SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainForm->MDIChildCount(), 0);
+        const QList<QAction*> recent = MainForm->FReopenItem->actions();
+        ASSERT_FALSE(recent.isEmpty());
+        ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+        ASSERT_NE(MainImageForm, nullptr);
+    }
+    static std::tuple<int, int, int, int> of(const TileRect& r, QPoint by = QPoint())
+    {
+        return std::tuple(r.left + by.x(), r.top + by.y(), r.right + by.x(), r.bottom + by.y());
     }
 
     static QImage thumbnailOf(const QString& path)
@@ -195,3 +247,106 @@ TEST_F(VectorEverywhereEndToEnd, MotifCopiesShowInTheOverviewThumbnailPictureAnd
 }
 
 } // namespace
+
+// While an auto repeat runs, the repeat layer's objects stand on the repeat
+// window with its pixels, where the unit sits apart from its place in the
+// design: a save during the repeat writes them home, leaving the design
+// unmarked and the objects on the window; Stop takes them home. An object
+// deleted meanwhile makes way for one drawn after it.
+TEST_F(VectorEverywhereEndToEnd, ObjectsOfARepeatGoHomeWithTheUnit)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->sbRect);
+    drag({ 180, 130 }, { 220, 170 });
+    drag({ 40, 40 }, { 60, 60 });
+    ASSERT_EQ(objects().size(), 2u);
+    const TileRect outside = objects()[0]->Bounds;
+
+    const QPoint by = startRepeat();
+    ASSERT_FALSE(by.isNull()) << "the unit must stand apart for the case to tell";
+    const TileRect unit = MainImageForm->RepeatRect;
+    EXPECT_EQ(of(objects()[0]->Bounds), of(outside, -by)) << "on the repeat window";
+
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->sbObjectEdit);
+    const TileRect inUnit = objects()[1]->Bounds;
+    click({ (inUnit.left + inUnit.right) / 2, inUnit.top });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+    key(Qt::Key_Delete);
+    ASSERT_EQ(objects().size(), 1u);
+    press(VectorForm->sbRect);
+    drag({ unit.left + 10, unit.top + 10 }, { unit.left + 40, unit.top + 30 });
+    ASSERT_EQ(objects().size(), 2u);
+    const TileRect drawn = objects()[1]->Bounds;
+
+    ASSERT_NO_FATAL_FAILURE(saveAsByMenu("unit.vaz"));
+    EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_TRUE(MainImageForm->IsRepeat);
+    EXPECT_EQ(of(objects()[1]->Bounds), of(drawn)) << "the live object stays on the repeat window";
+
+    ASSERT_NO_FATAL_FAILURE(stopRepeat());
+    EXPECT_EQ(of(objects()[0]->Bounds), of(outside));
+    EXPECT_EQ(of(objects()[1]->Bounds), of(drawn, by)) << "Stop takes the object home with the unit";
+
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(of(objects()[0]->Bounds), of(outside));
+    EXPECT_EQ(of(objects()[1]->Bounds), of(drawn, by)) << "the file holds the object in the unit's place";
+}
+
+// A text along a curve, saved during a repeat, is written on its curve at
+// the unit's home.
+TEST_F(VectorEverywhereEndToEnd, ATextAlongACurveSavedDuringARepeatStaysOnItsCurve)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    const QPoint by = startRepeat();
+    const TileRect unit = MainImageForm->RepeatRect;
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    TVectorForm& form = *VectorForm;
+    press(form.sbCurve);
+    const int row = unit.top + 50;
+    click({ unit.left + 10, row });
+    click({ unit.left + 120, row });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbCurveTextDraw);
+    click({ unit.left + 60, row });
+    QTest::keyClicks(canvas(), QStringLiteral("xyz"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(objects().size(), 2u);
+    ASSERT_EQ(objects()[1]->Kind, VecPathText);
+    ASSERT_EQ(objects()[1]->Words->Path, objects()[0].get());
+
+    ASSERT_NO_FATAL_FAILURE(saveAsByMenu("along.vaz"));
+    EXPECT_FALSE(MainImageForm->Modified);
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+    ASSERT_EQ(objects().size(), 2u);
+    const TVecData& along = *objects()[1];
+    ASSERT_EQ(along.Kind, VecPathText);
+    EXPECT_EQ(along.Words->Path, objects()[0].get()) << "the text follows its curve";
+    ASSERT_EQ(along.Words->CharCount(), 3);
+    EXPECT_NEAR(along.Words->GetChar(0)->PathY, row + by.y(), 1) << "at the unit's home";
+}
+// Ctrl+Z taking back the start of a repeat brings the objects home too.
+TEST_F(VectorEverywhereEndToEnd, UndoingTheStartOfARepeatBringsTheObjectsHome)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->sbRect);
+    drag({ 180, 130 }, { 220, 170 });
+    const TileRect before = objects().at(0)->Bounds;
+    startRepeat();
+    ASSERT_NE(objects()[0]->Bounds.left, before.left);
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_FALSE(MainImageForm->IsRepeat);
+    EXPECT_EQ(of(objects()[0]->Bounds), of(before));
+}

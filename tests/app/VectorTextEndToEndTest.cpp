@@ -77,6 +77,25 @@ protected:
         QCoreApplication::processEvents();
     }
     static QColor colourOf(uint32_t ref) { return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
+    // Pixels of the area neither paper nor ink: the edge shades of smoothed
+    // glyphs.
+    static int edgeShades(const QRect& area, const QColor& ink)
+    {
+        const QImage shown = canvas()->grab().toImage();
+        const QColor paper = shown.pixelColor(at({ 200, 20 }));
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                n += c != paper && c != ink;
+            }
+        return n;
+    }
+    static void clickBox(QCheckBox* box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QCoreApplication::processEvents();
+    }
     static int pixelsOf(const QImage& image, const QRect& area, const QColor& colour)
     {
         int n = 0;
@@ -520,23 +539,8 @@ TEST_F(VectorTextEndToEnd, AntiAliasTickedWhileATextIsEditedAppliesToIt)
     ASSERT_EQ(text.AntiAlias, 0);
     const QColor ink = colourOf(text.Words->GetChar(0)->GlyphColor);
     const QRect area(at({ 30, 60 }), at({ 110, 110 }));
-    // Pixels of the text's area neither paper nor ink: the edge shades of
-    // smoothed glyphs.
-    const auto shades = [&] {
-        const QImage shown = canvas()->grab().toImage();
-        const QColor paper = shown.pixelColor(at({ 200, 20 }));
-        int n = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor c = shown.pixelColor(x, y);
-                n += c != paper && c != ink;
-            }
-        return n;
-    };
-    const auto tick = [smooth] {
-        QTest::mouseClick(smooth, Qt::LeftButton, {}, QPoint(6, smooth->height() / 2));
-        QCoreApplication::processEvents();
-    };
+    const auto shades = [&] { return edgeShades(area, ink); };
+    const auto tick = [smooth] { clickBox(smooth); };
     const int plain = shades();
     tick();
     ASSERT_TRUE(smooth->isChecked());
@@ -546,6 +550,63 @@ TEST_F(VectorTextEndToEnd, AntiAliasTickedWhileATextIsEditedAppliesToIt)
     tick();
     EXPECT_EQ(text.AntiAlias, 0);
     EXPECT_EQ(shades(), plain);
+}
+
+// A text drawn without smoothing, the box ticked while no text is edited,
+// then the text clicked: the edit takes the box, and one Ctrl+Z gives the
+// plain drawing back. A path text opened from its path takes it too.
+TEST_F(VectorTextEndToEnd, AnEditBegunOnATextDrawnTheOtherWayTakesTheAntiAliasBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    typeInto(form.NewTextPanel->FontSizeComboBox, QStringLiteral("36"));
+    click({ 30, 100 });
+    QTest::keyClicks(canvas(), QStringLiteral("Wo"));
+    click({ 250, 180 });
+    ASSERT_FALSE(VecDraw->Text.TextEditing);
+    ASSERT_EQ(texts().size(), 1u);
+    ASSERT_EQ(texts()[0]->AntiAlias, 0);
+    const QColor ink = colourOf(texts()[0]->Words->GetChar(0)->GlyphColor);
+    const QRect area(at({ 30, 60 }), at({ 110, 110 }));
+    const int plain = edgeShades(area, ink);
+    QCheckBox* smooth = form.NewTextPanel->cbTextAntialiasing;
+    clickBox(smooth);
+    ASSERT_TRUE(smooth->isChecked());
+    EXPECT_EQ(texts()[0]->AntiAlias, 0) << "no text was edited";
+
+    click({ 40, 90 });
+    ASSERT_TRUE(VecDraw->Text.TextEditing);
+    EXPECT_EQ(texts()[0]->AntiAlias, 1) << "the edit did not take the box";
+    EXPECT_GT(edgeShades(area, ink), plain + 20) << "the edited text is not drawn smoothed";
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0]->AntiAlias, 0) << "Ctrl+Z did not give the plain drawing back";
+
+    // The same road from a path: a text laid along it with the box off, the
+    // box ticked, the text opened from its path.
+    key(Qt::Key_Escape);
+    clickBox(smooth);
+    ASSERT_FALSE(smooth->isChecked());
+    press(form.sbCurve);
+    click({ 40, 150 });
+    click({ 160, 150 });
+    key(Qt::Key_Return);
+    press(form.sbObjectEdit);
+    click({ 100, 150 });
+    press(form.sbCurveTextEdit);
+    QTest::keyClicks(canvas(), QStringLiteral("xyz"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 2u);
+    ASSERT_NE(texts()[1]->Words->Path, nullptr);
+    ASSERT_EQ(texts()[1]->AntiAlias, 0);
+    clickBox(smooth);
+    press(form.sbObjectEdit);
+    click({ 100, 150 });
+    press(form.sbCurveTextEdit);
+    ASSERT_TRUE(MainImageForm->IsTextEditActive());
+    EXPECT_EQ(texts()[1]->AntiAlias, 1) << "the edit opened from the path did not take the box";
 }
 
 } // namespace

@@ -109,3 +109,32 @@ TEST(PrintBitmapTest, NothingIsPrintedOfNoPictureOrAnotherDepth)
 }
 
 } // namespace
+
+// Jobs printed while a document lives go into one file, each after the pages
+// before; the document's end closes the file, and a job after it starts a new
+// one. A document opened inside another adds nothing and ends nothing.
+TEST(PrintBitmapTest, JobsInOneDocumentKeepEveryPage)
+{
+    lumora::test::ScratchDir scratch;
+    TSarvikBitmap twoPages, onePage;
+    ASSERT_TRUE(twoPages.Create(PageW, PageH + 10, nullptr, 24));
+    ASSERT_TRUE(onePage.Create(PageW, PageH, nullptr, 8));
+    const QString together = scratch.file(QStringLiteral("together.pdf"));
+    lumora::test::makePdfPrinter(Printer(), together);
+    {
+        const TPrintDocument document(Printer());
+        ASSERT_TRUE(PrintBitmap(twoPages, QStringLiteral("First"), 1, 0, 0, 0, 0, 0, Dpi));
+        {
+            const TPrintDocument inner(Printer());
+            ASSERT_TRUE(PrintBitmap(onePage, QStringLiteral("Second"), 1, 5, 0, 0, 0, 1, Dpi));
+        }
+        ASSERT_TRUE(PrintBitmap(onePage, QStringLiteral("Third"), 1, 0, 0, 0, 0, 2, Dpi));
+    }
+    EXPECT_EQ(lumora::test::pdfPageCount(together), 4);
+
+    const QString alone = scratch.file(QStringLiteral("alone.pdf"));
+    lumora::test::makePdfPrinter(Printer(), alone);
+    ASSERT_TRUE(PrintBitmap(onePage, QStringLiteral("Alone"), 1, 0, 0, 0, 0, 0, Dpi));
+    EXPECT_EQ(lumora::test::pdfPageCount(alone), 1);
+    EXPECT_EQ(lumora::test::pdfPageCount(together), 4) << "the ended document is left alone";
+}

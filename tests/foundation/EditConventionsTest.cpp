@@ -109,6 +109,29 @@ TEST_F(EditConventions, AClickSelectsTheWholeTextOfEveryNumberBoxAndATypedDigitR
     EXPECT_TRUE(name->selectedText().isEmpty());
 }
 
+TEST_F(EditConventions, ABoxMarkedForDoubleClicksSelectsOnlyOnADoubleClick)
+{
+    auto* num = add(new TNumEdit);
+    num->SetValue(45);
+    SelectTextOnDoubleClick(num);
+    auto* spin = add(new QSpinBox);
+    spin->setRange(0, 999);
+    spin->setValue(123);
+    SelectTextOnDoubleClick(spin);
+    show();
+    for (QWidget* control : { static_cast<QWidget*>(num), static_cast<QWidget*>(spin) }) {
+        SCOPED_TRACE(control->metaObject()->className());
+        QLineEdit* edit = editOf(control);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(2, edit->height() / 2));
+        clickText(control);
+        EXPECT_TRUE(edit->hasFocus() || control->hasFocus());
+        EXPECT_TRUE(edit->selectedText().isEmpty());
+        QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(2, edit->height() / 2));
+        QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(2, edit->height() / 2));
+        EXPECT_EQ(edit->selectedText(), edit->text());
+    }
+}
+
 TEST_F(EditConventions, ADragInANumberBoxStillSelectsPartOfTheText)
 {
     auto* spin = add(new QSpinBox);

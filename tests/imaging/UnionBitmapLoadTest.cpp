@@ -302,7 +302,7 @@ TEST_F(UnionBitmapLoadTest, DamagedJpegFailsAfterOneDecode)
         return double(timer.nsecsElapsed()) * 1e-9;
     };
     const double oneDecode = std::min(seconds(good, 1), seconds(good, 1));
-    const double failed = seconds(damaged, 0);
+    const double failed = std::min(seconds(damaged, 0), seconds(damaged, 0));
     EXPECT_LT(failed, 3 * oneDecode + 0.1) << "one good load " << oneDecode << " s";
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPoint>
 #include <QPageLayout>
@@ -21,6 +22,17 @@ namespace lumora::test {
 inline bool haveGhostscript()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty();
+}
+
+// The pages of a PDF file the program wrote (its page objects are not
+// compressed); -1 when it cannot be read.
+inline int pdfPageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray content = file.readAll();
+    return int(content.count("/Type /Page\n") + content.count("/Type /Page\r") + content.count("/Type /Page "));
 }
 
 // A letter page with half-inch margins (7.5 x 10 inches printable) printing
