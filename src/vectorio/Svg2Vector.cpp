@@ -430,6 +430,9 @@ TSvgImportResult ImportSVG(const QString& folder, const QByteArray& bytes, TVecL
             result = { true, reader.RootWidth, reader.RootHeight };
             break;
         }
+        // A reader that fails in the middle of the walk has appended part of
+        // the file; the next reader reads the whole file again.
+        objects.erase(objects.begin() + ptrdiff_t(before), objects.end());
     }
     TVecList read;
     read.insert(read.end(), std::make_move_iterator(objects.begin() + ptrdiff_t(before)),

@@ -89,7 +89,7 @@ struct TSvgImportResult {
     bool BeyondReach = false;
 };
 
-// The first reader, then, when it fails, the fall-back reader; objects are
-// appended to objects. Files over MaxSvgFileSize fail; motif counts come
+// The first reader, then, when it fails, the fall-back reader over the list
+// as it was before the import; objects are appended to objects. Files over MaxSvgFileSize fail; motif counts come
 // down to what a design holds.
 TSvgImportResult ImportSVG(const QString& folder, const QByteArray& bytes, TVecList& objects, int32_t layerKey);

@@ -63,13 +63,14 @@ bool hasWorkArea(const TMainImageForm& canvas)
     return canvas.WorkArea && canvas.WorkArea->Mask;
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, int x)
+// The colour buttons stand in a column right of the colour grid.
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, int row)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
     b->setText(hint.left(1));
-    b->setGeometry(x, 112, 26, 22);
+    b->setGeometry(188, 4 + 21 * row, 26, 20);
     return b;
 }
 
@@ -158,18 +159,18 @@ void TImageVectorizerForm::buildControls()
 
     PanelProtect = new QFrame(this);
     PanelProtect->setObjectName(QStringLiteral("PanelProtect"));
-    PanelProtect->setGeometry(0, 36, ClientWidth, 174);
+    PanelProtect->setGeometry(0, 36, ClientWidth, 150);
     ColorSelector = new TColorSelector(PanelProtect);
     ColorSelector->setObjectName(QStringLiteral("ColorSelector"));
     ColorSelector->SetXSquares(7);
     ColorSelector->SetYSquares(5);
-    ColorSelector->setGeometry(8, 4, 206, 104);
+    ColorSelector->setGeometry(8, 4, 172, 104);
     auto common = [](int i) { return CommonStrings.GetString(i); };
-    SpeedButtonProtectNew = speedButton(PanelProtect, "SpeedButtonProtectNew", QStringLiteral("New"), 8);
-    SpeedButtonProtectAll = speedButton(PanelProtect, "SpeedButtonProtectAll", QStringLiteral("All"), 36);
-    SpeedButtonOne = speedButton(PanelProtect, "SpeedButtonOne", common(CmnBlock), 64);
-    SpeedButtonDelete = speedButton(PanelProtect, "SpeedButtonDelete", common(CmnInsert), 92);
-    SpeedButtonProtectBefore = speedButton(PanelProtect, "SpeedButtonProtectBefore", QStringLiteral("Before Color"), 120);
+    SpeedButtonProtectNew = speedButton(PanelProtect, "SpeedButtonProtectNew", QStringLiteral("New"), 0);
+    SpeedButtonProtectAll = speedButton(PanelProtect, "SpeedButtonProtectAll", QStringLiteral("All"), 1);
+    SpeedButtonOne = speedButton(PanelProtect, "SpeedButtonOne", common(CmnBlock), 2);
+    SpeedButtonDelete = speedButton(PanelProtect, "SpeedButtonDelete", common(CmnInsert), 3);
+    SpeedButtonProtectBefore = speedButton(PanelProtect, "SpeedButtonProtectBefore", QStringLiteral("Before Color"), 4);
     SpeedButtonOne->setCheckable(true);
     SpeedButtonDelete->setCheckable(true);
     connect(SpeedButtonProtectNew, &QToolButton::clicked, this, &TImageVectorizerForm::SpeedButtonProtectNewClick);
@@ -185,15 +186,15 @@ void TImageVectorizerForm::buildControls()
 
     cbObjectSize = new QCheckBox(PanelProtect);
     cbObjectSize->setObjectName(QStringLiteral("cbObjectSize"));
-    cbObjectSize->setGeometry(8, 144, 18, 20);
+    cbObjectSize->setGeometry(8, 118, 18, 20);
     lbObjectSize = new QLabel(Strings.GetString(TxtObjectSize), PanelProtect);
     lbObjectSize->setObjectName(QStringLiteral("lbObjectSize"));
-    lbObjectSize->setGeometry(28, 144, 100, 20);
+    lbObjectSize->setGeometry(28, 118, 100, 20);
     rzneObjectSize = new QSpinBox(PanelProtect);
     rzneObjectSize->setObjectName(QStringLiteral("rzneObjectSize"));
     rzneObjectSize->setRange(0, 100);
     rzneObjectSize->setValue(30);
-    rzneObjectSize->setGeometry(140, 143, 70, 22);
+    rzneObjectSize->setGeometry(140, 117, 70, 22);
     connect(cbObjectSize, &QCheckBox::clicked, this, &TImageVectorizerForm::cbObjectSizeClick);
     connect(rzneObjectSize, &QSpinBox::valueChanged, this, &TImageVectorizerForm::rzneObjectSizeClick);
     cbObjectSizeClick();

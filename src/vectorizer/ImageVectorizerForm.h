@@ -28,9 +28,9 @@ class TImageVectorizerForm : public QWidget, public TToolForm {
 public:
     static constexpr int ClientWidth = 222;
     static constexpr int LineHeight = 72;
-    static constexpr int SurfaceHeight = 244;
+    static constexpr int SurfaceHeight = 220;
     // Where Run stands below the surface panel.
-    static constexpr int SurfaceRunTop = 214;
+    static constexpr int SurfaceRunTop = 190;
     // One presence bit for every 24-bit colour.
     static constexpr size_t PresenceBytes = 2097152;
     // Colours a full-colour image can offer.

@@ -32,6 +32,8 @@ constexpr int MaxTypedSize = gdi::MaxCellHeight;
 constexpr int MaxTypedGap = 1000;
 // FontStyleBox's items: regular, italic, bold, bold italic.
 constexpr int StyleStrings = 66;
+constexpr int AntialiasHint = 93;
+constexpr int AntialiasCaption = 166;
 
 // Enter in a box runs its handler and goes no further.
 class PanelEnterFilter : public QObject {
@@ -96,8 +98,9 @@ void TTextFontPanel::build(const TStringTable& strings)
     WidthGapRxSpinDown = spin("WidthGapRxSpinDown", Qt::DownArrow);
     HeightGapRxSpinUp = spin("HeightGapRxSpinUp", Qt::UpArrow);
     HeightGapRxSpinDown = spin("HeightGapRxSpinDown", Qt::DownArrow);
-    cbTextAntialiasing = new QCheckBox(QStringLiteral("Anti-Alias"), this);
+    cbTextAntialiasing = new QCheckBox(strings.GetString(AntialiasCaption), this);
     cbTextAntialiasing->setObjectName(QStringLiteral("cbTextAntialiasing"));
+    cbTextAntialiasing->setToolTip(strings.GetString(AntialiasHint));
     cbTextAntialiasing->setChecked(true);
 
     grid->addWidget(FontNameBox, 0, 0, 1, 3);

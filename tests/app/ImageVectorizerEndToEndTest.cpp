@@ -113,7 +113,10 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     EXPECT_FALSE(form.PanelProtect->isVisible());
 
     clickButton(form.SurfaceRadioBtn);
-    EXPECT_EQ(form.height(), TImageVectorizerForm::SurfaceHeight);
+    // The surface layout: 220 high, Run at 190, every control inside it.
+    EXPECT_EQ(form.height(), 220);
+    EXPECT_EQ(form.VectorPlayBtn->y(), 190);
+    EXPECT_LE(form.PanelProtect->geometry().bottom(), 190);
     EXPECT_TRUE(form.PanelProtect->isVisible());
     EXPECT_FALSE(form.rzneObjectSize->isEnabled());
     clickButton(form.cbObjectSize);

@@ -492,4 +492,22 @@ TEST_F(VectorFilesEndToEndTest, AFileNoReaderTakesOpensNothingAndSaysSo)
     EXPECT_EQ(Messages.size(), 1);
 }
 
+// A declared entity that expands to a colour no reader can read makes the
+// first reader stop after the line; the fall-back reader, which leaves
+// entities as written, reads the whole file: the drawing holds each element
+// once.
+TEST_F(VectorFilesEndToEndTest, AFileTheFirstReaderDropsHalfwayComesInOnce)
+{
+    writeFile(designs + "/halfway.svg",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY c \"#zz0000\"> ]>\n<svg width=\"300\" height=\"200\">"
+        "<line x1=\"10\" y1=\"10\" x2=\"100\" y2=\"10\" stroke=\"#000000\"/>"
+        "<rect x=\"20\" y=\"40\" width=\"80\" height=\"50\" fill=\"&c;\" stroke=\"#000000\"/></svg>\n");
+    open("halfway.svg", SvgFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    const QStringList read = summaries(*MainImageForm);
+    ASSERT_EQ(read.size(), 2) << read.join('\n').toStdString();
+    EXPECT_TRUE(read[0].endsWith(QStringLiteral(" 100,10"))) << read[0].toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace

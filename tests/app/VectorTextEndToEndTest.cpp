@@ -9,7 +9,9 @@
 #include "VectorCanvasInput.h"
 
 #include "colour/Palette.h"
+#include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
+#include "foundation/StringTable.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LogFont.h"
@@ -521,6 +523,22 @@ TEST_F(VectorTextEndToEnd, LeavingAFontBoxTakesWhatWasTypedAndGivesTheKeysBack)
 } // namespace
 
 namespace {
+
+// The font panel's smoothing box takes its caption and its hint from the
+// language file, as the drawing panel's box does.
+TEST_F(VectorTextEndToEnd, TheAntiAliasBoxSpeaksTheLanguageFile)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    TStringTable vector;
+    vector.LoadStrings(BinFolder, LanguageName, QStringLiteral("Vector"));
+    const QCheckBox* smooth = form.NewTextPanel->cbTextAntialiasing;
+    ASSERT_TRUE(smooth->isVisible());
+    EXPECT_EQ(smooth->text(), vector.GetString(166));
+    EXPECT_FALSE(smooth->toolTip().isEmpty());
+    EXPECT_EQ(smooth->toolTip(), form.cbObjAntialiasing->toolTip());
+}
 
 // Anti-Alias ticked while a text is edited: the text is drawn smoothed at
 // once, and unticked again without smoothing.
