@@ -923,7 +923,7 @@ ILayeredImage* TMainImageForm::DocumentLayers() const
 void TMainImageForm::LeaveRepeatView()
 {
     if (IsRepeat)
-        ShiftRepeatObjects(RepeatUnitShift());
+        RepeatObjectsHome();
     IsRepeat = false;
     CloseAutoRepView();
     if (iMainImage) {
