@@ -79,7 +79,7 @@ void TAutoRepeatForm::ApplyRepeat()
             MainForm->UpdateMenuItems();
         leaveSubView(*c);
         SetupRepeatCanvas();
-        c->ShiftRepeatObjects(-c->RepeatUnitShift());
+        c->RepeatObjectsOntoWindow();
     }
     ShowRepeatPanel();
     c->IsRepeat = 1;
@@ -217,7 +217,7 @@ void TAutoRepeatForm::RestoreRepeatSource()
     if (maskMadeMeanwhile)
         c.SaveUndoAll(hkViewMask);
     copyUnitBack(c, to);
-    c.ShiftRepeatObjects(c.RepeatUnitShift());
+    c.RepeatObjectsHome();
     view.EndAutoRepeat();
     c.InitFullView();
     c.RepeatLayerMasks = 0;

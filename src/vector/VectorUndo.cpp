@@ -180,7 +180,7 @@ void VQVectorUndo::Redo()
 
 bool VQVectorUndo::CanUndo() const
 {
-    return !bundles_.empty() && current_ > savedIndex_;
+    return !bundles_.empty() && current_ > std::max(savedIndex_, repeatStart_);
 }
 
 bool VQVectorUndo::CanRedo() const
@@ -228,6 +228,26 @@ void VQVectorUndo::DropLastBundle()
     clampCurrent();
 }
 
+void VQVectorUndo::BeginRepeat()
+{
+    clampCurrent();
+    freeFrom(current_ + 1);
+    repeatStart_ = current_;
+    // Steps of the repeat's frame join no bundle of the frame before.
+    openBundle_ = nullptr;
+}
+
+void VQVectorUndo::DropToRepeatEnd()
+{
+    freeFrom(repeatStart_ + 1);
+    clampCurrent();
+    // A floor raised inside the repeat (a mirror edit kept) stays on the
+    // newest bundle left, not above it where it would bar the next one.
+    savedIndex_ = std::min(savedIndex_, current_);
+    repeatStart_ = -1;
+    openBundle_ = nullptr;
+}
+
 void VQVectorUndo::freeFrom(int32_t index)
 {
     while (BundleCount() > std::max(index, 0)) {
@@ -237,6 +257,7 @@ void VQVectorUndo::freeFrom(int32_t index)
             undoneBundle_ = nullptr;
         bundles_.pop_back();
     }
+    repeatStart_ = std::min(repeatStart_, BundleCount() - 1);
 }
 
 void VQVectorUndo::clampCurrent()

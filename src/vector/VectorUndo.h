@@ -1,7 +1,8 @@
 // The vector undo of one document window: bundles of steps, one bundle per
 // user action, oldest first. `current` is the bundle the next undo reverts;
-// undo is possible only above the floor `savedIndex`. A bundle's redo steps
-// are made once, at its first undo, from the state at that moment.
+// undo is possible only above the floor `savedIndex` and, while a repeat
+// runs, above the bundles made before it. A bundle's redo steps are made
+// once, at its first undo, from the state at that moment.
 #pragma once
 
 #include "vector/VecData.h"
@@ -48,6 +49,13 @@ public:
     // Frees the n newest steps, whole bundles first.
     void DropUndoData(int32_t n);
     void DropLastBundle();
+    // A repeat moves the objects into the frame of its window and home
+    // again; a bundle holds them in the frame it was made in. As the image
+    // history does at these edges: the start frees the redo bundles and
+    // keeps the earlier bundles out of reach until the end, and the end
+    // frees the bundles made since the start.
+    void BeginRepeat();
+    void DropToRepeatEnd();
 
     int32_t BundleCount() const { return int32_t(bundles_.size()); }
     int32_t Current() const { return current_; }
@@ -69,6 +77,7 @@ private:
     std::vector<std::unique_ptr<VQVectorUndoBundle>> bundles_;
     int32_t current_ = -1;
     int32_t savedIndex_ = -1;
+    int32_t repeatStart_ = -1;
     VQVectorUndoBundle* openBundle_ = nullptr;
     VQVectorUndoBundle* undoneBundle_ = nullptr;
 };

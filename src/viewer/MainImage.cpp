@@ -944,7 +944,7 @@ ILayeredImage* TMainImageForm::DocumentLayers() const
 void TMainImageForm::LeaveRepeatView()
 {
     if (IsRepeat)
-        ShiftRepeatObjects(RepeatUnitShift());
+        RepeatObjectsHome();
     IsRepeat = false;
     CloseAutoRepView();
     if (iMainImage) {

@@ -201,8 +201,11 @@ public:
     QPoint RepeatUnitShift() const;
     // While the repeat runs the repeat layer's objects stand on the repeat
     // window as its pixels do: moved there as it starts and home as it
-    // ends, with no undo step.
-    void ShiftRepeatObjects(QPoint by);
+    // ends, with no undo step. The vector history keeps to the frame of the
+    // objects as the image history does: a start frees the steps to redo and
+    // holds the earlier steps until the end, which frees the repeat's steps.
+    void RepeatObjectsOntoWindow();
+    void RepeatObjectsHome();
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's
@@ -669,6 +672,7 @@ protected:
 private:
     // The key of the layer that repeats; 0 without one.
     int32_t repeatLayerKey() const;
+    void shiftRepeatObjects(QPoint by);
     int undoDepthRead_ = 0;  // the history depth as last read from the settings
     void buildControls();
     // The 1-bit view mask's span set or cleared (the mask pen's writers).

@@ -23,6 +23,7 @@
 #include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitRegion.h"
 #include "vector/VecFloatingCopy.h"
+#include "vector/VectorUndo.h"
 #include "vector/WordList.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
@@ -332,7 +333,21 @@ QPoint TMainImageForm::RepeatUnitShift() const
     return RepeatUnitHome() - QPoint(RepeatRect.left, RepeatRect.top);
 }
 
-void TMainImageForm::ShiftRepeatObjects(QPoint by)
+void TMainImageForm::RepeatObjectsOntoWindow()
+{
+    if (VectorUndo)
+        VectorUndo->BeginRepeat();
+    shiftRepeatObjects(-RepeatUnitShift());
+}
+
+void TMainImageForm::RepeatObjectsHome()
+{
+    if (VectorUndo)
+        VectorUndo->DropToRepeatEnd();
+    shiftRepeatObjects(RepeatUnitShift());
+}
+
+void TMainImageForm::shiftRepeatObjects(QPoint by)
 {
     if (by.isNull())
         return;

@@ -350,3 +350,118 @@ TEST_F(VectorEverywhereEndToEnd, UndoingTheStartOfARepeatBringsTheObjectsHome)
     ASSERT_FALSE(MainImageForm->IsRepeat);
     EXPECT_EQ(of(objects()[0]->Bounds), of(before));
 }
+
+// Ctrl+Z and Ctrl+Y of the vector tool across the edges of a repeat: the
+// objects stand on the repeat window while it runs, and no step puts one
+// into the other frame. As with the image history, the start frees what
+// was there to redo and holds the earlier steps until the repeat ends, and
+// Stop, or Ctrl+Z taking back the start, frees the repeat's own steps.
+namespace {
+
+enum class RepeatStep { Draw, Move, Undo, Redo, Start, Stop, UndoStart };
+
+struct RepeatHistoryCase {
+    const char* name;
+    std::vector<RepeatStep> steps;
+    bool objectLeft;
+    bool moved;  // where the object stands: as drawn, or moved since
+    friend void PrintTo(const RepeatHistoryCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class VectorHistoryOverARepeat : public VectorEverywhereEndToEnd,
+                                 public ::testing::WithParamInterface<RepeatHistoryCase> {
+protected:
+    // A rectangle drawn at (40, 40)-(80, 70) of the design, moved by (25, 15).
+    static constexpr QPoint MoveBy { 25, 15 };
+
+    QPoint frame() const { return MainImageForm->IsRepeat ? -by_ : QPoint(); }
+    void vectorTool()
+    {
+        if (!VectorForm || !VectorForm->isVisible())
+            press(MainMenuForm->Button(TToolTag::sbVector));
+        ASSERT_NE(VectorForm, nullptr);
+    }
+    void run(RepeatStep step)
+    {
+        using enum RepeatStep;
+        switch (step) {
+        case Draw:
+            vectorTool();
+            press(VectorForm->sbRect);
+            drag(QPoint(40, 40) + frame(), QPoint(80, 70) + frame());
+            ASSERT_EQ(objects().size(), 1u);
+            drawn_ = objects()[0]->Bounds;
+            drawn_ = TileRect { drawn_.left - frame().x(), drawn_.top - frame().y(), drawn_.right - frame().x(),
+                drawn_.bottom - frame().y() };
+            break;
+        case Move: {
+            vectorTool();
+            press(VectorForm->sbObjectEdit);
+            const QPoint edge = QPoint(60, 40) + frame();
+            click(edge);
+            ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+            drag(edge, edge + MoveBy);
+            ASSERT_EQ(of(objects()[0]->Bounds), of(drawn_, MoveBy + frame()));
+            break;
+        }
+        case Undo:
+        case Redo:
+            vectorTool();
+            key(step == Undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+            break;
+        case Start:
+            by_ = startRepeat();
+            ASSERT_FALSE(by_.isNull()) << "the unit must stand apart for the case to tell";
+            break;
+        case Stop:
+            ASSERT_NO_FATAL_FAILURE(stopRepeat());
+            break;
+        case UndoStart:
+            // With the vector tool closed Ctrl+Z takes the image history's step.
+            if (VectorForm && VectorForm->isVisible())
+                press(MainMenuForm->Button(TToolTag::sbVector));
+            key(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_FALSE(MainImageForm->IsRepeat);
+            break;
+        }
+    }
+
+    QPoint by_;
+    TileRect drawn_ {};
+};
+
+} // namespace
+
+TEST_P(VectorHistoryOverARepeat, KeepsEachObjectInTheFrameItStandsIn)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    for (RepeatStep step : GetParam().steps) {
+        SCOPED_TRACE(int(step));
+        ASSERT_NO_FATAL_FAILURE(run(step));
+    }
+    ASSERT_EQ(objects().size(), GetParam().objectLeft ? 1u : 0u);
+    if (GetParam().objectLeft)
+        EXPECT_EQ(of(objects()[0]->Bounds), of(drawn_, (GetParam().moved ? MoveBy : QPoint()) + frame()));
+}
+
+using enum RepeatStep;
+INSTANTIATE_TEST_SUITE_P(Edges, VectorHistoryOverARepeat,
+    ::testing::Values(
+        // Made before the start: out of reach while the repeat runs.
+        RepeatHistoryCase { "MoveBeforeUndoneDuring", { Draw, Move, Start, Undo }, true, true },
+        RepeatHistoryCase { "MoveBeforeUndoneAfterStop", { Draw, Move, Start, Undo, Stop, Undo }, true, false },
+        RepeatHistoryCase { "DrawUndoneBeforeRedoneDuring", { Draw, Undo, Start, Redo }, false, false },
+        // Made while it runs: in reach until it ends, gone after.
+        RepeatHistoryCase { "MoveDuringUndoneDuring", { Start, Draw, Move, Undo }, true, false },
+        RepeatHistoryCase { "DrawDuringUndoneAndRedoneDuring", { Start, Draw, Undo, Redo }, true, false },
+        RepeatHistoryCase { "MoveDuringUndoneAfterStop", { Start, Draw, Move, Stop, Undo }, true, true },
+        RepeatHistoryCase { "MoveDuringUndoneDuringRedoneAfterStop", { Start, Draw, Move, Undo, Stop, Redo }, true,
+            false },
+        RepeatHistoryCase { "MoveDuringUndoneAfterTheStartIsUndone", { Start, Draw, Move, UndoStart, Undo }, true,
+            true },
+        RepeatHistoryCase { "MoveDuringUndoneDuringRedoneAfterTheStartIsUndone",
+            { Start, Draw, Move, Undo, UndoStart, Redo }, true, false }),
+    [](const ::testing::TestParamInfo<RepeatHistoryCase>& info) { return std::string(info.param.name); });

@@ -74,6 +74,51 @@ TEST(VectorUndo, FloorHoldsUntilTheNextBundle)
     EXPECT_TRUE(undo.CanUndo());
 }
 
+// A repeat holds the bundles made before it out of reach and frees its own
+// at the end; a step that continues a bundle joins none across the start.
+TEST(VectorUndo, ARepeatHoldsTheEarlierBundlesAndFreesItsOwnAtTheEnd)
+{
+    TVecList list;
+    VQVectorUndo undo;
+    bundles(undo, list, 3);
+    undo.BeginRepeat();
+    undo.Record(UndoNothing, 0, &list, 0, false);
+    EXPECT_EQ(undo.Bundle(2)->UndoSteps.size(), 1u);
+    undo.DropToRepeatEnd();
+
+    undo.Undo();
+    undo.BeginRepeat();
+    EXPECT_EQ(undo.BundleCount(), 2) << "the bundle to redo goes";
+    EXPECT_FALSE(undo.CanRedo());
+
+    bundles(undo, list, 2);
+    undo.Undo();
+    undo.Undo();
+    EXPECT_FALSE(undo.CanUndo());
+    undo.Redo();
+    undo.DropToRepeatEnd();
+    EXPECT_EQ(undo.BundleCount(), 2);
+    EXPECT_EQ(undo.Current(), 1);
+    EXPECT_FALSE(undo.CanRedo());
+    EXPECT_TRUE(undo.CanUndo());
+}
+
+// A floor raised inside the repeat (a mirror edit kept) still bars the
+// earlier bundles after it, and the next bundle is in reach.
+TEST(VectorUndo, AFloorRaisedInsideARepeatLetsTheNextBundleBeUndone)
+{
+    TVecList list;
+    VQVectorUndo undo;
+    bundles(undo, list, 2);
+    undo.BeginRepeat();
+    bundles(undo, list, 2);
+    undo.SetSavedIndex(-2);
+    undo.DropToRepeatEnd();
+    EXPECT_FALSE(undo.CanUndo());
+    bundles(undo, list, 1);
+    EXPECT_TRUE(undo.CanUndo());
+}
+
 TEST(VectorUndo, RecordingAfterUndosDropsTheUndoneBundles)
 {
     TVecList list;
