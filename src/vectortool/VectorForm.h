@@ -701,6 +701,8 @@ private:
     void penChanged();
     void arrowEditChange();
     void updateObjectPanel(int count, bool rich, bool onPath);
+    // A selected path carries a text along it.
+    bool selectionCarriesPathText() const;
     void showOneObject(const TVecData& object, bool rich);
     void showDashEditor(int item);
     void showArrowCap(const TVecData& object);

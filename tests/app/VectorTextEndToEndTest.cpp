@@ -19,6 +19,7 @@
 #include "vectortool/TextFontPanel.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorForm.h"
+#include "vectortool/VectorPopupMenu.h"
 #include "viewer/Layer_f.h"
 #include "viewer/MainImage.h"
 #include "viewer/RasterizeDialog.h"
@@ -581,6 +582,71 @@ TEST_F(VectorTextEndToEnd, ARichTextSelectedLeavesFillReverseCopyAndRatioOff)
     EXPECT_TRUE(form.sbFill->isEnabled());
     EXPECT_TRUE(form.btReverseCopy->isEnabled());
     EXPECT_TRUE(form.sbRatio->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Several objects selected with a rich text or a path carrying a text among
+// them: Fill, Reverse Copy and Ratio are off as for one text; the popup's
+// Copy and Move leave a path with its text alone.
+TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillReverseCopyAndRatioOff)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 120, 40 }, { 180, 100 });
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    press(form.sbCurve);
+    click({ 40, 150 });
+    click({ 160, 150 });
+    key(Qt::Key_Return);
+    press(form.sbObjectEdit);
+    click({ 100, 150 });
+    press(form.sbCurveTextEdit);
+    QTest::keyClicks(canvas(), QStringLiteral("xyz"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 2u);
+    press(form.sbObjectEdit);
+    const TileRect box = texts()[0]->Bounds;
+    const QPoint rect(120, 70), text((box.left + box.right) / 2, (box.top + box.bottom) / 2), path(100, 150);
+
+    struct Case {
+        const char* name;
+        std::vector<QPoint> picks;
+        bool commands; // Fill, Reverse Copy and Ratio
+        bool copyMove; // the popup's Copy and Move
+    };
+    const Case cases[] = {
+        { "rectangle", { rect }, true, true },
+        { "rectangle and rich text", { rect, text }, false, true },
+        { "rectangle and path with text", { rect, path }, false, false },
+        { "path with text", { path }, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click({ 250, 180 });
+        ASSERT_TRUE(selected().empty());
+        for (size_t i = 0; i < c.picks.size(); ++i)
+            click(c.picks[i], i ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_GE(selected().size(), c.picks.size());
+        EXPECT_EQ(form.sbFill->isEnabled(), c.commands);
+        EXPECT_EQ(form.btReverseCopy->isEnabled(), c.commands);
+        EXPECT_EQ(form.sbRatio->isEnabled(), c.commands);
+        if (!c.commands)
+            EXPECT_FALSE(form.VectorPopupMenu->ReverseCopy->isEnabled());
+        click(c.picks.front(), Qt::NoModifier, Qt::RightButton);
+        TVectorPopupMenu& menu = *form.VectorPopupMenu;
+        ASSERT_TRUE(menu.isVisible());
+        EXPECT_EQ(menu.PopupCopy->isEnabled(), c.copyMove);
+        EXPECT_EQ(menu.PopupCut->isEnabled(), c.copyMove);
+        menu.close();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
