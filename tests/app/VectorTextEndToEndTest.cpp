@@ -10,6 +10,8 @@
 
 #include "colour/Palette.h"
 #include "foundation/Dialog_F.h"
+#include "pens/PenManager.h"
+#include "pens/Shape.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LogFont.h"
@@ -678,6 +680,11 @@ TEST_F(VectorTextEndToEnd, TypingContinuesInTheColourOfTheGlyphBeforeTheCaret)
     QTest::keyClicks(canvas(), QStringLiteral("x"));
     ASSERT_EQ(glyphsOf(text), QStringLiteral("Axbc"));
     EXPECT_EQ(text.Words->GetChar(1)->GlyphColor, first) << "typing after A takes A's colour";
+    // The pen window's swatch shows the colour typed in.
+    ASSERT_NE(PenManagerForm, nullptr);
+    EXPECT_EQ(PenManagerForm->PenShape->BrushColor(), first);
+    key(Qt::Key_End);
+    EXPECT_EQ(PenManagerForm->PenShape->BrushColor(), second);
 }
 
 // A text begun on a path running down the design: before the first glyph
