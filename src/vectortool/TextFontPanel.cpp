@@ -4,6 +4,7 @@
 #include "vector/LogFont.h"
 #include "vector/RichTextLayout.h"
 #include "vector/VectorFontName.h"
+#include "vectortool/DoubleClickHook.h"
 #include "vectortool/VecTextPanelTarget.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QToolButton>
 
 namespace {
@@ -52,6 +54,37 @@ private:
     std::function<void()> enter_;
 };
 
+// A box that reports its list dropping down and closing.
+class TPanelComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    std::function<void()> OnCloseUp;
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+        // The list closes by a choice, Esc or a click elsewhere, not all
+        // of them through hidePopup.
+        if (QWidget* list = view()->window(); list != window() && list != watched_) {
+            list->installEventFilter(this);
+            watched_ = list;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == watched_ && event->type() == QEvent::Hide && OnCloseUp)
+            OnCloseUp();
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    QObject* watched_ = nullptr;
+};
+
 } // namespace
 
 TTextFontPanel::TTextFontPanel(QWidget* parent, const TStringTable& strings) : QWidget(parent)
@@ -62,9 +95,26 @@ TTextFontPanel::TTextFontPanel(QWidget* parent, const TStringTable& strings) : Q
 
 QComboBox* TTextFontPanel::combo(const char* name, bool editable)
 {
-    auto* box = new QComboBox(this);
+    auto* box = new TPanelComboBox(this);
     box->setObjectName(QLatin1String(name));
     box->setEditable(editable);
+    // The list dropped down or the box double-clicked: the canvas leaves
+    // text keys alone until the box is closed or left. Only a value typed
+    // into the box is taken when it is left.
+    box->OnCloseUp = [this, box] {
+        if (TypingBox != box)
+            EndTyping();
+    };
+    OnDoubleClick(box, [this, box] {
+        if (!PanelTyping)
+            FontValueTable[0] = box->currentIndex();
+        PanelTyping = true;
+        box->setFocus(Qt::MouseFocusReason);
+    });
+    ConnectComboExit(box, [this, box] {
+        if (PanelTyping && TypingBox == nullptr)
+            EndTyping();
+    });
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(16);
     return box;
@@ -82,6 +132,8 @@ void TTextFontPanel::build(const TStringTable& strings)
     FontSizeComboBox = combo("FontSizeComboBox", true);
     WidthGapComboBox = combo("WidthGapComboBox", true);
     HeightGapComboBox = combo("HeightGapComboBox", true);
+    for (QComboBox* box : { FontNameBox, FontSizeComboBox, WidthGapComboBox, HeightGapComboBox })
+        static_cast<TPanelComboBox*>(box)->OnDropDown = [this] { PanelTyping = true; };
     const auto spin = [this](const char* name, Qt::ArrowType arrow) {
         auto* button = new QToolButton(this);
         button->setObjectName(QLatin1String(name));

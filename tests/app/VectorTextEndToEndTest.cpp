@@ -506,6 +506,65 @@ TEST_F(VectorTextEndToEnd, LeavingAFontBoxTakesWhatWasTypedAndGivesTheKeysBack)
 
 namespace {
 
+// A font box double-clicked or dropped down keeps the text's keys from the
+// text until it is left or closed; a box only double-clicked and left
+// changes no glyph.
+TEST_F(VectorTextEndToEnd, AFontBoxDoubleClickedOrDroppedDownHoldsTheTextKeysUntilLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    TTextFontPanel& panel = *form.NewTextPanel;
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Abcdefg"));
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    const auto glyphs = [] { return texts().size() == 1 ? glyphsOf(*texts()[0]) : QStringLiteral("?"); };
+    const QPoint inText = at({ 33, 56 });
+
+    QComboBox* size = panel.FontSizeComboBox;
+    const int item = size->currentIndex();
+    QTest::mouseDClick(size->lineEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.PanelTyping) << "a double click starts typing into the box";
+    EXPECT_EQ(panel.FontValueTable[0], item);
+    QApplication::setActiveWindow(size->window());
+    size->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(size->lineEdit(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.PanelTyping) << "leaving the box ends the typing";
+    EXPECT_EQ(texts()[0]->Words->GetChar(6)->GlyphFont.lfHeight, 12) << "nothing typed, nothing changed";
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, inText);
+    QCoreApplication::processEvents();
+    key(Qt::Key_End);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(glyphs(), QStringLiteral("Abcdef"));
+
+    for (QComboBox* box : { panel.FontNameBox, size, panel.WidthGapComboBox, panel.HeightGapComboBox }) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QString before = glyphs();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+        QCoreApplication::processEvents();
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(panel.PanelTyping) << "the list dropped down starts typing into the box";
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(panel.PanelTyping) << "the list closed ends it";
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, inText);
+        QCoreApplication::processEvents();
+        key(Qt::Key_End);
+        key(Qt::Key_Backspace);
+        EXPECT_EQ(glyphs(), before.chopped(1)) << "Backspace did not reach the text";
+    }
+}
+
+} // namespace
+
+namespace {
+
 // Anti-Alias ticked while a text is edited: the text is drawn smoothed at
 // once, and unticked again without smoothing.
 TEST_F(VectorTextEndToEnd, AntiAliasTickedWhileATextIsEditedAppliesToIt)
