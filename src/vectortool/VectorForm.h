@@ -38,6 +38,7 @@ class QRadioButton;
 class QSlider;
 class TGradientStopShape;
 class QComboBox;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -411,6 +412,8 @@ public:
 
     // ---- controls ----
     QWidget* VectorMenuPanel = nullptr;
+    // The line between the tool buttons and the panel of the tool.
+    QFrame* RzSeparator = nullptr;
     QWidget* DrawPanel = nullptr;
     QComboBox* PenComboBox = nullptr;
     QPushButton* btFirstPoint = nullptr;
