@@ -131,11 +131,13 @@ void TVectorForm::UpdatePanels()
     updateFillButtons(count);
     updateMirrorControls();
     // A selection holding a rich text, or a path with its text, is neither
-    // filled, mirrored into a copy nor scaled by ratio.
+    // filled nor scaled by ratio. Reverse Copy takes texts among other
+    // objects along; one text alone has nothing to mirror about.
     const bool text = selection && (rich || onPath);
     sbRatio->setEnabled(!text);
-    if (text) {
+    if (text)
         sbFill->setEnabled(false);
+    if (selection && rich && count == 1) {
         btReverseCopy->setEnabled(false);
         menu.ReverseCopy->setEnabled(false);
     }

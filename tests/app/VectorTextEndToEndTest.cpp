@@ -650,9 +650,9 @@ TEST_F(VectorTextEndToEnd, ARichTextSelectedLeavesFillReverseCopyAndRatioOff)
 namespace {
 
 // Several objects selected with a rich text or a path carrying a text among
-// them: Fill, Reverse Copy and Ratio are off as for one text; the popup's
-// Copy and Move leave a path with its text alone.
-TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillReverseCopyAndRatioOff)
+// them: Fill and Ratio are off as for one text; the popup's Copy and Move
+// leave a path with its text alone.
+TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillAndRatioOff)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
@@ -679,7 +679,7 @@ TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillReverseCopyAndRati
     struct Case {
         const char* name;
         std::vector<QPoint> picks;
-        bool commands; // Fill, Reverse Copy and Ratio
+        bool commands; // Fill and Ratio
         bool copyMove; // the popup's Copy and Move
     };
     const Case cases[] = {
@@ -696,10 +696,7 @@ TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillReverseCopyAndRati
             click(c.picks[i], i ? Qt::ShiftModifier : Qt::NoModifier);
         ASSERT_GE(selected().size(), c.picks.size());
         EXPECT_EQ(form.sbFill->isEnabled(), c.commands);
-        EXPECT_EQ(form.btReverseCopy->isEnabled(), c.commands);
         EXPECT_EQ(form.sbRatio->isEnabled(), c.commands);
-        if (!c.commands)
-            EXPECT_FALSE(form.VectorPopupMenu->ReverseCopy->isEnabled());
         click(c.picks.front(), Qt::NoModifier, Qt::RightButton);
         TVectorPopupMenu& menu = *form.VectorPopupMenu;
         ASSERT_TRUE(menu.isVisible());
