@@ -226,6 +226,7 @@ void TTextFontPanel::fillGapBox(QComboBox* box, int first)
 
 void TTextFontPanel::InitTextPanel(const QString& defaultFace)
 {
+    DefaultFace = defaultFace;
     const int face = FontNameBox->findText(defaultFace);
     FontNameBox->setCurrentIndex(face >= 0 ? face : 0);
     Font.Face = FontNameBox->currentText();
@@ -310,8 +311,9 @@ void TTextFontPanel::FontNameBoxCloseUp()
     // A leading at sign marks a face for vertical writing.
     if (name.startsWith(QLatin1Char('@')))
         name.remove(0, 1);
+    // A face that is not installed gives way to the default face.
     if (FontNameBox->findText(name) < 0)
-        name = FontNameBox->itemText(0);
+        name = FontNameBox->findText(DefaultFace) >= 0 ? DefaultFace : FontNameBox->itemText(0);
     selectFace(name);
     EndTyping();
     if (OnChange)

@@ -27,6 +27,7 @@
 #include "viewer/RasterizeDialog.h"
 #include "views/VQLayerImage.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -559,6 +560,43 @@ TEST_F(VectorTextEndToEnd, AFontBoxDoubleClickedOrDroppedDownHoldsTheTextKeysUnt
         key(Qt::Key_Backspace);
         EXPECT_EQ(glyphs(), before.chopped(1)) << "Backspace did not reach the text";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A vertical-writing face in the list whose plain face is not installed:
+// choosing it types in the default face, not in the list's first.
+TEST_F(VectorTextEndToEnd, AFaceChosenThatIsNotInstalledTypesInTheDefaultFace)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    TTextFontPanel& panel = *form.NewTextPanel;
+    QComboBox* faces = panel.FontNameBox;
+    const QString standard = faces->currentText();
+    ASSERT_FALSE(standard.isEmpty());
+    ASSERT_NE(faces->itemText(0), standard);
+    faces->addItem(QStringLiteral("@No Such Face"));
+    press(form.ToolButtons.at(7));
+
+    QTest::mouseClick(faces, Qt::LeftButton, Qt::NoModifier, QPoint(faces->width() - 6, faces->height() / 2));
+    QCoreApplication::processEvents();
+    QAbstractItemView* list = faces->view();
+    ASSERT_TRUE(list->isVisible());
+    const QModelIndex vertical = list->model()->index(faces->count() - 1, 0);
+    list->scrollTo(vertical);
+    const QPoint on = list->visualRect(vertical).center();
+    QTest::mouseMove(list->viewport(), on);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(faces->currentText(), standard);
+    EXPECT_EQ(panel.Font.Face, standard);
+
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("W"));
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(FaceName(texts()[0]->Words->GetChar(0)->GlyphFont), standard);
 }
 
 } // namespace
