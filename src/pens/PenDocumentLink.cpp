@@ -7,6 +7,7 @@
 #include "pens/PenHosts.h"
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
+#include "pens/Shape.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -56,6 +57,13 @@ public:
             window_.numedEGrade->setEnabled(enabled);
     }
     void SetPalette(TPalette* palette) override { window_.SetPalette(palette); }
+    void ShowPenColour(uint32_t colour) override
+    {
+        if (!window_.PenShape || window_.PenShape->BrushColor() == colour)
+            return;
+        window_.PenShape->SetPenColor(colour);
+        window_.PenShape->SetBrushColor(colour);
+    }
     void ResetPen() override { window_.ResetPen(); }
     void Disable() override { window_.setEnabled(false); }
     void WorkAreaChange() override { window_.WorkAreaChange(); }

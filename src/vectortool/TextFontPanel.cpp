@@ -4,6 +4,7 @@
 #include "vector/LogFont.h"
 #include "vector/RichTextLayout.h"
 #include "vector/VectorFontName.h"
+#include "vectortool/DoubleClickHook.h"
 #include "vectortool/VecTextPanelTarget.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QToolButton>
 
 namespace {
@@ -54,6 +56,37 @@ private:
     std::function<void()> enter_;
 };
 
+// A box that reports its list dropping down and closing.
+class TPanelComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    std::function<void()> OnCloseUp;
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+        // The list closes by a choice, Esc or a click elsewhere, not all
+        // of them through hidePopup.
+        if (QWidget* list = view()->window(); list != window() && list != watched_) {
+            list->installEventFilter(this);
+            watched_ = list;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == watched_ && event->type() == QEvent::Hide && OnCloseUp)
+            OnCloseUp();
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    QObject* watched_ = nullptr;
+};
+
 } // namespace
 
 TTextFontPanel::TTextFontPanel(QWidget* parent, const TStringTable& strings) : QWidget(parent)
@@ -64,9 +97,26 @@ TTextFontPanel::TTextFontPanel(QWidget* parent, const TStringTable& strings) : Q
 
 QComboBox* TTextFontPanel::combo(const char* name, bool editable)
 {
-    auto* box = new QComboBox(this);
+    auto* box = new TPanelComboBox(this);
     box->setObjectName(QLatin1String(name));
     box->setEditable(editable);
+    // The list dropped down or the box double-clicked: the canvas leaves
+    // text keys alone until the box is closed or left. Only a value typed
+    // into the box is taken when it is left.
+    box->OnCloseUp = [this, box] {
+        if (TypingBox != box)
+            EndTyping();
+    };
+    OnDoubleClick(box, [this, box] {
+        if (!PanelTyping)
+            FontValueTable[0] = box->currentIndex();
+        PanelTyping = true;
+        box->setFocus(Qt::MouseFocusReason);
+    });
+    ConnectComboExit(box, [this, box] {
+        if (PanelTyping && TypingBox == nullptr)
+            EndTyping();
+    });
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(16);
     return box;
@@ -84,6 +134,8 @@ void TTextFontPanel::build(const TStringTable& strings)
     FontSizeComboBox = combo("FontSizeComboBox", true);
     WidthGapComboBox = combo("WidthGapComboBox", true);
     HeightGapComboBox = combo("HeightGapComboBox", true);
+    for (QComboBox* box : { FontNameBox, FontSizeComboBox, WidthGapComboBox, HeightGapComboBox })
+        static_cast<TPanelComboBox*>(box)->OnDropDown = [this] { PanelTyping = true; };
     const auto spin = [this](const char* name, Qt::ArrowType arrow) {
         auto* button = new QToolButton(this);
         button->setObjectName(QLatin1String(name));
@@ -177,6 +229,7 @@ void TTextFontPanel::fillGapBox(QComboBox* box, int first)
 
 void TTextFontPanel::InitTextPanel(const QString& defaultFace)
 {
+    DefaultFace = defaultFace;
     const int face = FontNameBox->findText(defaultFace);
     FontNameBox->setCurrentIndex(face >= 0 ? face : 0);
     Font.Face = FontNameBox->currentText();
@@ -261,8 +314,9 @@ void TTextFontPanel::FontNameBoxCloseUp()
     // A leading at sign marks a face for vertical writing.
     if (name.startsWith(QLatin1Char('@')))
         name.remove(0, 1);
+    // A face that is not installed gives way to the default face.
     if (FontNameBox->findText(name) < 0)
-        name = FontNameBox->itemText(0);
+        name = FontNameBox->findText(DefaultFace) >= 0 ? DefaultFace : FontNameBox->itemText(0);
     selectFace(name);
     EndTyping();
     if (OnChange)

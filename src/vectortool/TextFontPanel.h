@@ -75,6 +75,9 @@ public:
 
     // The canvas font: what new glyphs take.
     TTextPanelFont Font;
+    // The face the panel starts at, taken for a face chosen that is not
+    // installed.
+    QString DefaultFace;
     std::array<int, 38> FontValueTable {};
     // Set while a value is typed into one of the boxes (TypingBox): the
     // canvas leaves text keys alone meanwhile.

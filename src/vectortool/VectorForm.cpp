@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -149,6 +150,11 @@ void TVectorForm::buildControls()
     sbPathColor = ToolButtons[91];
     connect(sbPathColor, &QToolButton::clicked, this, &TVectorForm::sbPathColorClick);
     layout->addWidget(VectorMenuPanel);
+    RzSeparator = new QFrame(this);
+    RzSeparator->setObjectName(QStringLiteral("RzSeparator"));
+    RzSeparator->setFrameShape(QFrame::HLine);
+    RzSeparator->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(RzSeparator);
 
     DrawPanel = new QWidget(this);
     DrawPanel->setObjectName(QStringLiteral("DrawPanel"));

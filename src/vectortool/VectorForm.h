@@ -38,6 +38,7 @@ class QRadioButton;
 class QSlider;
 class TGradientStopShape;
 class QComboBox;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -411,6 +412,8 @@ public:
 
     // ---- controls ----
     QWidget* VectorMenuPanel = nullptr;
+    // The line between the tool buttons and the panel of the tool.
+    QFrame* RzSeparator = nullptr;
     QWidget* DrawPanel = nullptr;
     QComboBox* PenComboBox = nullptr;
     QPushButton* btFirstPoint = nullptr;
@@ -702,6 +705,8 @@ private:
     void penChanged();
     void arrowEditChange();
     void updateObjectPanel(int count, bool rich, bool onPath);
+    // A selected path carries a text along it.
+    bool selectionCarriesPathText() const;
     void showOneObject(const TVecData& object, bool rich);
     void showDashEditor(int item);
     void showArrowCap(const TVecData& object);

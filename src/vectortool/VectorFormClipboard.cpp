@@ -42,10 +42,13 @@ void TVectorForm::connectClipboard()
             PasteFromClipboard();
     };
     // Copy and Move want a selection, Paste objects on the clipboard and
-    // none floating.
+    // none floating. A path carrying a text is neither copied nor moved by
+    // the object and point tools.
     connect(VectorPopupMenu, &QMenu::aboutToShow, this, [this] {
         const bool bound = form_ && !textEditing();
-        const bool selection = bound && form_->VectorState.HasSelection && !form_->VectorState.FloatingActive;
+        const bool pathText = (ToolMode == 2 || ToolMode == 3) && selectionCarriesPathText();
+        const bool selection
+            = bound && form_->VectorState.HasSelection && !form_->VectorState.FloatingActive && !pathText;
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         const bool objects = data && data->hasFormat(VectorClipboardMime());
         VectorPopupMenu->PopupCopy->setEnabled(selection);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -57,7 +58,9 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut && enter_)
+        // Its own list dropping down does not leave it.
+        if (event->type() == QEvent::FocusOut && enter_
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             enter_();
         return false;
     }

@@ -2,6 +2,7 @@
 // heads of the objects drawn next.
 #include "vectortool/VectorForm.h"
 
+#include "vectortool/DoubleClickHook.h"
 #include "vector/VecPathOps.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
@@ -121,6 +122,12 @@ void TVectorForm::buildDrawPanel()
 
     connect(PenComboBox, &QComboBox::activated, this, &TVectorForm::PenComboBoxCloseUp);
     connect(PenComboBox->lineEdit(), &QLineEdit::textEdited, this, &TVectorForm::PenComboBoxChange);
+    // A double click empties the box for a width of the user's own.
+    OnDoubleClick(PenComboBox, [this] {
+        PenComboBox->setItemText(WidthOther, QString());
+        PenComboBox->setCurrentIndex(-1);
+        PenComboBox->setFocus(Qt::MouseFocusReason);
+    });
     connect(btFirstPoint, &QPushButton::clicked, this, &TVectorForm::btFirstPointClick);
     connect(btDeletePoint, &QPushButton::clicked, this, &TVectorForm::btDeletePointClick);
     connect(PenThickDown, &QToolButton::clicked, this, [this] { PenThickStep(false); });

@@ -130,12 +130,14 @@ void TVectorForm::UpdatePanels()
 
     updateFillButtons(count);
     updateMirrorControls();
-    // One rich text selected is neither filled, mirrored into a copy nor
-    // scaled by ratio.
-    const bool oneText = selection && rich && count == 1;
-    sbRatio->setEnabled(!oneText);
-    if (oneText) {
+    // A selection holding a rich text, or a path with its text, is neither
+    // filled nor scaled by ratio. Reverse Copy takes texts among other
+    // objects along; one text alone has nothing to mirror about.
+    const bool text = selection && (rich || onPath);
+    sbRatio->setEnabled(!text);
+    if (text)
         sbFill->setEnabled(false);
+    if (selection && rich && count == 1) {
         btReverseCopy->setEnabled(false);
         menu.ReverseCopy->setEnabled(false);
     }
@@ -145,6 +147,11 @@ void TVectorForm::UpdatePanels()
         DiscardFloating();
     refreshFrame();
     UpdateUndoButtons();
+}
+
+bool TVectorForm::selectionCarriesPathText() const
+{
+    return form_ && HasStyle(TVecObjectEditor::GetSelectionStyleFlags(form_->VectorObjects(), true), FlagOnPath);
 }
 
 void TVectorForm::updateObjectPanel(int count, bool rich, bool onPath)

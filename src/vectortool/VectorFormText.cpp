@@ -246,6 +246,7 @@ void TVectorForm::bindTextEditor()
         NewTextPanel->ShowGlyphSizes(*glyph);
         caretGlyphColor_ = glyph->GlyphColor;
         caretGlyphChoice_ = Hooks::PaletteWindow().ChoiceIndex() & 0xFF;
+        Hooks::PenWindow().ShowPenColour(glyph->GlyphColor);
     };
 }
 

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -158,7 +159,9 @@ void TZigZagDialog::PrepareZigZag(int limit)
     const int left = MainMenuForm
         ? MainMenuForm->x() + (MainMenuForm->frameGeometry().width() - MainMenuForm->width()) / 2
         : tool_.x();
-    move(left, tool_.y() + (tool_.VectorMenuPanel ? tool_.VectorMenuPanel->height() : 0) + DialogDrop);
+    const int menu = (tool_.VectorMenuPanel ? tool_.VectorMenuPanel->height() : 0)
+        + (tool_.RzSeparator ? tool_.RzSeparator->height() : 0);
+    move(left, tool_.y() + menu + DialogDrop);
 }
 
 void TZigZagDialog::RestoreToolWindow()

@@ -120,6 +120,10 @@ public:
     // The colour selection check box and the grade edit.
     virtual void SetColorSelectEnabled(bool enabled) {}
     virtual void SetPalette(TPalette* palette) {}
+    // The pen's colour swatch shows a colour (a COLORREF) that need not be
+    // the chosen palette entry's: the colour of the text glyph being typed
+    // after.
+    virtual void ShowPenColour(uint32_t colour) {}
     virtual void ResetPen() {}
     virtual void WorkAreaChange() {}
     virtual void UndoPerformed() {}

@@ -422,3 +422,30 @@ TEST_F(VectorPenPanelEndToEnd, ATypedWidthAndALineUnderWayAreKept)
 }
 
 } // namespace
+
+namespace {
+
+// A double click in the pen box empties it, "Other" included, for a width of
+// the user's own; the line drawn next takes the width typed.
+TEST_F(VectorPenPanelEndToEnd, ADoubleClickInThePenBoxEmptiesItForTyping)
+{
+    TVectorForm& form = openVectorTool();
+    QComboBox* width = form.PenComboBox;
+    ASSERT_EQ(width->currentText(), QStringLiteral("2"));
+    QTest::mouseDClick(width->lineEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(width->currentIndex(), -1);
+    EXPECT_TRUE(width->lineEdit()->text().isEmpty());
+    EXPECT_TRUE(width->itemText(WidthOther).isEmpty());
+    EXPECT_TRUE(width->hasFocus() || width->lineEdit()->hasFocus());
+    QTest::keyClicks(width->lineEdit(), QStringLiteral("7"));
+    EXPECT_EQ(form.DrawPenWidth, 7.0);
+    press(form.sbLine);
+    click({ 20, 20 });
+    click({ 80, 20 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0]->LineWidth, 7.0);
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -210,6 +211,13 @@ TEST_F(VectorSprayEndToEnd, ALineZigzaggedInTheDialogAndUndone)
         EXPECT_FALSE(form.EditPanel->isVisible());
         const int border = (MainMenuForm->frameGeometry().width() - MainMenuForm->width()) / 2;
         EXPECT_EQ(dialog.x(), MainMenuForm->x() + border);
+        // Its top: below the tool buttons and the line under them.
+        const auto* line = form.findChild<QFrame*>(QStringLiteral("RzSeparator"));
+        EXPECT_NE(line, nullptr);
+        if (line) {
+            EXPECT_GT(line->height(), 0);
+            EXPECT_EQ(dialog.y(), form.y() + form.VectorMenuPanel->height() + line->height() + 65);
+        }
         // An open line takes any count: 5 gives 6 pieces.
         EXPECT_EQ(dialog.edZigZagSegment->text(), QStringLiteral("0"));
         typeInDialog(dialog.edZigZagSegment, "5");

@@ -12,6 +12,8 @@
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
 #include "foundation/StringTable.h"
+#include "pens/PenManager.h"
+#include "pens/Shape.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LogFont.h"
@@ -21,11 +23,13 @@
 #include "vectortool/TextFontPanel.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorForm.h"
+#include "vectortool/VectorPopupMenu.h"
 #include "viewer/Layer_f.h"
 #include "viewer/MainImage.h"
 #include "viewer/RasterizeDialog.h"
 #include "views/VQLayerImage.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -540,6 +544,102 @@ TEST_F(VectorTextEndToEnd, TheAntiAliasBoxSpeaksTheLanguageFile)
     EXPECT_EQ(smooth->toolTip(), form.cbObjAntialiasing->toolTip());
 }
 
+// A font box double-clicked or dropped down keeps the text's keys from the
+// text until it is left or closed; a box only double-clicked and left
+// changes no glyph.
+TEST_F(VectorTextEndToEnd, AFontBoxDoubleClickedOrDroppedDownHoldsTheTextKeysUntilLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    TTextFontPanel& panel = *form.NewTextPanel;
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Abcdefg"));
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    const auto glyphs = [] { return texts().size() == 1 ? glyphsOf(*texts()[0]) : QStringLiteral("?"); };
+    const QPoint inText = at({ 33, 56 });
+
+    QComboBox* size = panel.FontSizeComboBox;
+    const int item = size->currentIndex();
+    QTest::mouseDClick(size->lineEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.PanelTyping) << "a double click starts typing into the box";
+    EXPECT_EQ(panel.FontValueTable[0], item);
+    QApplication::setActiveWindow(size->window());
+    size->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(size->lineEdit(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.PanelTyping) << "leaving the box ends the typing";
+    EXPECT_EQ(texts()[0]->Words->GetChar(6)->GlyphFont.lfHeight, 12) << "nothing typed, nothing changed";
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, inText);
+    QCoreApplication::processEvents();
+    key(Qt::Key_End);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(glyphs(), QStringLiteral("Abcdef"));
+
+    for (QComboBox* box : { panel.FontNameBox, size, panel.WidthGapComboBox, panel.HeightGapComboBox }) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QString before = glyphs();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+        QCoreApplication::processEvents();
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(panel.PanelTyping) << "the list dropped down starts typing into the box";
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(panel.PanelTyping) << "the list closed ends it";
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, inText);
+        QCoreApplication::processEvents();
+        key(Qt::Key_End);
+        key(Qt::Key_Backspace);
+        EXPECT_EQ(glyphs(), before.chopped(1)) << "Backspace did not reach the text";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A vertical-writing face in the list whose plain face is not installed:
+// choosing it types in the default face, not in the list's first.
+TEST_F(VectorTextEndToEnd, AFaceChosenThatIsNotInstalledTypesInTheDefaultFace)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    TTextFontPanel& panel = *form.NewTextPanel;
+    QComboBox* faces = panel.FontNameBox;
+    const QString standard = faces->currentText();
+    ASSERT_FALSE(standard.isEmpty());
+    ASSERT_NE(faces->itemText(0), standard);
+    faces->addItem(QStringLiteral("@No Such Face"));
+    press(form.ToolButtons.at(7));
+
+    QTest::mouseClick(faces, Qt::LeftButton, Qt::NoModifier, QPoint(faces->width() - 6, faces->height() / 2));
+    QCoreApplication::processEvents();
+    QAbstractItemView* list = faces->view();
+    ASSERT_TRUE(list->isVisible());
+    const QModelIndex vertical = list->model()->index(faces->count() - 1, 0);
+    list->scrollTo(vertical);
+    const QPoint on = list->visualRect(vertical).center();
+    QTest::mouseMove(list->viewport(), on);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(faces->currentText(), standard);
+    EXPECT_EQ(panel.Font.Face, standard);
+
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("W"));
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(FaceName(texts()[0]->Words->GetChar(0)->GlyphFont), standard);
+}
+
+} // namespace
+
+namespace {
+
 // Anti-Alias ticked while a text is edited: the text is drawn smoothed at
 // once, and unticked again without smoothing.
 TEST_F(VectorTextEndToEnd, AntiAliasTickedWhileATextIsEditedAppliesToIt)
@@ -666,6 +766,68 @@ TEST_F(VectorTextEndToEnd, ARichTextSelectedLeavesFillReverseCopyAndRatioOff)
 
 namespace {
 
+// Several objects selected with a rich text or a path carrying a text among
+// them: Fill and Ratio are off as for one text; the popup's Copy and Move
+// leave a path with its text alone.
+TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillAndRatioOff)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 120, 40 }, { 180, 100 });
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    press(form.sbCurve);
+    click({ 40, 150 });
+    click({ 160, 150 });
+    key(Qt::Key_Return);
+    press(form.sbObjectEdit);
+    click({ 100, 150 });
+    press(form.sbCurveTextEdit);
+    QTest::keyClicks(canvas(), QStringLiteral("xyz"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 2u);
+    press(form.sbObjectEdit);
+    const TileRect box = texts()[0]->Bounds;
+    const QPoint rect(120, 70), text((box.left + box.right) / 2, (box.top + box.bottom) / 2), path(100, 150);
+
+    struct Case {
+        const char* name;
+        std::vector<QPoint> picks;
+        bool commands; // Fill and Ratio
+        bool copyMove; // the popup's Copy and Move
+    };
+    const Case cases[] = {
+        { "rectangle", { rect }, true, true },
+        { "rectangle and rich text", { rect, text }, false, true },
+        { "rectangle and path with text", { rect, path }, false, false },
+        { "path with text", { path }, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click({ 250, 180 });
+        ASSERT_TRUE(selected().empty());
+        for (size_t i = 0; i < c.picks.size(); ++i)
+            click(c.picks[i], i ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_GE(selected().size(), c.picks.size());
+        EXPECT_EQ(form.sbFill->isEnabled(), c.commands);
+        EXPECT_EQ(form.sbRatio->isEnabled(), c.commands);
+        click(c.picks.front(), Qt::NoModifier, Qt::RightButton);
+        TVectorPopupMenu& menu = *form.VectorPopupMenu;
+        ASSERT_TRUE(menu.isVisible());
+        EXPECT_EQ(menu.PopupCopy->isEnabled(), c.copyMove);
+        EXPECT_EQ(menu.PopupCut->isEnabled(), c.copyMove);
+        menu.close();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+namespace {
+
 // Typing goes on in the colour of the glyph before the caret: a colour
 // picked in the palette takes over until the caret moves onto another
 // glyph.
@@ -691,6 +853,11 @@ TEST_F(VectorTextEndToEnd, TypingContinuesInTheColourOfTheGlyphBeforeTheCaret)
     QTest::keyClicks(canvas(), QStringLiteral("x"));
     ASSERT_EQ(glyphsOf(text), QStringLiteral("Axbc"));
     EXPECT_EQ(text.Words->GetChar(1)->GlyphColor, first) << "typing after A takes A's colour";
+    // The pen window's swatch shows the colour typed in.
+    ASSERT_NE(PenManagerForm, nullptr);
+    EXPECT_EQ(PenManagerForm->PenShape->BrushColor(), first);
+    key(Qt::Key_End);
+    EXPECT_EQ(PenManagerForm->PenShape->BrushColor(), second);
 }
 
 // A text begun on a path running down the design: before the first glyph
