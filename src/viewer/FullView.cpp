@@ -59,6 +59,14 @@ public:
     int FloatingShowMode() override { return form_.FloatingShowMode; }
     int OverlapValue() override { return form_.OverlapValue; }
     void HideMeasureLabel() override { form_.HideMeasureLabel(); }
+    bool MeasureMouse(TMainImageForm* form, int kind, Qt::MouseButton button, const QPoint& point) override
+    {
+        return form_.MeasureMouse(form, kind, button, point);
+    }
+    bool MeasureLine(const TMainImageForm* form, QPoint& from, QPoint& to) override
+    {
+        return form_.MeasureLine(form, from, to);
+    }
     void SyncZoom() override { form_.SyncZoom(); }
     void SetViewLeft(int x) override { form_.SetViewLeft(x); }
     void SetViewTop(int y) override { form_.SetViewTop(y); }
