@@ -109,6 +109,25 @@ TEST_F(LayerWindowMenuTest, ViewLayerShowsTheWindowAndItOutlivesTheLastDesign)
     EXPECT_FALSE(LayerForm->isVisible());
 }
 
+TEST_F(LayerWindowMenuTest, ClosingOneOfTwoDesignsKeepsTheWindowForTheOther)
+{
+    newDesign(*frame, 8);
+    newDesign(*frame, 24);
+    TMainImageForm* second = MainImageForm;
+    ASSERT_TRUE(clickMenuItem(*frame, view, layer));
+    ASSERT_TRUE(LayerForm->isVisible());
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frame->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->MDIChildCount(), 1);
+    ASSERT_NE(MainImageForm, second);
+    EXPECT_TRUE(LayerForm->isVisible());
+    EXPECT_TRUE(layerItemChecked());
+    newLayer(QStringLiteral("Leaves"));
+    EXPECT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
+    EXPECT_EQ(LayerForm->LayerGrid->rowCount(), 2);
+}
+
 TEST_F(LayerWindowMenuTest, AWindowClosedByItsOwnButtonUnchecksItsItem)
 {
     newDesign(*frame, 8);
