@@ -376,6 +376,14 @@ void TFullViewForm::resizeEvent(QResizeEvent* event)
     FormResize();
 }
 
+void TFullViewForm::hideEvent(QHideEvent* event)
+{
+    // Hidden by the View menu or behind the host's other tab: no measuring
+    // line stays on the canvas without the buttons that drew it.
+    ClearMeasure();
+    QWidget::hideEvent(event);
+}
+
 void TFullViewForm::paintEvent(QPaintEvent* event)
 {
     FormPaint();

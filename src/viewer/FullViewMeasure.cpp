@@ -78,7 +78,8 @@ QString TFullViewForm::MeasureText() const
 
 bool TFullViewForm::MeasureMouse(TMainImageForm* form, int kind, Qt::MouseButton button, const QPoint& point)
 {
-    if (!MeasureMode || !form || !form->iMainImage || !form->iMainImage->CurrentBitmap)
+    // Measuring acts only while its buttons can be seen.
+    if (!MeasureMode || !isVisible() || !form || !form->iMainImage || !form->iMainImage->CurrentBitmap)
         return false;
     if (kind == Press) {
         if (button != Qt::LeftButton)

@@ -398,6 +398,10 @@ void TFullViewForm::MeasureOff()
 {
     ClearMeasure();
     MeasureMode = 0;
+    // The buttons show that measuring is off; a click on one takes up its
+    // last choice again.
+    rzmenuBtnRuler->setChecked(false);
+    rzmenuBtnAngle->setChecked(false);
 }
 
 void TFullViewForm::ClearMeasure()

@@ -1,8 +1,8 @@
 // Measuring with the overview's Ruler and Angle buttons, as a user reaches
 // it: a kind picked from the button's drop-down menu, a drag on the canvas.
 // The drag draws a line over the design and a text beside its end, and
-// paints nothing; Off, or the other button, takes the line away and the
-// drag paints with the pen again.
+// paints nothing; Off, the other button or hiding the overview takes the
+// line away and the drag paints with the pen again.
 #include "CanvasEndToEnd.h"
 
 #include "viewer/FullView.h"
@@ -91,7 +91,7 @@ TEST_P(OverviewMeasureEndToEndTest, EachKindMeasuresTheDragAndPaintsNothing)
     }
 }
 
-TEST_P(OverviewMeasureEndToEndTest, OffOrTheOtherButtonTakesTheLineAwayAndThePenPaintsAgain)
+TEST_P(OverviewMeasureEndToEndTest, OffTheOtherButtonOrHidingTheOverviewTakesTheLineAway)
 {
     start();
     const std::vector<uint8_t> design = all();
@@ -111,12 +111,37 @@ TEST_P(OverviewMeasureEndToEndTest, OffOrTheOtherButtonTakesTheLineAwayAndThePen
     EXPECT_FALSE(text().isEmpty());
     EXPECT_TRUE(all() == design);
 
+    // Hidden by View > Full View, the overview takes its line along and
+    // measures nothing; shown again it comes back with measuring off, and a
+    // click on the Angle button takes up the last angle choice.
+    QAction* fullView = frameItem(*frame, "VFullViewItem");
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), fullView));
+    ASSERT_FALSE(FullViewForm->isVisible());
+    EXPECT_EQ(shown(), before) << "the angle's line is gone";
+    drag(QPoint(10, 40), QPoint(40, 10));
+    EXPECT_FALSE(all() == design) << "the drag paints while the overview is hidden";
+    EXPECT_TRUE(text().isEmpty());
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), fullView));
+    ASSERT_TRUE(FullViewForm->isVisible());
+    EXPECT_FALSE(FullViewForm->rzmenuBtnAngle->isChecked()) << "the button shows measuring off";
+    std::vector<uint8_t> painted = all();
+    drag(QPoint(60, 40), QPoint(90, 10));
+    EXPECT_FALSE(all() == painted) << "shown again, the drag paints";
+    painted = all();
+    QTest::mouseClick(FullViewForm->rzmenuBtnAngle, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QApplication::processEvents();
+    EXPECT_TRUE(FullViewForm->rzmenuBtnAngle->isChecked());
+    const QImage unmeasured = shown();
+    drag(QPoint(60, 70), QPoint(90, 100));
+    EXPECT_TRUE(all() == painted) << "the button's click measures again";
+    EXPECT_EQ(text(), QStringLiteral("Angle -45.00°"));
+
     pick(FullViewForm->rzmenuBtnAngle, FullViewForm->itemAOff);
     EXPECT_FALSE(FullViewForm->rzmenuBtnAngle->isChecked());
-    EXPECT_EQ(shown(), before) << "Off takes the line away";
+    EXPECT_EQ(shown(), unmeasured) << "Off takes the line away";
     EXPECT_TRUE(text().isEmpty());
-    drag(QPoint(10, 40), QPoint(40, 10));
-    EXPECT_FALSE(all() == design) << "with measuring off the drag paints";
+    drag(QPoint(100, 40), QPoint(120, 10));
+    EXPECT_FALSE(all() == painted) << "with measuring off the drag paints";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, OverviewMeasureEndToEndTest, ::testing::Values(8));
