@@ -59,6 +59,14 @@ public:
     int FloatingShowMode() override { return form_.FloatingShowMode; }
     int OverlapValue() override { return form_.OverlapValue; }
     void HideMeasureLabel() override { form_.HideMeasureLabel(); }
+    bool MeasureMouse(TMainImageForm* form, int kind, Qt::MouseButton button, const QPoint& point) override
+    {
+        return form_.MeasureMouse(form, kind, button, point);
+    }
+    bool MeasureLine(const TMainImageForm* form, QPoint& from, QPoint& to) override
+    {
+        return form_.MeasureLine(form, from, to);
+    }
     void SyncZoom() override { form_.SyncZoom(); }
     void SetViewLeft(int x) override { form_.SetViewLeft(x); }
     void SetViewTop(int y) override { form_.SetViewTop(y); }
@@ -366,6 +374,14 @@ void TFullViewForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
+}
+
+void TFullViewForm::hideEvent(QHideEvent* event)
+{
+    // Hidden by the View menu or behind the host's other tab: no measuring
+    // line stays on the canvas without the buttons that drew it.
+    ClearMeasure();
+    QWidget::hideEvent(event);
 }
 
 void TFullViewForm::paintEvent(QPaintEvent* event)

@@ -18,6 +18,7 @@
 //   FullViewSettings.cpp  zoom track bar, grid and snapping, floating modes,
 //                         measuring buttons
 //   FullViewFloat.cpp     the active document's floating overlay
+//   FullViewMeasure.cpp   measuring on the canvas
 #pragma once
 
 #include "foundation/StringTable.h"
@@ -40,6 +41,7 @@ class QSlider;
 class QToolButton;
 class TNumEdit;
 class TOverviewHook;
+class TMainImageForm;
 class TUnionBitmap;
 class VQLayerImage;
 class VQStretchImage;
@@ -151,6 +153,21 @@ public:
     void ClearMeasure();
     void HideMeasureLabel();
 
+    // ---- measuring on the canvas (FullViewMeasure.cpp) ---------------------------------
+    // The canvas's mouse in design pixels (kind 0 press, 1 move, 2 release);
+    // true when measuring took it.
+    bool MeasureMouse(TMainImageForm* form, int kind, Qt::MouseButton button, const QPoint& point);
+    // The measuring line over that window's design; false when none.
+    bool MeasureLine(const TMainImageForm* form, QPoint& from, QPoint& to) const;
+    // What the measuring text says for the line in the current mode.
+    QString MeasureText() const;
+    // Direction of a line in design pixels: degrees counterclockwise from
+    // a level line pointing right, in (-180, 180]; 0 for a point.
+    static double MeasureAngle(const QPoint& from, const QPoint& to);
+    // The turn, counterclockwise positive, that lays a line of that
+    // direction level or upright, whichever is nearer: -45 .. 45.
+    static double LevellingTurn(double angle);
+
     // ---- the floating overlay (FullViewFloat.cpp) --------------------------------------
     // Builds the active document's floating overlay for the piece `source`
     // lying at `rect`: the canvas under the rectangle with the piece over it
@@ -220,8 +237,7 @@ public:
     std::function<void(QObject* sender)> OnFloatingModeChange;
     std::function<void(QObject* sender)> OnClose;
     TStringTable StringTable;  // section "FullView"
-    // A measuring line or text is shown over the canvas. Nothing draws one
-    // yet; the clearing steps honour them.
+    // A measuring line or text is shown over the canvas.
     bool MeasureLineShown = false;
     bool MeasureTextShown = false;
 
@@ -231,6 +247,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -247,6 +264,9 @@ private:
     void setButtonGlyph(QToolButton* button, QAction* item);
     void overlapChanged(int percent);
     void playGridMovie();
+    static QPoint clampToDesign(const TMainImageForm* form, const QPoint& point);
+    // The text beside the line's end, and the line repainted.
+    void showMeasure();
 
     // The attached view, and the view whose OnFullViewRectPaint is ours;
     // both forget a view that goes.
@@ -254,6 +274,12 @@ private:
     QPointer<VQLayerImage> rectPaintView_;
     // How the document windows reach this window (OverviewHook).
     std::unique_ptr<TOverviewHook> link_;
+    // The measuring line: its window, its ends in design pixels, and whether
+    // the button that draws it is still down.
+    QPointer<TMainImageForm> measureForm_;
+    QPoint measureStart_;
+    QPoint measureEnd_;
+    bool measureDragging_ = false;
 };
 
 // The overview window while it exists.

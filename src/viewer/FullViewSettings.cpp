@@ -398,27 +398,37 @@ void TFullViewForm::MeasureOff()
 {
     ClearMeasure();
     MeasureMode = 0;
+    // The buttons show that measuring is off; a click on one takes up its
+    // last choice again.
+    rzmenuBtnRuler->setChecked(false);
+    rzmenuBtnAngle->setChecked(false);
 }
 
 void TFullViewForm::ClearMeasure()
 {
-    if (!MeasureMode || !MeasureLineShown)
+    // A press on either measuring button sets the mode to off before its
+    // click clears: the line goes whatever the mode.
+    if (!MeasureLineShown)
         return;
-    if (MainImageForm && MainImageForm->TempLabel)
-        MainImageForm->TempLabel->hide();
+    TMainImageForm* form = measureForm_;
+    if (form && form->TempLabel)
+        form->TempLabel->hide();
     MeasureLineShown = false;
     MeasureTextShown = false;
-    if (view_)
-        view_->Invalidate();  // the line's overlay goes with the next paint
+    measureDragging_ = false;
+    measureForm_ = nullptr;
+    if (form && form->iMainImage)
+        form->iMainImage->Invalidate();  // the line's overlay goes with the next paint
 }
 
 void TFullViewForm::HideMeasureLabel()
 {
     if (!MeasureTextShown)
         return;
-    if (MainImageForm && MainImageForm->TempLabel) {
-        MainImageForm->TempLabel->move(0, 0);
-        MainImageForm->TempLabel->setText(QString());
+    TMainImageForm* form = measureForm_ ? measureForm_.data() : MainImageForm;
+    if (form && form->TempLabel) {
+        form->TempLabel->move(0, 0);
+        form->TempLabel->setText(QString());
     }
     MeasureTextShown = false;
 }

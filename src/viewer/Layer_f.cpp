@@ -235,11 +235,9 @@ void TLayerForm::buildControls()
     Merge1->setObjectName(QStringLiteral("Merge1"));
     Flatten1 = Popup->addAction(QString());
     Flatten1->setObjectName(QStringLiteral("Flatten1"));
-    // Insert1 and Rename1 carry captions only: they have no command, so they
-    // stay disabled (the buttons sbInsert and sbRename do the work).
-    Insert1->setEnabled(false);
-    Rename1->setEnabled(false);
     connect(New1, &QAction::triggered, this, [this] { sbNewClick(); });
+    connect(Insert1, &QAction::triggered, this, [this] { sbInsertClick(); });
+    connect(Rename1, &QAction::triggered, this, [this] { sbRenameClick(); });
     connect(Copy1, &QAction::triggered, this, [this] { sbCopyClick(); });
     connect(Exchange1, &QAction::triggered, this, [this] { sbExchangeClick(); });
     connect(Delete1, &QAction::triggered, this, [this] { sbDeleteClick(); });

@@ -274,13 +274,22 @@ void TLayerForm::sbDeleteClick()
         return;
     TMainImageForm& document = *MainImageForm;
     closeActiveTool();
-    if (document.CurrentLayerNo <= document.RepeatLayerNo)
-        --document.RepeatLayerNo;
-    --document.CurrentLayerNo;
     {
         const WaitCursor wait;
-        if (document.Undo)
-            document.Undo->DropLayerEntries(uint32_t(view->CurrentBitmap->LayerKey));
+        // Every layer is set aside whole, so one undo gives the deleted
+        // layer back in its place. A set repeat keeps its layer number
+        // outside the layers, and its work copies cannot be set aside: the
+        // layer then goes with its history, as the question warned.
+        if (document.IsRepeat) {
+            if (document.Undo)
+                document.Undo->DropLayerEntries(uint32_t(view->CurrentBitmap->LayerKey));
+        } else if (!document.SaveLayerSetUndo(false)) {
+            logNoMemory("TLayerForm::sbDeleteClick", __LINE__);
+            return;
+        }
+        if (document.CurrentLayerNo <= document.RepeatLayerNo)
+            --document.RepeatLayerNo;
+        --document.CurrentLayerNo;
         view->DeleteLayer();
     }
     document.SetModified(true);

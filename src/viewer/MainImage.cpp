@@ -353,7 +353,9 @@ TMainImageForm::~TMainImageForm()
     if (iMainImage)
         iMainImage->OnPaintZoom = nullptr;
     Hooks::Mapping3D().FreeDocument3D(this);
-    if (MainForm && MainForm->MDIChildCount() <= 1)
+    // The layer window goes with the last design; the window list has
+    // already let this one go, the frame's may or may not have.
+    if (documentWindows().empty())
         Hooks::LayerWindow().Hide();
     FreePenEdge();
     // The history names the palette, the work area and bitmaps of the view:

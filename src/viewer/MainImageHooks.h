@@ -148,6 +148,15 @@ public:
     // The overlap level of the floating piece, 0 (the design) .. 63 (the piece).
     virtual int OverlapValue() { return 0; }
     virtual void HideMeasureLabel() {}
+    // The measuring modes take the left button on the canvas: a press
+    // (kind 0) starts a measuring line, a move (1) drags its end, a release
+    // (2) leaves it shown. True: the event was the measuring's.
+    virtual bool MeasureMouse(TMainImageForm* form, int kind, Qt::MouseButton button, const QPoint& point)
+    {
+        return false;
+    }
+    // The measuring line shown over the window's design, in design pixels.
+    virtual bool MeasureLine(const TMainImageForm* form, QPoint& from, QPoint& to) { return false; }
     virtual void SyncZoom() {}
     // The view scrolled / the measuring unit changed.
     virtual void SetViewLeft(int x) {}

@@ -729,6 +729,14 @@ bool TMainImageForm::canvasMouse(QEvent* event)
     // A pen on a tablet strokes as the mouse does; its pressure reaches the
     // stroke through the pen's size (the pen window reads the tablet).
     enum { Press, Move, Release } kind;
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        // The second press of a double click measures anew, as the first did.
+        auto* click = static_cast<QMouseEvent*>(event);
+        if (Hooks::Overview().MeasureMouse(this, Press, click->button(), CanvasToBitmap(click->position().toPoint()))) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && OnCanvasDoubleClick) {
         auto* click = static_cast<QMouseEvent*>(event);
         const QPoint point = CanvasToBitmap(click->position().toPoint());
@@ -757,6 +765,10 @@ bool TMainImageForm::canvasMouse(QEvent* event)
     // What the status bar shows at the next 200 ms tick.
     StatusPos = point;
     const Qt::MouseButton button = pointer->button();
+    if (Hooks::Overview().MeasureMouse(this, int(kind), button, point)) {
+        event->accept();
+        return true;
+    }
     const TCanvasMouseEvent& toolEvent = kind == Press ? OnCanvasMouseDown : kind == Move ? OnCanvasMouseMove
                                                                                          : OnCanvasMouseUp;
     if (toolEvent) {

@@ -350,6 +350,12 @@ void TMainImageForm::PaintOverlays(HDC dc)
             (*event)(iMainImage, dc);
     for (const QPoint& at : CrossLines())
         DrawCrossLine(dc, at.x(), at.y());
+    QPoint from, to;
+    if (Hooks::Overview().MeasureLine(this, from, to)) {
+        InvertPainter p(dc);
+        p->drawLine(iMainImage->BitmapToCanvasX(from.x()), iMainImage->BitmapToCanvasY(from.y()),
+            iMainImage->BitmapToCanvasX(to.x()), iMainImage->BitmapToCanvasY(to.y()));
+    }
 }
 
 void TMainImageForm::PaintVectorLayer(HDC dc, int px, int py, int vw, int vh)

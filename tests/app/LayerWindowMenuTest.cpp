@@ -13,6 +13,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QTableWidget>
@@ -107,6 +108,66 @@ TEST_F(LayerWindowMenuTest, ViewLayerShowsTheWindowAndItOutlivesTheLastDesign)
     // Unchecking the item hides the window again.
     ASSERT_TRUE(clickMenuItem(*frame, view, layer));
     EXPECT_FALSE(LayerForm->isVisible());
+}
+
+TEST_F(LayerWindowMenuTest, ClosingOneOfTwoDesignsKeepsTheWindowForTheOther)
+{
+    newDesign(*frame, 8);
+    newDesign(*frame, 24);
+    TMainImageForm* second = MainImageForm;
+    ASSERT_TRUE(clickMenuItem(*frame, view, layer));
+    ASSERT_TRUE(LayerForm->isVisible());
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frame->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->MDIChildCount(), 1);
+    ASSERT_NE(MainImageForm, second);
+    EXPECT_TRUE(LayerForm->isVisible());
+    EXPECT_TRUE(layerItemChecked());
+    newLayer(QStringLiteral("Leaves"));
+    EXPECT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
+    EXPECT_EQ(LayerForm->LayerGrid->rowCount(), 2);
+}
+
+// The grid's popup menu runs Insert and Rename as their buttons do.
+TEST_F(LayerWindowMenuTest, ThePopupsInsertAndRenameAct)
+{
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, view, layer));
+    newLayer(QStringLiteral("Leaves"));
+    VQLayerImage& design = *MainImageForm->iMainImage;
+    ASSERT_EQ(design.LayerCount(), 2);
+    QWidget* cells = LayerForm->LayerGrid->viewport();
+    auto fromPopup = [&](QAction* item, const QString& name) {
+        const QPoint at = LayerForm->CellRect(1, 2).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, cells->mapToGlobal(at));
+        QApplication::sendEvent(cells, &click);
+        ASSERT_TRUE(QTest::qWaitFor([] { return LayerForm->Popup->isVisible(); }, 2000));
+        // The menu's hover runs events: the answer looks for the dialog
+        // until it comes.
+        QTimer answer;
+        bool answered = false;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget())) {
+                dialog->EditCopy->setText(name);
+                dialog->accept();
+                answered = true;
+                answer.stop();
+            }
+        });
+        answer.start(10);
+        ASSERT_TRUE(clickItem(LayerForm->Popup, item)) << item->objectName().toStdString();
+        closeMenus();
+        QApplication::processEvents();
+        answer.stop();
+        ASSERT_TRUE(answered) << "no name dialog";
+    };
+    fromPopup(LayerForm->Rename1, QStringLiteral("Stems"));
+    EXPECT_EQ(design.Layers[1]->Name, QStringLiteral("Stems"));
+    fromPopup(LayerForm->Insert1, QStringLiteral("Buds"));
+    ASSERT_EQ(design.LayerCount(), 3);
+    EXPECT_EQ(design.Layers[1]->Name, QStringLiteral("Buds"));
+    EXPECT_EQ(design.Layers[2]->Name, QStringLiteral("Stems"));
 }
 
 TEST_F(LayerWindowMenuTest, AWindowClosedByItsOwnButtonUnchecksItsItem)

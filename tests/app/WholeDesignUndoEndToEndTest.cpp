@@ -179,6 +179,34 @@ TEST_F(WholeDesignUndo, JoiningLayersIsOneStepThatGivesEveryLayerBack)
     }
 }
 
+TEST_F(WholeDesignUndo, DeletingALayerIsOneStepThatGivesItBack)
+{
+    for (const int depth : { 8, 24 }) {
+        SCOPED_TRACE(testing::Message() << "depth " << depth);
+        twoLayerDesign(depth);
+        const std::vector<LayerState> before = layers();
+        const int steps = MainImageForm->Undo->UndoCount();
+        QTest::mouseClick(LayerForm->sbDelete, Qt::LeftButton);
+        ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), 1);
+        const std::vector<LayerState> deleted = layers();
+
+        ctrlZ();
+        EXPECT_TRUE(layers() == before) << "the layer is back with its name and pixels";
+        EXPECT_EQ(rows(), 2);
+        EXPECT_EQ(MainImageForm->CurrentLayerNo, 2);
+        EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps);
+
+        // The deleted layer's own stroke is still a step of its own.
+        undo();
+        EXPECT_NE(imagePixels(*MainImageForm->iMainImage->Layers[1]->Image), before[1].image);
+        redo();
+        EXPECT_TRUE(layers() == before);
+        redo();
+        EXPECT_TRUE(layers() == deleted) << "redo deletes it again";
+        EXPECT_EQ(rows(), 1);
+    }
+}
+
 TEST_F(WholeDesignUndo, AntiAliasedRasterizeFlattensAndDrawsAsOneStep)
 {
     twoLayerDesign(8);

@@ -260,7 +260,9 @@ TEST_F(LayerFormTest, DeletingTheTopOfThreeMovesCurrentAndRepeatLayerDown)
         EXPECT_EQ(document.names(), (std::vector<QString> {"L0", "L1"}));
         EXPECT_EQ(document.form->CurrentLayerNo, 2);
         EXPECT_EQ(document.form->RepeatLayerNo, repeatAfter);
-        EXPECT_EQ(document.form->Undo->Count(), steps - 1);
+        // The top layer's step stays; the delete is one more, which gives
+        // the layer back.
+        EXPECT_EQ(document.form->Undo->Count(), steps + 1);
         EXPECT_EQ(window->RowCount(), 3);
         EXPECT_EQ(messages.back().Text, GetMessageText(0x80000011u));
     }
