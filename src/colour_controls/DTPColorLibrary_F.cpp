@@ -757,6 +757,9 @@ void TDTPColorLibraryForm::sbAllToPaletteClick()
     int index = std::max(GetCurrentIndex(), 0);
     if (!book.SeekEntry(std::min(index, book.Count())))
         return;
+    // The whole pour is one step of the design's undo.
+    if (ActiveDocument())
+        ActiveDocument()->SaveUndoAll(hkPalette);
     for (int cell = grid->GetChoiceIndex(); cell <= LastAllToPaletteCell && index < book.Count(); ++cell, ++index) {
         TColorData entry;
         if (!book.ReadNext(entry))

@@ -89,10 +89,16 @@ bool TUserColorLibForm::PrintLibrary(int layout, int copies, int method)
     const QString path = PaletteWindow ? PaletteWindow->rzedLocatePrint->text() : QString();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    ShowLibrary(path);
+    // A list with entries not yet saved stays in the window; the library
+    // is then printed from its file.
+    TColorEntryList read;
+    if (Modified)
+        UserColorLibraryFile::Read(path, read);
+    else
+        ShowLibrary(path);
     QPrinter& printer = Printer();
     TSarvikBitmap page;
-    if (!BuildUserLibraryPages(page, Entries, layout, PrinterPageWidth(printer, PagePixelsPerInch),
+    if (!BuildUserLibraryPages(page, Modified ? read : Entries, layout, PrinterPageWidth(printer, PagePixelsPerInch),
             PrinterPageHeight(printer, PagePixelsPerInch), path))
         return false;
     return PrintBitmap(page, QStringLiteral("User Color Library - ") + path, copies, 0, 0, 0, 0, method,

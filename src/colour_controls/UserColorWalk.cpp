@@ -42,66 +42,80 @@ bool isWalkedFolder(const QFileInfo& info)
 
 // ---- a colour by name ----
 
-bool TUserColorLibForm::SelectByName(const QString& lowerName)
+// Both walks read the libraries without a word and leave the window's list
+// alone until the match is known, so entries not yet saved are not read over
+// by every library of the folder.
+namespace {
+
+TColorEntryList readQuietly(const QString& path)
 {
-    for (int n = 1; n <= EntryCount(); ++n) {
-        if (Entry(n)->GetColorName().toLower() == lowerName) {
-            CurrentEntry = n;
-            return true;
-        }
-    }
-    return false;
+    TColorEntryList entries;
+    UserColorLibraryFile::Read(path, entries);
+    return entries;
 }
 
-bool TUserColorLibForm::FindInFolder(const QString& folder, const QString& lowerName, bool subFolders, int depth)
+} // namespace
+
+bool TUserColorLibForm::FindInFolder(
+    const QString& folder, const QString& lowerName, bool subFolders, int depth, TColorData& record)
 {
     for (const QFileInfo& info : folderEntries(folder)) {
         if (isWalkedFolder(info) && subFolders) {
-            if (depth < MaxDepth && FindInFolder(info.absoluteFilePath(), lowerName, subFolders, depth + 1))
+            if (depth < MaxDepth && FindInFolder(info.absoluteFilePath(), lowerName, subFolders, depth + 1, record))
                 return true;
             continue;
         }
         if (!isLibrary(info))
             continue;
         const QString path = PathNameReturn(folder, info.fileName());
-        ShowLibrary(path);
-        if (SelectByName(lowerName)) {
-            SetLocatePrint(path);
-            ShowEntry(CurrentEntry);
-            return true;
+        const TColorEntryList held = readQuietly(path);
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (held[i]->GetColorName().toLower() == lowerName) {
+                ShowFound(path, int(i) + 1, *held[i], record);
+                return true;
+            }
         }
     }
     return false;
 }
 
-bool TUserColorLibForm::FindColor(const QString& colorName, const QString& folder, bool subFolders)
+bool TUserColorLibForm::FindColor(const QString& colorName, const QString& folder, bool subFolders, TColorData& record)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    return FindInFolder(folder, colorName.toLower(), subFolders, 0);
+    return FindInFolder(folder, colorName.toLower(), subFolders, 0, record);
+}
+
+void TUserColorLibForm::ShowFound(const QString& library, int n, const TColorData& entry, TColorData& record)
+{
+    SetLocatePrint(library);
+    CopyEntry(entry, record);
+    FoundShown = !Modified;
+    if (!FoundShown)
+        return;
+    ShowLibrary(library);
+    if (Entry(n))
+        ShowEntry(n);
 }
 
 // ---- the nearest colour ----
 
-void TUserColorLibForm::CheckNearest(uint32_t rgb, const QString& library)
+void TUserColorLibForm::CheckNearest(uint32_t rgb, const QString& library, const TColorEntryList& held)
 {
     const int red = int((rgb >> 16) & 0xFF);
     const int green = int((rgb >> 8) & 0xFF);
     const int blue = int(rgb & 0xFF);
-    bool found = false;
-    for (int i = 0; i < EntryCount(); ++i) {
-        const TColorData& e = *Entries[size_t(i)];
+    for (size_t i = 0; i < held.size(); ++i) {
+        const TColorData& e = *held[i];
         const int sum = std::abs(e.GetBlue() - blue) + std::abs(e.GetGreen() - green) + std::abs(e.GetRed() - red);
         const double mean = sum * (1.0 / 3.0);
         if (mean < NearestMean) {
             NearestMean = mean;
-            NearestIndex = i;
-            found = true;
+            NearestIndex = int(i);
+            NearestLibrary = library;
+            NearestEntry = e;
         }
     }
-    if (found)
-        NearestLibrary = library;
-    CurrentEntry = NearestIndex + 1;
 }
 
 void TUserColorLibForm::ScanFolderForNearest(const QString& folder, uint32_t rgb, bool subFolders, int depth)
@@ -115,9 +129,7 @@ void TUserColorLibForm::ScanFolderForNearest(const QString& folder, uint32_t rgb
         if (!isLibrary(info))
             continue;
         const QString path = PathNameReturn(folder, info.fileName());
-        ShowLibrary(path);
-        SetLocatePrint(path);
-        CheckNearest(rgb, path);
+        CheckNearest(rgb, path, readQuietly(path));
     }
 }
 
@@ -131,13 +143,7 @@ bool TUserColorLibForm::LocateColor(uint32_t rgb, const QString& folder, bool su
     ScanFolderForNearest(folder, rgb, subFolders, 0);
     if (NearestIndex < 0)
         return false;
-    const int index = NearestIndex;
-    ShowLibrary(NearestLibrary);
-    SetLocatePrint(NearestLibrary);
-    if (index >= EntryCount())
-        return false;
-    ShowEntry(index + 1);
-    GetCurrentColor(record);
+    ShowFound(NearestLibrary, NearestIndex + 1, NearestEntry, record);
     return true;
 }
 

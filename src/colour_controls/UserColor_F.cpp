@@ -243,6 +243,7 @@ bool TUserColorLibForm::LoadFromFile(const QString& path)
 {
     const TMessageCode code = UserColorLibraryFile::Read(path, Entries);
     CurrentEntry = 0;
+    Modified = false;
     UpdateGrid();
     if (code == 0)
         return true;
@@ -264,6 +265,7 @@ bool TUserColorLibForm::SaveToFile(const QString& path)
         ShowMessageCode(code, mbOK);
         return false;
     }
+    Modified = false;
     // The print location names the library just saved.
     SetLocatePrint(path);
     return true;
@@ -275,17 +277,20 @@ void TUserColorLibForm::SetLocatePrint(const QString& text)
         PaletteWindow->rzedLocatePrint->setText(text);
 }
 
+void TUserColorLibForm::CopyEntry(const TColorData& entry, TColorData& target)
+{
+    target.ColorName = entry.ColorName;
+    target.FileName = entry.FileName;
+    target.SetType(entry.GetType());
+    target.Page = entry.Page;
+    target.Number = entry.Number;
+    target.SetRGBQuad(entry.GetRGBQuad());
+}
+
 void TUserColorLibForm::GetCurrentColor(TColorData& target) const
 {
-    const TColorData* entry = Entry(CurrentEntry);
-    if (!entry)
-        return;
-    target.ColorName = entry->ColorName;
-    target.FileName = entry->FileName;
-    target.SetType(entry->GetType());
-    target.Page = entry->Page;
-    target.Number = entry->Number;
-    target.SetRGBQuad(entry->GetRGBQuad());
+    if (const TColorData* entry = Entry(CurrentEntry))
+        CopyEntry(*entry, target);
 }
 
 bool TUserColorLibForm::IsNameUnique(const QString& name) const
@@ -320,6 +325,7 @@ bool TUserColorLibForm::LoadFromNewColorWay(const QString& name)
         Entries.push_back(std::move(entry));
     }
     CurrentEntry = 0;
+    Modified = true;
     UpdateGrid();
     const QString folder = UserColorLibraryFile::UserColorFolder();
     if (!name.isEmpty() && !folder.isEmpty()) {
@@ -455,9 +461,11 @@ void TUserColorLibForm::UserDataOnChange(TUserColorDataForm* dialog)
             Entries.push_back(std::move(added));
             editedEntry_ = EntryCount();
         }
+        Modified = true;
         ShowEntry(editedEntry_);
     } else if (dialog->ResultCode == TUserColorDataForm::ResultDelete && Entry(editedEntry_)) {
         Entries.erase(Entries.begin() + (editedEntry_ - 1));
+        Modified = true;
         editedEntry_ = 0;
         CurrentEntry = 0;
     }
@@ -554,6 +562,7 @@ void TUserColorLibForm::rztbNewFileClick()
 {
     Entries.clear();
     CurrentEntry = 0;
+    Modified = false;
     UpdateGrid();
     setWindowTitle(texts_.GetString(UserColorCaptionText));
     EndFileOperation();

@@ -69,7 +69,11 @@ public:
 
     bool LoadFromFile(const QString& path);
     bool SaveToFile(const QString& path);
-    bool FindColor(const QString& colorName, const QString& folder, bool subFolders);
+    // A colour by name, or the nearest one, over the libraries of a folder:
+    // the match is copied into the record. The window then shows its library
+    // unless it holds entries not yet saved, which are kept (FoundShown
+    // tells which).
+    bool FindColor(const QString& colorName, const QString& folder, bool subFolders, TColorData& record);
     bool LocateColor(uint32_t rgb, const QString& folder, bool subFolders, TColorData& record);
     void GetCurrentColor(TColorData& target) const;
     bool IsNameUnique(const QString& name) const;
@@ -128,6 +132,12 @@ public:
     int NearestIndex = -1;
     double NearestMean = 256.0;
     QString NearestLibrary;
+    TColorData NearestEntry;
+    // The list holds changes its file does not: set by the colour entry
+    // dialog, cleared when a library is read or saved, or a new one begun.
+    bool Modified = false;
+    // The last search left its match current in the window.
+    bool FoundShown = false;
     QString CurrentFolder;
     uint8_t DragFlag = 0;
     TColorEntryList Entries;
@@ -150,10 +160,12 @@ private:
     void SelectFileItem(const QString& name);
     void ShowEntry(int n);
     void UpdateGrid();
-    bool FindInFolder(const QString& folder, const QString& lowerName, bool subFolders, int depth);
-    bool SelectByName(const QString& lowerName);
+    bool FindInFolder(
+        const QString& folder, const QString& lowerName, bool subFolders, int depth, TColorData& record);
+    void ShowFound(const QString& library, int n, const TColorData& entry, TColorData& record);
+    static void CopyEntry(const TColorData& entry, TColorData& target);
     void ScanFolderForNearest(const QString& folder, uint32_t rgb, bool subFolders, int depth);
-    void CheckNearest(uint32_t rgb, const QString& library);
+    void CheckNearest(uint32_t rgb, const QString& library, const TColorEntryList& held);
     void SaveAsFromEdit();
     void RenameFromEdit();
     void SetLocatePrint(const QString& text);

@@ -539,8 +539,8 @@ void TPaletteForm::rzedLibrarySearchChange()
     }
     case LibraryUser:
         if (UserColorLibForm
-            && UserColorLibForm->FindColor(text, rzedLocateSearch->text(), CheckBoxSearch->isChecked())) {
-            UserColorLibForm->GetCurrentColor(UserSearchColor);
+            && UserColorLibForm->FindColor(
+                text, rzedLocateSearch->text(), CheckBoxSearch->isChecked(), UserSearchColor)) {
             rgb = UserSearchColor.GetColorRef();
             found = true;
         }
@@ -618,7 +618,9 @@ void TPaletteForm::rzbtLibrarySearchOKClick()
         break;
     }
     case LibraryUser:
-        if (UserColorLibForm)
+        // The found colour, or the one the user has made current since in
+        // the user colour window when the search showed its library there.
+        if (UserColorLibForm && UserColorLibForm->FoundShown)
             UserColorLibForm->GetCurrentColor(UserSearchColor);
         DIB256Palette->SetUserColor(index, UserSearchColor);
         DIB256Palette->update();

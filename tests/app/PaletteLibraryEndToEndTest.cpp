@@ -19,6 +19,7 @@
 #include "colour_controls/DIB256Palette.h"
 #include "colour_controls/DTPColorLibrary_F.h"
 #include "colour_controls/PrinterFile.h"
+#include "colour_controls/VQShape.h"
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
 #include "palette/ColorChange_F.h"
@@ -44,7 +45,35 @@ namespace {
 
 using namespace lumora::test;
 
-class PaletteLibraryEndToEndTest : public PaletteDesignFrameTest {};
+class PaletteLibraryEndToEndTest : public PaletteDesignFrameTest {
+protected:
+    // A book of 40 entries made by the book maker into the colour folder's
+    // Pantone folder, each entry of its own colour.
+    void makeBook(const QString& name)
+    {
+        ASSERT_TRUE(QDir().mkpath(ColorFolder + QStringLiteral("/Pantone")));
+        QByteArray lines;
+        for (int i = 0; i < 40; ++i) {
+            QList<QByteArray> columns(21, QByteArray("x"));
+            columns[0] = QByteArray::number(i / 7 + 1);
+            columns[1] = QByteArray::number(i % 7 + 1);
+            columns[3] = QByteArray::number(i + 1);
+            columns[4] = QString::asprintf("11-0%03d TCX", i).toLatin1();
+            columns[5] = "Colour " + QByteArray::number(i);
+            for (int c = 18; c < 21; ++c)
+                columns[c] = QByteArray::number((c - 17) * i % 256);
+            lines += columns.join('\t') + '\n';
+        }
+        QFile input(scratch.file("export.txt"));
+        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+        input.write(lines);
+        input.close();
+        ASSERT_EQ(DtpBookMaker::Make(input.fileName(), ColorFolder + QStringLiteral("/Pantone/") + name,
+                      DtpBookMaker::DefaultBookName())
+                      .Code,
+            0u);
+    }
+};
 
 TEST_F(PaletteLibraryEndToEndTest, TypedPrinterCodeGoesIntoTheChosenEntryAndTheGuidePrintsToPdf)
 {
@@ -171,28 +200,7 @@ TEST_P(ColourBookPrintTest, TheColourBookPrintsIntoTheTypedPdfWithoutItsWindow)
         const bool withBook = GetParam();
         ColorFolder = scratch.file(withBook ? "colour" : "nothing");
         if (withBook) {
-            ASSERT_TRUE(QDir().mkpath(ColorFolder + QStringLiteral("/Pantone")));
-            QByteArray lines;
-            for (int i = 0; i < 40; ++i) {
-                QList<QByteArray> columns(21, QByteArray("x"));
-                columns[0] = QByteArray::number(i / 7 + 1);
-                columns[1] = QByteArray::number(i % 7 + 1);
-                columns[3] = QByteArray::number(i + 1);
-                columns[4] = QString::asprintf("11-0%03d TCX", i).toLatin1();
-                columns[5] = "Colour " + QByteArray::number(i);
-                for (int c = 18; c < 21; ++c)
-                    columns[c] = QByteArray::number((c - 17) * i % 256);
-                lines += columns.join('\t') + '\n';
-            }
-            QFile input(scratch.file("export.txt"));
-            ASSERT_TRUE(input.open(QIODevice::WriteOnly));
-            input.write(lines);
-            input.close();
-            ASSERT_EQ(DtpBookMaker::Make(input.fileName(),
-                          ColorFolder + QStringLiteral("/Pantone/PANTONE f + h paper(R290).pcl"),
-                          DtpBookMaker::DefaultBookName())
-                          .Code,
-                0u);
+            ASSERT_NO_FATAL_FAILURE(makeBook(QStringLiteral("PANTONE f + h paper(R290).pcl")));
         }
         TPaletteForm& palette = *PaletteForm;
         if (!palette.PanelLibrary->isVisible())
@@ -226,6 +234,43 @@ TEST_P(ColourBookPrintTest, TheColourBookPrintsIntoTheTypedPdfWithoutItsWindow)
 
 INSTANTIATE_TEST_SUITE_P(BookOrNone, ColourBookPrintTest, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithABook" : "WithoutABook"; });
+
+// "All To Palette" of the book window pours the book's entries from the
+// chosen chip on into the palette; Edit > Undo gives the palette back whole
+// in one step.
+TEST_F(PaletteLibraryEndToEndTest, AllToPaletteIsUndoneInOneStep)
+{
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = scratch.file("colour");
+    ASSERT_NO_FATAL_FAILURE(makeBook(QStringLiteral("PANTONE f + h paper.pcl")));
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPantone));
+    if (!palette.sbDisplayLibrary->isChecked())
+        QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
+    ASSERT_TRUE(DTPColorLibraryForm && DTPColorLibraryForm->isVisible());
+    TDTPColorLibraryForm& book = *DTPColorLibraryForm;
+    VQShape* chip = book.ChipColumns()[0]->Chips[2].Chip;
+    ASSERT_TRUE(chip->isVisible()) << "the book's first page is shown";
+
+    const TPalette& design = *MainImageForm->Palette;
+    const int cell = palette.DIB256Palette->GetChoiceIndex();
+    std::vector<TColorData> before;
+    for (int i = 0; i < 256; ++i)
+        before.push_back(design.GetColorData(i));
+    const int steps = MainImageForm->Undo->Count();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    QTest::mouseClick(book.sbAllToPalette, Qt::LeftButton);
+    EXPECT_EQ(design.GetColorData(cell).GetKind(), ColorKindDtp);
+    EXPECT_EQ(design.GetColorData(cell + 5).GetKind(), ColorKindDtp);
+    EXPECT_FALSE(design.GetColorData(cell + 5).IsSame(before[size_t(cell + 5)]));
+    ASSERT_EQ(MainImageForm->Undo->Count(), steps + 1) << "the pour is one step";
+
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "EditItem"), frameItem(*MainForm, "EUndoItem")));
+    for (int i = 0; i < 256; ++i)
+        EXPECT_TRUE(design.GetColorData(i).IsSame(before[size_t(i)])) << "entry " << i;
+}
 
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)
 {

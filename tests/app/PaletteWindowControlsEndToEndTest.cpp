@@ -4,10 +4,13 @@
 // the keys typed into it, and the user colour window's entries and search.
 #include "DesignFrame.h"
 #include "FrameInput.h"
+#include "PdfNameInput.h"
 #include "ToolFileManager.h"
 
 #include "colour/Palette.h"
 #include "colour/UserColorLibraryFile.h"
+#include "colour_controls/CommonPrint_F.h"
+#include "colour_controls/PrinterFile.h"
 #include "colour_controls/UserColorData_F.h"
 #include "colour_controls/UserColor_F.h"
 #include "colour_controls/VQHLS.h"
@@ -232,6 +235,58 @@ TEST_F(PaletteWindowControlsEndToEndTest, OpeningADesignKeepsTheUserColourWindow
     EXPECT_TRUE(MainImageForm->Palette->GetColorData(10).GetFlags() & ColorFlagUser) << "Sand is still in its library";
     ASSERT_EQ(window.EntryCount(), 1);
     EXPECT_EQ(window.Entry(1)->GetColorName(), "Sky");
+}
+
+// The palette window's search by name and its nearest-colour find walk the
+// user libraries of a folder; entries the user colour window holds unsaved
+// stay there, and O.K puts the colour found into the palette.
+TEST_F(PaletteWindowControlsEndToEndTest, SearchingTheUserLibrariesKeepsTheWindowsUnsavedEntries)
+{
+    startFrame();
+    const QString folder = scratch.file("libs");
+    const QString kept = writeLibrary(folder + "/kept.ucl", "Sand");
+    writeLibrary(folder + "/other.ucl", "Clay");
+    newSmallDesign(8);
+    TUserColorLibForm& window = openUserColours();
+    enterColour(window, [](TUserColorDataForm& d) {
+        QTest::keyClicks(d.EditName, "Sky");
+        QTest::mouseClick(d.sbOK, Qt::LeftButton);
+    });
+    ASSERT_EQ(window.EntryCount(), 1);
+    const auto stillSky = [&window] { return window.EntryCount() == 1 && window.Entry(1)->GetColorName() == "Sky"; };
+
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.rzedLocateSearch, Qt::LeftButton);
+    QTest::keyClicks(palette.rzedLocateSearch, folder);
+    QTest::mouseClick(palette.rzedLibrarySearch, Qt::LeftButton);
+    QTest::keyClicks(palette.rzedLibrarySearch, "sand");
+    EXPECT_EQ(palette.LabelLibrarySearch->text(), palette.Strings.GetString(10)) << "found";
+    EXPECT_TRUE(stillSky()) << "the search by name kept the unsaved entry";
+    EXPECT_EQ(palette.rzedLocatePrint->text(), kept);
+
+    const int cell = palette.DIB256Palette->GetChoiceIndex();
+    QTest::mouseClick(palette.rzbtLibrarySearchOK, Qt::LeftButton);
+    const TColorData& put = MainImageForm->Palette->GetColorData(cell);
+    EXPECT_EQ(put.GetColorName(), "Sand");
+    EXPECT_TRUE(put.GetFlags() & ColorFlagUser);
+    EXPECT_EQ(put.GetColorRef(), PackRGB(10, 20, 30));
+
+    // The find page looks for the colour of the chosen cell, now Sand.
+    QTabBar* pages = palette.PageControlLibrary->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(1).center());
+    EXPECT_TRUE(palette.LabelLibraryFinder->text().startsWith("[" + kept + "]"))
+        << palette.LabelLibraryFinder->text().toStdString();
+    EXPECT_TRUE(stillSky()) << "the nearest-colour find kept the unsaved entry";
+
+    // The print page prints the library the search named, into a PDF.
+    QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(2).center());
+    const QString pdf = scratch.file("kept.pdf");
+    QString offered;
+    palette.ExecModal = answerPdfDialog(offered, pdf, &TCommonPrintForm::OKBtn, &TCommonPrintForm::CancelBtn);
+    QTest::mouseClick(palette.rzbtLibraryPrintStart, Qt::LeftButton);
+    if (PrinterIsFile())
+        EXPECT_GT(QFileInfo(pdf).size(), 1000) << Messages.join('|').toStdString();
+    EXPECT_TRUE(stillSky()) << "printing kept the unsaved entry";
 }
 
 } // namespace

@@ -108,24 +108,26 @@ TEST_F(UserColorLibTest, FindColorWalksSubFoldersWithoutChangingTheCurrentFolder
     WriteLibrary(root + QStringLiteral("/CAPS.UCL"), { { "Hidden", 1, 1, 1 } });
     WriteLibrary(root + QStringLiteral("/deep/inner/b.ucl"), { { "Lime", 0, 255, 0 }, { "Navy", 0, 0, 128 } });
     const QString before = QDir::currentPath();
+    TColorData record;
 
-    EXPECT_TRUE(form->FindColor(QStringLiteral("red"), root, false));
+    EXPECT_TRUE(form->FindColor(QStringLiteral("red"), root, false, record));
     EXPECT_EQ(form->CurrentEntry, 1);
-    EXPECT_FALSE(form->FindColor(QStringLiteral("NAVY"), root, false));
-    ASSERT_TRUE(form->FindColor(QStringLiteral("NAVY"), root, true));
+    EXPECT_FALSE(form->FindColor(QStringLiteral("NAVY"), root, false, record));
+    ASSERT_TRUE(form->FindColor(QStringLiteral("NAVY"), root, true, record));
     EXPECT_EQ(form->CurrentEntry, 2);
     EXPECT_EQ(form->windowTitle(), root + QStringLiteral("/deep/inner/b.ucl"));
     EXPECT_EQ(paletteForm->rzedLocatePrint->text(), root + QStringLiteral("/deep/inner/b.ucl"));
     // A library whose extension is in capitals is not searched, though
     // listed with the others.
-    EXPECT_FALSE(form->FindColor(QStringLiteral("hidden"), root, true));
+    EXPECT_FALSE(form->FindColor(QStringLiteral("hidden"), root, true, record));
     form->FillFileList(root, QStringLiteral("*.ucl"));
     EXPECT_EQ(form->FileListView->count(), 2);
     EXPECT_EQ(QDir::currentPath(), before);
-    EXPECT_FALSE(form->FindColor(QStringLiteral("red"), QString(), true));
+    EXPECT_FALSE(form->FindColor(QStringLiteral("red"), QString(), true, record));
 
     TColorData found;
-    form->FindColor(QStringLiteral("lime"), root, true);
+    form->FindColor(QStringLiteral("lime"), root, true, record);
+    EXPECT_EQ(record.GetColorName(), "Lime");
     found.SetProtect(true);
     form->GetCurrentColor(found);
     EXPECT_EQ(found.GetColorName(), "Lime");
