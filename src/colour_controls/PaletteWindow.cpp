@@ -31,11 +31,16 @@ TPaletteWindowBase::~TPaletteWindowBase()
 
 void TPaletteWindowBase::PushColorUndo(int index)
 {
+    const int entry = index > 0 ? index : DIB256Palette->GetChoiceIndex();
+    PushColorUndoRange(entry, entry);
+}
+
+void TPaletteWindowBase::PushColorUndoRange(int first, int last)
+{
     TPalette* palette = DIB256Palette->GetPalette();
-    if (!palette)
+    if (!palette || last < first)
         return;
-    if (index <= 0)
-        index = DIB256Palette->GetChoiceIndex();
-    ColorUndoList.emplace_back(index, palette->GetColorData(index));
+    for (int entry = first; entry <= last; ++entry)
+        ColorUndoList.emplace_back(entry, palette->GetColorData(entry));
     sbColorUndo->setEnabled(true);
 }

@@ -35,7 +35,10 @@ public:
     // Stores palette entry index (the chosen entry for 0 or less) in the
     // colour undo list and enables the Undo button. The palette window adds
     // the canvas history step.
-    virtual void PushColorUndo(int index = 0);
+    void PushColorUndo(int index = 0);
+    // The same for entries first to last before a command writes them all:
+    // the palette window records one canvas history step for the lot.
+    virtual void PushColorUndoRange(int first, int last);
 
     // The grid over the active document's palette; owned by the window.
     TDIB256Palette* DIB256Palette = nullptr;

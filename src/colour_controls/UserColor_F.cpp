@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TUserColorLibForm* UserColorLibForm = nullptr;
 TColorWaySource* ColorWaySource = nullptr;
@@ -593,14 +594,12 @@ void TUserColorLibForm::rztbLoadOnPaletteClick()
     TDIB256Palette* grid = PaletteWindow ? PaletteWindow->DIB256Palette : nullptr;
     if (!grid || !grid->GetPalette() || Entries.empty())
         return;
-    int cell = grid->GetChoiceIndex();
-    for (const auto& entry : Entries) {
-        if (cell > LastPaletteCell)
-            break;
-        PaletteWindow->PushColorUndo(cell);
-        grid->SetUserColor(uint8_t(cell), *entry);
-        ++cell;
-    }
+    const int first = grid->GetChoiceIndex();
+    const int last = std::min(first + int(Entries.size()) - 1, LastPaletteCell);
+    // The whole load is one step of the design's undo.
+    PaletteWindow->PushColorUndoRange(first, last);
+    for (int cell = first; cell <= last; ++cell)
+        grid->SetUserColor(uint8_t(cell), *Entries[size_t(cell - first)]);
     RefreshActiveDocument(true);
 }
 

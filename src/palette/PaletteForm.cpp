@@ -35,6 +35,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <vector>
 
 TPaletteForm* PaletteForm = nullptr;
 
@@ -668,15 +669,20 @@ void TPaletteForm::DropLibraryColors(int target, const QList<int>& entries)
     if (!library || !DIB256Palette->GetPalette())
         return;
     library->DragFlag = 0;
-    for (int n = 0; n < entries.size(); ++n) {
+    std::vector<const TColorData*> colours;
+    for (int n = 0; n < entries.size() && target + n <= TDIB256Palette::LastIndex; ++n) {
         const TColorData* entry = library->Entry(entries[n]);
-        if (!entry || target + n > TDIB256Palette::LastIndex)
+        if (!entry)
             break;
-        // The entry about to be overwritten is the one recorded.
-        PushColorUndo(target + n);
-        DIB256Palette->SetUserColor(uint8_t(target + n), *entry);
-        RefreshImageAndPalette();
+        colours.push_back(entry);
     }
+    if (colours.empty())
+        return;
+    // The whole drop is one step of the design's undo.
+    PushColorUndoRange(target, target + int(colours.size()) - 1);
+    for (size_t n = 0; n < colours.size(); ++n)
+        DIB256Palette->SetUserColor(uint8_t(target + int(n)), *colours[n]);
+    RefreshImageAndPalette();
 }
 
 bool TPaletteForm::eventFilter(QObject* watched, QEvent* event)

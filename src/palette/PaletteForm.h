@@ -76,9 +76,9 @@ public:
     void ResetChoiceColor();
     void ClosePanels();
     void ApplyFont();
-    // Records entry index (the chosen entry for 0 or less) before an edit:
-    // a palette step in the canvas history and a record of the window's own.
-    void PushColorUndo(int index = 0) override;
+    // Records entries first to last before an edit: one palette step in the
+    // canvas history and a record of the window's own for each entry.
+    void PushColorUndoRange(int first, int last) override;
     void ApplyPaletteChange();
     void ChoiceColorChanged(int index) override;
     void ClearColorUndo();

@@ -372,18 +372,17 @@ void TPaletteForm::ShapeOriginColorMouseDown()
 
 // ---- colour undo ----------------------------------------------------------------------
 
-void TPaletteForm::PushColorUndo(int index)
+void TPaletteForm::PushColorUndoRange(int first, int last)
 {
     TPalette* palette = DIB256Palette->GetPalette();
-    if (UndoRunning || !palette)
+    if (UndoRunning || !palette || last < first)
         return;
     const bool colorWay = PaletteLinks().ColorWayEditorOpen();
     if (!colorWay)
         if (TMainImageForm* canvas = ActiveCanvas())
             canvas->SaveUndo(hkPalette, TileRect {});
-    // An index names the entry about to change; 0 the chosen one.
-    const int entry = index > 0 ? index : DIB256Palette->GetChoiceIndex();
-    ColorUndoList.emplace_back(entry, palette->GetColorData(entry));
+    for (int entry = first; entry <= last; ++entry)
+        ColorUndoList.emplace_back(entry, palette->GetColorData(entry));
     sbUndo->setEnabled(true);
 }
 

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(BookOrNone, ColourBookPrintTest, ::testing::Bool(),
 
 // "All To Palette" of the book window pours the book's entries from the
 // chosen chip on into the palette; Edit > Undo gives the palette back whole
-// in one step.
+// in one step and Edit > Redo pours it again.
 TEST_F(PaletteLibraryEndToEndTest, AllToPaletteIsUndoneInOneStep)
 {
     const QString keptColorFolder = ColorFolder;
@@ -266,10 +266,16 @@ TEST_F(PaletteLibraryEndToEndTest, AllToPaletteIsUndoneInOneStep)
     EXPECT_EQ(design.GetColorData(cell + 5).GetKind(), ColorKindDtp);
     EXPECT_FALSE(design.GetColorData(cell + 5).IsSame(before[size_t(cell + 5)]));
     ASSERT_EQ(MainImageForm->Undo->Count(), steps + 1) << "the pour is one step";
+    std::vector<TColorData> poured;
+    for (int i = 0; i < 256; ++i)
+        poured.push_back(design.GetColorData(i));
 
     ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "EditItem"), frameItem(*MainForm, "EUndoItem")));
     for (int i = 0; i < 256; ++i)
         EXPECT_TRUE(design.GetColorData(i).IsSame(before[size_t(i)])) << "entry " << i;
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem));
+    for (int i = 0; i < 256; ++i)
+        EXPECT_TRUE(design.GetColorData(i).IsSame(poured[size_t(i)])) << "redone, entry " << i;
 }
 
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)

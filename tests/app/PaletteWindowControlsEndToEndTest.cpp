@@ -1,7 +1,8 @@
 // Controls of the palette window and the user colour library as a user meets
 // them: the RGB gauges shown from the editor's menu, a click in the library's
 // file list, after which the tool keys still act, a number box, which keeps
-// the keys typed into it, and the user colour window's entries and search.
+// the keys typed into it, the user colour window's entries and search, and
+// its colours put on the palette several at once.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 #include "PdfNameInput.h"
@@ -10,25 +11,34 @@
 #include "colour/Palette.h"
 #include "colour/UserColorLibraryFile.h"
 #include "colour_controls/CommonPrint_F.h"
+#include "colour_controls/DIB256Palette.h"
 #include "colour_controls/PrinterFile.h"
 #include "colour_controls/UserColorData_F.h"
 #include "colour_controls/UserColor_F.h"
 #include "colour_controls/VQHLS.h"
 #include "foundation/Pgauge.h"
+#include "imaging/Undo.h"
 #include "tools/LumActionManager.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -288,5 +298,92 @@ TEST_F(PaletteWindowControlsEndToEndTest, SearchingTheUserLibrariesKeepsTheWindo
         EXPECT_GT(QFileInfo(pdf).size(), 1000) << Messages.join('|').toStdString();
     EXPECT_TRUE(stillSky()) << "printing kept the unsaved entry";
 }
+
+// Commands that write several palette entries at once from the user colour
+// window: its "All on palette" button from the chosen entry on, and a drop of
+// several of its chips onto a palette cell. Whatever they write, one Ctrl+Z
+// gives the whole palette back and one Ctrl+Y writes it again; near the end
+// of the grid they stop at its last entry.
+struct PaletteWriteRoad {
+    const char* name;
+    bool drop;
+    int cell;
+};
+
+void PrintTo(const PaletteWriteRoad& road, std::ostream* out) { *out << road.name; }
+
+class PaletteWriteUndoTest : public PaletteWindowControlsEndToEndTest,
+                             public ::testing::WithParamInterface<PaletteWriteRoad> {
+protected:
+    static std::vector<TColorData> paletteNow()
+    {
+        std::vector<TColorData> entries;
+        for (int i = 0; i < TPalette::EntryCount; ++i)
+            entries.push_back(MainImageForm->Palette->GetColorData(i));
+        return entries;
+    }
+    static void expectPalette(const std::vector<TColorData>& expected, const char* when)
+    {
+        for (int i = 0; i < TPalette::EntryCount; ++i)
+            EXPECT_TRUE(MainImageForm->Palette->GetColorData(i).IsSame(expected[size_t(i)]))
+                << when << ": entry " << i;
+    }
+    static void pressOnCanvas(Qt::Key key)
+    {
+        activateFrame(*MainForm);
+        QTest::keyClick(MainImageForm->iMainImage, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_P(PaletteWriteUndoTest, OneUndoGivesTheWholePaletteBackAndOneRedoWritesItAgain)
+{
+    const PaletteWriteRoad road = GetParam();
+    startFrame();
+    newSmallDesign(8);
+    TUserColorLibForm& window = openUserColours();
+    constexpr int libraryCount = 4;
+    for (int n = 0; n < libraryCount; ++n) {
+        auto entry = std::make_unique<TColorData>();
+        entry->SetRGB(uint8_t(40 + n), uint8_t(200 - n), uint8_t(7 * n + 1));
+        window.Entries.push_back(std::move(entry));
+    }
+    TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+    ASSERT_NO_FATAL_FAILURE(pickColour(road.cell));
+    const std::vector<TColorData> before = paletteNow();
+    const int steps = MainImageForm->Undo->Count();
+
+    if (road.drop) {
+        QMimeData mime;
+        mime.setData(QLatin1String(TUserColorLibForm::DragMimeType), QByteArrayLiteral("1,2,3,4"));
+        const QPoint at = grid.ColorRect(road.cell - grid.GetTopIndex()).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &drop);
+    } else {
+        QTest::mouseClick(window.rztbLoadOnPalette, Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+
+    const int written = std::min(libraryCount, TDIB256Palette::LastIndex - road.cell + 1);
+    for (int n = 0; n < written; ++n)
+        EXPECT_EQ(MainImageForm->Palette->GetColorRef(road.cell + n), window.Entry(n + 1)->GetColorRef())
+            << "entry " << road.cell + n;
+    for (int i = road.cell + written; i < TPalette::EntryCount; ++i)
+        EXPECT_TRUE(MainImageForm->Palette->GetColorData(i).IsSame(before[size_t(i)])) << "entry " << i;
+    const std::vector<TColorData> after = paletteNow();
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1) << "one step of the design's history";
+
+    pressOnCanvas(Qt::Key_Z);
+    expectPalette(before, "Ctrl+Z");
+    pressOnCanvas(Qt::Key_Y);
+    expectPalette(after, "Ctrl+Y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, PaletteWriteUndoTest,
+    ::testing::Values(PaletteWriteRoad { "AllOnPalette", false, 20 }, PaletteWriteRoad { "DropOfChips", true, 20 },
+        PaletteWriteRoad { "AllOnPaletteAtTheEnd", false, 250 }, PaletteWriteRoad { "DropAtTheEnd", true, 250 }),
+    [](const ::testing::TestParamInfo<PaletteWriteRoad>& info) { return std::string(info.param.name); });
 
 } // namespace
