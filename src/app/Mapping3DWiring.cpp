@@ -129,7 +129,11 @@ public:
             return code;
         document.CanvasSize = header.CanvasSize;
         image.MarkAllChanged();
+        const bool masked = mask != nullptr;
         canvas->iMainImage->SetMask(mask.release());
+        // The mask read with the design keeps its area out of reach of the pen.
+        if (masked)
+            canvas->SetMaskAvailable(true);
         delete canvas->Data3D;
         canvas->Data3D = data.release();
         // The tool opens on the design once its window is set up.

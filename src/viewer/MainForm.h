@@ -441,6 +441,8 @@ private:
     TMainImageForm* CreateDocumentWindow();
     void ReleaseDocumentWindow(TMainImageForm* window);
     void DeactivateActiveDocument();
+    // Undoes the above when nothing was opened after all.
+    void ReactivateActiveDocument();
     void CloseActiveTool(bool flag);
     void NewCanvas(int bitsPerPixel);
     void RebuildWindowMenu();

@@ -78,6 +78,12 @@ void TMainForm::DeactivateActiveDocument()
         MainImageForm->iMainImage->Deactivate();
 }
 
+void TMainForm::ReactivateActiveDocument()
+{
+    if (MainImageForm && MainImageForm->iMainImage)
+        MainImageForm->iMainImage->Activate();
+}
+
 TMainImageForm* TMainForm::CreateDocumentWindow()
 {
     activeBeforeNew_ = ClientArea ? ClientArea->activeSubWindow() : nullptr;
@@ -187,12 +193,15 @@ TMessageCode TMainForm::FMOnRead(bool convert, const TFMReadParameter& parameter
     CanvasSizeInfo size;
     if (type == ftDxf) {
         TNewCanvasForm dialog;
-        if (ExecModal(dialog) != QDialog::Accepted)
+        if (ExecModal(dialog) != QDialog::Accepted) {
+            ReactivateActiveDocument();
             return NoError;
+        }
         size = dialog.CanvasSize;
     }
     TMainImageForm* window = CreateDocumentWindow();
     if (!window) {
+        ReactivateActiveDocument();
         WriteErrorLog(ErrCreateWindow, FrameLogSource, QStringLiteral("TMainForm::FMOnRead"), __LINE__);
         return ErrCreateWindow;
     }
@@ -249,13 +258,17 @@ void TMainForm::WMDropFiles(const QStringList& paths)
         CanvasSizeInfo size;
         if (type == ftDxf) {
             TNewCanvasForm dialog;
-            if (ExecModal(dialog) != QDialog::Accepted)
+            if (ExecModal(dialog) != QDialog::Accepted) {
+                ReactivateActiveDocument();
                 continue;
+            }
             size = dialog.CanvasSize;
         }
         TMainImageForm* window = CreateDocumentWindow();
-        if (!window)
+        if (!window) {
+            ReactivateActiveDocument();
             continue;
+        }
         if (type == ftDxf)
             window->CanvasSize = size;
         // A picture of another kind keeps its own name: Save then asks for a

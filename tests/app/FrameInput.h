@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDialog>
 #include <QPushButton>
 #include <QMenu>
@@ -154,6 +157,21 @@ inline void penStroke(TMainImageForm& window, const std::vector<QPoint>& points)
     for (size_t i = 1; i < points.size(); ++i)
         QTest::mouseMove(&view, at(points[i]));
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(points.back()));
+}
+
+// The file dragged from a file browser and dropped on the frame.
+inline void dropOnFrame(TMainForm& frame, const QString& path)
+{
+    ASSERT_TRUE(frame.acceptDrops());
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(path) });
+    const QPoint at = frame.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &drop);
+    QCoreApplication::processEvents();
 }
 
 // A menu item of the frame by its name.

@@ -217,6 +217,8 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
     const QString saved = dir.filePath(QStringLiteral("draped.t3d"));
     ASSERT_TRUE(QFileInfo::exists(saved)) << Messages.join('\n').toStdString();
     const TGridData grid0 = data->Grids[0];
+    ASSERT_NE(MainImageForm->iMainImage->Mask, nullptr) << "the simulation gave the canvas a mask";
+    ASSERT_TRUE(MainImageForm->MaskArea);
     // Closed, then opened again from the frame's file manager: the tool
     // opens on it and asks nothing, the design being as it was saved.
     ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
@@ -233,6 +235,11 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
     ASSERT_EQ(reopened->Data3D->Fabrics.size(), 7u);
     EXPECT_EQ(reopened->Data3D->Slots[0].FabricNo, 1);
     EXPECT_EQ(imagePixels(*reopened->iMainImage->CurrentBitmap), simulated);
+    // The mask comes back in force, its button with it.
+    ASSERT_NE(reopened->iMainImage->Mask, nullptr);
+    EXPECT_TRUE(reopened->MaskArea);
+    EXPECT_TRUE(reopened->sbMaskArea->isEnabled());
+    EXPECT_TRUE(reopened->sbMaskArea->isChecked());
     EXPECT_EQ(MainMenuForm->ActiveToolId, ti3DMapping) << "the tool opens on the 3D design";
 }
 

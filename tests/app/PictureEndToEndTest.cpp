@@ -4,6 +4,7 @@
 // File > Open with their colours on a white background; each is drawn on
 // with the pen, saved with Ctrl+S as a design through the Save dialog (the
 // picture itself untouched, no backup of it) and opens again as saved.
+#include "FrameInput.h"
 #include "FreshAccount.h"
 #include "filemanager/FileManagerDriver.h"
 
@@ -194,21 +195,6 @@ protected:
         EXPECT_LE(worst, kind.tolerance);
     }
 
-    // The file dragged from a file browser and dropped on the frame.
-    static void dropOnFrame(TMainForm& frame, const QString& path)
-    {
-        ASSERT_TRUE(frame.acceptDrops());
-        QMimeData data;
-        data.setUrls({ QUrl::fromLocalFile(path) });
-        const QPoint at = frame.rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&frame, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&frame, &drop);
-        QCoreApplication::processEvents();
-    }
-
     // A file double-clicked in the real File > File Manager, under the "ALL
     // Files" entry in the list view. A kind without a type code of its own
     // (GIF) is not the file manager's to read: it comes in by a drop.
@@ -216,7 +202,7 @@ protected:
     {
         const QFileInfo file(path);
         if (GetFileTypeFromExt(FileExtension(file.fileName()).toLower()) == 0) {
-            dropOnFrame(frame, path);
+            lumora::test::dropOnFrame(frame, path);
             return;
         }
         openInFileManager(frame, path);
