@@ -631,6 +631,25 @@ TEST_F(VectorTextEndToEnd, TheFocusedStyleBoxKeepsItsKeys)
     EXPECT_EQ(style->currentIndex(), 1);
     EXPECT_NE(text.Words->GetChar(2)->GlyphFont.lfItalic, 0) << "the style picked was not applied";
     EXPECT_EQ(text.Words->GetChar(0)->GlyphFont.lfItalic, 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == canvas(); }, 1000))
+        << "the style applied, the keys go back to the text";
+
+    // A style picked from the dropped-down list: what is typed next is text.
+    key(Qt::Key_End);
+    QTest::mouseClick(style, Qt::LeftButton, Qt::NoModifier, QPoint(style->width() - 6, style->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QAbstractItemView* list = style->view();
+    ASSERT_EQ(list->currentIndex().row(), style->currentIndex());
+    for (int i = style->currentIndex(); i < 2; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(style->currentIndex(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == canvas(); }, 1000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    EXPECT_EQ(glyphsOf(text), QStringLiteral("Abcb"));
+    EXPECT_EQ(style->currentIndex(), 2) << "the letter went to the style box";
 }
 
 // A vertical-writing face in the list whose plain face is not installed:
