@@ -405,12 +405,17 @@ bool Unpacker::record(TVecData& object, bool child)
 
 } // namespace
 
+bool CopiedToClipboard(const TVecData& object, int32_t layerKey)
+{
+    return object.IsOnLayer(layerKey) && object.Selected && !object.PathOwner;
+}
+
 TClipboardCopy PackSelectedObjects(const TVecList& list, int32_t layerKey)
 {
     TClipboardCopy copy;
     std::vector<const TVecData*> chosen;
     for (const auto& object : list) {
-        if (!object->IsOnLayer(layerKey) || !object->Selected || object->PathOwner)
+        if (!CopiedToClipboard(*object, layerKey))
             continue;
         chosen.push_back(object.get());
         const TileRect& b = object->Bounds;

@@ -42,6 +42,10 @@ struct TClipboardCopy {
     int32_t Count = 0;
 };
 
+// Whether Copy takes the object: selected on the layer and not a path that
+// carries a text.
+bool CopiedToClipboard(const TVecData& object, int32_t layerKey);
+
 // Packs the selected objects of the layer (a path that carries a text is
 // left out: the text comes with its own box). Count 0 and an empty block
 // when nothing is selected.

@@ -185,6 +185,7 @@ void TTextFontPanel::build(const TStringTable& strings)
     connect(HeightGapComboBox, &QComboBox::activated, this, [this] { HeightGapComboBoxCloseUp(); });
     const std::pair<QComboBox*, void (TTextFontPanel::*)()> enters[] = {
         { FontNameBox, &TTextFontPanel::FontNameBoxEnter },
+        { FontStyleBox, &TTextFontPanel::FontStyleBoxEnter },
         { FontSizeComboBox, &TTextFontPanel::FontSizeComboBoxEnter },
         { WidthGapComboBox, &TTextFontPanel::WidthGapComboBoxEnter },
         { HeightGapComboBox, &TTextFontPanel::HeightGapComboBoxEnter },

@@ -315,6 +315,13 @@ bool TVecDraw::VectorClipboard(TMainImageForm* form, int command)
     return true;
 }
 
+int TVecDraw::VectorCopyState(TMainImageForm* form)
+{
+    if (!tool_ || !tool_->CanCopy || !form)
+        return -1;
+    return form == form_ && tool_->CanCopy() ? 1 : 0;
+}
+
 bool TVecDraw::overviewScene(TOverviewScene& scene, std::array<kit::RgbQuad, 256>& palette)
 {
     TMainImageForm* form = MainImageForm;

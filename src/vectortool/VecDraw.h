@@ -40,6 +40,8 @@ public:
         std::function<bool()> FinishMirror;
         // Edit > Cut, Copy and Paste (0, 1, 2) on the vector objects.
         std::function<void(int command)> Clipboard;
+        // Whether Cut and Copy find objects to take.
+        std::function<bool()> CanCopy;
         // Takes back the objects that float (a move puts them back).
         std::function<void()> DiscardFloating;
     };
@@ -87,6 +89,7 @@ public:
     bool StepVectorBundle(TMainImageForm* form, uint64_t serial, bool redo) override;
     int VectorUndoState(TMainImageForm* form) override;
     bool VectorClipboard(TMainImageForm* form, int command) override;
+    int VectorCopyState(TMainImageForm* form) override;
 
     // TVectorUndoHost
     int32_t CurrentLayerKey() override { return form_ ? LayerKeyOf(*form_) : 0; }

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +41,13 @@ void TVectorForm::connectClipboard()
             CopyToClipboard(command == 0);
         else if (command == 2)
             PasteFromClipboard();
+    };
+    link_.CanCopy = [this] {
+        if (!form_ || textEditing())
+            return false;
+        const int32_t layer = TVecDraw::LayerKeyOf(*form_);
+        const TVecList& list = form_->VectorObjects();
+        return std::any_of(list.begin(), list.end(), [layer](const auto& o) { return CopiedToClipboard(*o, layer); });
     };
     // Copy and Move want a selection, Paste objects on the clipboard and
     // none floating. A path carrying a text is neither copied nor moved by

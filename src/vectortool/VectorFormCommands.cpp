@@ -218,9 +218,11 @@ void TVectorForm::PostTextPanelChange(int change)
 
 void TVectorForm::ApplyTextPanelChange(int change)
 {
-    // The text being edited takes the font panel's value itself.
+    // The text being edited takes the font panel's value itself; the keys
+    // go back to it.
     if (NewTextPanel && VecDraw && VecDraw->Text.TextEditing) {
         ApplyTextPanelValue(change);
+        focusCanvas();
         return;
     }
     const TTextPanelTarget& panel = TextPanel;

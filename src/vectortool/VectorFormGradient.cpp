@@ -120,7 +120,7 @@ void TVectorForm::buildGradientPanel(QLayout* rows)
     sbDelete->setText(tr("Delete"));
     sbDelete->setCheckable(true);
     comp->addWidget(sbDelete);
-    sbGradientRun = new QPushButton(tr("Run"), pnGradientComp);
+    sbGradientRun = new QPushButton(Strings.GetString(111), pnGradientComp);
     sbGradientRun->setObjectName(QStringLiteral("sbGradientRun"));
     comp->addWidget(sbGradientRun);
     column->addWidget(pnGradientComp);

@@ -60,7 +60,11 @@ void TVectorForm::buildObjectControls(QLayout* layout)
     buildFillPanel(editRow);
     layout->addWidget(EditPanel);
 
-    VectorPopupMenu = new TVectorPopupMenu(this);
+    VectorPopupMenu = new TVectorPopupMenu(this, Strings);
+    GroupCaption = Strings.GetString(43);
+    UngroupCaption = Strings.GetString(44);
+    LockCaption = Strings.GetString(45);
+    UnlockCaption = Strings.GetString(46);
     connect(VectorPopupMenu->PopupToFront, &QAction::triggered, this, &TVectorForm::PopupToFrontClick);
     connect(VectorPopupMenu->PopupForward, &QAction::triggered, this, &TVectorForm::PopupForwardClick);
     connect(VectorPopupMenu->PopupBackward, &QAction::triggered, this, &TVectorForm::PopupBackwardClick);
@@ -314,12 +318,12 @@ void TVectorForm::buildFillPanel(QLayout* layout)
     auto* kinds = new QHBoxLayout;
     const std::pair<QToolButton**, const char*> buttons[] = { { &sbColorFill, "sbColorFill" },
         { &sbPatternFill, "sbPatternFill" }, { &sbGradientFill, "sbGradientFill" } };
-    const char* hints[] = { "Color", "Pattern", "Gradient" };
+    const QString captions[] = { tr("Color"), Strings.GetString(113), Strings.GetString(142) };
     int at = 0;
     for (const auto& [button, name] : buttons) {
         *button = new QToolButton(PatternPanel);
         (*button)->setObjectName(QLatin1String(name));
-        (*button)->setText(tr(hints[at++]));
+        (*button)->setText(captions[at++]);
         (*button)->setCheckable(true);
         kinds->addWidget(*button);
     }

@@ -116,14 +116,16 @@ void TVectorForm::buildPatternPanel(QLayout* rows)
     ePatternX = patternEdit(pnPatternFill, "ePatternX", 1, MostPercent);
     ePatternY = patternEdit(pnPatternFill, "ePatternY", 1, MostPercent);
     ePatternAngle = patternEdit(pnPatternFill, "ePatternAngle", -360, 360);
-    cbPatternSize = new QCheckBox(tr("Pattern Size"), pnPatternFill);
+    cbPatternSize = new QCheckBox(Strings.GetString(114), pnPatternFill);
     cbPatternSize->setObjectName(QStringLiteral("cbPatternSize"));
-    cbPatternAngle = new QCheckBox(tr("Pattern Angle"), pnPatternFill);
+    cbPatternAngle = new QCheckBox(Strings.GetString(116), pnPatternFill);
     cbPatternAngle->setObjectName(QStringLiteral("cbPatternAngle"));
     sbPastSize = new QPushButton(tr("Past"), pnPatternFill);
     sbPastSize->setObjectName(QStringLiteral("sbPastSize"));
+    sbPastSize->setToolTip(Strings.GetString(115));
     sbPastAngle = new QPushButton(tr("Past"), pnPatternFill);
     sbPastAngle->setObjectName(QStringLiteral("sbPastAngle"));
+    sbPastAngle->setToolTip(Strings.GetString(117));
     auto* image = new QLabel(pnPatternFill);
     image->setObjectName(QStringLiteral("ImgPattern"));
     image->setFixedSize(64, 64);

@@ -108,7 +108,7 @@ void TVectorForm::dashEdits(QWidget* parent, QGridLayout* grid, int row, std::ar
 {
     for (int i = 0; i < 6; ++i) {
         const int pair = i / 2 + 1;
-        labels[size_t(i)] = new QLabel(i % 2 ? tr("gap") : tr("dash"), parent);
+        labels[size_t(i)] = new QLabel(Strings.GetString(i % 2 ? 103 : 102), parent);
         labels[size_t(i)]->setObjectName(labelName.arg(pair).arg(i % 2 ? 'g' : 'd'));
         edits[size_t(i)] = new QLineEdit(parent);
         edits[size_t(i)]->setObjectName(editName.arg(i));

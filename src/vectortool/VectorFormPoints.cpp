@@ -45,6 +45,7 @@ void TVectorForm::buildPointControls()
     for (const auto& [button, name] : buttons) {
         *button = new QPushButton(tr(captions[tag]), CuttingPanel);
         (*button)->setObjectName(QLatin1String(name));
+        (*button)->setToolTip(Strings.GetString(132 + tag));
         row->addWidget(*button);
         connect(*button, &QPushButton::clicked, this, [this, tag] { CuttingObjectsClick(tag); });
         ++tag;

@@ -54,7 +54,8 @@ void TVectorForm::buildRepeatPanel(QLayout* layout)
     };
     rzcbobxRepeatMode = new QComboBox(rzpnlVectorRepeat);
     named(rzcbobxRepeatMode, "rzcbobxRepeatMode");
-    rzcbobxRepeatMode->addItems({ tr("Normal"), tr("Horz. Half Drop"), tr("Vert. Half Drop") });
+    for (int item : { 151, 152, 153 })
+        rzcbobxRepeatMode->addItem(Strings.GetString(item));
     rzlblMax = new QLabel(Strings.GetString(MaxString), rzpnlVectorRepeat);
     named(rzlblMax, "rzlblMax");
     rzcbobxHDLength = new QComboBox(rzpnlVectorRepeat);

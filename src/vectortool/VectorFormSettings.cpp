@@ -58,9 +58,10 @@ void TVectorForm::LoadSpraySettings()
     pnSpray->rzcbUseCountClick(s.UseCount);
     // The file holds one of the two, chosen by the check box; the other
     // edit keeps what it shows.
-    if (s.UseCount)
+    if (s.UseCount) {
         pnSpray->CountEdit->setText(settingText(s.CountEdit));
-    else
+        pnSpray->CountEditChange();
+    } else
         pnSpray->CmEdit->setText(settingText(s.CmEdit));
 }
 

@@ -45,12 +45,12 @@ void TVectorForm::buildSprayPanel()
     auto* pageGroup = new QButtonGroup(SprayPanel);
     const std::pair<QToolButton**, const char*> buttons[] = { { &sbSprayOutline, "sbSprayOutline" },
         { &sbSprayImage, "sbSprayImage" }, { &sbSprayMotive, "sbSprayMotive" } };
-    const char* captions[] = { "Outline", "Image Spray", "Motive" };
+    const QString captions[] = { Strings.GetString(136), Strings.GetString(137), Strings.GetString(145) };
     int at = 0;
     for (const auto& [button, name] : buttons) {
         *button = new QToolButton(SprayPanel);
         (*button)->setObjectName(QLatin1String(name));
-        (*button)->setText(tr(captions[at++]));
+        (*button)->setText(captions[at++]);
         (*button)->setCheckable(true);
         pageGroup->addButton(*button);
         pages->addWidget(*button);
@@ -70,7 +70,7 @@ void TVectorForm::buildSprayPanel()
     SelectTextOnClick(edMargin);
     lbMargin = new QLabel(pnOutline);
     lbMargin->setObjectName(QStringLiteral("lbMargin"));
-    btOutlineRun = new QPushButton(tr("Run"), pnOutline);
+    btOutlineRun = new QPushButton(Strings.GetString(111), pnOutline);
     btOutlineRun->setObjectName(QStringLiteral("btOutlineRun"));
     grid->addWidget(new QLabel(tr("Count"), pnOutline), 0, 0);
     grid->addWidget(edCount, 0, 1);

@@ -79,7 +79,8 @@ bool TTextInputFilter::eventFilter(QObject*, QEvent* event)
 // Keys pressed in the tool window while a text is edited are the text's: the
 // window manager gives the tool window the keyboard with the click on its
 // Path Text button, and a button there would take a space as a click. They
-// go to the canvas as if typed there; the window's own fields keep theirs.
+// go to the canvas as if typed there; the window's own fields and boxes keep
+// theirs (a list box takes arrows, letters and Enter to choose an item).
 class TToolWindowKeys : public QObject {
 public:
     TToolWindowKeys(QWidget* window, std::function<QWidget*()> canvas)
@@ -93,7 +94,7 @@ protected:
         if (event->type() != QEvent::KeyPress || !VecDraw || !VecDraw->Text.TextEditing)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != window_ || IsEditorFocused(widget))
+        if (!widget || widget->window() != window_ || IsEditorFocused(widget) || qobject_cast<QComboBox*>(widget))
             return false;
         QWidget* canvas = canvas_();
         if (!canvas)

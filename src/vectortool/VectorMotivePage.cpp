@@ -106,7 +106,7 @@ TVectorMotivePage::TVectorMotivePage(TVectorForm& tool, QWidget* parent)
     named(lbMotiveGap, "lbMotiveGap");
     eMotiveProportion = new QLineEdit(number(DefaultProportion), this);
     named(eMotiveProportion, "eMotiveProportion");
-    cbMotiveCurveConti = new QCheckBox(tr("Continuous"), this);
+    cbMotiveCurveConti = new QCheckBox(tool_.Strings.GetString(18), this);
     named(cbMotiveCurveConti, "cbMotiveCurveConti");
     cbMotiveCurveConti->hide();
     grid->addWidget(MotiveModeComboBox, 0, 0, 1, 2);

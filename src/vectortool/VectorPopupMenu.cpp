@@ -1,31 +1,33 @@
 #include "vectortool/VectorPopupMenu.h"
 
-TVectorPopupMenu::TVectorPopupMenu(QWidget* parent) : QMenu(parent)
+#include "foundation/StringTable.h"
+
+TVectorPopupMenu::TVectorPopupMenu(QWidget* parent, const TStringTable& strings) : QMenu(parent)
 {
     setObjectName(QStringLiteral("VectorPopupMenu"));
-    PopupArrange = addMenu(tr("Arrange"));
-    PopupToFront = PopupArrange->addAction(tr("Bring To Front"));
-    PopupForward = PopupArrange->addAction(tr("Bring Forward"));
-    PopupBackward = PopupArrange->addAction(tr("Send Backward"));
-    PopupToBack = PopupArrange->addAction(tr("Send To Back"));
-    PopupGroup = addAction(tr("Group"));
-    PopupLock = addAction(tr("Lock"));
+    PopupArrange = addMenu(strings.GetString(40));
+    PopupToFront = PopupArrange->addAction(strings.GetString(6));
+    PopupForward = PopupArrange->addAction(strings.GetString(41));
+    PopupBackward = PopupArrange->addAction(strings.GetString(42));
+    PopupToBack = PopupArrange->addAction(strings.GetString(7));
+    PopupGroup = addAction(strings.GetString(43));
+    PopupLock = addAction(strings.GetString(45));
     addSeparator();
-    PopupCopy = addAction(tr("&Copy Object(s)"));
-    PopupCut = addAction(tr("&Move Object(s)"));
-    PopupPaste = addAction(tr("&Paste Object(s)"));
-    ReverseCopy = addAction(tr("&Reverse Copy"));
-    PopupJoin = addAction(tr("&Join Object(s)"));
-    PopupAverage = addMenu(tr("Average"));
+    PopupCopy = addAction(strings.GetString(37));
+    PopupCut = addAction(strings.GetString(33));
+    PopupPaste = addAction(strings.GetString(34));
+    ReverseCopy = addAction(strings.GetString(48));
+    PopupJoin = addAction(strings.GetString(47));
+    PopupAverage = addMenu(strings.GetString(49));
     int axis = 0;
-    for (const char* name : { "Horizontal", "Vertical", "Both" })
-        AverageItems[size_t(axis++)] = PopupAverage->addAction(tr(name));
+    for (int item : { 50, 51, 52 })
+        AverageItems[size_t(axis++)] = PopupAverage->addAction(strings.GetString(item));
     // Built by later work: disabled rather than doing nothing.
     for (QAction* later : { PopupCopy, PopupCut, PopupPaste })
         later->setEnabled(false);
     addSeparator();
-    MakeGroup = addMenu(tr("Make Group"));
-    SelectGroup = addMenu(tr("Select Group"));
+    MakeGroup = addMenu(strings.GetString(35));
+    SelectGroup = addMenu(strings.GetString(36));
     for (int i = 0; i < 9; ++i) {
         mGroup[size_t(i)] = MakeGroup->addAction(tr("Group%1").arg(i + 1));
         sGroup[size_t(i)] = SelectGroup->addAction(tr("Group%1").arg(i + 1));

@@ -7,11 +7,13 @@
 #include <array>
 
 class QAction;
+class TStringTable;
 
 class TVectorPopupMenu : public QMenu {
     Q_OBJECT
 public:
-    explicit TVectorPopupMenu(QWidget* parent = nullptr);
+    // Captions are items of the tool window's "Vector" strings.
+    TVectorPopupMenu(QWidget* parent, const TStringTable& strings);
 
     QAction* PopupToFront = nullptr;
     QAction* PopupForward = nullptr;

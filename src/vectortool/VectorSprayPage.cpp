@@ -47,10 +47,10 @@ TVectorSprayPage::TVectorSprayPage(TVectorForm& tool, QWidget* parent)
     PositionComboBox->setObjectName(QStringLiteral("PositionComboBox"));
     for (const char* position : { "Center", "Left", "Right", "Both" })
         PositionComboBox->addItem(tr(position));
-    rzcbUseCount = new QCheckBox(tr("Use Count"), this);
+    rzcbUseCount = new QCheckBox(tool_.Strings.GetString(141), this);
     rzcbUseCount->setObjectName(QStringLiteral("rzcbUseCount"));
     rzcbUseCount->setChecked(true);
-    CountLabel = new QLabel(tr("Count"), this);
+    CountLabel = new QLabel(tool_.Strings.GetString(138), this);
     CountLabel->setObjectName(QStringLiteral("CountLabel"));
     CountEdit = new QLineEdit(QStringLiteral("1.00"), this);
     CountEdit->setObjectName(QStringLiteral("CountEdit"));
@@ -60,9 +60,9 @@ TVectorSprayPage::TVectorSprayPage(TVectorForm& tool, QWidget* parent)
     CmEdit->setObjectName(QStringLiteral("CmEdit"));
     SelectTextOnClick(CountEdit);
     SelectTextOnClick(CmEdit);
-    checkboxContinue = new QCheckBox(tr("Continuous"), this);
+    checkboxContinue = new QCheckBox(tool_.Strings.GetString(18), this);
     checkboxContinue->setObjectName(QStringLiteral("checkboxContinue"));
-    sbRun = new QPushButton(tr("Run"), this);
+    sbRun = new QPushButton(tool_.Strings.GetString(111), this);
     sbRun->setObjectName(QStringLiteral("sbRun"));
     grid->addWidget(ShapeComboBox, 0, 0);
     grid->addWidget(PositionComboBox, 0, 1);

@@ -286,8 +286,13 @@ void TMainForm::UpdateEditItems()
     EUndoItem->setEnabled(vectorSteps >= 0 ? (vectorSteps & 1) != 0 : canUndo(MainImageForm));
     ERedoItem->setEnabled(vectorSteps >= 0 ? (vectorSteps & 2) != 0 : canRedo(MainImageForm));
     const bool document = MainImageForm != nullptr;
-    ECutItem->setEnabled(document);
-    ECopyItem->setEnabled(document);
+    // The vector tool copies objects; the text being edited takes them in
+    // its own vector edit mode.
+    const int vectorCopy = document && !Hooks::ToolPalette().VectorEditMode()
+        ? Hooks::VectorEngine().VectorCopyState(MainImageForm)
+        : -1;
+    ECutItem->setEnabled(document && vectorCopy != 0);
+    ECopyItem->setEnabled(document && vectorCopy != 0);
     EPasteItem->setEnabled(document);
 }
 

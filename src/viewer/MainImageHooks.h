@@ -247,6 +247,9 @@ public:
     // they act on the window's vector objects through the vector clipboard;
     // false without the tool window (the image takes the command then).
     virtual bool VectorClipboard(TMainImageForm* form, int command) { return false; }
+    // With the tool window open: 1 when Edit > Cut and Copy find objects to
+    // take, 0 when they would do nothing; -1 without the tool window.
+    virtual int VectorCopyState(TMainImageForm* form) { return -1; }
 };
 
 // The repeat tools: the repeat drawers and the repeat preview window.

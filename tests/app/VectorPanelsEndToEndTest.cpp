@@ -4,20 +4,27 @@
 // the Arrange panel; quick selection sets; and the Lock/Unlock item after
 // Ctrl+Z took a lock back.
 #include "FrameInput.h"
+#include "LanguageFileCopy.h"
 #include "VectorCanvasInput.h"
 #include "LayoutChecks.h"
 
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vectortool/VectorForm.h"
+#include "vectortool/VectorMotivePage.h"
+#include "vectortool/VectorPopupMenu.h"
+#include "vectortool/VectorSprayPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <set>
 
 namespace {
@@ -741,3 +748,50 @@ TEST_F(VectorPanelsEndToEnd, MirrorButtonsFollowTheToolAndTheSelection)
     EXPECT_TRUE(form.sbCurveTextDraw->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
+
+namespace {
+
+// The captions, items and hints of the tool window and its popup come from
+// the language file (the popup items that name a shortcut action take the
+// action's caption): with its items changed, the window opened afterwards
+// shows the changed texts.
+class VectorCaptionsEndToEnd : public VectorCanvasTest {
+protected:
+    ScratchDir scratch;
+    LanguageFileCopy language;
+};
+
+TEST_F(VectorCaptionsEndToEnd, TheToolWindowTextsFollowTheLanguageFile)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    using Shown = std::function<QString(TVectorForm&)>;
+    const std::pair<int, Shown> texts[] = {
+        { 41, [](TVectorForm& f) { return f.VectorPopupMenu->PopupForward->text(); } },
+        { 37, [](TVectorForm& f) { return f.VectorPopupMenu->PopupCopy->text(); } },
+        { 33, [](TVectorForm& f) { return f.VectorPopupMenu->PopupCut->text(); } },
+        { 35, [](TVectorForm& f) { return f.VectorPopupMenu->MakeGroup->title(); } },
+        { 40, [](TVectorForm& f) { return f.VectorPopupMenu->PopupArrange->title(); } },
+        { 49, [](TVectorForm& f) { return f.VectorPopupMenu->PopupAverage->title(); } },
+        { 102, [](TVectorForm& f) { return f.findChild<QLabel*>(QStringLiteral("stSet1d"))->text(); } },
+        { 114, [](TVectorForm& f) { return f.cbPatternSize->text(); } },
+        { 115, [](TVectorForm& f) { return f.sbPastSize->toolTip(); } },
+        { 133, [](TVectorForm& f) { return f.sbCutBottom->toolTip(); } },
+        { 137, [](TVectorForm& f) { return f.sbSprayImage->text(); } },
+        { 141, [](TVectorForm& f) { return f.pnSpray->rzcbUseCount->text(); } },
+        { 142, [](TVectorForm& f) { return f.sbGradientFill->text(); } },
+        { 111, [](TVectorForm& f) { return f.sbGradientRun->text(); } },
+        { 18, [](TVectorForm& f) { return f.pnMotive->cbMotiveCurveConti->text(); } },
+        { 152, [](TVectorForm& f) { return f.rzcbobxRepeatMode->itemText(1); } },
+    };
+    for (const auto& [item, shown] : texts)
+        LanguageFileCopy::ChangeItem(QStringLiteral("Vector"), item, QStringLiteral("Changed %1").arg(item));
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    TVectorForm& form = *VectorForm;
+    for (const auto& [item, shown] : texts)
+        EXPECT_EQ(shown(form), QStringLiteral("Changed %1").arg(item)) << "item " << item;
+}
+
+} // namespace

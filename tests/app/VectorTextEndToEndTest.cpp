@@ -603,6 +603,55 @@ TEST_F(VectorTextEndToEnd, AFontBoxDoubleClickedOrDroppedDownHoldsTheTextKeysUnt
 
 namespace {
 
+// The style box, focused without its list dropped down, takes the keys:
+// a letter and Down do not reach the text being edited, Down picks the
+// next style and Enter applies it to the selected glyph.
+TEST_F(VectorTextEndToEnd, TheFocusedStyleBoxKeepsItsKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Abc"));
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    const TVecData& text = *texts()[0];
+    ASSERT_TRUE(text.Words->GetChar(2)->GlyphSelected);
+
+    QComboBox* style = form.NewTextPanel->FontStyleBox;
+    ASSERT_FALSE(style->isEditable());
+    QApplication::setActiveWindow(style->window());
+    style->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(style->hasFocus());
+    QTest::keyClick(style, Qt::Key_X);
+    QTest::keyClick(style, Qt::Key_Down);
+    QTest::keyClick(style, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(glyphsOf(text), QStringLiteral("Abc")) << "the box's keys reached the text";
+    EXPECT_EQ(style->currentIndex(), 1);
+    EXPECT_NE(text.Words->GetChar(2)->GlyphFont.lfItalic, 0) << "the style picked was not applied";
+    EXPECT_EQ(text.Words->GetChar(0)->GlyphFont.lfItalic, 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == canvas(); }, 1000))
+        << "the style applied, the keys go back to the text";
+
+    // A style picked from the dropped-down list: what is typed next is text.
+    key(Qt::Key_End);
+    QTest::mouseClick(style, Qt::LeftButton, Qt::NoModifier, QPoint(style->width() - 6, style->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QAbstractItemView* list = style->view();
+    ASSERT_EQ(list->currentIndex().row(), style->currentIndex());
+    for (int i = style->currentIndex(); i < 2; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(style->currentIndex(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == canvas(); }, 1000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    EXPECT_EQ(glyphsOf(text), QStringLiteral("Abcb"));
+    EXPECT_EQ(style->currentIndex(), 2) << "the letter went to the style box";
+}
+
 // A vertical-writing face in the list whose plain face is not installed:
 // choosing it types in the default face, not in the list's first.
 TEST_F(VectorTextEndToEnd, AFaceChosenThatIsNotInstalledTypesInTheDefaultFace)
@@ -768,7 +817,8 @@ namespace {
 
 // Several objects selected with a rich text or a path carrying a text among
 // them: Fill and Ratio are off as for one text; the popup's Copy and Move
-// leave a path with its text alone.
+// leave a path with its text alone, and Edit > Cut and Copy are off where
+// they would find nothing to take.
 TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillAndRatioOff)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
@@ -798,13 +848,17 @@ TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillAndRatioOff)
         std::vector<QPoint> picks;
         bool commands; // Fill and Ratio
         bool copyMove; // the popup's Copy and Move
+        bool editCopy; // Edit > Cut and Copy of the main menu
     };
     const Case cases[] = {
-        { "rectangle", { rect }, true, true },
-        { "rectangle and rich text", { rect, text }, false, true },
-        { "rectangle and path with text", { rect, path }, false, false },
-        { "path with text", { path }, false, false },
+        { "rectangle", { rect }, true, true, true },
+        { "rectangle and rich text", { rect, text }, false, true, true },
+        { "rectangle and path with text", { rect, path }, false, false, true },
+        { "path with text", { path }, false, false, false },
     };
+    click({ 250, 180 });
+    ASSERT_TRUE(selected().empty());
+    EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->EditItem, MainForm->ECopyItem)) << "nothing selected";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         click({ 250, 180 });
@@ -821,6 +875,8 @@ TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillAndRatioOff)
         EXPECT_EQ(menu.PopupCut->isEnabled(), c.copyMove);
         menu.close();
         QCoreApplication::processEvents();
+        EXPECT_EQ(enabledInMenu(*MainForm, MainForm->EditItem, MainForm->ECopyItem), c.editCopy);
+        EXPECT_EQ(enabledInMenu(*MainForm, MainForm->EditItem, MainForm->ECutItem), c.editCopy);
     }
 }
 

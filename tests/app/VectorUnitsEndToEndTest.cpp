@@ -127,6 +127,25 @@ TEST_F(VectorUnitsEndToEnd, TheSettingsFileFillsOnlyTheEditItsCheckBoxShows)
     EXPECT_EQ(page.CountEdit->text(), countShown);
 }
 
+// A stored count is kept within 1 to 50 as one typed into the edit is.
+TEST_F(VectorUnitsEndToEnd, AStoredSprayCountIsKeptWithinItsRange)
+{
+    TVectorForm& form = selectedBox();
+    TVectorSprayPage& page = *form.pnSpray;
+    const std::pair<const char*, QString> cases[] = { { "0", QStringLiteral("1.00") },
+        { "73", QStringLiteral("50.00") }, { "9", QStringLiteral("9") } };
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(stored);
+        QFile file(UserDezudezFile(QStringLiteral("VectorSpray.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Spray]\nrzcbUseCount=1\nCountEdit=") + stored + "\n");
+        file.close();
+        press(form.ToolButtons.at(SprayTag));
+        EXPECT_EQ(page.CountEdit->text(), shown);
+        press(form.sbObjectEdit);
+    }
+}
+
 // A stored distance and shape hold when the Image Spray page opens over a
 // selection; Enter in the gap or the count edit hands the gap to the spray
 // and the keys to the canvas.
