@@ -1,12 +1,15 @@
 // Every button of the tool palette, every view button of the document window,
 // every tool button of the vector tool window, the Draw tool's function
-// and line-type buttons, the Spread Fill selector, the order-sheet editor's
+// and line-type buttons, the colour selector buttons of Spread Fill, Fill and
+// Stipple, the order-sheet editor's
 // tool bar and the print preview's all / part toggle show a picture of its
 // own, no letters, and its caption as tool tip.
 #include "FreshAccount.h"
 #include "FrameInput.h"
 
 #include "draw/Draw_F.h"
+#include "effects/Stipple_F.h"
+#include "fill/Fill_F.h"
 #include "print/LumWork_F.h"
 #include "print/TPrint_F.h"
 #include "spread/SpreadFill.h"
@@ -152,6 +155,29 @@ TEST_F(ButtonFacesTest, SpreadFillSelectorButtonsShowPictures)
     expectOwnPictures({ spread.rzmtbtLinear, spread.rzmtbtCirculate, spread.rzmtbtSingleLinear,
         spread.rzmtbtSingleCirculate, spread.sbAutoRep, spread.SpeedButtonNew, spread.SpeedButtonAll,
         spread.SpeedButtonOne, spread.SpeedButtonDelete, spread.SpeedButtonBefore });
+}
+
+TEST_F(ButtonFacesTest, FillAndStippleSelectorButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFill), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(FillForm, nullptr);
+    ASSERT_TRUE(FillForm->isVisible());
+    const TFillForm& fill = *FillForm;
+    expectOwnPictures({ fill.sbNew, fill.sbAll, fill.sbBlock, fill.sbDelete, fill.sbBefore });
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbStipple), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(StippleForm, nullptr);
+    ASSERT_TRUE(StippleForm->isVisible());
+    const TStippleForm& stipple = *StippleForm;
+    expectOwnPictures({ stipple.sbNew, stipple.sbAll, stipple.sbOne, stipple.sbDelete, stipple.sbBefore });
 }
 
 TEST_F(ButtonFacesTest, OrderSheetToolBarShowsPictures)
