@@ -1,7 +1,7 @@
 // Every button of the tool palette, every view button of the document window,
 // every tool button of the vector tool window, the Draw tool's function
-// and line-type buttons, the colour selector buttons of Spread Fill, Fill and
-// Stipple, the order-sheet editor's
+// and line-type buttons, the colour list buttons of Spread Fill, Fill, Stipple
+// and Color Separate, the order-sheet editor's
 // tool bar and the print preview's all / part toggle show a picture of its
 // own, no letters, and its caption as tool tip.
 #include "FreshAccount.h"
@@ -10,6 +10,7 @@
 #include "draw/Draw_F.h"
 #include "effects/Stipple_F.h"
 #include "fill/Fill_F.h"
+#include "palette/Separate_F.h"
 #include "print/LumWork_F.h"
 #include "print/TPrint_F.h"
 #include "spread/SpreadFill.h"
@@ -157,7 +158,7 @@ TEST_F(ButtonFacesTest, SpreadFillSelectorButtonsShowPictures)
         spread.SpeedButtonOne, spread.SpeedButtonDelete, spread.SpeedButtonBefore });
 }
 
-TEST_F(ButtonFacesTest, FillAndStippleSelectorButtonsShowPictures)
+TEST_F(ButtonFacesTest, FillStippleAndSeparateColourListButtonsShowPictures)
 {
     TMainForm* frame = StartFrame(QString());
     ASSERT_NE(frame, nullptr);
@@ -178,6 +179,14 @@ TEST_F(ButtonFacesTest, FillAndStippleSelectorButtonsShowPictures)
     ASSERT_TRUE(StippleForm->isVisible());
     const TStippleForm& stipple = *StippleForm;
     expectOwnPictures({ stipple.sbNew, stipple.sbAll, stipple.sbOne, stipple.sbDelete, stipple.sbBefore });
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbSeparate), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(SeparateForm, nullptr);
+    ASSERT_TRUE(SeparateForm->isVisible());
+    const TSeparateForm& separate = *SeparateForm;
+    expectOwnPictures({ separate.sbNew, separate.sbAll, separate.sbBlock, separate.sbDelete, separate.sbBefore,
+        separate.sbRestore, separate.sbPrint });
 }
 
 TEST_F(ButtonFacesTest, OrderSheetToolBarShowsPictures)
