@@ -106,6 +106,23 @@ void displayLibrary(QPainter& p)
     p.fillRect(QRectF(9.5, 9.5, 4, 2.5), Blue);
 }
 
+// A list of pictures; `all` crosses every one out, else only the middle one
+// is taken away.
+void listGlyph(QPainter& p, bool all)
+{
+    p.setPen(GlyphPen(1.0, Ink));
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 3; ++i)
+        p.drawRect(QRectF(1.5, 1.5 + 4.5 * i, 9, 3.5));
+    p.setPen(GlyphPen(2.0, Red));
+    if (all) {
+        p.drawLine(QPointF(7, 4), QPointF(14.5, 14.5));
+        p.drawLine(QPointF(14.5, 4), QPointF(7, 14.5));
+    } else {
+        p.drawLine(QPointF(8.5, 8), QPointF(14.5, 8));
+    }
+}
+
 } // namespace
 
 QIcon PaletteGlyph(TPaletteGlyph glyph)
@@ -120,6 +137,8 @@ QIcon PaletteGlyph(TPaletteGlyph glyph)
         case TPaletteGlyph::Rearrange: return rearrange(p);
         case TPaletteGlyph::ColourGuide: return colourGuide(p);
         case TPaletteGlyph::DisplayLibrary: return displayLibrary(p);
+        case TPaletteGlyph::ClearList: return listGlyph(p, true);
+        case TPaletteGlyph::DeleteEntry: return listGlyph(p, false);
         }
     });
 }

@@ -1,7 +1,8 @@
 // Every button of the tool palette, every view button of the document window,
 // every tool button of the vector tool window, the Draw tool's function
 // and line-type buttons, the colour list buttons of Spread Fill, Fill, Stipple,
-// Color Separate and the Image Vectorizer, the palette window's buttons, the order-sheet editor's
+// Color Separate and the Image Vectorizer, the palette window's buttons, the
+// After Processing file list's buttons, the order-sheet editor's
 // tool bar and the print preview's all / part toggle show a picture of its
 // own, no letters, and its caption as tool tip.
 #include "FreshAccount.h"
@@ -10,6 +11,7 @@
 #include "draw/Draw_F.h"
 #include "effects/Stipple_F.h"
 #include "fill/Fill_F.h"
+#include "palette/APMenu_F.h"
 #include "palette/PaletteForm.h"
 #include "palette/Separate_F.h"
 #include "print/LumWork_F.h"
@@ -228,6 +230,20 @@ TEST_F(ButtonFacesTest, PaletteWindowButtonsShowPictures)
     QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
     ASSERT_TRUE(palette.sbColorGuide->isVisible());
     expectOwnPictures({ palette.sbColorGuide, palette.sbDisplayLibrary });
+}
+
+TEST_F(ButtonFacesTest, AfterProcessingFileListButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 24);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(APMenuForm, nullptr);
+    ASSERT_TRUE(APMenuForm->sbDeleteAll->isVisible());
+    expectOwnPictures({ APMenuForm->sbDeleteAll, APMenuForm->sbDelete, APMenuForm->sbFile });
 }
 
 TEST_F(ButtonFacesTest, OrderSheetToolBarShowsPictures)
