@@ -4,9 +4,11 @@
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
+#include "colour_controls/SelectorGlyphs.h"
 #include "effects/EffectCanvas.h"
 #include "effects/EffectControls.h"
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/WaitCursor.h"
@@ -90,6 +92,11 @@ TStippleForm::TStippleForm(QWidget* owner) : QWidget(owner)
     sbOne = stippleButton(this, "sbOne", common(CmnStippleBlock), true);
     sbDelete = stippleButton(this, "sbDelete", common(CmnStippleInsert), true);
     sbBefore = stippleButton(this, "sbBefore", common(CmnStippleBefore), false);
+    PutGlyphOnButton(sbNew, SelectorGlyph(TSelectorGlyph::New));
+    PutGlyphOnButton(sbAll, SelectorGlyph(TSelectorGlyph::All));
+    PutGlyphOnButton(sbOne, SelectorGlyph(TSelectorGlyph::Block));
+    PutGlyphOnButton(sbDelete, SelectorGlyph(TSelectorGlyph::Insert));
+    PutGlyphOnButton(sbBefore, SelectorGlyph(TSelectorGlyph::Before));
     for (QToolButton* b : { sbNew, sbAll, sbOne, sbDelete, sbBefore }) {
         row->addWidget(b);
         b->setEnabled(false);

@@ -6,7 +6,9 @@
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
+#include "colour_controls/SelectorGlyphs.h"
 #include "fill/FillGlyphs.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
@@ -189,6 +191,11 @@ void TFillForm::buildControls()
     sbBlock = fillButton(TabSheetMulti, "sbBlock", true);
     sbDelete = fillButton(TabSheetMulti, "sbDelete", true);
     sbBefore = fillButton(TabSheetMulti, "sbBefore", false);
+    PutGlyphOnButton(sbNew, SelectorGlyph(TSelectorGlyph::New));
+    PutGlyphOnButton(sbAll, SelectorGlyph(TSelectorGlyph::All));
+    PutGlyphOnButton(sbBlock, SelectorGlyph(TSelectorGlyph::Block));
+    PutGlyphOnButton(sbDelete, SelectorGlyph(TSelectorGlyph::Insert));
+    PutGlyphOnButton(sbBefore, SelectorGlyph(TSelectorGlyph::Before));
     MultiPanel = fillPanel(TabSheetMulti, "MultiPanel");
     auto* mp = new QHBoxLayout(MultiPanel);
     TMColor = fillShape(MultiPanel, "TMColor");
@@ -309,15 +316,10 @@ void TFillForm::setTexts()
     rzbitbtnMultiMulti->setText(text(TxtMulti));
     rzckAllArea->setText(text(TxtAllArea));
     rzcbSelectColor->setText(text(TxtSelectColor));
-    sbNew->setText(common(CmnNew));
     sbNew->setToolTip(common(CmnNew));
-    sbAll->setText(common(CmnAll));
     sbAll->setToolTip(common(CmnAll));
-    sbBlock->setText(common(CmnBlockColors));
     sbBlock->setToolTip(common(CmnBlockColors));
-    sbDelete->setText(common(CmnInsertColor));
     sbDelete->setToolTip(common(CmnInsertColor));
-    sbBefore->setText(common(CmnUndoColors));
     sbBefore->setToolTip(common(CmnUndoColors));
     rzcbAir->setToolTip(text(TxtAirbrush));
     ImageAir->setToolTip(text(TxtAirbrush));

@@ -22,6 +22,7 @@
 #include "palette/PaletteArrange.h"
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteForm.h"
+#include "palette/PaletteGlyphs.h"
 #include "palette/ShadePattern.h"
 #include "platform/IniFile.h"
 #include "viewer/LibraryForm.h"
@@ -65,10 +66,11 @@ template <class T> T* apNamed(T* widget, const char* name, QRect geometry)
     return widget;
 }
 
-QToolButton* apButton(QWidget* parent, const char* name, const QString& face, QRect geometry)
+QToolButton* apButton(QWidget* parent, const char* name, TPaletteGlyph face, QRect geometry)
 {
     auto* b = apNamed(new QToolButton(parent), name, geometry);
-    b->setText(face);
+    b->setIcon(PaletteGlyph(face));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return b;
 }
 
@@ -145,9 +147,9 @@ void TAPMenuForm::buildControls()
     fileimg = apNamed(new QLabel(Panel2), "fileimg", QRect(14, 22, 80, 100));
     ScrollBar1 = apNamed(new QScrollBar(Qt::Vertical, Panel2), "ScrollBar1", QRect(96, 22, 14, 100));
     ScrollBar1->setRange(0, 0);
-    sbDeleteAll = apButton(Panel2, "sbDeleteAll", QStringLiteral("X"), QRect(114, 4, 26, 22));
-    sbDelete = apButton(Panel2, "sbDelete", QStringLiteral("-"), QRect(142, 4, 26, 22));
-    sbFile = apButton(Panel2, "sbFile", QStringLiteral("F"), QRect(170, 4, 26, 22));
+    sbDeleteAll = apButton(Panel2, "sbDeleteAll", TPaletteGlyph::ClearList, QRect(114, 4, 26, 22));
+    sbDelete = apButton(Panel2, "sbDelete", TPaletteGlyph::DeleteEntry, QRect(142, 4, 26, 22));
+    sbFile = apButton(Panel2, "sbFile", TPaletteGlyph::File, QRect(170, 4, 26, 22));
     lbRepro = apNamed(new QLabel(QStringLiteral("Reproportion"), Panel2), "lbRepro", QRect(114, 30, 88, 14));
     ReproScroll = apNamed(new QSlider(Qt::Horizontal, Panel2), "ReproScroll", QRect(114, 46, 88, 18));
     ReproScroll->setRange(0, 300);

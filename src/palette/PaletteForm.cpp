@@ -4,6 +4,7 @@
 #include "colour_controls/ColorLibrary_F.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
+#include "colour_controls/SelectorGlyphs.h"
 #include "colour_controls/UserColor_F.h"
 #include "colour_controls/VQHLS.h"
 #include "foundation/Configuration.h"
@@ -11,8 +12,10 @@
 #include "foundation/ProgramFont.h"
 #include "palette/ColorChart_F.h"
 #include "palette/KShape.h"
+#include "palette/PaletteGlyphs.h"
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteLinks.h"
+#include "tools/ToolButtonGlyphs.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -77,13 +80,14 @@ constexpr int GridTop = 26;
 constexpr int SwatchLeft = 156;
 constexpr int SwatchWidth = 50;
 
-QToolButton* toolButton(QWidget* parent, const char* name, bool checkable, const QString& glyph)
+QToolButton* toolButton(QWidget* parent, const char* name, bool checkable, const QIcon& glyph)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setCheckable(checkable);
     button->setAutoRaise(true);
-    button->setText(glyph);
+    button->setIcon(glyph);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->resize(ButtonSize, ButtonSize);
     return button;
 }
@@ -183,20 +187,21 @@ void TPaletteForm::FormCreate()
 
 void TPaletteForm::buildToolbar()
 {
-    sbCMYHLS = toolButton(this, "sbCMYHLS", true, QStringLiteral("E"));
-    sbLibrary = toolButton(this, "sbLibrary", true, QStringLiteral("L"));
-    sbFile = toolButton(this, "sbFile", true, QStringLiteral("F"));
-    sbChart = toolButton(this, "sbChart", true, QStringLiteral("C"));
+    sbCMYHLS = toolButton(this, "sbCMYHLS", true, PaletteGlyph(TPaletteGlyph::Editor));
+    sbLibrary = toolButton(this, "sbLibrary", true, PaletteGlyph(TPaletteGlyph::Library));
+    sbFile = toolButton(this, "sbFile", true, PaletteGlyph(TPaletteGlyph::File));
+    sbChart = toolButton(this, "sbChart", true, PaletteGlyph(TPaletteGlyph::Chart));
     // The chart shows in its own window; without one the button would only
     // stay down.
     sbChart->setEnabled(ColorChartForm != nullptr);
-    sbProtect = toolButton(this, "sbProtect", true, QStringLiteral("P"));
-    sbRearrange = toolButton(this, "sbRearrange", false, QStringLiteral("R"));
+    sbProtect = toolButton(this, "sbProtect", true, PaletteGlyph(TPaletteGlyph::Protect));
+    sbRearrange = toolButton(this, "sbRearrange", false, PaletteGlyph(TPaletteGlyph::Rearrange));
     sbUndo = sbColorUndo;
     sbUndo->setParent(this);
     sbUndo->setObjectName(QStringLiteral("sbUndo"));
     sbUndo->setAutoRaise(true);
-    sbUndo->setText(QStringLiteral("U"));
+    sbUndo->setIcon(ToolButtonGlyph(TToolTag::sbUndo));
+    sbUndo->setToolButtonStyle(Qt::ToolButtonIconOnly);
     sbUndo->resize(ButtonSize, ButtonSize);
     sbUndo->setEnabled(false);
     int left = 2;
@@ -204,7 +209,7 @@ void TPaletteForm::buildToolbar()
         b->move(left, 2);
         left += ButtonSize + 3;
     }
-    SpeedButtonExit = toolButton(this, "SpeedButtonExit", false, QString());
+    SpeedButtonExit = toolButton(this, "SpeedButtonExit", false, QIcon());
     SpeedButtonExit->setGeometry(0, CollapsedBottom - ExitButtonHeight, FormWidth, ExitButtonHeight);
     SetExitGlyph(1);
 }
@@ -351,11 +356,11 @@ void TPaletteForm::buildProtectPanel()
     ColorSelectorProtect = new TColorSelector(PanelProtect);
     ColorSelectorProtect->setObjectName(QStringLiteral("ColorSelectorProtect"));
     ColorSelectorProtect->setGeometry(4, 4, FormWidth - 8, 80);
-    SpeedButtonProtectNew = toolButton(PanelProtect, "SpeedButtonProtectNew", false, QStringLiteral("-"));
-    SpeedButtonProtectAll = toolButton(PanelProtect, "SpeedButtonProtectAll", false, QStringLiteral("+"));
-    SpeedButtonProtectOne = toolButton(PanelProtect, "SpeedButtonProtectOne", true, QStringLiteral("one"));
-    SpeedButtonProtectDelete = toolButton(PanelProtect, "SpeedButtonProtectDelete", true, QStringLiteral("del"));
-    SpeedButtonProtectBefore = toolButton(PanelProtect, "SpeedButtonProtectBefore", false, QStringLiteral("bef"));
+    SpeedButtonProtectNew = toolButton(PanelProtect, "SpeedButtonProtectNew", false, SelectorGlyph(TSelectorGlyph::New));
+    SpeedButtonProtectAll = toolButton(PanelProtect, "SpeedButtonProtectAll", false, SelectorGlyph(TSelectorGlyph::All));
+    SpeedButtonProtectOne = toolButton(PanelProtect, "SpeedButtonProtectOne", true, SelectorGlyph(TSelectorGlyph::Block));
+    SpeedButtonProtectDelete = toolButton(PanelProtect, "SpeedButtonProtectDelete", true, SelectorGlyph(TSelectorGlyph::Insert));
+    SpeedButtonProtectBefore = toolButton(PanelProtect, "SpeedButtonProtectBefore", false, SelectorGlyph(TSelectorGlyph::Before));
     int left = 4;
     for (QToolButton* b : { SpeedButtonProtectNew, SpeedButtonProtectAll, SpeedButtonProtectOne,
              SpeedButtonProtectDelete, SpeedButtonProtectBefore }) {

@@ -16,6 +16,8 @@
 #include "colour_controls/ColorLibrary_F.h"
 #include "colour_controls/DIB256Palette.h"
 #include "colour_controls/DTPColorLibrary_F.h"
+#include "foundation/DrawnGlyph.h"
+#include "palette/PaletteGlyphs.h"
 #include "colour_controls/EditMask.h"
 #include "colour_controls/UserColor_F.h"
 #include "foundation/Configuration.h"
@@ -129,9 +131,11 @@ void TPaletteForm::buildLibraryPanel()
     SearchPanel = new QFrame(PanelLibrary);
     SearchPanel->setObjectName(QStringLiteral("SearchPanel"));
     SearchPanel->setGeometry(0, 0, FormWidth, 26);
-    sbColorGuide = libraryButton(SearchPanel, "sbColorGuide", QStringLiteral("G"), true);
+    sbColorGuide = libraryButton(SearchPanel, "sbColorGuide", QString(), true);
+    PutGlyphOnButton(sbColorGuide, PaletteGlyph(TPaletteGlyph::ColourGuide));
     sbColorGuide->setGeometry(2, 2, 22, 22);
-    sbDisplayLibrary = libraryButton(SearchPanel, "sbDisplayLibrary", QStringLiteral("D"), true);
+    sbDisplayLibrary = libraryButton(SearchPanel, "sbDisplayLibrary", QString(), true);
+    PutGlyphOnButton(sbDisplayLibrary, PaletteGlyph(TPaletteGlyph::DisplayLibrary));
     sbDisplayLibrary->setGeometry(26, 2, 22, 22);
     LabelBook = new QLabel(SearchPanel);
     LabelBook->setGeometry(50, 4, 34, 18);

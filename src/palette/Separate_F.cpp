@@ -3,6 +3,7 @@
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/CommonPrint_F.h"
 #include "colour_controls/PrintBitmap.h"
+#include "colour_controls/SelectorGlyphs.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
@@ -13,6 +14,7 @@
 #include "imaging/WorkArea.h"
 #include "palette/ColorSeparation.h"
 #include "palette/PaletteCanvas.h"
+#include "tools/ToolButtonGlyphs.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -45,10 +47,11 @@ template <class T> T* sepNamed(T* widget, const char* name, QRect geometry)
     return widget;
 }
 
-QToolButton* sepButton(QWidget* parent, const char* name, const QString& face, QRect geometry, bool checkable = false)
+QToolButton* sepButton(QWidget* parent, const char* name, const QIcon& face, QRect geometry, bool checkable = false)
 {
     auto* b = sepNamed(new QToolButton(parent), name, geometry);
-    b->setText(face);
+    b->setIcon(face);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setCheckable(checkable);
     return b;
 }
@@ -106,20 +109,20 @@ void TSeparateForm::buildControls()
     SepSelector = sepNamed(new TColorSelector(this), "SepSelector", QRect(4, 4, 120, 60));
     SepSelector->SetXSquares(4);
     SepSelector->SetYSquares(3);
-    sbNew = sepButton(this, "sbNew", QStringLiteral("N"), QRect(4, 68, 22, 22));
-    sbAll = sepButton(this, "sbAll", QStringLiteral("A"), QRect(28, 68, 22, 22));
-    sbBlock = sepButton(this, "sbBlock", QStringLiteral("B"), QRect(52, 68, 22, 22), true);
-    sbDelete = sepButton(this, "sbDelete", QStringLiteral("D"), QRect(76, 68, 22, 22), true);
-    sbBefore = sepButton(this, "sbBefore", QStringLiteral("P"), QRect(100, 68, 22, 22));
+    sbNew = sepButton(this, "sbNew", SelectorGlyph(TSelectorGlyph::New), QRect(4, 68, 22, 22));
+    sbAll = sepButton(this, "sbAll", SelectorGlyph(TSelectorGlyph::All), QRect(28, 68, 22, 22));
+    sbBlock = sepButton(this, "sbBlock", SelectorGlyph(TSelectorGlyph::Block), QRect(52, 68, 22, 22), true);
+    sbDelete = sepButton(this, "sbDelete", SelectorGlyph(TSelectorGlyph::Insert), QRect(76, 68, 22, 22), true);
+    sbBefore = sepButton(this, "sbBefore", SelectorGlyph(TSelectorGlyph::Before), QRect(100, 68, 22, 22));
     Label1 = sepNamed(new QLabel(QStringLiteral("OverLap"), this), "Label1", QRect(130, 4, 70, 16));
     spEditOverlap = sepNamed(new QSpinBox(this), "spEditOverlap", QRect(130, 20, 70, 22));
     spEditOverlap->setRange(0, 5);
     rzbitbtnRun = sepNamed(new QPushButton(QStringLiteral("Run"), this), "rzbitbtnRun", QRect(130, 44, 70, 22));
     sbRun = sepNamed(new QPushButton(QStringLiteral("RUN"), this), "sbRun", QRect(0, 0, 1, 1));
     sbRun->hide();
-    sbRestore = sepButton(this, "sbRestore", QStringLiteral("R"), QRect(130, 68, 34, 22));
+    sbRestore = sepButton(this, "sbRestore", ToolButtonGlyph(TToolTag::sbUndo), QRect(130, 68, 34, 22));
     sbRestore->setEnabled(false);
-    sbPrint = sepButton(this, "sbPrint", QStringLiteral("Pr"), QRect(166, 68, 34, 22));
+    sbPrint = sepButton(this, "sbPrint", ToolButtonGlyph(TToolTag::sbPrint), QRect(166, 68, 34, 22));
 
     connect(sbNew, &QToolButton::clicked, this, &TSeparateForm::sbNewClick);
     connect(sbAll, &QToolButton::clicked, this, &TSeparateForm::sbAllClick);

@@ -12,6 +12,7 @@
 #include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
+#include "pens/PenButtonGlyphs.h"
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
 #include "pens/Shape.h"
@@ -184,7 +185,7 @@ void TKasuriForm::buildControls()
     rzseDensity = kasuriSpin(RzGroupBox1, "rzseDensity", 1, 5, 1);
     SpeedButton1 = new QToolButton(RzGroupBox1);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("P"));
+    SpeedButton1->setIcon(PenButtonGlyph(TPenGlyph::Scratch));
     SpeedButton1->setToolTip(text(KasScrapePen));
     option->addWidget(rzcbCrayon, 0, 0, 1, 2);
     option->addWidget(SpeedButton1, 0, 2);
@@ -207,6 +208,7 @@ void TKasuriForm::buildControls()
     penImage->setFixedSize(PreviewWidth, PreviewHeight);
     sbPreview = new QToolButton(gbCrayon);
     sbPreview->setObjectName(QStringLiteral("sbPreview"));
+    sbPreview->setIcon(PenButtonGlyph(TPenGlyph::Scratch));
     sbPreview->setToolTip(text(KasScrapePen));
     tbrCrayon = kasuriSlider(gbCrayon, "tbrCrayon", 1, 100, 1);
     rzbtApplyPen = new QPushButton(text(KasPenApply), gbCrayon);

@@ -64,7 +64,6 @@ void tellFillsStripped()
     strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
     TMessageRequest request;
     request.Kind = mtInformation;
-    request.Caption = QStringLiteral("Information");
     request.Text = strings.GetString(FillsStrippedText);
     request.Buttons = mbOK;
     RunMessageDialog(request);

@@ -2,6 +2,7 @@
 
 #include "colour/ChoiceColor.h"
 #include "colour_controls/ColorSelector.h"
+#include "colour_controls/SelectorGlyphs.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
@@ -37,7 +38,8 @@ TImageVectorizerForm* ImageVectorizerForm = nullptr;
 namespace {
 
 enum FormText { TxtCaption = 0, TxtLine = 1, TxtSurface = 2, TxtObjectSize = 3, TxtRun = 4, TxtTooManyColors = 15 };
-enum CommonText { CmnBlockDown = 13, CmnBlock = 14, CmnInsertDown = 15, CmnInsert = 16 };
+enum CommonText { CmnNew = 11, CmnAll = 12, CmnBlockDown = 13, CmnBlock = 14, CmnInsertDown = 15, CmnInsert = 16,
+    CmnBefore = 57 };
 constexpr int KeyReturn = 13;
 
 QString settingsFile()
@@ -64,12 +66,13 @@ bool hasWorkArea(const TMainImageForm& canvas)
 }
 
 // The colour buttons stand in a column right of the colour grid.
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, int row)
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, TSelectorGlyph face, int row)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
-    b->setText(hint.left(1));
+    b->setIcon(SelectorGlyph(face));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setGeometry(188, 4 + 21 * row, 26, 20);
     return b;
 }
@@ -166,11 +169,13 @@ void TImageVectorizerForm::buildControls()
     ColorSelector->SetYSquares(5);
     ColorSelector->setGeometry(8, 4, 172, 104);
     auto common = [](int i) { return CommonStrings.GetString(i); };
-    SpeedButtonProtectNew = speedButton(PanelProtect, "SpeedButtonProtectNew", QStringLiteral("New"), 0);
-    SpeedButtonProtectAll = speedButton(PanelProtect, "SpeedButtonProtectAll", QStringLiteral("All"), 1);
-    SpeedButtonOne = speedButton(PanelProtect, "SpeedButtonOne", common(CmnBlock), 2);
-    SpeedButtonDelete = speedButton(PanelProtect, "SpeedButtonDelete", common(CmnInsert), 3);
-    SpeedButtonProtectBefore = speedButton(PanelProtect, "SpeedButtonProtectBefore", QStringLiteral("Before Color"), 4);
+    using G = TSelectorGlyph;
+    SpeedButtonProtectNew = speedButton(PanelProtect, "SpeedButtonProtectNew", common(CmnNew), G::New, 0);
+    SpeedButtonProtectAll = speedButton(PanelProtect, "SpeedButtonProtectAll", common(CmnAll), G::All, 1);
+    SpeedButtonOne = speedButton(PanelProtect, "SpeedButtonOne", common(CmnBlock), G::Block, 2);
+    SpeedButtonDelete = speedButton(PanelProtect, "SpeedButtonDelete", common(CmnInsert), G::Insert, 3);
+    SpeedButtonProtectBefore
+        = speedButton(PanelProtect, "SpeedButtonProtectBefore", common(CmnBefore), G::Before, 4);
     SpeedButtonOne->setCheckable(true);
     SpeedButtonDelete->setCheckable(true);
     connect(SpeedButtonProtectNew, &QToolButton::clicked, this, &TImageVectorizerForm::SpeedButtonProtectNewClick);

@@ -36,6 +36,10 @@ constexpr int MaxTypedGap = 1000;
 constexpr int StyleStrings = 66;
 constexpr int AntialiasHint = 93;
 constexpr int AntialiasCaption = 166;
+// Hints of the five boxes, from the font name box on; captions of the size,
+// character spacing and line spacing rows.
+constexpr int BoxHints = 59;
+constexpr int RowCaptions = 167;
 
 // Enter in a box runs its handler and goes no further.
 class PanelEnterFilter : public QObject {
@@ -162,10 +166,12 @@ void TTextFontPanel::build(const TStringTable& strings)
         { WidthGapComboBox, { WidthGapRxSpinUp, WidthGapRxSpinDown } },
         { HeightGapComboBox, { HeightGapRxSpinUp, HeightGapRxSpinDown } },
     };
-    const char* labels[] = { "Size", "Width", "Height" };
+    const char* labels[] = { "lbSize", "lbWidthGap", "lbHeightGap" };
     int row = 2;
     for (const auto& [box, spins] : rows) {
-        grid->addWidget(new QLabel(tr(labels[row - 2]), this), row, 0);
+        auto* label = new QLabel(strings.GetString(RowCaptions + row - 2), this);
+        label->setObjectName(QLatin1String(labels[row - 2]));
+        grid->addWidget(label, row, 0);
         grid->addWidget(box, row, 1);
         auto* pair = new QWidget(this);
         auto* column = new QVBoxLayout(pair);
@@ -177,6 +183,9 @@ void TTextFontPanel::build(const TStringTable& strings)
         ++row;
     }
     grid->addWidget(cbTextAntialiasing, row, 0, 1, 3);
+    int hint = BoxHints;
+    for (QComboBox* box : { FontNameBox, FontStyleBox, FontSizeComboBox, WidthGapComboBox, HeightGapComboBox })
+        box->setToolTip(strings.GetString(hint++));
 
     connect(FontNameBox, &QComboBox::activated, this, [this] { FontNameBoxCloseUp(); });
     connect(FontStyleBox, &QComboBox::activated, this, [this] { FontStyleBoxCloseUp(); });

@@ -31,6 +31,11 @@
 
 namespace {
 
+// String entries of the edit panel's anti-aliasing box, shared with the draw
+// panel's box.
+constexpr int AntialiasHint = 93;
+constexpr int AntialiasCaption = 162;
+
 QSpinBox* capSpin(QWidget* parent, const QString& name, int maximum)
 {
     auto* spin = new QSpinBox(parent);
@@ -199,8 +204,9 @@ void TVectorForm::buildPenControls(QLayout* layout)
     pnArrowEdit = arrowControls(pen, QStringLiteral("Edit"), editArrow_);
     pnArrowEdit->setObjectName(QStringLiteral("pnArrowEdit"));
     grid->addWidget(pnArrowEdit, 4, 0, 1, 4);
-    cbObjAntialiasing2 = new QCheckBox(tr("Antialias"), pen);
+    cbObjAntialiasing2 = new QCheckBox(Strings.GetString(AntialiasCaption), pen);
     cbObjAntialiasing2->setObjectName(QStringLiteral("cbObjAntialiasing2"));
+    cbObjAntialiasing2->setToolTip(Strings.GetString(AntialiasHint));
     rzbtnPenShape = new QToolButton(pen);
     rzbtnPenShape->setObjectName(QStringLiteral("rzbtnPenShape"));
     rzbtnPenShape->setPopupMode(QToolButton::MenuButtonPopup);

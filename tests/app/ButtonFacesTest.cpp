@@ -1,20 +1,30 @@
 // Every button of the tool palette, every view button of the document window,
 // every tool button of the vector tool window, the Draw tool's function
-// and line-type buttons, the Spread Fill selector, the order-sheet editor's
+// and line-type buttons, the colour list buttons of Spread Fill, Fill, Stipple,
+// Color Separate and the Image Vectorizer, the palette window's buttons, the
+// After Processing file list's buttons, the order-sheet editor's
 // tool bar and the print preview's all / part toggle show a picture of its
 // own, no letters, and its caption as tool tip.
 #include "FreshAccount.h"
 #include "FrameInput.h"
 
 #include "draw/Draw_F.h"
+#include "effects/Stipple_F.h"
+#include "fill/Fill_F.h"
+#include "palette/APMenu_F.h"
+#include "palette/PaletteForm.h"
+#include "palette/Separate_F.h"
 #include "print/LumWork_F.h"
 #include "print/TPrint_F.h"
 #include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
+#include "vectorizer/ImageVectorizerForm.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
 
+#include <QFrame>
 #include <QPainter>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -152,6 +162,88 @@ TEST_F(ButtonFacesTest, SpreadFillSelectorButtonsShowPictures)
     expectOwnPictures({ spread.rzmtbtLinear, spread.rzmtbtCirculate, spread.rzmtbtSingleLinear,
         spread.rzmtbtSingleCirculate, spread.sbAutoRep, spread.SpeedButtonNew, spread.SpeedButtonAll,
         spread.SpeedButtonOne, spread.SpeedButtonDelete, spread.SpeedButtonBefore });
+}
+
+TEST_F(ButtonFacesTest, FillStippleAndSeparateColourListButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFill), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(FillForm, nullptr);
+    ASSERT_TRUE(FillForm->isVisible());
+    const TFillForm& fill = *FillForm;
+    expectOwnPictures({ fill.sbNew, fill.sbAll, fill.sbBlock, fill.sbDelete, fill.sbBefore });
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbStipple), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(StippleForm, nullptr);
+    ASSERT_TRUE(StippleForm->isVisible());
+    const TStippleForm& stipple = *StippleForm;
+    expectOwnPictures({ stipple.sbNew, stipple.sbAll, stipple.sbOne, stipple.sbDelete, stipple.sbBefore });
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbSeparate), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(SeparateForm, nullptr);
+    ASSERT_TRUE(SeparateForm->isVisible());
+    const TSeparateForm& separate = *SeparateForm;
+    expectOwnPictures({ separate.sbNew, separate.sbAll, separate.sbBlock, separate.sbDelete, separate.sbBefore,
+        separate.sbRestore, separate.sbPrint });
+}
+
+TEST_F(ButtonFacesTest, ImageVectorizerColourButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->ImageVectorizer));
+    QCoreApplication::processEvents();
+    ASSERT_NE(ImageVectorizerForm, nullptr);
+    TImageVectorizerForm& form = *ImageVectorizerForm;
+    QTest::mouseClick(form.SurfaceRadioBtn, Qt::LeftButton, {}, QPoint(4, form.SurfaceRadioBtn->height() / 2));
+    ASSERT_TRUE(form.PanelProtect->isVisible());
+    expectOwnPictures({ form.SpeedButtonProtectNew, form.SpeedButtonProtectAll, form.SpeedButtonOne,
+        form.SpeedButtonDelete, form.SpeedButtonProtectBefore });
+}
+
+TEST_F(ButtonFacesTest, PaletteWindowButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(PaletteForm, nullptr);
+    TPaletteForm& palette = *PaletteForm;
+    expectOwnPictures({ palette.sbCMYHLS, palette.sbLibrary, palette.sbFile, palette.sbChart, palette.sbProtect,
+        palette.sbRearrange, palette.sbUndo });
+
+    QTest::mouseClick(palette.sbProtect, Qt::LeftButton);
+    ASSERT_TRUE(palette.SpeedButtonProtectNew->isVisible());
+    expectOwnPictures({ palette.SpeedButtonProtectNew, palette.SpeedButtonProtectAll, palette.SpeedButtonProtectOne,
+        palette.SpeedButtonProtectDelete, palette.SpeedButtonProtectBefore });
+
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    ASSERT_TRUE(palette.sbColorGuide->isVisible());
+    expectOwnPictures({ palette.sbColorGuide, palette.sbDisplayLibrary });
+}
+
+TEST_F(ButtonFacesTest, AfterProcessingFileListButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 24);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(APMenuForm, nullptr);
+    ASSERT_TRUE(APMenuForm->sbDeleteAll->isVisible());
+    expectOwnPictures({ APMenuForm->sbDeleteAll, APMenuForm->sbDelete, APMenuForm->sbFile });
 }
 
 TEST_F(ButtonFacesTest, OrderSheetToolBarShowsPictures)

@@ -13,8 +13,11 @@
 #include "selection/ReproForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vectortool/TextFontPanel.h"
+#include "vectortool/VectorForm.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
@@ -123,6 +126,59 @@ TEST_F(ColourWayCaptionTest, TheEditorsTitleFollowsTheLanguageFile)
     QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
     ASSERT_NE(menu->ColorWay, nullptr);
     EXPECT_EQ(menu->ColorWay->windowTitle(), changed(0));
+}
+
+
+class VectorCaptionsTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+    }
+    LanguageFileCopy language;
+};
+
+// The vector tool's edit panel and text panel: box captions, row captions
+// and hints by the item they take.
+TEST_F(VectorCaptionsTest, EditAndTextPanelTextsFollowTheLanguageFile)
+{
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    struct Shown {
+        const char* what;
+        int item;
+        std::function<QString(TVectorForm&)> text;
+    };
+    const auto label = [](const char* name) {
+        return [name](TVectorForm& f) {
+            const auto* found = f.NewTextPanel->findChild<QLabel*>(QLatin1String(name));
+            return found ? found->text() : QStringLiteral("no label %1").arg(QLatin1String(name));
+        };
+    };
+    const Shown shown[] = {
+        { "edit panel's antialias box", 162, [](TVectorForm& f) { return f.cbObjAntialiasing2->text(); } },
+        { "its hint", 93, [](TVectorForm& f) { return f.cbObjAntialiasing2->toolTip(); } },
+        { "font name hint", 59, [](TVectorForm& f) { return f.NewTextPanel->FontNameBox->toolTip(); } },
+        { "font style hint", 60, [](TVectorForm& f) { return f.NewTextPanel->FontStyleBox->toolTip(); } },
+        { "font size hint", 61, [](TVectorForm& f) { return f.NewTextPanel->FontSizeComboBox->toolTip(); } },
+        { "width gap hint", 62, [](TVectorForm& f) { return f.NewTextPanel->WidthGapComboBox->toolTip(); } },
+        { "height gap hint", 63, [](TVectorForm& f) { return f.NewTextPanel->HeightGapComboBox->toolTip(); } },
+        { "size row", 167, label("lbSize") },
+        { "width gap row", 168, label("lbWidthGap") },
+        { "height gap row", 169, label("lbHeightGap") },
+    };
+    for (const Shown& s : shown)
+        LanguageFileCopy::ChangeItem(QStringLiteral("Vector"), s.item, changed(s.item));
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbVector), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(VectorForm, nullptr);
+    QTest::mouseClick(VectorForm->ToolButtons.at(7), Qt::LeftButton);
+    ASSERT_TRUE(VectorForm->NewTextPanel->isVisible());
+    for (const Shown& s : shown)
+        EXPECT_EQ(s.text(*VectorForm).toStdString(), changed(s.item).toStdString()) << s.what;
 }
 
 } // namespace

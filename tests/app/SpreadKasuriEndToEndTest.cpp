@@ -303,4 +303,19 @@ TEST_F(SpreadKasuriEndToEndTest, TheKasuriWindowKeepsTheCanvasCursor)
     EXPECT_EQ(canvas->iMainImage->cursor().shape(), Qt::CrossCursor);
 }
 
+// Both "Scrape Pen" buttons of the kasuri window show a picture with its hint,
+// not a letter.
+TEST_F(SpreadKasuriEndToEndTest, TheScrapePenButtonsShowAPicture)
+{
+    start();
+    openKasuri();
+    ASSERT_NE(KasuriPenForm, nullptr);
+    for (const QToolButton* button : { KasuriPenForm->SpeedButton1, KasuriPenForm->sbPreview }) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->icon().isNull()) << "no picture";
+        EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+        EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+}
+
 } // namespace
