@@ -180,7 +180,6 @@ void TPaletteForm::FormCreate()
     EditUndoPushed = false;
     UndoRunning = false;
     ColorChanged = false;
-    EditTouched = true;
     EditArmed = true;
     ColorUntouched = true;
 }
@@ -544,16 +543,8 @@ void TPaletteForm::refreshFGColor()
 void TPaletteForm::DIB256PaletteChoiceIndexChange()
 {
     const int index = DIB256Palette->GetChoiceIndex();
-    if ((OpenPanel == OpenCMY || OpenPanel == OpenHLS || OpenPanel == OpenRGB) && !UndoRunning) {
-        // The new entry is on the undo list before anything edits it, so the
-        // first edit of it needs no record of its own. While the editors are
-        // off (a tool holds its own palette step) nothing can edit it, and a
-        // step recorded here would bury the tool's step.
-        const bool editable = pnCMYHLS->isEnabled();
-        if (editable)
-            PushColorUndo(0);
-        EditUndoPushed = editable;
-    }
+    // Choosing an entry changes nothing; the first edit of it records the step.
+    EditUndoPushed = false;
     switch (OpenPanel) {
     case OpenCMY:
     case OpenHLS:

@@ -177,7 +177,6 @@ public:
     int OriginR = 0, OriginG = 0, OriginB = 0;
     bool EditArmed = true;
     bool UndoRunning = false;
-    bool EditTouched = true;
     bool EditorOpen = false;
     bool EditUndoPushed = false;
     bool ColorChanged = false;
@@ -346,6 +345,7 @@ private:
     void finishPanelClick();
     void showEditor(int state);
     void afterEditColor(bool changed);
+    bool entryWouldChange() const;
     void writeSpin(QSpinBox* spin, int value);
     void setEditLabels(const QString& a, const QString& b, const QString& c);
     void setSpinRanges(int maxA, int maxB, int maxC);

@@ -269,13 +269,25 @@ void TPaletteForm::SetEditColorRGB(int r, int g, int b)
     afterEditColor(changed);
 }
 
+// A new hue of a grey, say, moves the editor's values but leaves the entry as it is.
+bool TPaletteForm::entryWouldChange() const
+{
+    const TPalette* palette = DIB256Palette->GetPalette();
+    if (!palette)
+        return false;
+    const TColorData& entry = palette->GetColorData(DIB256Palette->GetChoiceIndex());
+    TColorData edited(entry);
+    edited.SetRGB(EditR, EditG, EditB);
+    return !edited.IsSame(entry);
+}
+
 void TPaletteForm::afterEditColor(bool changed)
 {
     const uint32_t colorRef = PackRGB(EditR, EditG, EditB);
     ShapeColor->SetBrushColor(colorRef);
     if (loadingEditor)
         return;
-    if (!changed)
+    if (!changed || !entryWouldChange())
         return;
     if (EditorOpen && !EditUndoPushed && !UndoRunning) {
         PushColorUndo(0);
@@ -297,7 +309,6 @@ void TPaletteForm::SpinEditChange(int which)
     if (!EditorOpen)
         return;
     // The spin box holds its value within its range already.
-    EditTouched = true;
     if (!EditArmed)
         return;
     const QSpinBox* spins[] = { rzSpinEditA, rzSpinEditB, rzSpinEditC };
@@ -317,7 +328,6 @@ void TPaletteForm::RGBSpinEditChange(int which)
 {
     if (!EditArmed)
         return;
-    EditTouched = true;
     const QSpinBox* spins[] = { rzSpinEditRed, rzSpinEditGreen, rzSpinEditBlue };
     int rgb[] = { EditR, EditG, EditB };
     rgb[which] = spins[which]->value();
@@ -340,7 +350,6 @@ void TPaletteForm::GaugeMouse(VQGauge* gauge, int kind, int y)
                                      : GaugeDragRGB;
     if (kind == 0) {
         drag = true;
-        EditTouched = true;
     } else if (!drag) {
         return;
     }
@@ -470,15 +479,24 @@ namespace {
 void convertButton(TPaletteForm& form, int mode)
 {
     form.show();
-    if (form.EditTouched) {
-        form.PushColorUndo(0);
-        form.EditTouched = false;
-    }
+    TPalette* palette = form.DIB256Palette->GetPalette();
+    if (!palette)
+        return;
+    const int choice = form.DIB256Palette->GetChoiceIndex();
+    const TColorData before = palette->GetColorData(choice);
     uint32_t rgb = uint32_t(form.EditR) << 16 | uint32_t(form.EditG) << 8 | form.EditB;
     if (form.OpenPanel == TPaletteForm::OpenHLS)
         rgb = HLSToRGBQuad(form.rzSpinEditA->value(), form.rzSpinEditB->value() / 100.0,
             form.rzSpinEditC->value() / 100.0);
     const uint32_t color = form.ConvertToBookColor(rgb, mode);
+    // A conversion that leaves the entry as it was records no step; one that
+    // changes it records the entry as it was before.
+    const TColorData after = palette->GetColorData(choice);
+    if (!after.IsSame(before)) {
+        palette->SetColorData(choice, before);
+        form.PushColorUndo(choice);
+        palette->SetColorData(choice, after);
+    }
     form.CursorColor->SetBrushColor(rgbQuadToColorRef(color));
     form.EditUndoPushed = false;
     form.ApplyPaletteChange();

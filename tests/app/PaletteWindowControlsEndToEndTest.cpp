@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -46,6 +47,25 @@ using namespace lumora::test;
 
 class PaletteWindowControlsEndToEndTest : public DesignFrameTest {
 protected:
+    static std::vector<TColorData> paletteNow()
+    {
+        std::vector<TColorData> entries;
+        for (int i = 0; i < TPalette::EntryCount; ++i)
+            entries.push_back(MainImageForm->Palette->GetColorData(i));
+        return entries;
+    }
+    static void expectPalette(const std::vector<TColorData>& expected, const char* when)
+    {
+        for (int i = 0; i < TPalette::EntryCount; ++i)
+            EXPECT_TRUE(MainImageForm->Palette->GetColorData(i).IsSame(expected[size_t(i)]))
+                << when << ": entry " << i;
+    }
+    static void pressOnCanvas(Qt::Key key)
+    {
+        activateFrame(*MainForm);
+        QTest::keyClick(MainImageForm->iMainImage, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
     // The user colour window, shown by choosing the last library kind.
     static TUserColorLibForm& openUserColours()
     {
@@ -314,26 +334,6 @@ void PrintTo(const PaletteWriteRoad& road, std::ostream* out) { *out << road.nam
 
 class PaletteWriteUndoTest : public PaletteWindowControlsEndToEndTest,
                              public ::testing::WithParamInterface<PaletteWriteRoad> {
-protected:
-    static std::vector<TColorData> paletteNow()
-    {
-        std::vector<TColorData> entries;
-        for (int i = 0; i < TPalette::EntryCount; ++i)
-            entries.push_back(MainImageForm->Palette->GetColorData(i));
-        return entries;
-    }
-    static void expectPalette(const std::vector<TColorData>& expected, const char* when)
-    {
-        for (int i = 0; i < TPalette::EntryCount; ++i)
-            EXPECT_TRUE(MainImageForm->Palette->GetColorData(i).IsSame(expected[size_t(i)]))
-                << when << ": entry " << i;
-    }
-    static void pressOnCanvas(Qt::Key key)
-    {
-        activateFrame(*MainForm);
-        QTest::keyClick(MainImageForm->iMainImage, key, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_P(PaletteWriteUndoTest, OneUndoGivesTheWholePaletteBackAndOneRedoWritesItAgain)
@@ -385,5 +385,124 @@ INSTANTIATE_TEST_SUITE_P(Roads, PaletteWriteUndoTest,
     ::testing::Values(PaletteWriteRoad { "AllOnPalette", false, 20 }, PaletteWriteRoad { "DropOfChips", true, 20 },
         PaletteWriteRoad { "AllOnPaletteAtTheEnd", false, 250 }, PaletteWriteRoad { "DropAtTheEnd", true, 250 }),
     [](const ::testing::TestParamInfo<PaletteWriteRoad>& info) { return std::string(info.param.name); });
+
+// With the RGB or HLS editor open, choosing cells records nothing: the
+// design's history stays as it was, a pending redo is still there and Ctrl+Z
+// takes back the step before. The first edit of the chosen entry that changes
+// it is one step, one Ctrl+Z gives the entry back and one Ctrl+Y writes it
+// again; a hue given to a grey, or a conversion to colour books that hold
+// nothing, changes nothing and records nothing.
+struct EditorEditRoad {
+    const char* name;
+    bool hls;
+    QRgb cell; // the edited entry before the edit
+    std::function<void(TPaletteForm&)> edit;
+    bool changes;
+};
+
+void PrintTo(const EditorEditRoad& road, std::ostream* out) { *out << road.name; }
+
+void typeInto(QSpinBox* spin, int value)
+{
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::number(value));
+    QCoreApplication::processEvents();
+}
+
+// A click on the bottom of the hue ring.
+void clickHueRing(TPaletteForm& palette)
+{
+    VQHLS& picker = *palette.PHLS;
+    int side = std::min(picker.width(), picker.height());
+    side -= side % 2 ? 5 : 4;
+    const int radius = side / 2, inner = int(radius * 0.8);
+    QTest::mouseClick(&picker, Qt::LeftButton, Qt::NoModifier, QPoint(2 + radius, 2 + radius + (radius + inner) / 2));
+    QCoreApplication::processEvents();
+}
+
+class PaletteEditorStepTest : public PaletteWindowControlsEndToEndTest,
+                              public ::testing::WithParamInterface<EditorEditRoad> {
+};
+
+TEST_P(PaletteEditorStepTest, ChoosingCellsRecordsNothingAndTheFirstRealEditIsOneStep)
+{
+    const EditorEditRoad& road = GetParam();
+    startFrame();
+    newSmallDesign(8);
+    constexpr int Edited = 70;
+    MainImageForm->Palette->SetRGB(Edited, uint8_t(qRed(road.cell)), uint8_t(qGreen(road.cell)), uint8_t(qBlue(road.cell)));
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const auto pixel = [&image](int x, int y) { return imagePixels(image)[size_t(y * image.Width + x)]; };
+    pickColour(30);
+    stroke({ 20, 40 }, { 200, 40 });
+    pickColour(40);
+    stroke({ 20, 90 }, { 200, 90 });
+    ASSERT_EQ(pixel(100, 40), 30);
+    ASSERT_EQ(pixel(100, 90), 40);
+    pressOnCanvas(Qt::Key_Z);
+    ASSERT_NE(pixel(100, 90), 40) << "the second stroke undone, its redo pending";
+    TUndo& history = *MainImageForm->Undo;
+    const int count = history.Count(), current = history.Current;
+
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
+    QTimer::singleShot(0, [&palette, &road] {
+        QMenu* menu = palette.rzmenubtCMYHLS->menu();
+        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+            clickItem(menu, road.hls ? palette.menuitemHLS : palette.menuitemRGB);
+    });
+    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(palette.OpenPanel, road.hls ? TPaletteForm::OpenHLS : TPaletteForm::OpenRGB);
+    const std::vector<TColorData> before = paletteNow();
+    for (int cell : { 50, 60, Edited })
+        ASSERT_NO_FATAL_FAILURE(pickColour(cell));
+    expectPalette(before, "after choosing cells");
+    EXPECT_EQ(history.Count(), count) << "choosing cells records no step";
+    EXPECT_EQ(history.Current, current);
+    pressOnCanvas(Qt::Key_Z);
+    EXPECT_NE(pixel(100, 40), 30) << "Ctrl+Z takes back the first stroke";
+    pressOnCanvas(Qt::Key_Y);
+    pressOnCanvas(Qt::Key_Y);
+    EXPECT_EQ(pixel(100, 40), 30);
+    EXPECT_EQ(pixel(100, 90), 40) << "the pending redo survived the choosing";
+    const int steps = history.Count();
+
+    // Undo and redo gave back the drawing colour of the strokes.
+    ASSERT_NO_FATAL_FAILURE(pickColour(Edited));
+    EXPECT_EQ(history.Count(), steps);
+    road.edit(palette);
+    const std::vector<TColorData> edited = paletteNow();
+    for (int i = 0; i < TPalette::EntryCount; ++i)
+        if (i != Edited)
+            EXPECT_TRUE(edited[size_t(i)].IsSame(before[size_t(i)])) << "entry " << i;
+    if (!road.changes) {
+        expectPalette(before, "the edit");
+        EXPECT_EQ(history.Count(), steps) << "an edit that changes nothing records no step";
+        return;
+    }
+    ASSERT_FALSE(edited[Edited].IsSame(before[Edited])) << "the edit changed the entry";
+    EXPECT_EQ(history.Count(), steps + 1) << "one step";
+    pressOnCanvas(Qt::Key_Z);
+    expectPalette(before, "Ctrl+Z");
+    EXPECT_EQ(pixel(100, 90), 40) << "one Ctrl+Z takes back the edit alone";
+    pressOnCanvas(Qt::Key_Y);
+    expectPalette(edited, "Ctrl+Y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, PaletteEditorStepTest,
+    ::testing::Values(
+        EditorEditRoad { "RgbTypedRed", false, qRgb(200, 60, 30),
+            [](TPaletteForm& p) { typeInto(p.rzSpinEditRed, 117); }, true },
+        EditorEditRoad { "HlsTypedHue", true, qRgb(200, 60, 30),
+            [](TPaletteForm& p) { typeInto(p.rzSpinEditA, 200); }, true },
+        EditorEditRoad { "HlsHueRing", true, qRgb(200, 60, 30), clickHueRing, true },
+        EditorEditRoad { "HlsHueRingOnAGrey", true, qRgb(153, 153, 153), clickHueRing, false },
+        EditorEditRoad { "RgbToTheBooksThatAreNotThere", false, qRgb(200, 60, 30),
+            [](TPaletteForm& p) { QTest::mouseClick(p.rzbtToLibrary, Qt::LeftButton); }, false },
+        EditorEditRoad { "RgbToPantone", false, qRgb(200, 60, 30),
+            [](TPaletteForm& p) { QTest::mouseClick(p.rzbtToPantone, Qt::LeftButton); }, true }),
+    [](const ::testing::TestParamInfo<EditorEditRoad>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -324,7 +324,7 @@ TEST_F(PaletteFormTest, FirstEditPushesOneRecordAndUndoRestoresTheEntry)
     EXPECT_TRUE(doc.DesignPalette().GetColorData(6).IsSame(before));
 }
 
-TEST_F(PaletteFormTest, ChoosingAnotherCellRecordsThatEntryOnce)
+TEST_F(PaletteFormTest, ChoosingAnotherCellRecordsNothingAndItsFirstEditRecordsItOnce)
 {
     doc.Grid().SetChoiceIndex(3);
     form().sbCMYHLSClick();
@@ -332,9 +332,10 @@ TEST_F(PaletteFormTest, ChoosingAnotherCellRecordsThatEntryOnce)
     form().rzSpinEditRed->setValue(100);
     ASSERT_EQ(form().ColorUndoList.size(), 1u);
     doc.Grid().SetChoiceIndex(9);
+    ASSERT_EQ(form().ColorUndoList.size(), 1u);
+    form().rzSpinEditGreen->setValue(3);
     ASSERT_EQ(form().ColorUndoList.size(), 2u);
     EXPECT_EQ(form().ColorUndoList[1].first, 9);
-    form().rzSpinEditGreen->setValue(3);
     form().rzSpinEditBlue->setValue(4);
     EXPECT_EQ(form().ColorUndoList.size(), 2u);
     EXPECT_EQ(doc.DesignPalette().GetColorRef(9), PackRGB(9, 3, 4));
