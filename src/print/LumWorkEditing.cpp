@@ -83,6 +83,15 @@ void setEditedText(VQDocElement* e, const QByteArray& text)
     }
 }
 
+// All the texts of a field: the five of a field with languages, else the
+// edited text first.
+std::array<QByteArray, 5> textsOfField(VQDocElement* e)
+{
+    if (const TDocTexts* texts = textsOf(e))
+        return texts->GetTexts();
+    return { editedText(e), {}, {}, {}, {} };
+}
+
 // The target's rectangle on the sheet (an inner element's taken to its outer one).
 TDocRect sheetRectOf(VQDocElement* e) { return e->PageRect(); }
 
@@ -90,10 +99,8 @@ TDocRect sheetRectOf(VQDocElement* e) { return e->PageRect(); }
 
 void TLumWork::startEditing(VQDocElement* element)
 {
-    if (const TDocTexts* texts = textsOf(element))
-        SavedTexts = texts->GetTexts();
-    else
-        SavedTexts = { editedText(element), {}, {}, {}, {} };
+    SavedTexts = textsOfField(element);
+    modifiedBeforeEdit_ = Modified;
     Memo->setEnabled(true);
     Memo->show();
     if (const TDocFont* font = element->GetFont())
@@ -118,7 +125,10 @@ void TLumWork::MemoChange()
     VQDocElement* element = target();
     if (!element)
         return;
+    const std::array<QByteArray, 5> before = textsOfField(element);
     setEditedText(element, platform::encodeAnsi(Memo->toPlainText()));
+    if (textsOfField(element) != before)
+        Modified = true;
     Report->Refresh();
 }
 
@@ -130,11 +140,13 @@ void TLumWork::sbOKClick()
 
 void TLumWork::sbCancelClick()
 {
-    if (VQDocElement* element = target()) {
+    VQDocElement* element = target();
+    if (element && textsOfField(element) != SavedTexts) {
         if (TDocTexts* texts = textsOf(element))
             texts->SetTexts(SavedTexts);
         else
             setEditedText(element, SavedTexts[0]);
+        Modified = modifiedBeforeEdit_;
     }
     EndEditing();
     Report->Refresh();
@@ -149,7 +161,6 @@ bool TLumWork::eventFilter(QObject* watched, QEvent* event)
 
 bool TLumWork::MemoKeyDown(int key)
 {
-    Modified = true;
     VQDocElement* element = target();
     if (!element)
         return false;

@@ -212,6 +212,8 @@ bool TLumWork::tbSaveClick()
     if (path.isEmpty())
         return false;
     Modified = false;
+    // The file holds the text being typed: Cancel would now change the sheet.
+    modifiedBeforeEdit_ = true;
     FileName = path;
     OpenFileName = path;
     setStatusPath(path);

@@ -196,6 +196,7 @@ void TLumWork::buildControls()
     Report->OnMouseMove = [this](Qt::KeyboardModifiers s, Qt::MouseButtons b, int x, int y) { ReportMouseMove(s, b, x, y); };
     Report->OnDblClick = [this] { ReportDblClick(); };
     Report->OnEditPaint = [this](VQDocument*, QPainter& dc) { drawOverlay(dc); };
+    Report->OnElementChanged = [this](VQDocElement*) { markChanged(); };
 }
 
 void TLumWork::buildToolBar()
@@ -367,6 +368,12 @@ void TLumWork::EndEditing()
     Report->Refresh();
 }
 
+void TLumWork::markChanged()
+{
+    Modified = true;
+    modifiedBeforeEdit_ = true;
+}
+
 bool TLumWork::TakesFont(const VQDocElement* element)
 {
     if (!element)
@@ -403,10 +410,8 @@ VQDocElement* TLumWork::target() const { return Report->GetSelectElement(true); 
 
 void TLumWork::ReportMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    if (!sheet_) {
-        Modified = true;
+    if (!sheet_)
         return;
-    }
     const TDocPoint p { x, y };
     if (Mode == 2) {
         if (CountArrows() >= 3) {
@@ -417,9 +422,8 @@ void TLumWork::ReportMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
         placeArrowPoint(p);
     } else if (Mode == 0) {
         pressInModeZero(button, p);
-        return;
     }
-    Modified = true;
+    // Signing (mode 1) draws as the mouse moves, not at the press.
 }
 
 void TLumWork::placeArrowPoint(TDocPoint p)
@@ -435,6 +439,7 @@ void TLumWork::placeArrowPoint(TDocPoint p)
     r = { r.Left - 5, r.Top - 5, r.Right + 5, r.Bottom + 5 };
     VQDocArrow* arrow = sheet_->AddArrow(uint8_t(ArrowKind), 4, IndicatorColor, caption, Anchor, p, TDocPoint {}, r);
     arrow->SetFont(&EditorFont);
+    markChanged();
     PreviousPoint = p;
     ClickCount = 0;
     Memo->setEnabled(false);
@@ -446,10 +451,8 @@ void TLumWork::pressInModeZero(Qt::MouseButton button, TDocPoint p)
 {
     ClickPoint = p;
     EndEditing();
-    if (!Report->Select(p, true)) {
-        Modified = true;
+    if (!Report->Select(p, true))
         return;
-    }
     VQDocElement* element = Report->GetSelectElement(true);
     VQDocElement* outer = Report->GetSelectElement(false);
     if (!element)
@@ -490,7 +493,6 @@ void TLumWork::pressInModeZero(Qt::MouseButton button, TDocPoint p)
     default:
         break;
     }
-    Modified = true;
 }
 
 void TLumWork::ReportMouseMove(Qt::KeyboardModifiers, Qt::MouseButtons buttons, int x, int y)
@@ -506,15 +508,13 @@ void TLumWork::ReportMouseMove(Qt::KeyboardModifiers, Qt::MouseButtons buttons, 
             signature->DrawStroke(PreviousPoint, CurrentPoint);
         Report->Refresh();
         PreviousPoint = CurrentPoint;
-        Modified = true;
-    } else if (Mode == 2) {
-        if (ClickCount == 1) {
-            const TDocPoint old = PreviousPoint;
-            PreviousPoint = CurrentPoint;
-            Report->RefreshOverlay({ std::min({ Anchor.x, old.x, CurrentPoint.x }), std::min({ Anchor.y, old.y, CurrentPoint.y }),
-                std::max({ Anchor.x, old.x, CurrentPoint.x }), std::max({ Anchor.y, old.y, CurrentPoint.y }) });
-        }
-        Modified = true;
+        markChanged();
+    } else if (Mode == 2 && ClickCount == 1) {
+        // The rubber band of the arrow being placed: only the overlay.
+        const TDocPoint old = PreviousPoint;
+        PreviousPoint = CurrentPoint;
+        Report->RefreshOverlay({ std::min({ Anchor.x, old.x, CurrentPoint.x }), std::min({ Anchor.y, old.y, CurrentPoint.y }),
+            std::max({ Anchor.x, old.x, CurrentPoint.x }), std::max({ Anchor.y, old.y, CurrentPoint.y }) });
     }
 }
 
@@ -535,8 +535,12 @@ void TLumWork::ReportDblClick()
         return;
     std::unique_ptr<TSarvikBitmap>& picture = element->Kind == dkImage ? static_cast<VQDocImage*>(element)->Picture
                                                                         : static_cast<VQDocSheafImage*>(element)->Picture;
+    const bool hadPicture = picture != nullptr;
     picture = std::make_unique<TSarvikBitmap>();
     if (!LoadPicture(path, nullptr)) {
+        // The field keeps the new, empty picture: one it held is gone.
+        if (hadPicture)
+            markChanged();
         showMessage(QStringLiteral("Cannot make a image"));
         Report->Refresh();
         return;
@@ -546,7 +550,7 @@ void TLumWork::ReportDblClick()
         static_cast<VQDocImage*>(element)->FileName = name;
     else
         static_cast<VQDocSheafImage*>(element)->FileName = name;
-    Modified = true;
+    markChanged();
     Report->Refresh();
 }
 
@@ -640,7 +644,8 @@ void TLumWork::tbFontClick()
     else
         element->SetFont(&font);
     Memo->setFont(font.ToQFont());
-    Modified = true;
+    if (!(font == current))
+        markChanged();
     Report->Refresh();
 }
 
@@ -650,22 +655,27 @@ void TLumWork::DataClear1Click()
         VQDocElement* element = Report->GetSelectElement(true);
         switch (element ? element->Kind : 0) {
         case dkSignature:
-            if (auto& picture = static_cast<VQDocSignature*>(element)->Picture)
+            if (auto& picture = static_cast<VQDocSignature*>(element)->Picture) {
                 picture->FillRect(0xFFFFFF, 0, 0, picture->Width, picture->Height);
+                markChanged();
+            }
             break;
         case dkArrow:
         case dkSheafImage:
         case dkSheafLabel:
         case dkSheafLine:
             Report->RemoveSelect();
+            markChanged();
             break;
         case dkImage:
-            static_cast<VQDocImage*>(element)->Picture.reset();
+            if (static_cast<VQDocImage*>(element)->Picture) {
+                static_cast<VQDocImage*>(element)->Picture.reset();
+                markChanged();
+            }
             break;
         default:
             break;
         }
-        Modified = true;
     }
     EndEditing();
     Report->Refresh();

@@ -134,6 +134,9 @@ public:
     TDocPoint PreviousPoint;
     bool Editing = false;
     std::array<QByteArray, 5> SavedTexts;
+    // The sheet differs from its file. Set only by what changes the sheet:
+    // a field's text or font, a picture, a signature, an annotation placed,
+    // moved or cleared; never by selecting, scrolling or a dialog cancelled.
     bool Modified = false;
     QString FileName = QStringLiteral("Noname.fst");
     // The name Save proposes: the last sheet opened or saved, empty after New.
@@ -169,12 +172,18 @@ private:
     void placeArrowPoint(TDocPoint p);
     void drawOverlay(QPainter& dc);
     void followCaret();
+    // Something other than the text of the field being edited changed.
+    void markChanged();
     void ScrollIntoView(int viewWidth, int viewHeight, int pageHeight, int pageWidth, int x, int y);
     TDocRect caretRect_;
 
     std::unique_ptr<VQDocSheet> sheet_;
     QWidget* mainWindow_ = nullptr;
     bool settingMemo_ = false;
+    // What Modified goes back to when Cancel restores the edited field's
+    // text: its value when the edit began, or true once anything else
+    // changed (or the typed text was saved) during the edit.
+    bool modifiedBeforeEdit_ = false;
 };
 
 // The one editor of the run, while its window exists.

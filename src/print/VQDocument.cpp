@@ -1,9 +1,11 @@
 #include "print/VQDocument.h"
 
+#include "print/DocFile.h"
 #include "print/VQDocChart.h"
 #include "print/VQDocInput.h"
 #include "print/VQDocSheet.h"
 
+#include <QBuffer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -266,12 +268,29 @@ TDocPoint VQDocument::snap(TDocPoint p) const
     return p;
 }
 
+namespace {
+
+// An element as the sheet's file holds it.
+QByteArray recordOf(VQDocElement& element)
+{
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
+    TFstWriter out(device);
+    out.rect(element.Rect);
+    element.SaveToFile(out);
+    return bytes;
+}
+
+} // namespace
+
 VQDocElement* VQDocument::tracking() const { return selected_ && selected_->Tracking() ? selected_ : nullptr; }
 
 void VQDocument::mousePressEvent(QMouseEvent* event)
 {
     const TDocPoint p = snap(toSheet(event->position().toPoint()));
     if (event->button() == Qt::LeftButton && selected_ && pending_ != 0) {
+        trackStart_ = recordOf(*selected_);
         selected_->HandleCode = pending_;
         selected_->BeginTrack(p.x, p.y);
         pending_ = 0;
@@ -324,6 +343,9 @@ void VQDocument::mouseReleaseEvent(QMouseEvent* event)
         e->EndTrack();
         e->HandleCode = 0;
         Refresh();
+        if (recordOf(*e) != trackStart_ && OnElementChanged)
+            OnElementChanged(e);
+        trackStart_.clear();
         return;
     }
     if (OnMouseUp)

@@ -9,6 +9,7 @@
 
 #include "print/DocTypes.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -55,6 +56,8 @@ public:
     TMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
     std::function<void()> OnDblClick;
+    // A drag of the selected element's handles moved or resized it.
+    std::function<void(VQDocElement* element)> OnElementChanged;
     // After the sheet is drawn; the painter works in off-screen units
     // (sheet units minus the view position).
     std::function<void(VQDocument* sender, QPainter& dc)> OnEditPaint;
@@ -85,4 +88,6 @@ private:
     VQDocElement* selected_ = nullptr;
     QImage cache_;
     bool cacheValid_ = false;
+    // The dragged element as the file holds it when the drag began.
+    QByteArray trackStart_;
 };

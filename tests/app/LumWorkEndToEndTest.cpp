@@ -243,7 +243,8 @@ TEST_F(LumWorkEndToEndTest, TheFrameAsksAboutAModifiedSheetAndStaysWhenItWasNotS
     startFrame();
     openEditor();
     ASSERT_NE(LumWork->Sheet(), nullptr);
-    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*elementOfKind(dkInput), 20)));
+    QTest::keyClicks(LumWork->Memo, "L");
     ASSERT_TRUE(LumWork->Modified);
 
     // Yes, then the save dialog cancelled: nothing closes.
@@ -621,6 +622,185 @@ TEST_F(LumWorkEndToEndTest, ChangingOnlyTheSizeInSetFontKeepsTheFieldUpright)
     EXPECT_EQ(after.Size, 20);
     EXPECT_EQ(after.Style & 3, 0) << "style shown: " << styleShown.toStdString();
     EXPECT_TRUE(LumWork->Modified);
+}
+
+// Reading the sheet asks nothing when it closes: fields clicked and left,
+// a field typed into and cancelled, pages turned, an arrow begun and given
+// up, and the font, file, print and picture dialogs cancelled. Each real
+// change (a field's text, font or picture, a signature, an arrow placed or
+// moved) asks once.
+TEST_F(LumWorkEndToEndTest, ClosingAsksAboutTheSheetOnlyAfterARealChange)
+{
+    startFrame();
+    QStringList asked;
+    SetMessageDialogHandler([&asked](const TMessageRequest& request) {
+        asked << request.Text;
+        return mrNo;
+    });
+    const auto closeEditor = [] {
+        LumWork->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto customerField = [] { return static_cast<VQDocInput*>(elementOfKind(dkInput, 0)); };
+
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customerField(), 20)));
+    ASSERT_TRUE(LumWork->Memo->isVisible());
+    for (const Qt::Key key : { Qt::Key_End, Qt::Key_Left, Qt::Key_Home, Qt::Key_Right })
+        QTest::keyClick(LumWork->Memo, key);
+    QTest::mouseClick(LumWork->sbOK, Qt::LeftButton);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customerField(), 20)));
+    QTest::keyClicks(LumWork->Memo, "Lumora");
+    QTest::mouseClick(LumWork->sbCancel, Qt::LeftButton);
+    EXPECT_TRUE(static_cast<VQDocEdit&>(*customerField()->Value).GetText().isEmpty());
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customerField(), 20)));
+    ASSERT_TRUE(LumWork->tbFont->isEnabled());
+    toolButton(LumWork->tbFont);
+    for (QAction* button : { LumWork->tbOpen, LumWork->tbNew, LumWork->rbPrint })
+        toolButton(button);
+    QTest::mouseClick(LumWork->tbArrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(LumWork->Mode, 2);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView({ 700, 200 }));
+    QTest::mouseMove(&view(), onView({ 760, 240 }));
+    QTest::mouseClick(LumWork->tbArrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(LumWork->CountArrows(), 0);
+    auto* image = static_cast<VQDocImage*>(elementOfKind(dkImage));
+    ASSERT_NE(image, nullptr);
+    for (int i = 0; i < 10 && onView(inside(*image)).y() > view().height() - 60; ++i)
+        scrollTo(Qt::Key_PageDown);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*image)));
+    QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*image)));
+    scrollTo(Qt::Key_End);
+    scrollTo(Qt::Key_Home);
+    EXPECT_GE(dialogsRun, 5) << "font, open, new, print and picture dialogs, each cancelled";
+    closeEditor();
+    EXPECT_EQ(LumWork, nullptr);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+
+    const QString picturePath = scratch.file("swatch.bmp");
+    QImage swatch(40, 30, QImage::Format_RGB32);
+    swatch.fill(qRgb(20, 160, 40));
+    ASSERT_TRUE(swatch.save(picturePath));
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        { "a field typed into",
+            [&] {
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customerField(), 20)));
+                QTest::keyClicks(LumWork->Memo, "L");
+                QTest::mouseClick(LumWork->sbOK, Qt::LeftButton);
+            } },
+        { "a field's font",
+            [&] {
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customerField(), 20)));
+                MainForm->ExecModal = [](QDialog& shown) {
+                    auto* dialog = qobject_cast<QFontDialog*>(&shown);
+                    if (!dialog)
+                        return int(QDialog::Rejected);
+                    QTimer::singleShot(0, dialog, [dialog] {
+                        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                            bool number = false;
+                            edit->text().toInt(&number);
+                            if (!number)
+                                continue;
+                            QTest::mouseClick(edit, Qt::LeftButton);
+                            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                            QTest::keyClicks(edit, QStringLiteral("21"));
+                        }
+                        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                    });
+                    return dialog->exec();
+                };
+                toolButton(LumWork->tbFont);
+                answerDialogs(*MainForm);
+            } },
+        { "a picture in the image field",
+            [&] {
+                answerFilesWith(picturePath);
+                auto* field = static_cast<VQDocImage*>(elementOfKind(dkImage));
+                for (int i = 0; i < 10 && onView(inside(*field)).y() > view().height() - 60; ++i)
+                    scrollTo(Qt::Key_PageDown);
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*field)));
+                QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*field)));
+                answerDialogs(*MainForm);
+                EXPECT_TRUE(field->Picture && field->Picture->Width == 40);
+            } },
+        { "a signature",
+            [&] {
+                scrollTo(Qt::Key_End);
+                const TDocRect r = elementOfKind(dkSignature)->Rect;
+                QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, onView({ r.Left + 20, r.Top + 20 }));
+                const QPoint at = onView({ r.Left + 120, r.Top + 40 });
+                QMouseEvent move(QEvent::MouseMove, QPointF(at), view().mapToGlobal(QPointF(at)), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&view(), &move);
+                QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, at);
+            } },
+        { "an arrow placed",
+            [&] {
+                QTest::mouseClick(LumWork->tbArrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView({ 700, 200 }));
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView({ 900, 300 }));
+                QTest::mouseClick(LumWork->tbArrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+                EXPECT_EQ(LumWork->CountArrows(), 1);
+            } },
+    };
+    for (const auto& c : changes) {
+        asked.clear();
+        openEditor();
+        c.make();
+        closeEditor();
+        EXPECT_EQ(asked.size(), 1) << c.change;
+        EXPECT_EQ(LumWork, nullptr) << c.change;
+    }
+
+    // An arrow of a saved sheet: selected and pressed without a move it
+    // stays; dragged by the mouse it is moved.
+    asked.clear();
+    openEditor();
+    QTest::mouseClick(LumWork->tbArrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView({ 700, 200 }));
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView({ 900, 300 }));
+    QTest::mouseClick(LumWork->tbArrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    answerFilesWith(scratch.file("arrow.fst"));
+    toolButton(LumWork->tbSave);
+    answerDialogs(*MainForm);
+    ASSERT_FALSE(LumWork->Modified) << Messages.join('\n').toStdString();
+    auto* arrow = static_cast<VQDocArrow*>(elementOfKind(dkArrow));
+    ASSERT_NE(arrow, nullptr);
+    const TDocPoint middle = inside(*arrow);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(middle));
+    ASSERT_EQ(view().GetSelectElement(false), arrow);
+    const auto moveTo = [](TDocPoint p, Qt::MouseButtons held) {
+        const QPoint at = onView(p);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view().mapToGlobal(QPointF(at)), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &move);
+    };
+    moveTo(middle, Qt::NoButton);
+    ASSERT_NE(view().PendingHandle(), 0);
+    QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, onView(middle));
+    QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, onView(middle));
+    EXPECT_FALSE(LumWork->Modified) << "pressed without a move";
+    const TDocPoint first = arrow->First;
+    moveTo(middle, Qt::NoButton);
+    QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, onView(middle));
+    moveTo({ middle.x + 40, middle.y + 40 }, Qt::LeftButton);
+    QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, onView({ middle.x + 40, middle.y + 40 }));
+    ASSERT_EQ(arrow->First, (TDocPoint { first.x + 40, first.y + 40 }));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    closeEditor();
+    EXPECT_EQ(asked.size(), 1) << "the arrow moved";
+
+    // The program closing with a sheet only looked at asks nothing about it.
+    asked.clear();
+    openEditor();
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customerField(), 20)));
+    scrollTo(Qt::Key_PageDown);
+    closeFrame(MainForm);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
 }
 
 // File > Printing proposes the PDF the design was printed into last, not the

@@ -173,7 +173,7 @@ TEST_F(LumWorkTest, StartsFromTheTemplateOfTheSettingsOrSaysItIsMissing)
     EXPECT_EQ(editor->Sheet(), nullptr);
     EXPECT_EQ(Messages, QStringList { "Cannot find the file" });
     click({ 30, 30 });  // harmless without a sheet
-    EXPECT_TRUE(editor->Modified);
+    EXPECT_FALSE(editor->Modified);
 }
 
 TEST_F(LumWorkTest, TypingFillsTheFieldAsItGoesAndCancelBringsAllTextsBack)
@@ -321,12 +321,15 @@ TEST_F(LumWorkTest, ArrowsArePlacedByTwoClicksAtMostThreeAndDataClearTakesOneAwa
     EXPECT_EQ(editor->CountArrows(), 2);
 }
 
-TEST_F(LumWorkTest, AMereClickMarksTheSheetModified)
+TEST_F(LumWorkTest, AMereClickLeavesTheSheetUnchanged)
 {
     open();
     EXPECT_FALSE(editor->Modified);
     click({ 900, 900 });
-    EXPECT_TRUE(editor->Modified);
+    click({ 30, 30 });
+    key(Qt::Key_End);
+    click({ 900, 900 });
+    EXPECT_FALSE(editor->Modified);
     EXPECT_EQ(editor->StatusPanels[1]->text(), QString());
     QMouseEvent move(QEvent::MouseMove, QPointF(0, 0), view().mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::NoButton,
         Qt::NoModifier);
@@ -348,7 +351,8 @@ TEST_F(LumWorkTest, SaveWritesTheSheetAndAFailedSaveKeepsItModified)
     ASSERT_TRUE(read.LoadFromFile(DialogPath));
     EXPECT_EQ(static_cast<VQDocEdit&>(*read.Elements[0]).GetText(), QByteArray("old!"));
 
-    click({ 900, 900 });
+    click({ 30, 30 });
+    type(QStringLiteral("?"));
     DialogPath = scratch.file("full.fst");
     SetAtomicWriteBudget(20);  // the disk fills up half way
     editor->tbSave->trigger();
@@ -362,7 +366,8 @@ TEST_F(LumWorkTest, SaveWritesTheSheetAndAFailedSaveKeepsItModified)
 TEST_F(LumWorkTest, NewAndCloseGoOnOnlyWhenTheSaveTheyAskedForHappened)
 {
     open();
-    click({ 900, 900 });
+    click({ 30, 30 });
+    type(QStringLiteral("!"));
     // New: the chosen sheet becomes the template; Yes to the question with
     // a save that fails keeps the old sheet.
     const QString other = scratch.file("other.fst");
