@@ -9,7 +9,8 @@ bool AskCloseQuestion(const QString& section)
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, section);
     TMessageRequest request;
-    request.Kind = mtConfirmation;
+    // Shown as the other tools' close questions are: an information box.
+    request.Kind = mtInformation;
     request.Caption = QStringLiteral("Information");
     request.Text = texts.GetString(1);
     request.Buttons = mbOKCancel;

@@ -33,12 +33,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -768,6 +770,64 @@ TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
     Messages.clear();
     ASSERT_TRUE(closeTool());
     EXPECT_TRUE(Messages.isEmpty()) << "no form open: no question";
+}
+
+// The close questions of the Color Way form and the Multi Color Way editor
+// come in the program's own message box with the information picture the
+// other tools' close questions show.
+TEST_F(ComboEndToEndTest, TheCloseQuestionsShowTheInformationPicture)
+{
+    strokes(9, 3);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    struct Shown {
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool picture = false;
+    };
+    std::vector<Shown> shown;
+    // Each box is read and cancelled as it comes up.
+    const auto cancelShownBox = [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return false;
+        shown.push_back({ box->windowTitle(), box->icon(), !box->iconPixmap().isNull() });
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        return true;
+    };
+    const TMessageDialogHandler recording = SetMessageDialogHandler({});
+    const auto closeCancelled = [&](QWidget& window) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (cancelShownBox())
+                watch.stop();
+        });
+        watch.start(20);
+        window.close();
+        QCoreApplication::processEvents();
+    };
+    closeCancelled(*menu->ComboForm);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    SetMessageDialogHandler(recording);
+    answerQuestions(mrOk);
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    QTest::mouseDClick(menu->ColorWay->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(menu->ColorWay->Book.Ways.size(), 1u) << "an unsaved way: the editor asks";
+    SetMessageDialogHandler({});
+    closeCancelled(*menu->ColorWay);
+    SetMessageDialogHandler(recording);
+    ASSERT_NE(menu->ColorWay, nullptr);
+
+    ASSERT_EQ(shown.size(), 2u);
+    for (const Shown& box : shown) {
+        EXPECT_EQ(box.title, QStringLiteral("Information"));
+        EXPECT_EQ(box.icon, QMessageBox::Information) << box.icon;
+        EXPECT_TRUE(box.picture);
+    }
+    answerQuestions(mrOk);
+    ASSERT_TRUE(closeTool());
 }
 
 TEST_F(ComboEndToEndTest, RunWithNothingToPermuteStaysQuietAndTheCloseBoxKeepsThePool)
