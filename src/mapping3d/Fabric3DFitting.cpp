@@ -28,8 +28,6 @@ void TFabric3DForm::SetFittingPoint()
     if (!d || d->GridCount < 1 || d->CopyCount != 0) {
         ShowPlainInformation(QStringLiteral("Grid doesn't exist"));
         HideFittingPoint();
-        const QSignalBlocker blocker(cbPoint);
-        cbPoint->setChecked(false);
         if (d)
             d->ShowFittingPoints = 0;
         return;
@@ -52,6 +50,7 @@ void TFabric3DForm::SetFittingPoint()
         PatternView->OnClosed = [this] {
             if (tool_ && tool_->Page == TMenu3DForm::pgFabric)
                 tool_->InstallOverlay(false);
+            showModeOff();
         };
     }
     PatternView->Data = d;
@@ -80,6 +79,15 @@ void TFabric3DForm::HideFittingPoint()
         PatternView->hide();
     if (tool_ && tool_->Page == TMenu3DForm::pgFabric)
         tool_->InstallOverlay(false);
+    showModeOff();
+}
+
+// "Fitting Point" is ticked while the mode is on. The points placed stay in
+// use by the simulation (ShowFittingPoints) until the box is unticked.
+void TFabric3DForm::showModeOff()
+{
+    const QSignalBlocker blocker(cbPoint);
+    cbPoint->setChecked(false);
 }
 
 void TFabric3DForm::ShowGroupGridIndex()

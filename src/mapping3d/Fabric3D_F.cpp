@@ -391,12 +391,9 @@ void TFabric3DForm::FormShow()
     seAveTie->setEnabled(cbEffect->isChecked());
     loading_ = false;
     cbSizeChange();
-    // Fitting points need grids and are not placed on copies.
+    // Fitting points need grids and are not placed on copies. The page
+    // opens with the fitting-point mode off.
     cbPoint->setEnabled(d->GridCount >= 1 && d->CopyCount == 0);
-    {
-        const QSignalBlocker blocker(cbPoint);
-        cbPoint->setChecked(d->ShowFittingPoints != 0);
-    }
     HideFittingPoint();
     rebuildSelectList();
     int groups = 0;
@@ -642,11 +639,11 @@ void TFabric3DForm::sbSimulationClick()
             tool_->t_3d_simulation(d->ShowFittingPoints != 0);
         } else {
             tool_->t_3d_copy_simulation(0);
-            CopyFittingUsed = cbPoint->isChecked();
+            CopyFittingUsed = d->ShowFittingPoints != 0;
         }
     } else if (sbSelect->isChecked()) {
         tool_->t_3d_copy_simulation(-1);
-        CopyFittingUsed = cbPoint->isChecked();
+        CopyFittingUsed = d->ShowFittingPoints != 0;
     }
     ProgressBar->setValue(0);
     tool_->sbMCopy->setEnabled(true);

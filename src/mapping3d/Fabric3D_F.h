@@ -102,7 +102,7 @@ public:
     std::vector<QIcon> LTagList;
     std::vector<QIcon> STagList;
     bool ReplaceArmed = false;
-    // A copy simulation ran with "Fitting Point" checked; deleting the
+    // A copy simulation ran with the fitting points in use; deleting the
     // copies then runs the simulation again without fitting points.
     bool CopyFittingUsed = false;
 
@@ -178,6 +178,7 @@ private:
     // A clear 1-bit view mask of the image's size when the canvas has none.
     void ensureCanvasMask();
     void reportFailure(TMessageCode code, const char* method, int line);
+    void showModeOff();
     // The icon an item of the file list shows in the current view style.
     QIcon itemIcon(int index) const;
     void showViewStyle();

@@ -141,7 +141,7 @@ void TMenu3DForm::CopyButtonClick(QToolButton* sender)
         SelectedCopy = -1;
         // The canvas shows the photograph again, with the fabrics when any
         // slot has one.
-        const bool fitting = FabricForm && FabricForm->cbPoint->isChecked() && !FabricForm->CopyFittingUsed;
+        const bool fitting = d->ShowFittingPoints && !(FabricForm && FabricForm->CopyFittingUsed);
         if (!SlotsTakePart() || !t_3d_simulation(fitting))
             restorePhotograph();
         selectCopyWindow();
@@ -357,7 +357,7 @@ bool TMenu3DForm::t_3d_copy_simulation(int copyIndex)
     run.SeeThroughMode = mode == stOverlap ? stNormal : mode;  // no overlap pass on a copy
     run.Background = backgroundOf(*c);
     // The fitting point counts only while no copy can be chosen for the run.
-    const bool fit = FabricForm && !FabricForm->sbSelect->isEnabled() && FabricForm->cbPoint->isChecked();
+    const bool fit = FabricForm && !FabricForm->sbSelect->isEnabled() && d->ShowFittingPoints;
     const TMessageCode code = run.Simulate(fit);
     if (!simulationReported(run, code))
         return false;

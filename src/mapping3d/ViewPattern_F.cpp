@@ -269,7 +269,8 @@ bool TPatternForm::eventFilter(QObject* watched, QEvent* event)
 
 void TPatternForm::closeEvent(QCloseEvent* event)
 {
-    // Closing only hides the view; fitting-point mode itself stays on.
+    // Closing hides the view, which ends the fitting-point mode; the points
+    // placed stay.
     event->accept();
     hide();
     if (OnClosed)

@@ -12,7 +12,8 @@
 // while no copy can be chosen; the simulation shows its progress; a
 // design-file fabric leaves the canvas palette as the designer edited it;
 // a right click on any one-colour fabric finds its palette cell; the pattern
-// view shows the fabric point a grid holds whenever it shows the grid.
+// view shows the fabric point a grid holds whenever it shows the grid;
+// "Fitting Point" is ticked only while the fitting-point mode is on.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
@@ -334,8 +335,7 @@ TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
 
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
-    ASSERT_TRUE(fabrics->cbPoint->isChecked());
-    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_FALSE(fabrics->cbPoint->isChecked());
     QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
     ASSERT_TRUE(pattern->isVisible());
     EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
@@ -345,6 +345,84 @@ TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
     ASSERT_EQ(pattern->stZoom->text(), QStringLiteral("1/2"));
     EXPECT_TRUE(crossAt({ 20, 12 }));
     EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
+}
+
+// "Fitting Point" is ticked exactly while the fitting-point mode is on (the
+// pattern view up, a click on the photograph placing the point): every way
+// the mode ends unticks it, one click starts it again, and the point placed
+// stays in use. A design opened again shows it unticked too.
+TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    TPatternForm* pattern = fabrics->PatternView;
+    ASSERT_TRUE(pattern && pattern->isVisible());
+    click(30, 30);
+    ASSERT_EQ(data->FittingImagePoints[0], (TPointI { 30, 30 }));
+
+    const struct {
+        const char* end;
+        std::function<void()> act;
+    } ends[] = {
+        { "the Grid page and back",
+            [&] {
+                QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+                QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+            } },
+        { "Simulation", [&] { QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton); } },
+        { "the pattern view's close box", [&] { pattern->close(); } },
+        { "the fabric window closed and opened again",
+            [&] {
+                fabrics->close();
+                QApplication::processEvents();
+                QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+            } },
+    };
+    TPointI last { 30, 30 };
+    int x = 40;
+    for (const auto& e : ends) {
+        ASSERT_TRUE(fabrics->cbPoint->isChecked()) << e.end;
+        e.act();
+        QApplication::processEvents();
+        ASSERT_TRUE(fabrics->isVisible()) << e.end;
+        EXPECT_FALSE(pattern->isVisible()) << e.end;
+        EXPECT_FALSE(fabrics->cbPoint->isChecked()) << e.end;
+        EXPECT_TRUE(data->ShowFittingPoints) << e.end << ": the point placed stays in use";
+        click(x, 40);
+        EXPECT_EQ(data->FittingImagePoints[0], last) << e.end << ": the mode is off";
+        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+        EXPECT_TRUE(pattern->isVisible()) << e.end << ": one click starts the mode";
+        click(x, 40);
+        last = { x, 40 };
+        EXPECT_EQ(data->FittingImagePoints[0], last) << e.end;
+        x += 10;
+    }
+
+    // Saved in the mode, closed and opened again.
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("fitted"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("fitted.t3d")))) << Messages.join('\n').toStdString();
+    answerYes();
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, nullptr);
+    openFromFrameFileManager(dir.path(), QStringLiteral("fitted.t3d"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000)) << Messages.join('\n').toStdString();
+    QApplication::processEvents();
+    ASSERT_NE(Menu3DForm, nullptr);
+    ASSERT_TRUE(MainImageForm->Data3D->ShowFittingPoints);
+    QTest::mouseClick(Menu3DForm->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* reopened = Menu3DForm->FabricForm;
+    ASSERT_TRUE(reopened && reopened->isVisible());
+    EXPECT_FALSE(reopened->cbPoint->isChecked());
+    QTest::mouseClick(reopened->cbPoint, Qt::LeftButton);
+    ASSERT_NE(reopened->PatternView, nullptr);
+    EXPECT_TRUE(reopened->PatternView->isVisible());
+    EXPECT_TRUE(reopened->cbPoint->isChecked());
 }
 
 // Fitting-point mode drops a slot list's repeated first grid: the design is
@@ -735,9 +813,13 @@ TEST_F(Mapping3DNothingLostTest, SimulationChecksTheChosenCopyThenHidesTheFittin
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
     EXPECT_EQ(Messages, QStringList { sizeMessage });
     EXPECT_FALSE(fabrics->PatternView->isVisible());
+    EXPECT_FALSE(fabrics->cbPoint->isChecked()) << "the mode ended";
     pickItem(fabrics->cbSize, 0);
-    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton, Qt::NoModifier, QPoint(6, fabrics->cbPoint->height() / 2));
+    // The fitting points put out of use: the box ticked and unticked.
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton, Qt::NoModifier, QPoint(6, fabrics->cbPoint->height() / 2));
     ASSERT_FALSE(fabrics->cbPoint->isChecked());
+    ASSERT_EQ(data->ShowFittingPoints, 0);
 
     // Copies, Select pressed before a copy was picked: the designer is
     // told to pick one, not about the size.
@@ -803,7 +885,7 @@ TEST_F(Mapping3DNothingLostTest, TheCopyRunFitsOnlyWhileNoCopyCanBeChosen)
     // stripes lie as without a fitting point.
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     ASSERT_TRUE(fabrics->sbSelect->isEnabled());
-    ASSERT_TRUE(fabrics->cbPoint->isChecked());
+    ASSERT_TRUE(data->ShowFittingPoints) << "the fitting point is still in use";
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(pixels(image, copyZero) == loose) << "Simulation is not pinned";
