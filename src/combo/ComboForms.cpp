@@ -16,6 +16,7 @@
 #include "palette/PaletteForm.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/ToolWindowPlaces.h"
 #include "views/VQLayerImage.h"
 
 #include <QCloseEvent>
@@ -216,6 +217,7 @@ void TComboSlotView::mouseMoveEvent(QMouseEvent* event)
 TComboForms::TComboForms(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("ComboForms"));
+    TToolWindowPlaces::PlacesItself(*this);
     ApplyProgramFont(this);
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("ComboForm"));

@@ -10,25 +10,34 @@
 
 #include <algorithm>
 
+namespace {
+
+// What the colour-way windows leave at least of the frame's width to the
+// tool windows standing beside them.
+constexpr int ToolColumnWidth = 267;
+
+} // namespace
+
 QRect FreeFramePlace(const std::function<int()>& paletteWidth)
 {
     if (!MainForm)
         return QRect();
     // The frame's workspace, or its client area below the menu bar and
     // above the status bar.
+    QRect free;
     const QWidget* workspace = MainForm->ClientArea ? MainForm->ClientArea->viewport() : nullptr;
-    if (workspace && workspace->isVisible()) {
-        const QRect area(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
-        if (MainForm->ToolPlaces)
-            return MainForm->ToolPlaces->DocumentArea(area);
+    if (workspace && workspace->isVisible() && MainForm->ToolPlaces) {
+        free = MainForm->ToolPlaces->DocumentArea(QRect(workspace->mapToGlobal(QPoint(0, 0)), workspace->size()));
+    } else {
+        const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
+        const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
+        const int palette = paletteWidth ? paletteWidth() : -1;
+        // Beside the tool palette when there is one.
+        const int left = palette >= 0 ? palette + 4 : 0;
+        free = QRect(MainForm->mapToGlobal(QPoint(left, menu)), QSize(MainForm->width() - left, MainForm->height() - menu - status - 4));
     }
-    const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
-    const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
-    const int palette = paletteWidth ? paletteWidth() : -1;
-    // Without a tool palette the frame keeps a column of its usual width.
-    const int left = palette >= 0 ? palette + 4 : 0;
-    const int width = palette >= 0 ? MainForm->width() - left : MainForm->width() - 267;
-    return QRect(MainForm->mapToGlobal(QPoint(left, menu)), QSize(width, MainForm->height() - menu - status - 4));
+    free.setWidth(std::min(free.width(), MainForm->width() - ToolColumnWidth));
+    return free;
 }
 
 QMargins ToolWindowFrame()

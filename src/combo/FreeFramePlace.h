@@ -1,7 +1,9 @@
 // Where the colour-way windows open: the part of the frame's workspace the
 // tool windows standing at its left and right leave free, so that the tool
 // palette, the Color Combo bar and the overview, pen and palette windows
-// stay in sight and in reach.
+// stay in sight and in reach. It is at most the frame's width less 267
+// pixels wide. The windows place themselves so at every opening; the tool
+// windows' places know nothing of them (TToolWindowPlaces::PlacesItself).
 #pragma once
 
 #include <QMargins>

@@ -18,6 +18,7 @@
 #include "palette/PaletteForm.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/ToolWindowPlaces.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ std::function<bool()> ColorWayImageFail;
 TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("NewColorWayForm"));
+    TToolWindowPlaces::PlacesItself(*this);
     auto* columns = new QHBoxLayout(this);
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));

@@ -24,6 +24,7 @@ namespace {
 
 const QString Section = QStringLiteral("ToolWindows");
 constexpr int Gap = 8;
+constexpr const char* PlacesItselfProperty = "lumoraPlacesItself";
 // How long after it comes on screen a window moved by the window manager is
 // put back, and how many times at most.
 constexpr int SettleMs = 1500;
@@ -241,10 +242,12 @@ QRect TToolWindowPlaces::DocumentArea(const QRect& area) const
     return DocumentArea(area, tools, Gap);
 }
 
+void TToolWindowPlaces::PlacesItself(QWidget& window) { window.setProperty(PlacesItselfProperty, true); }
+
 bool TToolWindowPlaces::watches(const QWidget* window) const
 {
     if (!window || !window->isWindow() || window->windowType() != Qt::Tool || qobject_cast<const QDialog*>(window)
-        || window->objectName().isEmpty())
+        || window->objectName().isEmpty() || window->property(PlacesItselfProperty).toBool())
         return false;
     for (const QWidget* p = window->parentWidget(); p; p = p->parentWidget())
         if (p == &frame_)

@@ -67,6 +67,12 @@ public:
     // The tool palette: no tool window opens over it.
     void SetPalette(QWidget* palette);
 
+    // A window that places itself each time it opens (the colour-way
+    // editors fill the part of the frame the tool windows leave free): no
+    // place is kept for it, it pushes no tool window aside when it grows and
+    // the others do not keep clear of it.
+    static void PlacesItself(QWidget& window);
+
     // `place` (outer rectangle) moved inside `screenArea` and below the
     // bottom row `menuBottom` of a menu bar over columns `menuLeft`..`menuRight`; shrunk
     // where it cannot fit.

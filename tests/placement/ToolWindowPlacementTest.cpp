@@ -210,6 +210,22 @@ public:
                                          QStringLiteral("click"), QStringLiteral("1") });
     }
 
+    // The window on screen with this title; empty when there is none.
+    QString WindowTitled(const QString& title) const
+    {
+        return X(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), u'^' + title + u'$' })
+            .split(u'\n', Qt::SkipEmptyParts)
+            .value(0);
+    }
+
+    void DoubleClick(QPoint at) const
+    {
+        X(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") });
+    }
+
     QSize Screen() const { return screen_; }
 
     // Presses a window's close box, as openbox draws it at the right end of
@@ -576,6 +592,121 @@ TEST(ToolWindowPlacement, ThreeDToolOpensAtItsMainPanelWhereverItWasLeft)
     EXPECT_LE(again->inside.height(), first->inside.height())
         << text(again->inside).toStdString() << " after " << text(first->inside).toStdString();
     EXPECT_EQ(again->inside.width(), first->inside.width());
+}
+
+} // namespace
+
+namespace {
+
+// The last showing of `name` after the first `before` lines of the log,
+// once it is on screen and its frame has settled.
+std::optional<Shown> ShownAfter(const XSession& x, const QString& name, qsizetype before)
+{
+    for (int wait = 0; wait < 50; ++wait) {
+        const QList<Shown> shown = x.ShownWindows().mid(before);
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (it->name == name && x.Frame(it->id)) {
+                QThread::msleep(1000);
+                return *it;
+            }
+        QThread::msleep(100);
+    }
+    return std::nullopt;
+}
+
+// The Multi Color Way editor opens in the part of the frame the tool windows
+// leave free, no wider than the frame less 267 pixels, at every opening.
+// Maximised and closed again it leaves the tool windows where they stood, and
+// they come back there after a restart.
+void CheckColourWayEditor(QSize screen)
+{
+    XSession x;
+    QString failed = x.Start(screen);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const QStringList toolWindows { QStringLiteral("MainMenuForm"), QStringLiteral("FullViewForm"),
+        QStringLiteral("PenManagerForm"), QStringLiteral("PaletteForm") };
+    // The places once the windows that came up with the frame have settled.
+    QMap<QString, QRect> before = x.Frames();
+    for (int look = 0; look < 20; ++look) {
+        QThread::msleep(500);
+        const QMap<QString, QRect> now = x.Frames();
+        if (now == before)
+            break;
+        before = now;
+    }
+    for (const QString& name : toolWindows)
+        ASSERT_TRUE(before.contains(name)) << name.toStdString();
+    const std::optional<Shown> palette = x.palette();
+    const std::optional<Placed> frame = x.Frame(palette->frameId);
+    ASSERT_TRUE(frame);
+    const auto clickCombo = [&] {
+        x.Click(x.Frame(palette->id)->inside.topLeft() + QPoint(20 % 8 * 24 + 19, 20 / 8 * 24 + 15));
+    };
+    clickCombo();
+    const std::optional<Shown> bar = ShownAfter(x, QStringLiteral("ComboMenu"), 0);
+    ASSERT_TRUE(bar) << "the Color Combo bar did not open";
+    // The bar's Multi Color Way button, the second of its top row.
+    // The editor is no tool window: it is found by its title.
+    QString editorId;
+    const auto openEditor = [&]() -> std::optional<Placed> {
+        x.Click(x.Frame(bar->id)->inside.topLeft() + QPoint(151, 17));
+        for (int wait = 0; wait < 50 && editorId.isEmpty(); ++wait) {
+            QThread::msleep(100);
+            editorId = x.WindowTitled(QStringLiteral("Multi Color Way"));
+        }
+        QThread::msleep(1000);
+        return editorId.isEmpty() ? std::nullopt : x.Frame(editorId);
+    };
+    const std::optional<Placed> first = openEditor();
+    ASSERT_TRUE(first) << "the editor did not open";
+    const QString where = QStringLiteral("%1x%2: ").arg(screen.width()).arg(screen.height());
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(first->outer)) << (where + text(first->outer)).toStdString();
+    EXPECT_LE(first->outer.width(), frame->inside.width() - 267) << (where + text(first->outer)).toStdString();
+    EXPECT_GT(first->outer.width(), screen.width() / 2) << (where + text(first->outer)).toStdString();
+    QMap<QString, QRect> shown = x.Frames();
+    for (const QString& name : toolWindows + QStringList { QStringLiteral("ComboMenu") })
+        EXPECT_FALSE(first->outer.intersects(shown.value(name)))
+            << (where + name + u' ' + text(shown.value(name)) + QStringLiteral(" under the editor ") + text(first->outer))
+                   .toStdString();
+
+    // Maximised by a double click on its title bar, then its close box.
+    x.DoubleClick(QPoint(first->outer.center().x(), first->outer.top() + (first->inside.top() - first->outer.top()) / 2));
+    QThread::msleep(1500);
+    const std::optional<Placed> maximised = x.Frame(editorId);
+    ASSERT_TRUE(maximised);
+    ASSERT_GT(maximised->outer.width(), first->outer.width()) << "the double click did not maximise the editor";
+    x.CloseBox(editorId);
+    QThread::msleep(1500);
+    ASSERT_FALSE(x.Frame(editorId)) << "the close box did not close the editor";
+    editorId.clear();
+    shown = x.Frames();
+    for (const QString& name : toolWindows)
+        EXPECT_EQ(text(shown.value(name)).toStdString(), text(before.value(name)).toStdString())
+            << (where + name).toStdString() << " after the editor closed";
+
+    // Opened again: where it opened first, not as large as it was left.
+    const std::optional<Placed> again = openEditor();
+    ASSERT_TRUE(again) << "the editor did not open again";
+    EXPECT_EQ(text(again->outer).toStdString(), text(first->outer).toStdString()) << where.toStdString();
+    x.CloseBox(editorId);
+    QThread::msleep(1000);
+    clickCombo();
+    QThread::msleep(1000);
+
+    failed = x.Restart();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    shown = x.Frames();
+    for (const QString& name : toolWindows)
+        EXPECT_EQ(text(shown.value(name)).toStdString(), text(before.value(name)).toStdString())
+            << (where + name).toStdString() << " after a restart";
+}
+
+TEST(ToolWindowPlacement, TheColourWayEditorLeavesTheToolWindowsWhereTheyStand)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    for (const QSize screen : { QSize(1366, 768), QSize(1920, 1080) })
+        CheckColourWayEditor(screen);
 }
 
 } // namespace
