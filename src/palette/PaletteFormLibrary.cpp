@@ -93,6 +93,14 @@ uint32_t printerColourRef(TPrinterColor& printer, int page, int column, int row)
     return refOf(r, g, b);
 }
 
+// Makes a printer colour (column and row from 1) the grid's current cell:
+// the grid runs the hue columns down and the lightness rows across.
+void selectPrinterCell(TColorLibraryForm& window, int column, int row)
+{
+    if (window.StringGrid)
+        window.StringGrid->setCurrentCell(column, row);
+}
+
 void setVisibleWindow(QWidget* window, bool shown)
 {
     if (!window)
@@ -503,8 +511,7 @@ void TPaletteForm::rzedLibrarySearchChange()
             PrinterSearchRow = row;
             if (ColorLibraryForm) {
                 ColorLibraryForm->SetPrinterPage(page - 1);
-                if (ColorLibraryForm->StringGrid)
-                    ColorLibraryForm->StringGrid->setCurrentCell(row, column);
+                selectPrinterCell(*ColorLibraryForm, column, row);
             }
             rgb = printerColourRef(*PrinterColorBook, page - 1, column - 1, row - 1);
         }
@@ -699,8 +706,7 @@ void TPaletteForm::FindInLibrary(int index)
         const uint32_t rgb = printerColourRef(*PrinterColorBook, page, column, row);
         if (ColorLibraryForm) {
             ColorLibraryForm->SetPrinterPage(page);
-            if (ColorLibraryForm->StringGrid)
-                ColorLibraryForm->StringGrid->setCurrentCell(row + 1, column + 1);
+            selectPrinterCell(*ColorLibraryForm, column + 1, row + 1);
         }
         libraryFindResult(true,
             QString::asprintf(" %d-%d-%d", 255 - int(rgb & 0xFF), 255 - int(rgb >> 8 & 0xFF), 255 - int(rgb >> 16)),

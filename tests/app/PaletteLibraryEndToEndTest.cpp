@@ -278,6 +278,54 @@ TEST_F(PaletteLibraryEndToEndTest, AllToPaletteIsUndoneInOneStep)
         EXPECT_TRUE(design.GetColorData(i).IsSame(poured[size_t(i)])) << "redone, entry " << i;
 }
 
+// The library window's grid runs the hues down and the lightnesses across:
+// a typed printer code and the Find page both make the found colour's cell
+// the current one, also past the fifteenth lightness.
+TEST_F(PaletteLibraryEndToEndTest, TheFoundPrinterColourIsTheGridsCurrentCell)
+{
+    pickColour(9);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Down);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPrinter));
+    if (!palette.sbDisplayLibrary->isChecked())
+        QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
+    ASSERT_TRUE(ColorLibraryForm && ColorLibraryForm->isVisible());
+    QTableWidget& grid = *ColorLibraryForm->StringGrid;
+    const auto colourOf = [](uint32_t colorRef) {
+        uint8_t r = 0, g = 0, b = 0;
+        UnpackRGB(colorRef, r, g, b);
+        return qRgb(r, g, b);
+    };
+    // What the grid paints in the middle of its current cell.
+    const auto currentCellColour = [&grid] {
+        QCoreApplication::processEvents();
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        return grid.viewport()->grab().toImage().pixel(cell.center());
+    };
+
+    // Page 1, hue column 2, lightness row 20.
+    QTest::mouseClick(palette.rzedLibrarySearch, Qt::LeftButton);
+    QTest::keyClicks(palette.rzedLibrarySearch, QStringLiteral("010220"));
+    ASSERT_TRUE(palette.rzbtLibrarySearchOK->isEnabled());
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentColumn(), 20);
+    EXPECT_EQ(currentCellColour(), colourOf(palette.ShapeLibrarySearch->BrushColor()));
+    QTest::keyClick(palette.rzedLibrarySearch, Qt::Key_Return);
+
+    // Another code moves the grid; the Find page brings it back to entry 9's colour.
+    QTest::keyClicks(palette.rzedLibrarySearch, QStringLiteral("010305"));
+    ASSERT_EQ(grid.currentRow(), 3);
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(palette.PageControlLibrary->currentWidget(), palette.TabSheetLibraryFinder);
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentColumn(), 20);
+    EXPECT_EQ(currentCellColour(), colourOf(palette.ShapeLibraryFinder->BrushColor()));
+    EXPECT_EQ(currentCellColour(), colourOf(MainImageForm->Palette->GetColorRef(9)));
+}
+
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)
 {
     pickColour(9);
