@@ -403,8 +403,9 @@ void TPaletteForm::SelectLibraryKind(int kind)
     rzedLocatePrint->setEnabled(user || kind == LibraryPantone);
     rzbitbtnLocatePrint->setEnabled(user || kind == LibraryPantone);
     rzedLibrarySearch->setEnabled(!guide);
-    if (guide || user)
-        librarySearchResult(false, LibraryWhite);
+    // A code found belongs to the library it was found in: O.K would write
+    // a colour of the new library that was never searched.
+    librarySearchResult(false, LibraryWhite);
     const bool display = sbDisplayLibrary->isChecked();
     switch (kind) {
     case LibraryPrinter:
@@ -602,13 +603,14 @@ void TPaletteForm::rzbtLibrarySearchOKClick()
     if (!palette)
         return;
     const uint8_t index = uint8_t(DIB256Palette->GetChoiceIndex());
-    PushColorUndo(0);
+    // The entry is recorded for the colour undo only when it is written.
     switch (LibraryKind) {
     case LibraryPrinter: {
         if (!PrinterColorBook || PrinterSearchPage < 1)
             return;
         const uint32_t rgb = printerColourRef(*PrinterColorBook, PrinterSearchPage - 1, PrinterSearchColumn - 1,
             PrinterSearchRow - 1);
+        PushColorUndo(0);
         DIB256Palette->SetPrinterColor(index, PrinterColorBook->GetIndex(), PrinterColorBook->GetRow(),
             uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16));
         break;
@@ -620,11 +622,15 @@ void TPaletteForm::rzbtLibrarySearchOKClick()
         if (LibraryKind == LibraryStandard && StandardColorBook) {
             const auto& page = StandardColorBook->GetPage(BookSearchPage);
             const auto& e = page.Entries.at(size_t(BookSearchEntry));
+            PushColorUndo(0);
             DIB256Palette->SetVQStandardColor(index, page.Number, uint8_t(e.Number), e.Red, e.Green, e.Blue);
         } else if (LibraryKind == LibraryDezudez && DezudezColorBook) {
             const auto& page = DezudezColorBook->GetPage(BookSearchPage);
             const auto& e = page.Entries.at(size_t(BookSearchEntry));
+            PushColorUndo(0);
             DIB256Palette->SetVQDezudezColor(index, page.Number, uint8_t(e.Number), e.Red, e.Green, e.Blue);
+        } else {
+            return;
         }
         break;
     }
@@ -633,10 +639,12 @@ void TPaletteForm::rzbtLibrarySearchOKClick()
         // the user colour window when the search showed its library there.
         if (UserColorLibForm && UserColorLibForm->FoundShown)
             UserColorLibForm->GetCurrentColor(UserSearchColor);
+        PushColorUndo(0);
         DIB256Palette->SetUserColor(index, UserSearchColor);
         DIB256Palette->update();
         break;
     case LibraryPantone:
+        PushColorUndo(0);
         DIB256Palette->SetPantoneColor2(index, BookSearchColor);
         break;
     default:

@@ -326,6 +326,46 @@ TEST_F(PaletteLibraryEndToEndTest, TheFoundPrinterColourIsTheGridsCurrentCell)
     EXPECT_EQ(currentCellColour(), colourOf(MainImageForm->Palette->GetColorRef(9)));
 }
 
+// A found code belongs to its library: after a change of library O.K and
+// Enter write nothing into the chosen entry and record no step.
+TEST_F(PaletteLibraryEndToEndTest, ChoosingAnotherLibraryDropsTheFoundCode)
+{
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = scratch.file("nothing");
+    pickColour(9);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    QComboBox& combo = *palette.rzcomboboxLibrary;
+    const TPalette& design = *MainImageForm->Palette;
+    for (const int entry : { 0, 2, 3, 4 }) {
+        SCOPED_TRACE(combo.itemText(entry).toStdString());
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Home);
+        QTest::keyClick(&combo, Qt::Key_Down);
+        ASSERT_EQ(palette.LibraryKind, int(LibraryPrinter));
+        QTest::mouseClick(palette.rzedLibrarySearch, Qt::LeftButton);
+        QTest::keyClicks(palette.rzedLibrarySearch, QStringLiteral("010203"));
+        ASSERT_TRUE(palette.rzbtLibrarySearchOK->isEnabled());
+
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Home);
+        for (int i = 0; i < entry; ++i)
+            QTest::keyClick(&combo, Qt::Key_Down);
+        ASSERT_EQ(combo.currentIndex(), entry);
+        EXPECT_FALSE(palette.rzbtLibrarySearchOK->isEnabled());
+        EXPECT_EQ(palette.ShapeLibrarySearch->BrushColor(), 0xFFFFFFu);
+
+        const TColorData before = design.GetColorData(9);
+        const int steps = MainImageForm->Undo->Count();
+        QTest::mouseClick(palette.rzbtLibrarySearchOK, Qt::LeftButton);
+        QTest::mouseClick(palette.rzedLibrarySearch, Qt::LeftButton);
+        QTest::keyClick(palette.rzedLibrarySearch, Qt::Key_Return);
+        EXPECT_TRUE(design.GetColorData(9).IsSame(before));
+        EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "no step for a colour that was not written";
+    }
+}
+
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)
 {
     pickColour(9);
