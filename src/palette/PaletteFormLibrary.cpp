@@ -756,6 +756,10 @@ void TPaletteForm::FindInLibrary(int index)
         if (DTPColorLibraryForm && DTPColorLibraryForm->FindNearestColor(blue, green, red, colorRef, &record, text)) {
             LabelLibraryFinder->setText(text);
             ShapeLibraryFinder->SetBrushColor(colorRef);
+        } else {
+            // No book, or nothing in it: no result, and none left from before.
+            LabelLibraryFinder->clear();
+            ShapeLibraryFinder->SetBrushColor(LibraryWhite);
         }
         break;
     }

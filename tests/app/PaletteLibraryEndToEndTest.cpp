@@ -366,6 +366,33 @@ TEST_F(PaletteLibraryEndToEndTest, ChoosingAnotherLibraryDropsTheFoundCode)
     }
 }
 
+// The colour book's Find page without a book shows no result, not the one
+// another library found before.
+TEST_F(PaletteLibraryEndToEndTest, TheBooksFindWithoutABookShowsNothing)
+{
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = scratch.file("nothing");
+    pickColour(9);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    QComboBox& combo = *palette.rzcomboboxLibrary;
+    combo.setFocus();
+    QTest::keyClick(&combo, Qt::Key_Down);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPrinter));
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_FALSE(palette.LabelLibraryFinder->text().trimmed().isEmpty()) << "the printer colour nearest";
+
+    combo.setFocus();
+    QTest::keyClick(&combo, Qt::Key_Home);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPantone));
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(palette.PageControlLibrary->currentWidget(), palette.TabSheetLibraryFinder);
+    EXPECT_EQ(palette.LabelLibraryFinder->text().toStdString(), "");
+    EXPECT_EQ(palette.ShapeLibraryFinder->BrushColor(), 0xFFFFFFu);
+}
+
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)
 {
     pickColour(9);
