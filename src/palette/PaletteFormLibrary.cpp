@@ -62,7 +62,7 @@ enum LibraryText {
     LibTxtEmptyBook = 32,
 };
 constexpr int MessageNoSuchCode = 19;
-constexpr int LibraryPanelHeight = 196;
+constexpr int LibraryPanelHeight = 210;
 constexpr int LibraryWhite = 0xFFFFFF;
 
 // The kinds of the combo's entries, in order.
@@ -120,6 +120,14 @@ QToolButton* libraryButton(QWidget* parent, const char* name, const QString& gly
     return button;
 }
 
+QLabel* libraryLabel(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    return label;
+}
+
 QLineEdit* libraryEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
@@ -175,42 +183,42 @@ void TPaletteForm::buildLibraryPages()
     PageControlLibrary->addTab(TabSheetLibraryPrint, QStringLiteral("Print"));
 
     QWidget* s = TabSheetLibrarySearch;
+    LabelLocateSearch = libraryLabel(s, "LabelLocateSearch", QRect(2, 2, 196, 16));
     rzedLocateSearch = libraryEdit(s, "rzedLocateSearch");
-    rzedLocateSearch->setGeometry(2, 2, 170, 22);
+    rzedLocateSearch->setGeometry(2, 18, 170, 22);
     rzbitbtnLocateSearch = libraryButton(s, "rzbitbtnLocateSearch", QStringLiteral("..."), false);
-    rzbitbtnLocateSearch->setGeometry(174, 2, 24, 22);
+    rzbitbtnLocateSearch->setGeometry(174, 18, 24, 22);
     CheckBoxSearch = new QCheckBox(s);
     CheckBoxSearch->setObjectName(QStringLiteral("CheckBoxSearch"));
-    CheckBoxSearch->setGeometry(2, 26, 196, 20);
+    CheckBoxSearch->setGeometry(2, 42, 196, 20);
+    LabelCodeSearch = libraryLabel(s, "LabelCodeSearch", QRect(2, 66, 120, 16));
     rzedLibrarySearch->setParent(s);
-    rzedLibrarySearch->setGeometry(2, 50, 120, 22);
+    rzedLibrarySearch->setGeometry(2, 82, 120, 22);
     rzedLibrarySearch->show();
     ShapeLibrarySearch = new TKShape(s);
     ShapeLibrarySearch->setObjectName(QStringLiteral("ShapeLibrarySearch"));
-    ShapeLibrarySearch->setGeometry(126, 50, 72, 48);
+    ShapeLibrarySearch->setGeometry(126, 66, 72, 48);
     ShapeLibrarySearch->SetBrushColor(LibraryWhite);
-    LabelLibrarySearch = new QLabel(s);
-    LabelLibrarySearch->setObjectName(QStringLiteral("LabelLibrarySearch"));
-    LabelLibrarySearch->setGeometry(2, 76, 120, 20);
+    LabelLibrarySearch = libraryLabel(s, "LabelLibrarySearch", QRect(2, 106, 120, 20));
     rzbtLibrarySearchOK = new QPushButton(s);
     rzbtLibrarySearchOK->setObjectName(QStringLiteral("rzbtLibrarySearchOK"));
-    rzbtLibrarySearchOK->setGeometry(2, 102, 60, 24);
+    rzbtLibrarySearchOK->setGeometry(2, 128, 60, 24);
     rzbtLibrarySearchOK->setEnabled(false);
 
     QWidget* f = TabSheetLibraryFinder;
-    LabelLibraryFinder = new QLabel(f);
-    LabelLibraryFinder->setObjectName(QStringLiteral("LabelLibraryFinder"));
-    LabelLibraryFinder->setGeometry(2, 2, 196, 20);
+    LabelCodeFinder = libraryLabel(f, "LabelCodeFinder", QRect(2, 2, 196, 16));
+    LabelLibraryFinder = libraryLabel(f, "LabelLibraryFinder", QRect(2, 18, 196, 20));
+    LabelLocateFinder = libraryLabel(f, "LabelLocateFinder", QRect(2, 42, 196, 16));
     rzedLocateFinder = libraryEdit(f, "rzedLocateFinder");
-    rzedLocateFinder->setGeometry(2, 26, 170, 22);
+    rzedLocateFinder->setGeometry(2, 58, 170, 22);
     rzbitbtnLocateFinder = libraryButton(f, "rzbitbtnLocateFinder", QStringLiteral("..."), false);
-    rzbitbtnLocateFinder->setGeometry(174, 26, 24, 22);
+    rzbitbtnLocateFinder->setGeometry(174, 58, 24, 22);
     CheckBoxFinder = new QCheckBox(f);
     CheckBoxFinder->setObjectName(QStringLiteral("CheckBoxFinder"));
-    CheckBoxFinder->setGeometry(2, 50, 196, 20);
+    CheckBoxFinder->setGeometry(2, 82, 196, 20);
     ShapeLibraryFinder = new TKShape(f);
     ShapeLibraryFinder->setObjectName(QStringLiteral("ShapeLibraryFinder"));
-    ShapeLibraryFinder->setGeometry(2, 74, 196, 50);
+    ShapeLibraryFinder->setGeometry(2, 106, 196, 46);
     ShapeLibraryFinder->SetBrushColor(LibraryWhite);
 
     QWidget* p = TabSheetLibraryPrint;
@@ -263,9 +271,11 @@ void TPaletteForm::setLibraryTexts()
     PageControlLibrary->setTabText(2, text(LibTxtPrint));
     CheckBoxSearch->setText(text(LibTxtSubfolders));
     CheckBoxFinder->setText(text(LibTxtSubfolders));
-    for (QLineEdit* e : { rzedLocateSearch, rzedLocateFinder, rzedLocatePrint })
-        e->setToolTip(text(LibTxtLocation));
-    rzedLibrarySearch->setToolTip(text(LibTxtCode));
+    for (QLabel* label : { LabelLocateSearch, LabelLocateFinder })
+        label->setText(text(LibTxtLocation));
+    for (QLabel* label : { LabelCodeSearch, LabelCodeFinder })
+        label->setText(text(LibTxtCode));
+    rzedLocatePrint->setToolTip(text(LibTxtLocation));
     ComboBoxSize->setToolTip(text(LibTxtChipSize));
     rzedStart->setToolTip(text(LibTxtStartPage));
     rzedNumber->setToolTip(text(LibTxtPages));

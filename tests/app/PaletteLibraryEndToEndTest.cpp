@@ -27,6 +27,7 @@
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -391,6 +392,61 @@ TEST_F(PaletteLibraryEndToEndTest, TheBooksFindWithoutABookShowsNothing)
     ASSERT_EQ(palette.PageControlLibrary->currentWidget(), palette.TabSheetLibraryFinder);
     EXPECT_EQ(palette.LabelLibraryFinder->text().toStdString(), "");
     EXPECT_EQ(palette.ShapeLibraryFinder->BrushColor(), 0xFFFFFFu);
+}
+
+// The Search and Find pages name the code and the location with captions
+// of the language file; every caption shows whole and every control of the
+// three pages lies inside its page, within the window, covering no other.
+TEST_F(PaletteLibraryEndToEndTest, TheLibraryPagesShowTheirCaptionsWhole)
+{
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryUser)) << "every control of the pages in use";
+    const QString code = palette.Strings.GetString(6), location = palette.Strings.GetString(7);
+    ASSERT_FALSE(code.isEmpty());
+    ASSERT_FALSE(location.isEmpty());
+    const std::vector<std::pair<QLabel*, QString>> captions[] = {
+        { { palette.LabelCodeSearch, code }, { palette.LabelLocateSearch, location } },
+        { { palette.LabelCodeFinder, code }, { palette.LabelLocateFinder, location } },
+        {},
+    };
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    for (int tab = 0; tab < 3; ++tab) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        QWidget* page = palette.PageControlLibrary->currentWidget();
+        ASSERT_EQ(palette.PageControlLibrary->indexOf(page), tab);
+        SCOPED_TRACE(tabs->tabText(tab).toStdString());
+        for (const auto& [label, caption] : captions[tab]) {
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_EQ(label->text().toStdString(), caption.toStdString());
+        }
+        EXPECT_TRUE(palette.rect().contains(QRect(page->mapTo(&palette, QPoint()), page->size())));
+        std::vector<QWidget*> shown;
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisible())
+                shown.push_back(control);
+        for (QWidget* control : shown) {
+            const std::string name = control->objectName().toStdString();
+            EXPECT_TRUE(page->rect().contains(control->geometry())) << name;
+            // The room its caption takes, frames and box included.
+            int needed = 0;
+            if (auto* label = qobject_cast<QLabel*>(control))
+                needed = label->fontMetrics().horizontalAdvance(label->text()) + label->width()
+                    - label->contentsRect().width();
+            else if (qobject_cast<QCheckBox*>(control))
+                needed = control->sizeHint().width();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                needed = button->fontMetrics().horizontalAdvance(button->text()) + 6;
+            EXPECT_LE(needed, control->width()) << name << " is cut";
+            for (QWidget* other : shown)
+                if (other != control)
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << name << " covers " << other->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)
