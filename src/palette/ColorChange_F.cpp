@@ -9,6 +9,7 @@
 #include "foundation/Pgauge.h"
 #include "foundation/ProgramFont.h"
 #include "palette/KShape.h"
+#include "tools/LumActionManager.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -227,6 +228,9 @@ void TColorChangeForm::buildHLSPanels()
     miHLS->setChecked(true);
     connect(miHLS, &QAction::triggered, this, [this] { miHLSClick(); });
     connect(miCMY, &QAction::triggered, this, [this] { miCMYClick(); });
+    // The items show the keys in force when the menu opens.
+    setKindCaptions();
+    connect(popupmenuHLSCMY, &QMenu::aboutToShow, this, [this] { setKindCaptions(); });
 
     // 256 colours: the source page (the choice of colours, Next) and the
     // target page (Back, edits, Run), one shown at a time.
@@ -324,6 +328,18 @@ void TColorChangeForm::buildPopupMenus()
     CMY1 = named(ColorChangePopupMenu->addAction(QStringLiteral("CMY")), "CMY1");
     connect(HLS1, &QAction::triggered, this, [this] { HLSClick(); });
     connect(CMY1, &QAction::triggered, this, [this] { CMYClick(); });
+}
+
+void TColorChangeForm::setKindCaptions()
+{
+    const auto caption = [](const char* name) {
+        const QString command = QString::fromLatin1(name);
+        const QString hint
+            = LumActionManager ? LumActionManager->ShortcutHint(QStringLiteral("ColorChange"), command) : QString();
+        return hint.isEmpty() ? command : hint;
+    };
+    miHLS->setText(caption("HLS"));
+    miCMY->setText(caption("CMY"));
 }
 
 void TColorChangeForm::setTexts()

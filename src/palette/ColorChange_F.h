@@ -259,6 +259,8 @@ private:
     void buildPopupMenus();
     void connectAdjustment();
     void setTexts();
+    // The kind items: each command's text with its key.
+    void setKindCaptions();
 
     ColorChangeTarget target() const;
     ColorChangeArea& area();

@@ -294,13 +294,17 @@ public:
     QWidget* TabSheetLibrarySearch = nullptr;
     QWidget* TabSheetLibraryFinder = nullptr;
     QWidget* TabSheetLibraryPrint = nullptr;
+    QLabel* LabelLocateSearch = nullptr;
     QLineEdit* rzedLocateSearch = nullptr;
     QToolButton* rzbitbtnLocateSearch = nullptr;
     QCheckBox* CheckBoxSearch = nullptr;
+    QLabel* LabelCodeSearch = nullptr;
     TKShape* ShapeLibrarySearch = nullptr;
     QLabel* LabelLibrarySearch = nullptr;
     QPushButton* rzbtLibrarySearchOK = nullptr;
+    QLabel* LabelCodeFinder = nullptr;
     QLabel* LabelLibraryFinder = nullptr;
+    QLabel* LabelLocateFinder = nullptr;
     QLineEdit* rzedLocateFinder = nullptr;
     QToolButton* rzbitbtnLocateFinder = nullptr;
     QCheckBox* CheckBoxFinder = nullptr;

@@ -62,7 +62,7 @@ enum LibraryText {
     LibTxtEmptyBook = 32,
 };
 constexpr int MessageNoSuchCode = 19;
-constexpr int LibraryPanelHeight = 196;
+constexpr int LibraryPanelHeight = 210;
 constexpr int LibraryWhite = 0xFFFFFF;
 
 // The kinds of the combo's entries, in order.
@@ -93,6 +93,14 @@ uint32_t printerColourRef(TPrinterColor& printer, int page, int column, int row)
     return refOf(r, g, b);
 }
 
+// Makes a printer colour (column and row from 1) the grid's current cell:
+// the grid runs the hue columns down and the lightness rows across.
+void selectPrinterCell(TColorLibraryForm& window, int column, int row)
+{
+    if (window.StringGrid)
+        window.StringGrid->setCurrentCell(column, row);
+}
+
 void setVisibleWindow(QWidget* window, bool shown)
 {
     if (!window)
@@ -110,6 +118,14 @@ QToolButton* libraryButton(QWidget* parent, const char* name, const QString& gly
     button->setCheckable(checkable);
     button->setAutoRaise(true);
     return button;
+}
+
+QLabel* libraryLabel(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    return label;
 }
 
 QLineEdit* libraryEdit(QWidget* parent, const char* name)
@@ -167,42 +183,42 @@ void TPaletteForm::buildLibraryPages()
     PageControlLibrary->addTab(TabSheetLibraryPrint, QStringLiteral("Print"));
 
     QWidget* s = TabSheetLibrarySearch;
+    LabelLocateSearch = libraryLabel(s, "LabelLocateSearch", QRect(2, 2, 196, 16));
     rzedLocateSearch = libraryEdit(s, "rzedLocateSearch");
-    rzedLocateSearch->setGeometry(2, 2, 170, 22);
+    rzedLocateSearch->setGeometry(2, 18, 170, 22);
     rzbitbtnLocateSearch = libraryButton(s, "rzbitbtnLocateSearch", QStringLiteral("..."), false);
-    rzbitbtnLocateSearch->setGeometry(174, 2, 24, 22);
+    rzbitbtnLocateSearch->setGeometry(174, 18, 24, 22);
     CheckBoxSearch = new QCheckBox(s);
     CheckBoxSearch->setObjectName(QStringLiteral("CheckBoxSearch"));
-    CheckBoxSearch->setGeometry(2, 26, 196, 20);
+    CheckBoxSearch->setGeometry(2, 42, 196, 20);
+    LabelCodeSearch = libraryLabel(s, "LabelCodeSearch", QRect(2, 66, 120, 16));
     rzedLibrarySearch->setParent(s);
-    rzedLibrarySearch->setGeometry(2, 50, 120, 22);
+    rzedLibrarySearch->setGeometry(2, 82, 120, 22);
     rzedLibrarySearch->show();
     ShapeLibrarySearch = new TKShape(s);
     ShapeLibrarySearch->setObjectName(QStringLiteral("ShapeLibrarySearch"));
-    ShapeLibrarySearch->setGeometry(126, 50, 72, 48);
+    ShapeLibrarySearch->setGeometry(126, 66, 72, 48);
     ShapeLibrarySearch->SetBrushColor(LibraryWhite);
-    LabelLibrarySearch = new QLabel(s);
-    LabelLibrarySearch->setObjectName(QStringLiteral("LabelLibrarySearch"));
-    LabelLibrarySearch->setGeometry(2, 76, 120, 20);
+    LabelLibrarySearch = libraryLabel(s, "LabelLibrarySearch", QRect(2, 106, 120, 20));
     rzbtLibrarySearchOK = new QPushButton(s);
     rzbtLibrarySearchOK->setObjectName(QStringLiteral("rzbtLibrarySearchOK"));
-    rzbtLibrarySearchOK->setGeometry(2, 102, 60, 24);
+    rzbtLibrarySearchOK->setGeometry(2, 128, 60, 24);
     rzbtLibrarySearchOK->setEnabled(false);
 
     QWidget* f = TabSheetLibraryFinder;
-    LabelLibraryFinder = new QLabel(f);
-    LabelLibraryFinder->setObjectName(QStringLiteral("LabelLibraryFinder"));
-    LabelLibraryFinder->setGeometry(2, 2, 196, 20);
+    LabelCodeFinder = libraryLabel(f, "LabelCodeFinder", QRect(2, 2, 196, 16));
+    LabelLibraryFinder = libraryLabel(f, "LabelLibraryFinder", QRect(2, 18, 196, 20));
+    LabelLocateFinder = libraryLabel(f, "LabelLocateFinder", QRect(2, 42, 196, 16));
     rzedLocateFinder = libraryEdit(f, "rzedLocateFinder");
-    rzedLocateFinder->setGeometry(2, 26, 170, 22);
+    rzedLocateFinder->setGeometry(2, 58, 170, 22);
     rzbitbtnLocateFinder = libraryButton(f, "rzbitbtnLocateFinder", QStringLiteral("..."), false);
-    rzbitbtnLocateFinder->setGeometry(174, 26, 24, 22);
+    rzbitbtnLocateFinder->setGeometry(174, 58, 24, 22);
     CheckBoxFinder = new QCheckBox(f);
     CheckBoxFinder->setObjectName(QStringLiteral("CheckBoxFinder"));
-    CheckBoxFinder->setGeometry(2, 50, 196, 20);
+    CheckBoxFinder->setGeometry(2, 82, 196, 20);
     ShapeLibraryFinder = new TKShape(f);
     ShapeLibraryFinder->setObjectName(QStringLiteral("ShapeLibraryFinder"));
-    ShapeLibraryFinder->setGeometry(2, 74, 196, 50);
+    ShapeLibraryFinder->setGeometry(2, 106, 196, 46);
     ShapeLibraryFinder->SetBrushColor(LibraryWhite);
 
     QWidget* p = TabSheetLibraryPrint;
@@ -255,9 +271,11 @@ void TPaletteForm::setLibraryTexts()
     PageControlLibrary->setTabText(2, text(LibTxtPrint));
     CheckBoxSearch->setText(text(LibTxtSubfolders));
     CheckBoxFinder->setText(text(LibTxtSubfolders));
-    for (QLineEdit* e : { rzedLocateSearch, rzedLocateFinder, rzedLocatePrint })
-        e->setToolTip(text(LibTxtLocation));
-    rzedLibrarySearch->setToolTip(text(LibTxtCode));
+    for (QLabel* label : { LabelLocateSearch, LabelLocateFinder })
+        label->setText(text(LibTxtLocation));
+    for (QLabel* label : { LabelCodeSearch, LabelCodeFinder })
+        label->setText(text(LibTxtCode));
+    rzedLocatePrint->setToolTip(text(LibTxtLocation));
     ComboBoxSize->setToolTip(text(LibTxtChipSize));
     rzedStart->setToolTip(text(LibTxtStartPage));
     rzedNumber->setToolTip(text(LibTxtPages));
@@ -395,8 +413,9 @@ void TPaletteForm::SelectLibraryKind(int kind)
     rzedLocatePrint->setEnabled(user || kind == LibraryPantone);
     rzbitbtnLocatePrint->setEnabled(user || kind == LibraryPantone);
     rzedLibrarySearch->setEnabled(!guide);
-    if (guide || user)
-        librarySearchResult(false, LibraryWhite);
+    // A code found belongs to the library it was found in: O.K would write
+    // a colour of the new library that was never searched.
+    librarySearchResult(false, LibraryWhite);
     const bool display = sbDisplayLibrary->isChecked();
     switch (kind) {
     case LibraryPrinter:
@@ -503,8 +522,7 @@ void TPaletteForm::rzedLibrarySearchChange()
             PrinterSearchRow = row;
             if (ColorLibraryForm) {
                 ColorLibraryForm->SetPrinterPage(page - 1);
-                if (ColorLibraryForm->StringGrid)
-                    ColorLibraryForm->StringGrid->setCurrentCell(row, column);
+                selectPrinterCell(*ColorLibraryForm, column, row);
             }
             rgb = printerColourRef(*PrinterColorBook, page - 1, column - 1, row - 1);
         }
@@ -595,13 +613,14 @@ void TPaletteForm::rzbtLibrarySearchOKClick()
     if (!palette)
         return;
     const uint8_t index = uint8_t(DIB256Palette->GetChoiceIndex());
-    PushColorUndo(0);
+    // The entry is recorded for the colour undo only when it is written.
     switch (LibraryKind) {
     case LibraryPrinter: {
         if (!PrinterColorBook || PrinterSearchPage < 1)
             return;
         const uint32_t rgb = printerColourRef(*PrinterColorBook, PrinterSearchPage - 1, PrinterSearchColumn - 1,
             PrinterSearchRow - 1);
+        PushColorUndo(0);
         DIB256Palette->SetPrinterColor(index, PrinterColorBook->GetIndex(), PrinterColorBook->GetRow(),
             uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16));
         break;
@@ -613,11 +632,15 @@ void TPaletteForm::rzbtLibrarySearchOKClick()
         if (LibraryKind == LibraryStandard && StandardColorBook) {
             const auto& page = StandardColorBook->GetPage(BookSearchPage);
             const auto& e = page.Entries.at(size_t(BookSearchEntry));
+            PushColorUndo(0);
             DIB256Palette->SetVQStandardColor(index, page.Number, uint8_t(e.Number), e.Red, e.Green, e.Blue);
         } else if (LibraryKind == LibraryDezudez && DezudezColorBook) {
             const auto& page = DezudezColorBook->GetPage(BookSearchPage);
             const auto& e = page.Entries.at(size_t(BookSearchEntry));
+            PushColorUndo(0);
             DIB256Palette->SetVQDezudezColor(index, page.Number, uint8_t(e.Number), e.Red, e.Green, e.Blue);
+        } else {
+            return;
         }
         break;
     }
@@ -626,10 +649,12 @@ void TPaletteForm::rzbtLibrarySearchOKClick()
         // the user colour window when the search showed its library there.
         if (UserColorLibForm && UserColorLibForm->FoundShown)
             UserColorLibForm->GetCurrentColor(UserSearchColor);
+        PushColorUndo(0);
         DIB256Palette->SetUserColor(index, UserSearchColor);
         DIB256Palette->update();
         break;
     case LibraryPantone:
+        PushColorUndo(0);
         DIB256Palette->SetPantoneColor2(index, BookSearchColor);
         break;
     default:
@@ -699,8 +724,7 @@ void TPaletteForm::FindInLibrary(int index)
         const uint32_t rgb = printerColourRef(*PrinterColorBook, page, column, row);
         if (ColorLibraryForm) {
             ColorLibraryForm->SetPrinterPage(page);
-            if (ColorLibraryForm->StringGrid)
-                ColorLibraryForm->StringGrid->setCurrentCell(row + 1, column + 1);
+            selectPrinterCell(*ColorLibraryForm, column + 1, row + 1);
         }
         libraryFindResult(true,
             QString::asprintf(" %d-%d-%d", 255 - int(rgb & 0xFF), 255 - int(rgb >> 8 & 0xFF), 255 - int(rgb >> 16)),
@@ -742,6 +766,10 @@ void TPaletteForm::FindInLibrary(int index)
         if (DTPColorLibraryForm && DTPColorLibraryForm->FindNearestColor(blue, green, red, colorRef, &record, text)) {
             LabelLibraryFinder->setText(text);
             ShapeLibraryFinder->SetBrushColor(colorRef);
+        } else {
+            // No book, or nothing in it: no result, and none left from before.
+            LabelLibraryFinder->clear();
+            ShapeLibraryFinder->SetBrushColor(LibraryWhite);
         }
         break;
     }

@@ -186,7 +186,7 @@ void TAutoRepViewForm::ReDrawImage()
     Image->Picture = picture;
     Image->update();
     if (failed) {
-        WriteErrorLog(ErrNoMemory, QStringLiteral(__FILE__), QStringLiteral("TAutoRepViewForm::ReDrawImage"), __LINE__);
+        WriteErrorLog(ErrNoMemory, QStringLiteral("AutoRepView"), QStringLiteral("TAutoRepViewForm::ReDrawImage"), __LINE__);
         ShowMessageCode(ErrNoMemory, mbOK);
     }
 }

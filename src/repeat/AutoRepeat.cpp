@@ -419,6 +419,6 @@ void TAutoRepeatForm::fillMargins(TMainImageForm& c)
         }
     if (code == 0)
         return;
-    WriteErrorLog(code, QStringLiteral(__FILE__), QStringLiteral("TAutoRepeatForm::ApplyDrops"), __LINE__);
+    WriteErrorLog(code, QStringLiteral("AutoRepeat_F"), QStringLiteral("TAutoRepeatForm::ApplyDrops"), __LINE__);
     ShowMessageCode(code, mbOK);
 }

@@ -590,12 +590,14 @@ void TImageAssembleForm::runGrid()
     target.SaveUndo = [c](const QRect& r) {
         return c->SaveUndo(hkAll, TileRect { r.left(), r.top(), r.right(), r.bottom() });
     };
+    target.Failed = [](TMessageCode code, const char* step) {
+        WriteErrorLog(code, QStringLiteral("ImageAssemble_F"), QString::fromLatin1(step), __LINE__);
+        QApplication::restoreOverrideCursor();
+        ShowMessageCode(code, mbOK);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TMessageCode code = Lattice.Run(target);
+    Lattice.Run(target);
     QApplication::restoreOverrideCursor();
     RefreshImageViews();
-    if (code != NoError) {
-        WriteErrorLog(code, QStringLiteral("ImageAssemble_F"), QStringLiteral("TLattice::pull_image_repro"), __LINE__);
-        ShowMessageCode(code, mbOK);
-    }
 }

@@ -192,11 +192,17 @@ TMessageCode TLattice::Run(const TLatticeTarget& target)
 {
     TMessageCode code = NoError;
     std::vector<std::unique_ptr<TUnionBitmap>> captures = CaptureRectArea(*target.Image, code);
+    // The cells captured before a failure are pulled all the same.
+    if (code != NoError && target.Failed)
+        target.Failed(code, "TLattice::CaptureRectArea");
     if (target.SaveUndo && !target.SaveUndo(Bounds))
         return NoError;
     for (size_t i = 0; i < captures.size() && i < Cells.size(); ++i) {
-        if (const TMessageCode pulled = pull_image_repro(target, *captures[i], Cells[i]))
+        if (const TMessageCode pulled = pull_image_repro(target, *captures[i], Cells[i])) {
+            if (target.Failed)
+                target.Failed(pulled, "TLattice::pull_image_repro");
             return pulled;
+        }
         captures[i].reset();
     }
     return code;

@@ -55,6 +55,8 @@ struct TLatticeTarget {
     const bool* Protected = nullptr;  // 256 flags while protection is on (8 bits)
     // Records the run's undo step over the rectangle; false stops the run.
     std::function<bool(const QRect&)> SaveUndo;
+    // Told of a failure as it happens, with the name of the step that failed.
+    std::function<void(TMessageCode, const char* step)> Failed;
 };
 
 class TLattice {

@@ -80,7 +80,9 @@ void DrawRepeatOf(TMainImageForm& form, bool mask)
     QApplication::restoreOverrideCursor();
     if (code == 0)
         return;
-    WriteErrorLog(code, QStringLiteral(__FILE__), QString::fromLatin1(drawerName(target.Geometry.Mode)), __LINE__);
+    // The drawers are the document window's operations.
+    WriteErrorLog(code, QStringLiteral("Viewer\\MainImage"), QString::fromLatin1(drawerName(target.Geometry.Mode)),
+        __LINE__);
     ShowMessageCode(code, mbOK);
 }
 

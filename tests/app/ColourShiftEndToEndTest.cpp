@@ -10,8 +10,11 @@
 #include "colour_controls/ColorSelector.h"
 #include "palette/ColorChange_F.h"
 #include "palette/PaletteForm.h"
+#include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
 
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -69,6 +72,39 @@ TEST_F(ColourShiftEndToEndTest, NextLightnessRunAndCloseTurnTheChosenColourWhite
     EXPECT_EQ(palette.GetUseColor(), use + 1) << "the working entry is in use now";
     EXPECT_TRUE(PaletteForm->sbCMYHLS->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The kind menu of the shift names each kind with its command's key, the
+// key in force when the menu opens.
+TEST_F(ColourShiftEndToEndTest, TheKindMenuShowsTheKeysOfTheHLSAndCMYCommands)
+{
+    TLumAction* hls = LumActionManager->FindAction(QStringLiteral("ColorChange"), QStringLiteral("HLS"), false);
+    TLumAction* cmy = LumActionManager->FindAction(QStringLiteral("ColorChange"), QStringLiteral("CMY"), false);
+    ASSERT_TRUE(hls && cmy);
+    hls->SetShortCut(TShortCut(scCtrl | scAlt | 'H'));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbColorChange), Qt::LeftButton);
+    ASSERT_NE(ColorChangeForm, nullptr);
+    TColorChangeForm& tool = *ColorChangeForm;
+    QTest::mouseClick(tool.rzrbHLSCMY, Qt::LeftButton, Qt::NoModifier, QPoint(8, tool.rzrbHLSCMY->height() / 2));
+    pickColour(9);
+    QTest::mouseClick(tool.sbHLSCMYNext, Qt::LeftButton);
+    ASSERT_TRUE(tool.rzmnbtnHLSCMY256->isVisible());
+    cmy->SetShortCut(TShortCut(scCtrl | scAlt | 'Y'));  // set while the tool is open
+
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (QAction* item : menu->actions())
+                shown << item->text();
+        closeMenus();
+    });
+    QTest::mouseClick(tool.rzmnbtnHLSCMY256, Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 2);
+    const auto captionOf = [](const TLumAction& action) {
+        return (action.Hint + QStringLiteral(" (") + ShortcutToText(action.ShortCut()) + u')').toStdString();
+    };
+    EXPECT_EQ(shown[0].toStdString(), captionOf(*hls));
+    EXPECT_EQ(shown[1].toStdString(), captionOf(*cmy));
 }
 
 } // namespace

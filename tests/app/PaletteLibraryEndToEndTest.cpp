@@ -27,6 +27,7 @@
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,176 @@ TEST_F(PaletteLibraryEndToEndTest, AllToPaletteIsUndoneInOneStep)
     ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem));
     for (int i = 0; i < 256; ++i)
         EXPECT_TRUE(design.GetColorData(i).IsSame(poured[size_t(i)])) << "redone, entry " << i;
+}
+
+// The library window's grid runs the hues down and the lightnesses across:
+// a typed printer code and the Find page both make the found colour's cell
+// the current one, also past the fifteenth lightness.
+TEST_F(PaletteLibraryEndToEndTest, TheFoundPrinterColourIsTheGridsCurrentCell)
+{
+    pickColour(9);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Down);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPrinter));
+    if (!palette.sbDisplayLibrary->isChecked())
+        QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
+    ASSERT_TRUE(ColorLibraryForm && ColorLibraryForm->isVisible());
+    QTableWidget& grid = *ColorLibraryForm->StringGrid;
+    const auto colourOf = [](uint32_t colorRef) {
+        uint8_t r = 0, g = 0, b = 0;
+        UnpackRGB(colorRef, r, g, b);
+        return qRgb(r, g, b);
+    };
+    // What the grid paints in the middle of its current cell.
+    const auto currentCellColour = [&grid] {
+        QCoreApplication::processEvents();
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        return grid.viewport()->grab().toImage().pixel(cell.center());
+    };
+
+    // Page 1, hue column 2, lightness row 20.
+    QTest::mouseClick(palette.rzedLibrarySearch, Qt::LeftButton);
+    QTest::keyClicks(palette.rzedLibrarySearch, QStringLiteral("010220"));
+    ASSERT_TRUE(palette.rzbtLibrarySearchOK->isEnabled());
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentColumn(), 20);
+    EXPECT_EQ(currentCellColour(), colourOf(palette.ShapeLibrarySearch->BrushColor()));
+    QTest::keyClick(palette.rzedLibrarySearch, Qt::Key_Return);
+
+    // Another code moves the grid; the Find page brings it back to entry 9's colour.
+    QTest::keyClicks(palette.rzedLibrarySearch, QStringLiteral("010305"));
+    ASSERT_EQ(grid.currentRow(), 3);
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(palette.PageControlLibrary->currentWidget(), palette.TabSheetLibraryFinder);
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentColumn(), 20);
+    EXPECT_EQ(currentCellColour(), colourOf(palette.ShapeLibraryFinder->BrushColor()));
+    EXPECT_EQ(currentCellColour(), colourOf(MainImageForm->Palette->GetColorRef(9)));
+}
+
+// A found code belongs to its library: after a change of library O.K and
+// Enter write nothing into the chosen entry and record no step.
+TEST_F(PaletteLibraryEndToEndTest, ChoosingAnotherLibraryDropsTheFoundCode)
+{
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = scratch.file("nothing");
+    pickColour(9);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    QComboBox& combo = *palette.rzcomboboxLibrary;
+    const TPalette& design = *MainImageForm->Palette;
+    for (const int entry : { 0, 2, 3, 4 }) {
+        SCOPED_TRACE(combo.itemText(entry).toStdString());
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Home);
+        QTest::keyClick(&combo, Qt::Key_Down);
+        ASSERT_EQ(palette.LibraryKind, int(LibraryPrinter));
+        QTest::mouseClick(palette.rzedLibrarySearch, Qt::LeftButton);
+        QTest::keyClicks(palette.rzedLibrarySearch, QStringLiteral("010203"));
+        ASSERT_TRUE(palette.rzbtLibrarySearchOK->isEnabled());
+
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Home);
+        for (int i = 0; i < entry; ++i)
+            QTest::keyClick(&combo, Qt::Key_Down);
+        ASSERT_EQ(combo.currentIndex(), entry);
+        EXPECT_FALSE(palette.rzbtLibrarySearchOK->isEnabled());
+        EXPECT_EQ(palette.ShapeLibrarySearch->BrushColor(), 0xFFFFFFu);
+
+        const TColorData before = design.GetColorData(9);
+        const int steps = MainImageForm->Undo->Count();
+        QTest::mouseClick(palette.rzbtLibrarySearchOK, Qt::LeftButton);
+        QTest::mouseClick(palette.rzedLibrarySearch, Qt::LeftButton);
+        QTest::keyClick(palette.rzedLibrarySearch, Qt::Key_Return);
+        EXPECT_TRUE(design.GetColorData(9).IsSame(before));
+        EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "no step for a colour that was not written";
+    }
+}
+
+// The colour book's Find page without a book shows no result, not the one
+// another library found before.
+TEST_F(PaletteLibraryEndToEndTest, TheBooksFindWithoutABookShowsNothing)
+{
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = scratch.file("nothing");
+    pickColour(9);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    QComboBox& combo = *palette.rzcomboboxLibrary;
+    combo.setFocus();
+    QTest::keyClick(&combo, Qt::Key_Down);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPrinter));
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_FALSE(palette.LabelLibraryFinder->text().trimmed().isEmpty()) << "the printer colour nearest";
+
+    combo.setFocus();
+    QTest::keyClick(&combo, Qt::Key_Home);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPantone));
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(palette.PageControlLibrary->currentWidget(), palette.TabSheetLibraryFinder);
+    EXPECT_EQ(palette.LabelLibraryFinder->text().toStdString(), "");
+    EXPECT_EQ(palette.ShapeLibraryFinder->BrushColor(), 0xFFFFFFu);
+}
+
+// The Search and Find pages name the code and the location with captions
+// of the language file; every caption shows whole and every control of the
+// three pages lies inside its page, within the window, covering no other.
+TEST_F(PaletteLibraryEndToEndTest, TheLibraryPagesShowTheirCaptionsWhole)
+{
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryUser)) << "every control of the pages in use";
+    const QString code = palette.Strings.GetString(6), location = palette.Strings.GetString(7);
+    ASSERT_FALSE(code.isEmpty());
+    ASSERT_FALSE(location.isEmpty());
+    const std::vector<std::pair<QLabel*, QString>> captions[] = {
+        { { palette.LabelCodeSearch, code }, { palette.LabelLocateSearch, location } },
+        { { palette.LabelCodeFinder, code }, { palette.LabelLocateFinder, location } },
+        {},
+    };
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    for (int tab = 0; tab < 3; ++tab) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        QWidget* page = palette.PageControlLibrary->currentWidget();
+        ASSERT_EQ(palette.PageControlLibrary->indexOf(page), tab);
+        SCOPED_TRACE(tabs->tabText(tab).toStdString());
+        for (const auto& [label, caption] : captions[tab]) {
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_EQ(label->text().toStdString(), caption.toStdString());
+        }
+        EXPECT_TRUE(palette.rect().contains(QRect(page->mapTo(&palette, QPoint()), page->size())));
+        std::vector<QWidget*> shown;
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisible())
+                shown.push_back(control);
+        for (QWidget* control : shown) {
+            const std::string name = control->objectName().toStdString();
+            EXPECT_TRUE(page->rect().contains(control->geometry())) << name;
+            // The room its caption takes, frames and box included.
+            int needed = 0;
+            if (auto* label = qobject_cast<QLabel*>(control))
+                needed = label->fontMetrics().horizontalAdvance(label->text()) + label->width()
+                    - label->contentsRect().width();
+            else if (qobject_cast<QCheckBox*>(control))
+                needed = control->sizeHint().width();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                needed = button->fontMetrics().horizontalAdvance(button->text()) + 6;
+            EXPECT_LE(needed, control->width()) << name << " is cut";
+            for (QWidget* other : shown)
+                if (other != control)
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << name << " covers " << other->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)
