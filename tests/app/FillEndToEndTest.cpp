@@ -357,6 +357,44 @@ TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Enter in the per-cent edit measures the expansion on the work area as it
+// is when Enter is pressed: after Whole (Ctrl+A) with the tool open, half of
+// the whole design, not half of the area the tool was opened on.
+TEST_F(FillEndToEndTest, ExpansionFollowsTheWorkAreaAsItIsNow)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
+    TMainImageForm& window = *MainImageForm;
+    const TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    pickColour(30);
+    lumora::test::penStroke(window, {{12, 12}, {14, 12}});
+    workArea(window, {8, 8}, {21, 15});
+    openFill();
+    TFillForm& fill = *FillForm;
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    QTest::mouseClick(fill.sbExp, Qt::LeftButton);
+    ASSERT_TRUE(fill.sbExp->isChecked());
+    const TileRect opened = fill.WorkRect;
+    ASSERT_LT(opened.width(), image.Width / 2);
+
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFill);
+    ASSERT_TRUE(window.WorkArea->Mask);
+    ASSERT_EQ(window.WorkArea->Bounds, QRect(0, 0, image.Width, image.Height));
+
+    lumora::test::typeInto(fill.spExp, "50");
+    const int32_t width = image.Width / 2, height = image.Height / 2;
+    EXPECT_EQ(fill.ExpandedRect.left, 0);
+    EXPECT_EQ(fill.ExpandedRect.top, 0);
+    EXPECT_EQ(fill.ExpandedRect.width(), width);
+    EXPECT_EQ(fill.ExpandedRect.height(), height);
+    EXPECT_EQ(fill.PatternWidth, width);
+    EXPECT_EQ(fill.PatternHeight, height);
+    EXPECT_EQ(fill.Pattern.Width, width) << "the fill image has the expanded size";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The pictures and the label beside the options, and a repeat type typed
 // into its box: the typed text stays shown and the repeat type is kept.
 TEST_F(FillEndToEndTest, OptionPicturesLabelsAndATypedRepeatType)
