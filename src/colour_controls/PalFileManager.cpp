@@ -305,11 +305,13 @@ void TPFMForm::ListBoxDblClick()
     const QString item = SelectedItem();
     if (item.isEmpty())
         return;
-    if (ActiveDocument())
-        ActiveDocument()->SaveUndoAll(hkPalette);
+    // Only reading and merging change the design's palette: saving and
+    // deleting a file leave the design, and its history, as they are.
     const QString path = CombinePath(Folder, item);
     switch (Mode) {
     case ModeRead:
+        if (ActiveDocument())
+            ActiveDocument()->SaveUndoAll(hkPalette);
         ReadPalette(path);
         break;
     case ModeMerge:
@@ -352,6 +354,8 @@ void TPFMForm::MergePaletteFile(const QString& path)
     TPalette loaded;
     if (!loaded.LoadFromFile(path))
         return;
+    if (ActiveDocument())
+        ActiveDocument()->SaveUndoAll(hkPalette);
     MergePalette(*grid->GetPalette(), loaded);
     grid->ColorChange();
     RefreshActiveDocument(true);

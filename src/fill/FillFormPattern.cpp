@@ -431,14 +431,22 @@ void TFillForm::sbExpClick()
         RunPattern(rzcbRotate->isChecked());
 }
 
-// Enter in the per-cent edit stretches the work area's pattern by it.
+// Enter in the per-cent edit stretches the pattern to that share of the work
+// area as it is now (Whole or Invert may have changed it since the tool
+// opened); a library pattern keeps its own size as the base.
 void TFillForm::spExpKeyDown()
 {
-    reshapePattern([this] {
+    TileRect base = WorkRect;
+    const TMainImageForm* c = canvas();
+    if (!LibraryHeld() && c && c->WorkArea && c->WorkArea->Mask) {
+        const QRect b = c->WorkArea->Bounds;
+        base = TileRect {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    }
+    reshapePattern([&base, this] {
         const double p = spExp->value() * 0.01;
-        const int32_t l = WorkRect.left, t = WorkRect.top;
-        const int32_t r = std::max(l + 1, int32_t(std::trunc(l + WorkRect.width() * p)));
-        const int32_t b = std::max(t + 1, int32_t(std::trunc(t + WorkRect.height() * p)));
+        const int32_t l = base.left, t = base.top;
+        const int32_t r = std::max(l + 1, int32_t(std::trunc(l + base.width() * p)));
+        const int32_t b = std::max(t + 1, int32_t(std::trunc(t + base.height() * p)));
         return TileRect {l, t, r, b};
     }());
 }

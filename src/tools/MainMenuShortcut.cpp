@@ -248,6 +248,9 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
     if (caption == QLatin1String("Invert")) {
         if (WorkAreaCommands.Invert)
             WorkAreaCommands.Invert();
+        // Inverting a work area that covers the whole design leaves none.
+        if (TToolForm* fill = ToolFormOf(tiFill))
+            fill->Command(TToolCommand::WorkAreaReleased);
         UpdateToolButtons();
         return true;
     }

@@ -70,7 +70,7 @@ enum class TToolCommand {
     FitComboForms,  // the colour combo's combination forms, after a resize
     ApplyRepeat,  // the auto repeat, right after it opened
     ShowManualPanel,  // the manual repeat, opened on a canvas that already repeats
-    WorkAreaReleased,  // the fill, after the shortcut Release took the work area away
+    WorkAreaReleased,  // the fill, after a shortcut (Release, Invert) may have taken the work area away
     DesignToBeWritten,  // the active design is about to be written to a file: previews come off it
 };
 

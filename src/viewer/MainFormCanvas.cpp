@@ -27,6 +27,8 @@
 namespace {
 
 constexpr TMessageCode ErrRepeatCanvasSmaller = 0xC0000015u;
+// The dialogs take any number; a design holds no larger image than this.
+constexpr TMessageCode InfoCanvasTooLarge = 0xC0000019u;
 constexpr int ItemRepeatInUse = 67;
 
 // The design's size record with its actual size in dots.
@@ -78,6 +80,10 @@ void TMainForm::FResizeCanvasItemClick()
     }
     if (dialog.NewWidth <= 0 || dialog.NewHeight <= 0)
         return;
+    if (!TUnionBitmap::SizeFits(dialog.NewWidth, dialog.NewHeight, window->iMainImage->CurrentBitmap->BitsPerPixel)) {
+        ShowMessageCode(InfoCanvasTooLarge, mbOK);
+        return;
+    }
     window->ResizeCanvas(dialog.NewDPI, dialog.NewWidth, dialog.NewHeight);
     window->Ruler->SetDPI(window->CanvasSize.DPI);
     window->UpdateStatusSize();
@@ -96,6 +102,10 @@ void TMainForm::FEnlargeCanvasItemClick()
     const TUnionBitmap* image = window->iMainImage->CurrentBitmap;
     if (window->IsRepeat && (dialog.NewWidth < image->Width || dialog.NewHeight < image->Height)) {
         ShowMessageCode(ErrRepeatCanvasSmaller, mbOK);
+        return;
+    }
+    if (!TUnionBitmap::SizeFits(dialog.NewWidth, dialog.NewHeight, image->BitsPerPixel)) {
+        ShowMessageCode(InfoCanvasTooLarge, mbOK);
         return;
     }
     window->EnlargeCanvas(dialog.NewWidth, dialog.NewHeight);

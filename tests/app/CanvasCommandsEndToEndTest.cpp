@@ -223,6 +223,57 @@ TEST_F(CanvasCommands, EnlargeTakesCentimetresAndRefusesToCutARepeat)
     MainImageForm->IsRepeat = 0;
 }
 
+// A size typed past what a design holds is refused with its message by both
+// dialogs: the canvas, its pixels and its history stay as they were.
+TEST_F(CanvasCommands, ResizeAndEnlargeRefuseACanvasTooLargeToHold)
+{
+    struct Case {
+        const char* what;
+        QAction* TMainForm::*item;
+        bool resize;
+        const char* width;
+        const char* height;
+    };
+    const Case cases[] = {
+        { "resize, too wide", &TMainForm::FResizeCanvasItem, true, "2000000", "100" },
+        { "resize, too many dots", &TMainForm::FResizeCanvasItem, true, "60000", "60000" },
+        { "enlarge, too high", &TMainForm::FEnlargeCanvasItem, false, "100", "1048577" },
+        { "enlarge, too many dots", &TMainForm::FEnlargeCanvasItem, false, "50000", "50000" },
+    };
+    for (int bpp : { 8, 24 }) {
+        newSmallDesign(bpp);
+        pickColour(9);
+        stroke({ 10, 10 }, { 200, 150 });
+        const std::vector<uint8_t> drawn = imagePixels(image());
+        const int steps = MainImageForm->Undo->UndoCount();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(bpp) + " bits");
+            Messages.clear();
+            auto typeSize = [&c](TNumEdit* width, TNumEdit* height, QButtonGroup* units, QPushButton* ok) {
+                QTest::mouseClick(units->button(2), Qt::LeftButton);  // dots
+                typeInto(width, c.width);
+                typeInto(height, c.height);
+                QTest::mouseClick(ok, Qt::LeftButton);
+            };
+            if (c.resize)
+                runDialog<TResizeCanvasForm>(MainForm->*c.item, [&](TResizeCanvasForm& d) {
+                    typeSize(d.edNSWidth, d.edNSHeight, d.rgUnitItems, d.OKBtn);
+                });
+            else
+                runDialog<TEnlargeCanvasForm>(MainForm->*c.item, [&](TEnlargeCanvasForm& d) {
+                    typeSize(d.edNSWidth, d.edNSHeight, d.rgUnitItems, d.OKBtn);
+                });
+            EXPECT_EQ(Messages.join('|').toStdString(), GetMessageText(0xC0000019u).toStdString());
+            EXPECT_EQ(image().Width, DesignWidth);
+            EXPECT_EQ(image().Height, DesignHeight);
+            EXPECT_EQ(MainImageForm->CanvasSize.Width, DesignWidth);
+            EXPECT_EQ(imagePixels(image()), drawn);
+            EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps);
+        }
+    }
+    EXPECT_TRUE(GetMessageText(0xC0000019u).contains("1048576")) << "the message gives the limit";
+}
+
 TEST_F(CanvasCommands, RasterizeIsOfferedOnlyWithObjectsAndDrawsThemIntoTheLayer)
 {
     newSmallDesign(8);

@@ -314,46 +314,96 @@ TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// Release (Ctrl+D) takes the work area away under an open pattern fill: the
-// pattern modes go off, Single is pressed, the pattern no longer follows the
-// pointer and the next click fills with the single colour.
+// A shortcut that takes the work area away under an open pattern fill
+// (Release, Ctrl+D; Invert, Ctrl+Shift+I, of a work area that covers the
+// whole design): the pattern modes go off, Single is pressed, the pattern no
+// longer follows the pointer and the next click fills with the single colour.
 TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
+{
+    const std::vector<std::pair<const char*, std::vector<QKeyCombination>>> roads = {
+        {"Release", {Qt::ControlModifier | Qt::Key_D}},
+        {"Whole, then Invert", {Qt::ControlModifier | Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_I}},
+    };
+    for (const auto& [name, keys] : roads) {
+        SCOPED_TRACE(name);
+        if (!frame)
+            ASSERT_NO_FATAL_FAILURE(startDesign(8));
+        else
+            newDesign(*frame, 8);
+        TMainImageForm& window = *MainImageForm;
+        TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+        pickColour(30);
+        lumora::test::penStroke(window, {{12, 12}, {14, 12}});
+        workArea(window, {8, 8}, {17, 15});
+        ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
+
+        pickColour(12);
+        openFill();
+        TFillForm& fill = *FillForm;
+        QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+        ASSERT_EQ(fill.FillMode, TFillForm::fmPattern);
+        QTest::mouseClick(fill.PatternImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QTest::mouseMove(window.iMainImage, canvasPoint(window, {45, 65}));
+        QTest::mouseMove(window.iMainImage, canvasPoint(window, {40, 60}));
+        ASSERT_TRUE(window.iMainImage->SubVisible);
+
+        lumora::test::activateFrame(*frame);
+        for (const QKeyCombination& key : keys)
+            QTest::keyClick(window.iMainImage, key.key(), key.keyboardModifiers());
+        QApplication::processEvents();
+        ASSERT_FALSE(window.WorkArea->Mask);
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiFill);
+        EXPECT_EQ(fill.FillMode, TFillForm::fmSingle);
+        EXPECT_FALSE(fill.rzbitbtnSinglePattern->isEnabled());
+        EXPECT_FALSE(fill.rzbitbtnSinglePattern->isChecked());
+        EXPECT_TRUE(fill.rzbitbtnSingleSingle->isChecked());
+        EXPECT_FALSE(window.iMainImage->SubVisible) << "the pattern no longer follows the pointer";
+        QTest::mouseMove(window.iMainImage, canvasPoint(window, {50, 60}));
+        EXPECT_FALSE(window.iMainImage->SubVisible);
+
+        clickCanvas(window, {40, 60});
+        const std::vector<uint8_t> filled = imagePixels(image);
+        EXPECT_EQ(at(filled, image, 40, 60), 12);
+        EXPECT_EQ(at(filled, image, image.Width - 2, image.Height - 2), 12) << "a single colour, not the pattern";
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Enter in the per-cent edit measures the expansion on the work area as it
+// is when Enter is pressed: after Whole (Ctrl+A) with the tool open, half of
+// the whole design, not half of the area the tool was opened on.
+TEST_F(FillEndToEndTest, ExpansionFollowsTheWorkAreaAsItIsNow)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign(8));
     TMainImageForm& window = *MainImageForm;
-    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    const TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
     pickColour(30);
     lumora::test::penStroke(window, {{12, 12}, {14, 12}});
-    workArea(window, {8, 8}, {17, 15});
-    ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
-
-    pickColour(12);
+    workArea(window, {8, 8}, {21, 15});
     openFill();
     TFillForm& fill = *FillForm;
     QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
-    ASSERT_EQ(fill.FillMode, TFillForm::fmPattern);
-    QTest::mouseClick(fill.PatternImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-    QTest::mouseMove(window.iMainImage, canvasPoint(window, {45, 65}));
-    QTest::mouseMove(window.iMainImage, canvasPoint(window, {40, 60}));
-    ASSERT_TRUE(window.iMainImage->SubVisible);
+    QTest::mouseClick(fill.sbExp, Qt::LeftButton);
+    ASSERT_TRUE(fill.sbExp->isChecked());
+    const TileRect opened = fill.WorkRect;
+    ASSERT_LT(opened.width(), image.Width / 2);
 
     lumora::test::activateFrame(*frame);
-    QTest::keyClick(window.iMainImage, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(window.iMainImage, Qt::Key_A, Qt::ControlModifier);
     QApplication::processEvents();
-    ASSERT_FALSE(window.WorkArea->Mask);
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiFill);
-    EXPECT_EQ(fill.FillMode, TFillForm::fmSingle);
-    EXPECT_FALSE(fill.rzbitbtnSinglePattern->isEnabled());
-    EXPECT_FALSE(fill.rzbitbtnSinglePattern->isChecked());
-    EXPECT_TRUE(fill.rzbitbtnSingleSingle->isChecked());
-    EXPECT_FALSE(window.iMainImage->SubVisible) << "the pattern no longer follows the pointer";
-    QTest::mouseMove(window.iMainImage, canvasPoint(window, {50, 60}));
-    EXPECT_FALSE(window.iMainImage->SubVisible);
+    ASSERT_TRUE(window.WorkArea->Mask);
+    ASSERT_EQ(window.WorkArea->Bounds, QRect(0, 0, image.Width, image.Height));
 
-    clickCanvas(window, {40, 60});
-    const std::vector<uint8_t> filled = imagePixels(image);
-    EXPECT_EQ(at(filled, image, 40, 60), 12);
-    EXPECT_EQ(at(filled, image, image.Width - 2, image.Height - 2), 12) << "a single colour, not the pattern";
+    lumora::test::typeInto(fill.spExp, "50");
+    const int32_t width = image.Width / 2, height = image.Height / 2;
+    EXPECT_EQ(fill.ExpandedRect.left, 0);
+    EXPECT_EQ(fill.ExpandedRect.top, 0);
+    EXPECT_EQ(fill.ExpandedRect.width(), width);
+    EXPECT_EQ(fill.ExpandedRect.height(), height);
+    EXPECT_EQ(fill.PatternWidth, width);
+    EXPECT_EQ(fill.PatternHeight, height);
+    EXPECT_EQ(fill.Pattern.Width, width) << "the fill image has the expanded size";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

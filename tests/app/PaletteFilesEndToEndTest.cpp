@@ -2,10 +2,14 @@
 // twice in one session: the second opening shows the folder the first one
 // was left in.
 #include "DesignFrame.h"
+#include "FrameInput.h"
 
+#include "colour/Palette.h"
 #include "colour_controls/FolderTree.h"
 #include "colour_controls/PalFileManager.h"
 #include "foundation/Configuration.h"
+#include "imaging/Undo.h"
+#include "viewer/MainImage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +43,16 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_TRUE(ran) << "Palette Files did not open";
     }
+
+    // A click on the listed file, then a double click on it.
+    static void doubleClickFile(TPFMForm& form, const QString& name)
+    {
+        const auto found = form.ListBox->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        const QPoint at = form.ListBox->visualItemRect(found.first()).center();
+        QTest::mouseClick(form.ListBox->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(form.ListBox->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
 };
 
 TEST_F(PaletteFilesEndToEndTest, OpensOnTheFolderItWasLeftIn)
@@ -65,6 +79,67 @@ TEST_F(PaletteFilesEndToEndTest, OpensOnTheFolderItWasLeftIn)
         ASSERT_EQ(form.ListBox->count(), 1);
         EXPECT_EQ(form.ListBox->item(0)->text(), "spring.fcr");
     });
+}
+
+// Saving the design's palette to a file and deleting a file leave the design
+// as it was: no history step, not marked changed. Reading a file into it and
+// merging one are a step each, which Undo takes back.
+TEST_F(PaletteFilesEndToEndTest, OnlyReadingAndMergingChangeTheDesign)
+{
+    startFrame();
+    newSmallDesign(8);
+    TMainImageForm& window = *MainImageForm;
+    const QString folder = scratch.file("palettes");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TPalette other;
+    for (int i = 0; i < 256; ++i)
+        other.SetRGB(i, uint8_t(i), 77, uint8_t(255 - i));
+    other.SetUseColor(40);
+    for (const char* name : { "kept.fcr", "gone.fcr", "other.fcr" })
+        ASSERT_TRUE(other.SaveToFile(folder + "/" + name));
+    window.Modified = false;
+    const int steps = window.Undo->UndoCount();
+    const uint32_t own = window.Palette->GetColorRef(9);
+    ASSERT_NE(own, other.GetColorRef(9));
+    const uint32_t ownSecond = window.Palette->GetColorRef(2);
+
+    paletteFiles([&](TPFMForm& form) {
+        QLineEdit* typed = form.PFMShellCombo->lineEdit();
+        typed->selectAll();
+        QTest::keyClicks(typed, folder);
+        QTest::keyClick(typed, Qt::Key_Return);
+        ASSERT_EQ(form.Folder, folder);
+        QTest::mouseClick(form.rztbSave, Qt::LeftButton);
+        doubleClickFile(form, "kept.fcr");
+        QTest::mouseClick(form.rztbDelete, Qt::LeftButton);
+        doubleClickFile(form, "gone.fcr");
+    });
+    TPalette kept;
+    ASSERT_TRUE(kept.LoadFromFile(folder + "/kept.fcr"));
+    EXPECT_EQ(kept.GetColorRef(9), own) << "the design's palette was saved";
+    EXPECT_FALSE(QFile::exists(folder + "/gone.fcr"));
+    EXPECT_EQ(window.Undo->UndoCount(), steps) << "saving and deleting files record nothing";
+    EXPECT_FALSE(window.Modified);
+
+    // Read, then Merge (which puts the file's colours after the use colour).
+    uint32_t readFortyFirst = 0;
+    paletteFiles([&](TPFMForm& form) {
+        ASSERT_EQ(form.Folder, folder);
+        doubleClickFile(form, "other.fcr");
+        readFortyFirst = window.Palette->GetColorRef(41);
+        QTest::mouseClick(form.rztbMerge, Qt::LeftButton);
+        doubleClickFile(form, "kept.fcr");
+    });
+    EXPECT_EQ(window.Palette->GetColorRef(9), other.GetColorRef(9));
+    ASSERT_NE(readFortyFirst, ownSecond);
+    EXPECT_EQ(window.Palette->GetColorRef(41), ownSecond) << "entry 2 of the merged file";
+    EXPECT_EQ(window.Undo->UndoCount(), steps + 2);
+    EXPECT_TRUE(window.Modified);
+    activateFrame(*MainForm);
+    QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window.Palette->GetColorRef(41), readFortyFirst);
+    QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window.Palette->GetColorRef(9), own);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST_F(MessageCodes, EveryTableCodeHasAShippedText)
         0x80000005, 0x80000006, 0x80000007, 0x80000008, 0x80000009, 0x80000010, 0x80000011, 0x80000012, 0x80000013,
         0x80000014, 0x80000015, 0x80000016, 0x80000017, 0x80000018, 0x80000019, 0x80000020, 0xC0000001, 0xC0000002,
         0xC0000003, 0xC0000010, 0xC0000011, 0xC0000012, 0xC0000013, 0xC0000014, 0xC0000015, 0xC0000016, 0xC0000017,
-        0xC0000018, 0x80000033 };
+        0xC0000018, 0xC0000019, 0x80000033 };
     for (TMessageCode code : codes) {
         EXPECT_GE(MessageItemOf(code), 0) << std::hex << code;
         EXPECT_FALSE(GetMessageText(code).isEmpty()) << std::hex << code;
