@@ -98,7 +98,7 @@ void TCtrlTFunc::InitForm(int)
     }
     Frame.Start(float(WorkLeft), float(WorkTop), float(WorkLeft + WorkWidth), float(WorkTop + WorkHeight));
     shown_ = true;
-    canvas->iMainImage->Invalidate();
+    canvas->iMainImage->OverlayChanged();
 }
 
 // The selection at the zoom of the tool's start as a picture with alpha:
@@ -151,7 +151,7 @@ bool TCtrlTFunc::CloseTool(bool)
         view->SetSubEnabled(false);
         view->OnPaintLocate = nullptr;
         view->ExitBackGround(2);
-        view->Invalidate();
+        view->OverlayChanged();
     }
     shown_ = false;
     Preview = QImage();
@@ -208,7 +208,7 @@ void TCtrlTFunc::SetMode(int tag)
     if (!shown_ || !canvas_ || tag < 3 || tag > 8)
         return;
     Frame.SetMode(tag);
-    canvas_->iMainImage->Invalidate();
+    canvas_->iMainImage->OverlayChanged();
 }
 
 void TCtrlTFunc::MainImageKeyDown(int key, Qt::KeyboardModifiers)
@@ -238,7 +238,7 @@ void TCtrlTFunc::mouseMove(int x, int y)
     if (dragHandle_ == fhNone || !shown_)
         return;
     Frame.Drag(pressFrame_, dragHandle_, DragKind, pressX_ + 0.5, pressY_ + 0.5, x - pressX_, y - pressY_);
-    canvas_->iMainImage->Invalidate();
+    canvas_->iMainImage->OverlayChanged();
 }
 
 void TCtrlTFunc::mouseUp()
@@ -248,6 +248,10 @@ void TCtrlTFunc::mouseUp()
 
 // ---- painting ---------------------------------------------------------------------------------
 
+// The picture and its handles are drawn over the layers into the view's
+// screen cache (the view's vector paint): every change of the frame renders
+// the layers anew (OverlayChanged), or the old handles would stay in the
+// cache wherever the picture does not cover them.
 void TCtrlTFunc::PaintFrame(gdi::DeviceContext* dc, int px, int py, int, int)
 {
     if (!dc || !canvas_ || Preview.isNull())

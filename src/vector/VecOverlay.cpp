@@ -171,8 +171,11 @@ void TVecOverlay::Rebuild(const TOverviewScene& scene, int x, int y, int width, 
 void TVecOverlay::Paint(gdi::DeviceContext& dc, const TOverviewScene& scene, int x, int y, int width, int height)
 {
     const int fw = scene.OverviewWidth, fh = scene.OverviewHeight;
+    // A cache made anew is made whole, whatever part is asked for: the mask
+    // of new bitmaps is black outside a cleared rectangle and would AND the
+    // rest of the overview black until the next whole rebuild.
     if (!madeFor(scene))
-        Rebuild(scene, x, y, width, height);
+        Rebuild(scene, -1, -1, -1, -1);
     HDC imageDc = image_->GetDC();
     HDC maskDc = imageDc ? mask_->GetDC() : nullptr;
     if (imageDc && maskDc) {

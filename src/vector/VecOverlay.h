@@ -54,7 +54,8 @@ public:
     // passes.
     void Rebuild(const TOverviewScene& scene, int x, int y, int width, int height);
     // Composites the rectangle x, y, width, height (all negative: the whole
-    // overlay) onto the same place of dc, rebuilding first when needed.
+    // overlay) onto the same place of dc, rebuilding the whole cache first
+    // when needed.
     void Paint(gdi::DeviceContext& dc, const TOverviewScene& scene, int x, int y, int width, int height);
     void SetPaletteEntry(int index, const kit::RgbQuad& entry);
     void Clear();

@@ -14,10 +14,12 @@
 #include "fill/Fill_F.h"
 #include "platform/IniFile.h"
 #include "viewer/CaptureData.h"
+#include "viewer/FullView.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
+#include "views/VQStretchImage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -311,6 +313,60 @@ TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
     QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(imagePixels(image) == drawn);
 
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// M to M on a design whose palette holds 250 colours takes entry 251 for
+// the mapped colour. The Full View shows the design through it and after
+// Ctrl+Z: the palette change makes the overview's cached vector overlay
+// anew, and a cache made for only the repainted tiles ANDed the rest of the
+// overview black.
+TEST_F(FillEndToEndTest, OverviewShowsTheDesignWhenMToMGrowsThePalettePast250)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    // As a design read with 250 colours in use.
+    window.Palette->SetUseColor(250);
+    RefreshImageAndPalette();
+    pickColour(9);
+    lumora::test::penStroke(window, {{-5, 40}, {image.Width / 2, 40}, {image.Width + 5, 40}});
+    ASSERT_NE(FullViewForm, nullptr);
+    const auto overview = [] {
+        QApplication::processEvents();
+        FullViewForm->Image->repaint();
+        return FullViewForm->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto blackPixels = [](const QImage& shot) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += (shot.pixel(x, y) & 0xFFFFFFu) == 0;
+        return n;
+    };
+    const QImage drawn = overview();
+    ASSERT_TRUE(FullViewForm->isVisible());
+
+    openFill();
+    TFillForm& fill = *FillForm;
+    QTabBar* tabs = fill.rzpgctrlFill->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    pickColour(9);
+    QTest::mouseClick(fill.rzcbSelectColor, Qt::LeftButton);
+    QTest::mouseClick(fill.rzbitbtnMultiMulti, Qt::LeftButton);
+    ASSERT_EQ(fill.FillMode, TFillForm::fmMulti);
+    pickColour(20);
+    ASSERT_NE(window.Palette->GetColorRef(20) & 0xFFFFFFu, 0u) << "the target is no black";
+    clickCanvas(window, {5, 40});
+    ASSERT_EQ(window.Palette->GetUseColor(), 251);
+    ASSERT_EQ(at(imagePixels(image), image, 5, 40), 251);
+    // The stroke changes colour on the overview; nothing else turns black.
+    EXPECT_EQ(blackPixels(overview()), blackPixels(drawn));
+
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(window.Palette->GetUseColor(), 250);
+    EXPECT_TRUE(overview() == drawn) << "Ctrl+Z shows the design as it was";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

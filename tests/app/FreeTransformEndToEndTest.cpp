@@ -226,6 +226,49 @@ TEST_P(FreeTransformEndToEndTest, CornerDragLeavesNoTrailsAndEnterFillsTheFrame)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A corner dragged a step at a time, the canvas painted after each step as
+// a screen shows it: the handles that slide along the edges that stay leave
+// nothing at their old places outside the frame.
+TEST_P(FreeTransformEndToEndTest, HandlesLeaveNoTrailWhilePaintedStepByStep)
+{
+    start();
+    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(selection, Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 53));
+    QTest::mouseClick(selection, Qt::LeftButton);
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_NE(transform(), nullptr);
+    view->repaint();
+
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(60, 54));
+    for (const QPoint& p : { QPoint(70, 58), QPoint(80, 62), QPoint(90, 66), QPoint(100, 70) }) {
+        QTest::mouseMove(view, at(p.x(), p.y()));
+        view->repaint();
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(100, 70));
+    QApplication::processEvents();
+    ASSERT_FLOAT_EQ(transform()->Frame.P[2].x, 100);
+    ASSERT_FLOAT_EQ(transform()->Frame.P[2].y, 70);
+
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The outline colour of a handle as this depth shows it: the left side
+    // of the corner handle at (100, 70).
+    const QRgb handle = shown.pixel(97, 70);
+    ASSERT_NE(handle, shown.pixel(110, 80)) << "the handle differs from the paper";
+    // Above the top edge, where the top handle slid from x 40 to 60, and left
+    // of the left edge, where the left handle slid from y 42 to 50; the
+    // handles standing now (corners, x 60 and y 50) are left out.
+    int left = 0;
+    for (int y = 26; y <= 29; ++y)
+        for (int x = 24; x <= 55; ++x)
+            left += shown.pixel(x, y) == handle;
+    for (int y = 34; y <= 45; ++y)
+        for (int x = 16; x <= 19; ++x)
+            left += shown.pixel(x, y) == handle;
+    EXPECT_EQ(left, 0) << "handle pixels left at old places";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, FreeTransformEndToEndTest, ::testing::Values(8, 24));
 
 } // namespace
