@@ -744,6 +744,11 @@ private:
     TPenPreview basePenPreview(const QColor& ink) const;
     // A line or curve point near the mirror axis moved onto it.
     QPointF mirrorSnapped(const QPointF& at) const;
+    // J with the pointer near the mirror axis: the next point placed lands
+    // on the axis, wherever along it the pointer then is.
+    bool axisSnapKey();
+    // at moved straight onto the placed mirror axis; at itself when no axis.
+    QPointF ontoMirrorAxis(const QPointF& at) const;
     // The pointer at at lies on the start of the line or curve path under
     // way: a click there closes it.
     bool closesPath(const QPointF& at);
@@ -763,6 +768,9 @@ private:
     bool dragging_ = false;
     bool rightClickEndedPath_ = false;
     QPointF mouse_;
+    // The pointer's last place on the canvas in any mode, image pixels.
+    QPointF pointer_ { -1, -1 };
+    uint8_t axisSnapFlag_ = 0;
     TVecDraw::ToolLink link_;
     bool inVectorMode_ = false;
     TVectorObjectMode objectMode_ { *this };

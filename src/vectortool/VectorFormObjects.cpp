@@ -161,6 +161,10 @@ bool TVectorForm::keyTable(int key, Qt::KeyboardModifiers shift)
         return true;
     if (key >= VkDigit0 && key <= VkDigit9)
         return digitKey(key);
+    if (key == 'J') {
+        axisSnapKey();
+        return true;
+    }
     if (key == 'Q') {
         if (!objectMode_.DirectSelect) {
             objectMode_.DirectSelect = true;
