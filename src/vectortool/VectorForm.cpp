@@ -380,7 +380,7 @@ void TVectorForm::DrawClick(QToolButton* sender)
     VectorToolType = uint8_t(tag);
     clearSizeEntry();
     if (tag == vtRectangle || tag == vtEllipse)
-        sender->setToolTip(Strings.GetString(tag == vtRectangle ? 74 : 76));  // back from Square or Circle
+        sender->setToolTip(shapeHint(tag));  // back from Square or Circle
     ShowToolPanel();
     updateMirrorControls();
     repaintView();

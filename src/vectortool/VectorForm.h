@@ -649,6 +649,10 @@ private:
     bool keyTable(int key, Qt::KeyboardModifiers shift);
     bool digitKey(int key);
     void setShapeTool(int type);
+    // text followed by the key of the "Vector" command caption, when it has one.
+    QString withShortcut(const QString& text, const char* caption) const;
+    // The hint of a shape tool (Square, Rectangle, Circle, Ellipse) with its key.
+    QString shapeHint(int type) const;
     void setAvailable(QWidget* control, bool on);
     QComboBox* widthBox(QWidget* parent, const char* name);
     QComboBox* styleBox(QWidget* parent, const char* name, bool zigzag);
