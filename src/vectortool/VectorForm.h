@@ -694,6 +694,8 @@ private:
     bool pointTool() const;
     // Shows entry `index` of the engine's messages in an information box.
     void engineMessage(int index);
+    // Shows text in a message box captioned "Error", with OK.
+    void errorMessage(const QString& text);
     TVecTransform transformer();
     void refreshFrame();
     void dropFrameDrag();
