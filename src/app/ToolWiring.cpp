@@ -8,6 +8,7 @@
 #include "tools/HotKeyForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
 #include "tools/ToolPaletteHook.h"
 #include "viewer/FrameTools.h"
 #include "viewer/FullView.h"
@@ -92,10 +93,13 @@ void WireToolPalette()
     FrameTools.MainMenuForm = makeToolPalette;
     FrameTools.HotKeyEditor = [](TMainForm& frame) {
         RunHotKeyEditor(&frame, frame.ExecModal);
-        // The palette's hints and keys follow the set now in force.
+        // The palette's hints and keys follow the set now in force, and so
+        // does the open tool's window.
         if (MainMenuForm) {
             MainMenuForm->UpdateShortcutHints();
             MainMenuForm->UpdateShortcutStates();
+            if (TToolForm* tool = ToolFormOf(MainMenuForm->ActiveToolId))
+                tool->Command(TToolCommand::ShortcutsChanged);
         }
     };
     FrameTools.TextCursorTimer = [] {

@@ -32,7 +32,13 @@ public:
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
     void ChoiceColorChanged(int index) override { form_->SetGradientColor(index); }
     void UnitChanged(int unit) override { form_->UnitChanged(unit); }
-    void Command(TToolCommand command) override { form_->ToolCommand(command); }
+    void Command(TToolCommand command) override
+    {
+        if (command == TToolCommand::ShortcutsChanged)
+            form_->UpdateShortcutHints();
+        else
+            form_->ToolCommand(command);
+    }
     QMenu* CanvasPopupMenu() override { return form_->VectorPopupMenu; }
     bool RightClickOpensCanvasPopup() override { return !form_->RightClickEndedPath(); }
 

@@ -72,6 +72,7 @@ enum class TToolCommand {
     ShowManualPanel,  // the manual repeat, opened on a canvas that already repeats
     WorkAreaReleased,  // the fill, after a shortcut (Release, Invert) may have taken the work area away
     DesignToBeWritten,  // the active design is about to be written to a file: previews come off it
+    ShortcutsChanged,  // the hot-key editor changed the keys: hints and captions that show them follow
 };
 
 class TToolForm {

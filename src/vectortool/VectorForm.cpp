@@ -202,6 +202,7 @@ void TVectorForm::EnterVectorMode(bool selectObjectEdit)
     VectorToolType = vtLine;
     ShapeConstrained = 0;
     objectMode_.DirectSelect = false;
+    axisSnapFlag_ = 0;
     for (auto& [tag, button] : ToolButtons)
         button->setChecked(tag == vtLine);
     ShowToolPanel();
@@ -379,7 +380,7 @@ void TVectorForm::DrawClick(QToolButton* sender)
     VectorToolType = uint8_t(tag);
     clearSizeEntry();
     if (tag == vtRectangle || tag == vtEllipse)
-        sender->setToolTip(Strings.GetString(tag == vtRectangle ? 74 : 76));  // back from Square or Circle
+        sender->setToolTip(shapeHint(tag));  // back from Square or Circle
     ShowToolPanel();
     updateMirrorControls();
     repaintView();
@@ -522,6 +523,7 @@ void TVectorForm::refreshOverview()
 void TVectorForm::dropStroke()
 {
     stroke_.Clear();
+    axisSnapFlag_ = 0;
     dragging_ = false;
     if (form_)
         drawState() = 0;
@@ -575,6 +577,7 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     // The keys of the tool (arrows that nudge, Delete) go to the canvas
     // once it is clicked.
     focusCanvas();
+    pointer_ = QPointF(x, y);
     rightClickEndedPath_ = false;
     if (pnMotive)
         pnMotive->Constrain(x, y);
@@ -604,7 +607,11 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     }
     if (!form_ || ToolMode != 1)
         return;
-    const QPointF at = mirrorSnapped(QPointF(x, y));
+    QPointF at = mirrorSnapped(QPointF(x, y));
+    if (axisSnapFlag_ && button == Qt::LeftButton) {
+        at = ontoMirrorAxis(QPointF(x, y));
+        axisSnapFlag_ = 0;
+    }
     mouse_ = at;
     if (button == Qt::RightButton) {
         rightClickEndedPath_ = drawState() != 0 || stroke_.AnchorCount() > 0;
@@ -662,6 +669,7 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    pointer_ = QPointF(x, y);
     if (pnMotive)
         pnMotive->Constrain(x, y);
     if (pnSpray && pnSpray->MouseMove(x, y))
@@ -682,7 +690,9 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
     if (!form_ || ToolMode != 1)
         return;
     const QPointF at(x, y);
-    mouse_ = at;
+    // After J the rubber band ends on the axis, where the next click puts
+    // its point.
+    mouse_ = axisSnapFlag_ && !dragging_ ? ontoMirrorAxis(at) : at;
     form_->VectorState.MousePointX = x;
     form_->VectorState.MousePointY = y;
     const bool closing = !dragging_ && closesPath(at);

@@ -649,6 +649,10 @@ private:
     bool keyTable(int key, Qt::KeyboardModifiers shift);
     bool digitKey(int key);
     void setShapeTool(int type);
+    // text followed by the key of the "Vector" command caption, when it has one.
+    QString withShortcut(const QString& text, const char* caption) const;
+    // The hint of a shape tool (Square, Rectangle, Circle, Ellipse) with its key.
+    QString shapeHint(int type) const;
     void setAvailable(QWidget* control, bool on);
     QComboBox* widthBox(QWidget* parent, const char* name);
     QComboBox* styleBox(QWidget* parent, const char* name, bool zigzag);
@@ -690,6 +694,8 @@ private:
     bool pointTool() const;
     // Shows entry `index` of the engine's messages in an information box.
     void engineMessage(int index);
+    // Shows text in a message box captioned "Error", with OK.
+    void errorMessage(const QString& text);
     TVecTransform transformer();
     void refreshFrame();
     void dropFrameDrag();
@@ -744,6 +750,11 @@ private:
     TPenPreview basePenPreview(const QColor& ink) const;
     // A line or curve point near the mirror axis moved onto it.
     QPointF mirrorSnapped(const QPointF& at) const;
+    // J with the pointer near the mirror axis: the next point placed lands
+    // on the axis, wherever along it the pointer then is.
+    bool axisSnapKey();
+    // at moved straight onto the placed mirror axis; at itself when no axis.
+    QPointF ontoMirrorAxis(const QPointF& at) const;
     // The pointer at at lies on the start of the line or curve path under
     // way: a click there closes it.
     bool closesPath(const QPointF& at);
@@ -763,6 +774,9 @@ private:
     bool dragging_ = false;
     bool rightClickEndedPath_ = false;
     QPointF mouse_;
+    // The pointer's last place on the canvas in any mode, image pixels.
+    QPointF pointer_ { -1, -1 };
+    uint8_t axisSnapFlag_ = 0;
     TVecDraw::ToolLink link_;
     bool inVectorMode_ = false;
     TVectorObjectMode objectMode_ { *this };

@@ -4,7 +4,6 @@
 #include "vectortool/VectorForm.h"
 
 #include "files/DesignDocument.h"
-#include "foundation/MessageCode.h"
 #include "vector/MissingFonts.h"
 #include "vector/VecClipboard.h"
 #include "vector/VecFloatingCopy.h"
@@ -125,12 +124,7 @@ void TVectorForm::PasteFromClipboard()
             fonts = uint8_t(fonts | substituted);
         });
     if (result == TPasteResult::MirrorRefused) {
-        TMessageRequest request;
-        request.Kind = mtError;
-        request.PlainBox = true;
-        request.Caption = QStringLiteral("Error");
-        request.Text = EngineStrings.GetString(MsgMirrorPaste);
-        RunMessageDialog(request);
+        errorMessage(EngineStrings.GetString(MsgMirrorPaste));
         return;
     }
     if (result != TPasteResult::Pasted)

@@ -21,8 +21,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include <tuple>
-
 namespace {
 
 constexpr int SprayButtonTag = 39;
@@ -188,12 +186,14 @@ void TVectorForm::UpdateShortcutHints()
         if (const QString text = hint(caption); !text.isEmpty())
             control->setToolTip(text);
     // Line and Curve keep the hint that says how a path ends, with their key.
-    const std::tuple<const char*, QWidget*, int> described[] = { { "Line", sbLine, 71 }, { "Curve", sbCurve, 72 } };
-    for (const auto& [caption, control, entry] : described)
-        if (const TLumAction* action = LumActionManager->FindAction(QStringLiteral("Vector"), QLatin1String(caption), false))
-            control->setToolTip(action->ShortCut() == 0 ? Strings.GetString(entry)
-                                                         : Strings.GetString(entry) + QStringLiteral(" (")
-                                                             + ShortcutToText(action->ShortCut()) + u')');
+    sbLine->setToolTip(withShortcut(Strings.GetString(71), "Line"));
+    sbCurve->setToolTip(withShortcut(Strings.GetString(72), "Curve"));
+    // The shape items and the buttons that show the shape chosen.
+    for (const auto& [item, type] : { std::pair { mnitmSquare, vtSquare }, { mnitmRectangle, vtRectangle },
+             { mnitmCircle, vtCircle }, { mnitmEllipse, vtEllipse } })
+        item->setText(shapeHint(type));
+    sbRect->setToolTip(shapeHint(mnitmSquare->isChecked() ? vtSquare : vtRectangle));
+    sbEllipse->setToolTip(shapeHint(mnitmCircle->isChecked() ? vtCircle : vtEllipse));
     const TVectorPopupMenu& menu = *VectorPopupMenu;
     const std::pair<const char*, QAction*> captioned[] = { { "BringToFront", menu.PopupToFront },
         { "SendToBack", menu.PopupToBack }, { "JoinPoint", menu.PopupJoin },
@@ -207,8 +207,32 @@ void TVectorForm::UpdateShortcutHints()
     for (const auto& [caption, text] : held)
         if (const QString shown = hint(caption); !shown.isEmpty())
             *text = shown;
-    menu.PopupGroup->setText(GroupCaption);
-    menu.PopupLock->setText(LockCaption);
+    // The captions stay as the selection last set them.
+    menu.PopupGroup->setText(menu.PopupGroup->data().toInt() == 1 ? UngroupCaption : GroupCaption);
+    menu.PopupLock->setText(menu.PopupLock->data().toInt() == 1 ? UnlockCaption : LockCaption);
+}
+
+QString TVectorForm::withShortcut(const QString& text, const char* caption) const
+{
+    const TLumAction* action
+        = LumActionManager ? LumActionManager->FindAction(QStringLiteral("Vector"), QLatin1String(caption), false) : nullptr;
+    if (!action || action->ShortCut() == 0)
+        return text;
+    return text + QStringLiteral(" (") + ShortcutToText(action->ShortCut()) + u')';
+}
+
+QString TVectorForm::shapeHint(int type) const
+{
+    static constexpr struct {
+        int type;
+        int entry;
+        const char* command;
+    } shapes[] = { { vtSquare, 73, "Square" }, { vtRectangle, 74, "Rectangle" }, { vtCircle, 75, "Circle" },
+        { vtEllipse, 76, "Ellipse" } };
+    for (const auto& shape : shapes)
+        if (shape.type == type)
+            return withShortcut(Strings.GetString(shape.entry), shape.command);
+    return QString();
 }
 
 void TVectorForm::PostTextPanelChange(int change)

@@ -325,11 +325,7 @@ void TVectorForm::buildShapeMenus()
         shapes->setObjectName(QLatin1String(name));
         auto* choice = new QActionGroup(shapes);
         for (const auto& [item, type] : { first, second }) {
-            static constexpr std::pair<int, int> captions[] = { { vtSquare, 73 }, { vtRectangle, 74 },
-                { vtCircle, 75 }, { vtEllipse, 76 } };
-            const int caption = std::find_if(std::begin(captions), std::end(captions),
-                [type = type](const auto& c) { return c.first == type; })->second;
-            *item = shapes->addAction(VectorToolGlyph(type), Strings.GetString(caption));
+            *item = shapes->addAction(VectorToolGlyph(type), shapeHint(type));
             (*item)->setCheckable(true);
             choice->addAction(*item);
             connect(*item, &QAction::triggered, this, [this, type = type] { mnitmSquareClick(type); });

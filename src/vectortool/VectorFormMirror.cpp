@@ -290,6 +290,7 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
 void TVectorForm::endMirrorState(TMainImageForm& f, bool refresh)
 {
     mirrorForm_ = nullptr;
+    axisSnapFlag_ = 0;
     f.VectorState.MirrorOn = 0;
     f.VectorState.MirrorMode = 0;
     f.VectorState.MirrorAxisX = f.VectorState.MirrorAxisY = -1;

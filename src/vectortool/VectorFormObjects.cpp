@@ -161,6 +161,10 @@ bool TVectorForm::keyTable(int key, Qt::KeyboardModifiers shift)
         return true;
     if (key >= VkDigit0 && key <= VkDigit9)
         return digitKey(key);
+    if (key == 'J') {
+        axisSnapKey();
+        return true;
+    }
     if (key == 'Q') {
         if (!objectMode_.DirectSelect) {
             objectMode_.DirectSelect = true;
@@ -206,15 +210,11 @@ void TVectorForm::setShapeTool(int type)
 {
     // Square and Rectangle share the rectangle button, Circle and Ellipse
     // the ellipse button; the button's hint names the shape.
-    static constexpr std::pair<int, int> hints[] = { { vtSquare, 73 }, { vtRectangle, 74 }, { vtCircle, 75 },
-        { vtEllipse, 76 } };
     QToolButton* button = type <= vtRectangle ? sbRect : sbEllipse;
     // A line or curve under way is placed before the shape tool takes over.
     if (VectorToolType == vtLine || VectorToolType == vtCurve)
         finishPath(false);
-    for (const auto& [shape, hint] : hints)
-        if (shape == type)
-            button->setToolTip(Strings.GetString(hint));
+    button->setToolTip(shapeHint(type));
     for (auto& [t, b] : ToolButtons)
         b->setChecked(b == button);
     ToolMode = 1;

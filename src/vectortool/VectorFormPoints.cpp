@@ -75,6 +75,16 @@ void TVectorForm::engineMessage(int index)
     RunMessageDialog(request);
 }
 
+void TVectorForm::errorMessage(const QString& text)
+{
+    TMessageRequest request;
+    request.Kind = mtError;
+    request.PlainBox = true;
+    request.Caption = QStringLiteral("Error");
+    request.Text = text;
+    RunMessageDialog(request);
+}
+
 void TVectorForm::PointToolClick(int tag)
 {
     pointMode_.Cancel();

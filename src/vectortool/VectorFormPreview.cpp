@@ -13,6 +13,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 QPoint whole(const QPointF& p)
@@ -68,6 +70,33 @@ QPointF TVectorForm::mirrorSnapped(const QPointF& at) const
         return at;
     const QPoint snapped = SnappedToMirrorAxis(whole(at), mirror.MirrorMode, mirror.MirrorAxis);
     return snapped == whole(at) ? at : QPointF(snapped);
+}
+
+QPointF TVectorForm::ontoMirrorAxis(const QPointF& at) const
+{
+    const TPenPreview mirror = basePenPreview(QColor());
+    if (mirror.MirrorMode == 1)
+        return QPointF(mirror.MirrorAxis, at.y());
+    if (mirror.MirrorMode == 2)
+        return QPointF(at.x(), mirror.MirrorAxis);
+    return at;
+}
+
+bool TVectorForm::axisSnapKey()
+{
+    const TPenPreview mirror = basePenPreview(QColor());
+    if (!mirror.MirrorMode)
+        return false;
+    const double along = mirror.MirrorMode == 1 ? pointer_.x() : pointer_.y();
+    if (std::abs(along - mirror.MirrorAxis) > 5.0)
+        return false;
+    axisSnapFlag_ = 1;
+    // The rubber band shows at once where the point will go.
+    if (ToolMode == 1 && !dragging_) {
+        mouse_ = ontoMirrorAxis(pointer_);
+        repaintView();
+    }
+    return true;
 }
 
 bool TVectorForm::closesPath(const QPointF& at)

@@ -289,11 +289,7 @@ void OpenZigZag(TVectorForm& tool)
     const int32_t key = TVecDraw::LayerKeyOf(*form);
     TVecZigZag engine(form->VectorObjects(), key, &VecDraw->UndoOf(*form), w, h);
     if (!engine.CanZigZag()) {
-        TMessageRequest request;
-        request.Kind = mtWarning;
-        request.Caption = QStringLiteral("Warning");
-        request.Text = tool.Strings.GetString(NoZigZagMessage);
-        RunMessageDialog(request);
+        tool.errorMessage(tool.Strings.GetString(NoZigZagMessage));
         tool.UpdatePanels();
         return;
     }

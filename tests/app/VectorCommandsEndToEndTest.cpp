@@ -10,9 +10,14 @@
 #include "platform/IniFile.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -92,6 +97,84 @@ TEST_F(VectorCommandsEndToEnd, KeysRunCommandsByNameAndShowInHints)
     key(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(MainForm->VectorMode, before);
     EXPECT_EQ(storedVectorMode(), before);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The shape items of the rectangle and ellipse buttons' menus show their
+// keys, and keys given in the shortcut editor while the tool is open show
+// at once in its hints and items.
+TEST_F(VectorCommandsEndToEnd, ShapeItemsShowTheirKeysAndFollowTheEditor)
+{
+    TVectorForm& form = openVectorTool();
+    ASSERT_FALSE(HasFailure());
+    // The items of a button's menu, shown by a click on its arrow; a click
+    // on the item named, or Esc.
+    const auto shapeMenu = [](QToolButton* button, const QString& choose = QString()) {
+        QStringList shown;
+        QTimer::singleShot(0, button, [&shown, choose] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* chosen = nullptr;
+            for (QAction* item : menu->actions()) {
+                shown << item->text();
+                if (item->objectName() == choose)
+                    chosen = item;
+            }
+            if (chosen)
+                clickItem(*menu, chosen);
+            else
+                QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+            QPoint(button->width() - std::max(2, arrow / 2), button->height() / 2));
+        QCoreApplication::processEvents();
+        return shown;
+    };
+    const auto keyOf = [](const char* caption) {
+        const TLumAction* action = LumActionManager->FindAction(QStringLiteral("Vector"), QLatin1String(caption), false);
+        return action && action->ShortCut() ? QStringLiteral(" (") + ShortcutToText(action->ShortCut()) + u')' : QString();
+    };
+    const QStringList before = shapeMenu(form.sbRect);
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_FALSE(before[0].endsWith(u')'));
+
+    giveVectorKeys({ { QStringLiteral("Square"), Qt::ControlModifier | Qt::AltModifier | Qt::Key_S },
+        { QStringLiteral("Rectangle"), Qt::ControlModifier | Qt::AltModifier | Qt::Key_R },
+        { QStringLiteral("Circle"), Qt::ControlModifier | Qt::AltModifier | Qt::Key_C },
+        { QStringLiteral("Ellipse"), Qt::ControlModifier | Qt::AltModifier | Qt::Key_I },
+        { QStringLiteral("Line"), Qt::ControlModifier | Qt::AltModifier | Qt::Key_L } });
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(VectorForm, &form) << "the editor leaves the tool open";
+    for (const char* caption : { "Square", "Rectangle", "Circle", "Ellipse", "Line" })
+        ASSERT_FALSE(keyOf(caption).isEmpty()) << caption;
+    EXPECT_TRUE(form.sbLine->toolTip().endsWith(keyOf("Line"))) << form.sbLine->toolTip().toStdString();
+
+    const struct {
+        QToolButton* button;
+        const char* first;
+        const char* second;
+        const char* choose;
+        int type;
+    } menus[] = {
+        { form.sbRect, "Rectangle", "Square", "mnitmSquare", vtSquare },
+        { form.sbEllipse, "Ellipse", "Circle", "mnitmCircle", vtCircle },
+    };
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.second);
+        const QStringList items = shapeMenu(m.button, QLatin1String(m.choose));
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_TRUE(items[0].endsWith(keyOf(m.first))) << items[0].toStdString();
+        EXPECT_TRUE(items[1].endsWith(keyOf(m.second))) << items[1].toStdString();
+        // The item chosen: its tool, and the button's hint with its key.
+        EXPECT_EQ(form.VectorToolType, m.type);
+        EXPECT_EQ(m.button->toolTip(), items[1]);
+    }
+    // The Rectangle key: the button's hint goes back to the rectangle's.
+    key(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(form.VectorToolType, vtRectangle);
+    EXPECT_TRUE(form.sbRect->toolTip().endsWith(keyOf("Rectangle"))) << form.sbRect->toolTip().toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QToolButton>
 
 namespace {
@@ -139,6 +140,84 @@ TEST_F(VectorEditInputEndToEnd, FloatingObjectsAreTakenBackWhenTheToolCloses)
     EXPECT_EQ(first->VectorObjects().size(), 2u) << "the floating paste is taken back";
     EXPECT_FALSE(VecDraw->UndoOf(*first).CanRedo());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Two designs open, the vector tool working on the second with a Move
+// floating: a click on the first design's tab makes it the active design and
+// closes the tool, as another design coming up closes any tool; the move is
+// put back in its own design and neither canvas is left with the tool's
+// input. Opened again, the tool works on the design now active.
+TEST_F(VectorEditInputEndToEnd, AnotherDesignsTabClosesTheToolAndPutsItsMoveBack)
+{
+    selectedRectangle();
+    TMainImageForm* first = MainImageForm;
+    selectedRectangleInNewDesign();
+    TMainImageForm* second = MainImageForm;
+    ASSERT_NE(second, first);
+    const std::vector<QPointF> placed = objects()[0]->Points;
+    floatByMove({ 150, 120 });
+    ASSERT_NE(objects()[0]->Points, placed);
+
+    QTabBar* tabs = MainForm->rztabctrlCanvas;
+    ASSERT_EQ(tabs->count(), 2);
+    const auto clickTab = [tabs](int index) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+        QCoreApplication::processEvents();
+    };
+    clickTab(0);
+    ASSERT_EQ(MainImageForm, first);
+    EXPECT_EQ(VectorForm, nullptr);
+    EXPECT_NE(MainMenuForm->ActiveToolId, tiVector);
+    EXPECT_FALSE(MainMenuForm->Button(TToolTag::sbVector)->isChecked());
+    EXPECT_FALSE(second->VectorState.FloatingActive);
+    ASSERT_EQ(second->VectorObjects().size(), 1u);
+    EXPECT_EQ(second->VectorObjects()[0]->Points, placed) << "the move is put back";
+    EXPECT_FALSE(VecDraw->UndoOf(*second).CanRedo());
+    // A drag on the first design makes no vector object there.
+    drag({ 100, 100 }, { 140, 140 });
+    EXPECT_EQ(first->VectorObjects().size(), 1u);
+
+    toggleVectorTool();
+    ASSERT_NE(VectorForm, nullptr);
+    press(VectorForm->sbRect);
+    drag({ 100, 100 }, { 140, 140 });
+    EXPECT_EQ(first->VectorObjects().size(), 2u);
+    EXPECT_EQ(second->VectorObjects().size(), 1u);
+    clickTab(1);
+    ASSERT_EQ(MainImageForm, second);
+    EXPECT_EQ(VectorForm, nullptr);
+    EXPECT_EQ(first->VectorObjects().size(), 2u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // A mirror edit under way on the second design: the tab asks whether
+    // to keep it (Yes or No only, as the tool closes); No gives the design
+    // back as it was.
+    toggleVectorTool();
+    press(VectorForm->sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    TUnionBitmap& image = *second->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> pixels = imagePixels(image);
+    std::vector<TMsgDlgButtons> asked;
+    struct Answering {
+        TMessageDialogHandler previous;
+        ~Answering() { SetMessageDialogHandler(previous); }
+    } answering { SetMessageDialogHandler([&asked](const TMessageRequest& request) {
+        asked.push_back(request.Buttons);
+        return int(mrNo);
+    }) };
+    QTest::mouseClick(second->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(VectorForm->MirrorEditing());
+    clickTab(0);
+    ASSERT_EQ(MainImageForm, first);
+    EXPECT_EQ(VectorForm, nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0] & mbCancel);
+    EXPECT_EQ(second->VectorObjects().size(), 1u);
+    EXPECT_EQ(second->VectorObjects()[0]->Points, placed);
+    EXPECT_TRUE(imagePixels(image) == pixels);
+    EXPECT_EQ(second->MirrorAxisMode, 0);
 }
 
 // Whatever the user does while a copy floats, taking the floating objects

@@ -150,6 +150,55 @@ TEST_F(VectorPreviewsEndToEnd, RubberBandIsMirroredAndSnappedToTheAxis)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Mirror editing about x = 140: J with the pointer within 5 pixels of the
+// axis puts the next point on it, even when the pointer has moved further
+// off by the click; the band shows it there at once. J further off does
+// nothing, and the point after the snapped one goes where it is clicked.
+TEST_F(VectorPreviewsEndToEnd, JPutsTheNextPointOnTheMirrorAxis)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    struct Answering {
+        TMessageDialogHandler previous;
+        ~Answering() { SetMessageDialogHandler(previous); }
+    } answering { SetMessageDialogHandler([](const TMessageRequest&) { return int(mrNo); }) };
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.MirrorEditing());
+    click({ 140, 100 });
+    ASSERT_EQ(MainImageForm->MirrorAxisX, 140);
+
+    press(form.sbLine);
+    click({ 100, 60 });
+    // 8 pixels off the axis: J does nothing.
+    moveTo({ 148, 70 });
+    key(Qt::Key_J);
+    click({ 148, 70 });
+    // 3 pixels off: the next point lands on the axis.
+    moveTo({ 143, 90 });
+    key(Qt::Key_J);
+    moveTo({ 149, 100 });
+    const QImage shown = view();
+    EXPECT_GT(notPaperNear(shown, { 140, 99 }, 0), 0) << "the band ends on the axis";
+    EXPECT_EQ(notPaperNear(shown, { 149, 100 }, 1), 0) << "not at the pointer";
+    click({ 149, 100 });
+    click({ 150, 120 });
+    key(Qt::Key_Return);
+    ASSERT_FALSE(objects().empty());
+    const TVecData& drawn = *objects().back();
+    std::vector<QPointF> anchors;
+    for (size_t i = 0; i < drawn.Points.size(); i += 3)
+        anchors.push_back(drawn.Points[i]);
+    EXPECT_EQ(anchors, (std::vector<QPointF> { { 100, 60 }, { 148, 70 }, { 140, 100 }, { 150, 120 } }));
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.MirrorEditing());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // While a text is typed along a path, the path's outline and its anchors are
 // shown in the selection colour; they go when the edit ends.
 TEST_F(VectorPreviewsEndToEnd, ThePathOfATextBeingEditedIsOutlined)

@@ -245,6 +245,33 @@ TEST_F(VectorSprayEndToEnd, ALineZigzaggedInTheDialogAndUndone)
     EXPECT_EQ(objects()[0]->Points, before);
 }
 
+// A closed shape too thin to zigzag: ZIGZAG shows the tool's error box
+// (caption "Error") instead of the dialog and changes nothing.
+TEST_F(VectorSprayEndToEnd, AShapeTooThinForAZigzagIsRefusedWithAnError)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 100, 60 }, { 102, 140 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    click({ 100, 100 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const std::vector<QPointF> before = objects()[0]->Points;
+    int dialogs = 0;
+    MainForm->ExecModal = [&dialogs](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    form.EditPenStyleBox->setFocus();
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_FALSE(Messages[0].isEmpty());
+    EXPECT_EQ(MessageCaptions, QStringList { QStringLiteral("Error") });
+    EXPECT_EQ(objects()[0]->Points, before);
+}
+
 TEST_F(VectorSprayEndToEnd, ZigzagCancelledByButtonOrCloseBoxLeavesNothingToRedo)
 {
     TVectorForm& form = selectedLine();

@@ -89,6 +89,19 @@ TEST(ArrowLineOf, FilledHeadsCutThePathBackToTheirBases)
     }
 }
 
+// The cap's both-ends byte decides the heads; the second arrow flag, which
+// writers keep equal to it but older files may not, changes nothing.
+TEST(ArrowLineOf, TheCapNotTheSecondFlagGivesTheHeadAtTheEnd)
+{
+    for (const int flag : { 0, 1 })
+        for (const bool both : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "flag " << flag << ", both " << both);
+            auto object = arrowLine({ { 0, 0 }, { 100, 0 } }, true, both);
+            object->SetArrowFlag(1, flag);
+            EXPECT_EQ(ArrowLineOf(*object).Heads.size(), both ? 2u : 1u);
+        }
+}
+
 TEST(ArrowLineOf, OpenHeadsSitOverTheWholePathAtTheFirstPoint)
 {
     auto object = arrowLine({ { 0, 0 }, { 100, 0 } }, false, false);
