@@ -72,6 +72,7 @@ enum class TToolCommand {
     ShowManualPanel,  // the manual repeat, opened on a canvas that already repeats
     WorkAreaReleased,  // the fill, after the shortcut Release took the work area away
     DesignToBeWritten,  // the active design is about to be written to a file: previews come off it
+    DesignWritten,  // the write is over: what came off for it may be shown again
 };
 
 class TToolForm {
