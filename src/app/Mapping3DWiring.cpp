@@ -59,6 +59,10 @@ public:
     {
         if (command == TToolCommand::RefreshFabricForm)
             form_->RefreshFabricForm();
+        else if (command == TToolCommand::DesignToBeWritten)
+            form_->DesignToBeWritten();
+        else if (command == TToolCommand::DesignWritten)
+            form_->DesignWritten();
     }
     void UnitChanged(int) override { form_->RefreshFabricForm(); }
     bool StartFailed() override { return failed_; }

@@ -21,6 +21,7 @@ namespace {
 constexpr int UnitDot = 0, UnitInch = 1, UnitCm = 2;
 constexpr double InchPerCm = 0.3937007874015748;
 constexpr int TieModelSize = 33; // the model-size caption, as in the rows
+constexpr int TieCaption = 40, TieHint = 41;
 
 } // namespace
 
@@ -72,8 +73,8 @@ QWidget* TFabric3DForm::buildTiePanel(QWidget* page)
     auto* top = new QHBoxLayout;
     sbTie = new QToolButton(box);
     sbTie->setObjectName(QStringLiteral("sbTie"));
-    sbTie->setText(QStringLiteral("Tie"));
-    sbTie->setToolTip(QStringLiteral("Set the checked groups together"));
+    sbTie->setText(StringTable.GetString(TieCaption));
+    sbTie->setToolTip(StringTable.GetString(TieHint));
     sbTie->setCheckable(true);
     SetMapping3DGlyph(sbTie);
     connect(sbTie, &QToolButton::clicked, this, [this] { sbTieClick(); });

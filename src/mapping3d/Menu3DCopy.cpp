@@ -239,6 +239,20 @@ void TMenu3DForm::restoreCopiedResult()
     RefreshImageViews();
 }
 
+void TMenu3DForm::DesignToBeWritten()
+{
+    if (Page != pgGrid || !copiesInTemp_)
+        return;
+    restoreCopiedResult();
+    photographAfterWrite_ = !copiesInTemp_;
+}
+
+void TMenu3DForm::DesignWritten()
+{
+    if (std::exchange(photographAfterWrite_, false) && Page == pgGrid)
+        showPhotographOverCopies();
+}
+
 void TMenu3DForm::takeCanvasRegion()
 {
     TMainImageForm* c = canvas_;

@@ -535,6 +535,7 @@ void TMenu3DForm::CloseItem()
     TMainImageForm* c = canvas_;
     if (Page == pgGrid) {
         dragging_ = false;
+        photographAfterWrite_ = false;
         GBasePanel->hide();
         pnNewGrid->hide();
         restoreCopiedResult();

@@ -61,6 +61,11 @@ public:
     void MainImageKeyDown(int key);
     void ExecuteCommand(const QString& caption);
     void RefreshFabricForm();
+    // A write of the design takes the copied result the Grid page keeps in
+    // its temporary file, not the photograph shown over it; once written,
+    // the photograph is shown again.
+    void DesignToBeWritten();
+    void DesignWritten();
     bool StartFailed() const { return startFailed_; }
     TData3D* Data() const { return data(); }
     // The grid undo holds a snapshot to swap with.
@@ -284,6 +289,7 @@ private:
     QPointer<TMainImageForm> canvas_;
     bool startFailed_ = false;
     bool copiesInTemp_ = false;
+    bool photographAfterWrite_ = false;
     bool dragging_ = false;
     QPoint pressAt_;
     QPoint dragAt_;

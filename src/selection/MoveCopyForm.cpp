@@ -393,7 +393,10 @@ void TMoveCopyForm::BendTypeClick(QToolButton* sender)
 
 void TMoveCopyForm::chooseByTag(bool move, int tag)
 {
-    FunctionClick(move ? rzrbMove : rzrbCopy);
+    // The window shows the function the menu chose.
+    QRadioButton* function = move ? rzrbMove : rzrbCopy;
+    function->setChecked(true);
+    FunctionClick(function);
     const int type = MoveCopyTypeOfTag(tag);
     if (type >= 0)
         chooseType(TypeButton(type));

@@ -73,6 +73,7 @@ enum class TToolCommand {
     WorkAreaReleased,  // the fill, after a shortcut (Release, Invert) may have taken the work area away
     DesignToBeWritten,  // the active design is about to be written to a file: previews come off it
     ShortcutsChanged,  // the hot-key editor changed the keys: hints and captions that show them follow
+    DesignWritten,  // the write is over: what came off for it may be shown again
 };
 
 class TToolForm {

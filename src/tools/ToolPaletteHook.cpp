@@ -165,6 +165,13 @@ void TMainMenuHook::DesignToBeWritten()
             tool->Command(TToolCommand::DesignToBeWritten);
 }
 
+void TMainMenuHook::DesignWritten()
+{
+    if (MainMenuForm && MainMenuForm->ActiveToolId != tiNone)
+        if (TToolForm* tool = ToolFormOf(MainMenuForm->ActiveToolId))
+            tool->Command(TToolCommand::DesignWritten);
+}
+
 void InstallToolPaletteHook()
 {
     static TMainMenuHook hook;

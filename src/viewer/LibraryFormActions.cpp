@@ -351,6 +351,7 @@ void TLibraryForm::rztbSaveClick()
     const bool vector = false;
     const TMessageCode code =
         LibraryData::SaveCanvasItem(MainImageForm->DesignRecord(), folder_ + u'/' + file, words, vector);
+    MainImageForm->DesignWritten();
     if (code != 0)
         ShowMessageCode(code, mbOK);
     RefreshItems();

@@ -296,8 +296,10 @@ void TMainForm::FSaveAsItemClick()
     // Only the work area goes into the file: an export, asked first as Save
     // asks; the design keeps its name and stays modified.
     const bool areaOnly = SavesWorkAreaOnly(document, format.type);
-    if (areaOnly && !AskSaveWithWorkArea())
+    if (areaOnly && !AskSaveWithWorkArea()) {
+        window->DesignWritten();
         return;
+    }
     // A file that cannot hold the whole design is an export as well: the
     // window keeps its design's name and modified mark.
     const bool exported = areaOnly || !holdsWholeDesign(*window, format.type);

@@ -191,9 +191,13 @@ public:
     // window / taken back into it.
     TDesignDocument& DesignRecord();
     void TakeDesignRecord();
+    // A write that took the design record is over (or given up): the active
+    // tool may show again what it took off the design for the write.
+    void DesignWritten();
     // Runs write with the layers holding the design as the end of the
     // repeat leaves it (the bitmaps set aside at its start, the unit at
     // its home), then gives the repeat view back; without a repeat, plainly.
+    // Either way the active tool hears that the write is over.
     void WithDesignAfterRepeat(const std::function<void()>& write);
     // Where the end of the repeat puts the unit back.
     QPoint RepeatUnitHome() const;

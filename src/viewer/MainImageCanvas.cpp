@@ -298,6 +298,12 @@ TDesignDocument& TMainImageForm::DesignRecord()
     return record;
 }
 
+void TMainImageForm::DesignWritten()
+{
+    if (MainImageForm == this)
+        Hooks::ToolPalette().DesignWritten();
+}
+
 void TMainImageForm::TakeDesignRecord()
 {
     const TDesignDocument& record = *record_;
@@ -446,6 +452,7 @@ void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
     if (!IsRepeat || !view || repeatIndex < 0 || repeatIndex >= view->LayerCount()
         || !view->LayerList()[size_t(repeatIndex)]->AutoImage) {
         write();
+        DesignWritten();
         return;
     }
     const int current = view->CurrentIndex;
@@ -465,6 +472,7 @@ void TMainImageForm::WithDesignAfterRepeat(const std::function<void()>& write)
     view->ReplaceAutoBitmap(current);
     if (!maskSetAside)
         view->SavedMask.reset();
+    DesignWritten();
 }
 
 TMessageCode TMainImageForm::OpenFile(const QString& folder, const QString& name, uint8_t fileType,

@@ -310,6 +310,7 @@ void TMainImageForm::AutoSave()
     }
     context.Tool3DActive = Hooks::ToolPalette().ActiveToolId() == Tool3DMapping;
     ::AutoSave(DesignRecord(), context);
+    DesignWritten();
     TakeDesignRecord();
 }
 

@@ -324,6 +324,7 @@ void TMotiveLibForm::GetMotiveClick()
     // The design keeps its own name: the record is filled afresh and not
     // taken back.
     const TMessageCode code = SaveToTEXTFC(design->DesignRecord(), MotiveFolder, name, 2, DesignVersionCurrent);
+    design->DesignWritten();
     if (code != 0 && !IsNotSaved(code))
         ShowMessageCode(code, mbOK);
     InitData();

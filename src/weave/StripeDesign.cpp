@@ -197,6 +197,21 @@ void TStripeDesign::DeleteStripes(int kind)
         Palette->SetUseColor(uint16_t(SavedUseColor));
 }
 
+void TStripeDesign::OwnColoursAdded(int useBefore, int countBefore)
+{
+    if (BitCount != 8 || !Palette || Palette->GetUseColor() <= useBefore)
+        return;
+    if (OwnColours.FromUse < 0 || OwnColours.ToUse != useBefore)
+        OwnColours = { useBefore, countBefore, -1 };
+    OwnColours.ToUse = Palette->GetUseColor();
+}
+
+bool TStripeDesign::OwnColoursOnTop() const
+{
+    return BitCount == 8 && Palette && OwnColours.FromUse >= 0 && OwnColours.ToUse > OwnColours.FromUse
+        && Palette->GetUseColor() == OwnColours.ToUse;
+}
+
 void TStripeDesign::SetThickness(double value)
 {
     const float v = float(value);

@@ -36,6 +36,20 @@ public:
     TPalette* Palette = nullptr;  // the design palette
     int SavedUseColor = 0;
     int StripeUseColor = 0;
+    // The top of the palette's used range that the tool itself added (the
+    // colours of its settings or of a stripe file) since the last run: the
+    // use colour and colour count before them, and the use colour after.
+    struct TOwnColours {
+        int FromUse = -1;
+        int FromCount = 0;
+        int ToUse = -1;
+    };
+    TOwnColours OwnColours;
+    // The tool raised the palette's use colour from useBefore (colour count
+    // countBefore); joins the tool's colours still on top of the used range.
+    void OwnColoursAdded(int useBefore, int countBefore);
+    // The used range still ends at the tool's own colours.
+    bool OwnColoursOnTop() const;
     // The colour the designer has picked: an index, and its B, G, R.
     int CurrentIndex = 2;
     int CrossMethod = cmGauze;

@@ -386,6 +386,7 @@ void TStripeForm::InitForm()
     Design.Dpi = design->CanvasSize.DPI > 0 ? design->CanvasSize.DPI : 160;
     Design.Palette = design->Palette.get();
     Design.SavedUseColor = Design.Palette->GetUseColor();
+    Design.OwnColours = {};
     Design.CurrentIndex = Hooks::PaletteWindow().ChoiceIndex();
     Design.Thickness = Design.Dpi;
     for (TRuler* ruler : { rulerWeft, rulerWarp }) {
@@ -393,7 +394,9 @@ void TStripeForm::InitForm()
         ruler->SetDPI(Design.Dpi);
     }
     QString angleText;
+    const int countBefore = Design.Palette->GetColorCount();
     Design.LoadIni(UserDezudezFile(Design.BitCount == 8 ? QStringLiteral("Stripe.ini") : QStringLiteral("StripeFull.ini")), angleText);
+    Design.OwnColoursAdded(Design.SavedUseColor, countBefore);
     rzcbobxAngle->setEditText(angleText);
     rzcbobxAngleChange();
     rztbrOverlap->hide();

@@ -25,7 +25,9 @@ class QSlider;
 class QSpinBox;
 class QTableWidget;
 class QToolButton;
+class TMainImageForm;
 class TUnionBitmap;
+struct TileRect;
 
 class TStripeForm : public QWidget {
     Q_OBJECT
@@ -136,6 +138,7 @@ private:
     QImage patternImage() const;
     void setZoom(int in, int out);
     int angle() const;
+    bool saveRunStep(TMainImageForm& design, const TileRect& rect);
     bool runWhole();
     bool runOneRepeat();
     TMessageCode readFile(const QString& path);

@@ -86,7 +86,7 @@ bool TStripeForm::runWhole()
 {
     TMainImageForm& design = *MainImageForm;
     TUnionBitmap& image = *design.iMainImage->CurrentBitmap;
-    if (!design.SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height })) {
+    if (!saveRunStep(design, TileRect { 0, 0, image.Width, image.Height })) {
         ShowMessageCode(ErrNoMemory, mbOK);
         spbtnExitClick();
         return false;
@@ -105,10 +105,28 @@ bool TStripeForm::runWhole()
     if (Design.BitCount == 8)
         Design.Palette->SetUseColor(uint16_t(std::max<int>(Design.StripeUseColor, Design.Palette->GetUseColor())));
     Design.SavedUseColor = Design.Palette->GetUseColor();
+    Design.OwnColours = {};
     design.SetModified(true);
     RefreshImageAndPalette();
     spbtnExitClick();
     return code == 0;
+}
+
+// The colours the tool added to the palette (from its settings or a stripe
+// file) come into use with the run: its step holds the palette without
+// them, so that undoing the run takes them out of the used range again.
+bool TStripeForm::saveRunStep(TMainImageForm& design, const TileRect& rect)
+{
+    if (!Design.OwnColoursOnTop())
+        return design.SaveUndo(hkAll, rect);
+    TPalette& palette = *Design.Palette;
+    const uint16_t use = palette.GetUseColor(), count = palette.GetColorCount();
+    palette.SetUseColor(uint16_t(Design.OwnColours.FromUse));
+    palette.SetColorCount(uint16_t(Design.OwnColours.FromCount));
+    const bool saved = design.SaveUndo(hkAll, rect);
+    palette.SetColorCount(count);
+    palette.SetUseColor(use);
+    return saved;
 }
 
 bool TStripeForm::runOneRepeat()
@@ -125,6 +143,7 @@ bool TStripeForm::runOneRepeat()
     if (eight)
         Design.Palette->SetUseColor(uint16_t(std::max<int>(Design.StripeUseColor, Design.Palette->GetUseColor())));
     Design.SavedUseColor = Design.Palette->GetUseColor();
+    Design.OwnColours = {};
     std::unique_ptr<TUnionBitmap> piece = toUnion(turned, Design.Palette, eight);
     std::unique_ptr<TUnionBitmap> pieceMask = toUnion(mask, nullptr, true);
     if (!piece || !pieceMask) {
@@ -170,6 +189,7 @@ TMessageCode TStripeForm::saveFile(const QString& folder, const QString& name, u
 
 TMessageCode TStripeForm::readFile(const QString& path)
 {
+    const int useBefore = Design.Palette->GetUseColor(), countBefore = Design.Palette->GetColorCount();
     const TMessageCode code = ReadStripeFile(path, Design.BitCount, Design.Dpi, *Design.Palette, Design.Lists);
     if (code == StripeFileWrongDepth) {
         showStripeMessage(26);
@@ -177,6 +197,7 @@ TMessageCode TStripeForm::readFile(const QString& path)
     }
     if (code)
         return code;
+    Design.OwnColoursAdded(useBefore, countBefore);
     Design.Complete = { true, true };
     show();
     repaintGrids();

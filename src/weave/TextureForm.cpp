@@ -299,9 +299,10 @@ void TTextureForm::setZoom(int zoom)
 
 void TTextureForm::LayoutGrid()
 {
-    const int lineWidth = TextureGrid->showGrid() ? 1 : 0;
+    // The viewport is what the cells get, the scroll bar and frame already
+    // taken off; the grid lines are drawn inside the cells.
     const int width = TextureGrid->viewport()->width(), height = TextureGrid->viewport()->height();
-    const int columns = std::max(1, (width - TextureGrid->columnCount() * lineWidth - 22) / DefaultColWidth);
+    const int columns = std::max(1, width / DefaultColWidth);
     int rows = std::max(1, height / DefaultRowHeight);
     const TTextureItem* item = CurrentTextureItem();
     const int weaves = item ? int(item->Weaves.size()) : 0;

@@ -649,8 +649,9 @@ TEST_F(Mapping3DEndToEndTest, ResizingUnderGridsAsksInABoxTitledAsAQuestion)
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
 }
 
-// The fabric window's caption, group count and "None" fabric come from the
-// language file: changed there, the window shows the changed texts.
+// The fabric window's caption, group count, "None" fabric and the tie
+// button's caption and hint come from the language file: changed there,
+// the window shows the changed texts.
 TEST_F(Mapping3DEndToEndTest, FabricWindowTextsFollowTheLanguageFile)
 {
     QTemporaryDir dir;
@@ -663,6 +664,8 @@ TEST_F(Mapping3DEndToEndTest, FabricWindowTextsFollowTheLanguageFile)
     LanguageFileCopy::ChangeItem(QStringLiteral("Fabric3D"), 37, QStringLiteral("Groups now %1"));
     LanguageFileCopy::ChangeItem(QStringLiteral("Fabric3D"), 38, QStringLiteral("No fabric"));
     LanguageFileCopy::ChangeItem(QStringLiteral("Fabric3D"), 39, QStringLiteral("Fabrics chosen"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Fabric3D"), 40, QStringLiteral("Bind"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Fabric3D"), 41, QStringLiteral("Bind the ticked groups"));
     clickTool();
     ASSERT_NE(Menu3DForm, nullptr);
     QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
@@ -674,6 +677,8 @@ TEST_F(Mapping3DEndToEndTest, FabricWindowTextsFollowTheLanguageFile)
     EXPECT_EQ(fabrics->windowTitle(), QStringLiteral("Fabrics chosen"));
     EXPECT_EQ(fabrics->lbGroupCount->text(), QStringLiteral("Groups now 1"));
     EXPECT_EQ(fabrics->cbFabric[0]->itemText(0), QStringLiteral("No fabric"));
+    EXPECT_EQ(fabrics->sbTie->text(), QStringLiteral("Bind"));
+    EXPECT_EQ(fabrics->sbTie->toolTip(), QStringLiteral("Bind the ticked groups"));
     clickTool();
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
 }

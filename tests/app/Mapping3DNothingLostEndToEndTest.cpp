@@ -3,7 +3,8 @@
 // the fitting points placed after it; Delete Block, Last and All are
 // refused when their undo snapshot cannot be had; a copied result that
 // cannot be read back from "3d.tmp" stays in the file and the designer is
-// told; a ".t3d" opened by File > Open or dropped on the frame saves as
+// told; a save while the Grid page shows the photograph writes the copied
+// result; a ".t3d" opened by File > Open or dropped on the frame saves as
 // itself, and a changed one closed with Yes keeps its photograph and asks
 // nothing more; the fabric window's close box takes the fitting points off the
 // canvas and leaves the Fabric page; a failed size check gives the Copy
@@ -46,6 +47,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -58,6 +60,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <array>
@@ -750,6 +753,105 @@ TEST_F(Mapping3DNothingLostTest, ClosingAChangedT3DSavesItWithItsPhotographAsItW
     const uint32_t photo = pixel(base, 150, 20);
     for (int x = 30; x <= 170; x += 10)
         EXPECT_EQ(pixel(base, x, 120), photo) << "the photograph is as it was at " << x;
+}
+
+// The Grid page shows the photograph over the copies and keeps the copied
+// result in "3d.tmp": Ctrl+S, File > Save As and File > Close with Yes
+// write the copied result, and the page goes on showing the photograph.
+TEST_F(Mapping3DNothingLostTest, SavingOnTheGridPageWritesTheCopiedResult)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    layOutCopies(tool, { 10, 10 }, { 90, 70 }, 1);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("map1.t3d")) << Messages.join('\n').toStdString();
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const QRect whole(0, 0, image.Width, image.Height);
+    const std::vector<uint32_t> copied = pixels(image, whole);
+
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    const std::vector<uint32_t> photograph = pixels(image, whole);
+    ASSERT_NE(photograph, copied) << "the Grid page shows the photograph";
+    const QString temp = QDir(TempFolder).filePath(QStringLiteral("3d.tmp"));
+    ASSERT_TRUE(QFileInfo::exists(temp));
+
+    QStringList dialogs;
+    auto expectCopiesIn = [&](const QString& name) {
+        TT3DContent saved;
+        ASSERT_EQ(LoadT3DFile(dir.filePath(name), ftT3d, saved), NoError) << name.toStdString();
+        ASSERT_TRUE(saved.Image && saved.Data);
+        EXPECT_TRUE(pixels(*saved.Image, whole) == copied)
+            << "the copied result is written into " << name.toStdString();
+        EXPECT_EQ(saved.Data->CopyCount, 2);
+    };
+    auto expectGridPageAsItWas = [&](const char* how) {
+        EXPECT_EQ(tool->Page, TMenu3DForm::pgGrid) << how;
+        EXPECT_TRUE(tool->sbMGrid->isChecked()) << how;
+        EXPECT_TRUE(pixels(image, whole) == photograph) << how << ": the canvas shows the photograph";
+        EXPECT_TRUE(QFileInfo::exists(temp)) << how;
+        EXPECT_FALSE(MainImageForm->Modified) << how;
+        EXPECT_TRUE(dialogs.isEmpty()) << how << ": " << dialogs.join(' ').toStdString();
+        EXPECT_TRUE(Messages.isEmpty()) << how << ": " << Messages.join('\n').toStdString();
+    };
+    // A grid edit marks the design changed before each write.
+    auto editAGrid = [&](QPoint from, QPoint to) {
+        makeGrid(tool, from, to);
+        ASSERT_TRUE(MainImageForm->Modified);
+        Messages.clear();
+        dialogs.clear();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(editAGrid({ 120, 20 }, { 180, 80 }));
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        dialogs << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    expectCopiesIn(QStringLiteral("map1.t3d"));
+    expectGridPageAsItWas("Ctrl+S");
+
+    ASSERT_NO_FATAL_FAILURE(editAGrid({ 120, 90 }, { 180, 140 }));
+    const QString path2 = dir.filePath(QStringLiteral("map2.t3d"));
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files) {
+            dialogs << dialog.metaObject()->className();
+            return int(QDialog::Rejected);
+        }
+        QTimer::singleShot(0, files, [files, path2] {
+            files->selectFile(path2);
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("map2.t3d")) << Messages.join('\n').toStdString();
+    expectCopiesIn(QStringLiteral("map2.t3d"));
+    expectGridPageAsItWas("File > Save As");
+
+    // Leaving the page gives the copies back to the canvas, nothing changed.
+    QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+    EXPECT_TRUE(pixels(image, whole) == copied);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_FALSE(MainImageForm->Modified);
+
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(editAGrid({ 20, 90 }, { 100, 140 }));
+    answerYes();
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+    expectCopiesIn(QStringLiteral("map2.t3d"));
 }
 
 TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)

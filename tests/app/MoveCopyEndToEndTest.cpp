@@ -300,6 +300,40 @@ TEST_P(MoveCopyEndToEndTest, AnchorKeypadEnterAndRepeatedPlacements)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The canvas popup's Copy and Move submenus choose the function and the
+// type, and the window's radio buttons show the function chosen.
+TEST_P(MoveCopyEndToEndTest, PopupSubmenusCheckTheFunctionTheyChoose)
+{
+    start();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->rzrbCopy->isChecked());
+    const struct {
+        const char* submenu;
+        const char* item;
+        bool move;
+        int type;
+    } cases[] = { { "Move1", "Nomal2", true, mctNormal }, { "Copy1", "TBMirror1", false, mctTBMirror },
+        { "Move1", "LRMirror2", true, mctLRMirror }, { "Copy1", "Nomal1", false, mctNormal } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.submenu) + " > " + c.item);
+        ASSERT_NO_FATAL_FAILURE(choose(QPoint(70, 70), { QLatin1String(c.submenu), QLatin1String(c.item) }));
+        EXPECT_EQ(form->State.Move(), c.move ? 1 : 0);
+        EXPECT_EQ(form->rzrbMove->isChecked(), c.move);
+        EXPECT_EQ(form->rzrbCopy->isChecked(), !c.move);
+        EXPECT_EQ(int(form->State.Type()), c.type);
+    }
+    // Move > Normal, then a click: the source goes, as the window says.
+    ASSERT_NO_FATAL_FAILURE(choose(QPoint(70, 70), { QStringLiteral("Move1"), QStringLiteral("Nomal2") }));
+    ASSERT_TRUE(form->rzrbMove->isChecked());
+    const std::vector<uint8_t> background = pixel(0, 0);
+    clickAt(70, 70);
+    for (int y = 30; y < 36; ++y)
+        for (int x = 20; x < 30; ++x)
+            ASSERT_EQ(pixel(x, y), background) << "the source is erased at " << x << "," << y;
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The canvas popup's Move > Rotate, the preview after a rest, a letter in
 // the angle box, the settings written at close and read at the next open,
 // and the shortcut commands.
@@ -313,7 +347,7 @@ TEST_P(MoveCopyEndToEndTest, PopupRotatePreviewSettingsAndCommands)
     EXPECT_EQ(form->State.Type(), mctRotate);
     EXPECT_TRUE(form->rzmtbtRotate->isChecked());
     EXPECT_EQ(form->State.Move(), 1) << "the Move submenu moves";
-    EXPECT_TRUE(form->rzrbCopy->isChecked()) << "and leaves the radio buttons as they were";
+    EXPECT_TRUE(form->rzrbMove->isChecked()) << "and the window says so";
     EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFollow);
     // Chosen again, the type starts over: the angle follows the point anew.
     moveTo(25, 10);

@@ -555,6 +555,58 @@ TEST_F(StripeEndToEndTest, CtrlZTakesTheWholeRunBack)
     EXPECT_EQ(imagePixels(image), before) << "read twice";
 }
 
+// The colours a stripe file brings into the palette come into use with the
+// whole Run that lays them on the design: Ctrl+Z takes the run back and
+// them out of the used range. So do the colours of the stripes the tool
+// keeps from its last use, taken into use when it opens.
+TEST_F(StripeEndToEndTest, CtrlZAfterARunGivesThePaletteBackAsBeforeTheStripes)
+{
+    TUnionBitmap& image = *view->CurrentBitmap;
+    TPalette& palette = *MainImageForm->Palette;
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    pickColour(9);
+    clickCell(form->rzgrdWarp, 1, 1);
+    pickColour(10);
+    clickCell(form->rzgrdWeft, 1, 1);
+    saveThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("pair"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("pair.stp"))));
+    QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    const std::vector<uint8_t> pixelsBefore = imagePixels(image);
+    TPalette before;
+    before.Assign(palette);
+    const int use = before.GetUseColor();
+
+    auto runAndUndo = [&](const char* how) {
+        QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
+        QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
+        ASSERT_TRUE(toolClosed()) << how << ' ' << Messages.join('\n').toStdString();
+        ASSERT_GE(palette.GetUseColor(), use + 2) << how << ": the run uses the stripes' colours";
+        activateFrame(*MainForm);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(imagePixels(image), pixelsBefore) << how;
+        EXPECT_EQ(palette.GetUseColor(), use) << how;
+        for (int i = 0; i <= use; ++i)
+            ASSERT_EQ(palette.GetColorRef(i), before.GetColorRef(i)) << how << ", entry " << i;
+    };
+
+    readThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("pair.stp"));
+    ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 1u);
+    ASSERT_EQ(palette.GetUseColor(), use + 2) << "the file's two colours appended";
+    ASSERT_NO_FATAL_FAILURE(runAndUndo("read from a file"));
+    EXPECT_EQ(palette.GetColorCount(), before.GetColorCount());
+
+    // Opened again: the kept stripes of the file's entries are in use.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 1u);
+    EXPECT_EQ(form->Design.Lists[StripeWarp][0].ColorIndex, use + 1);
+    ASSERT_EQ(palette.GetUseColor(), use + 2);
+    ASSERT_NO_FATAL_FAILURE(runAndUndo("kept from the last use"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The preview's rulers, scrolled down into two-digit centimetres and zoomed
 // in and out: every label lies whole across its strip (the vertical
 // strip's labels turn to fit), and the vertical strip shows some.

@@ -120,6 +120,35 @@ TEST_F(TextureFormTest, TheGridHoldsEveryWeaveOfTheItem)
     EXPECT_GE(f.TextureGrid->rowCount(), 15) << "30 weaves in two columns";
 }
 
+// The splitter dragged so that the grid's visible width holds whole
+// columns with a few pixels to spare: every whole column shows.
+TEST_F(TextureFormTest, TheGridShowsEveryColumnItsWidthHolds)
+{
+    TTextureForm& f = open();
+    f.resize(760, 620);
+    QApplication::processEvents();
+    QSplitterHandle* handle = f.Splitter1->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const int cell = TTextureForm::DefaultColWidth;
+    const struct {
+        int columns;
+        int spare;
+    } cases[] = { { 2, 0 }, { 2, 10 }, { 3, 21 }, { 3, 1 }, { 2, cell - 1 } };
+    for (const auto& c : cases) {
+        const int wanted = c.columns * cell + c.spare;
+        SCOPED_TRACE(wanted);
+        const int shift = f.TextureGrid->viewport()->width() - wanted;
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(handle, from + QPoint(shift, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from + QPoint(shift, 0));
+        QApplication::processEvents();
+        ASSERT_EQ(f.TextureGrid->viewport()->width(), wanted);
+        EXPECT_EQ(f.TextureGrid->columnCount(), c.columns);
+        EXPECT_LE(f.TextureGrid->columnCount() * cell, wanted) << "no column is cut";
+    }
+}
+
 TEST_F(TextureFormTest, CellsShowTheWeaveRepeatedFromTheBottomLeft)
 {
     TTextureForm& f = open();
