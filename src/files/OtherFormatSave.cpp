@@ -5,6 +5,7 @@
 #include "files/SaveCommands.h"
 #include "foundation/CombinePath.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/ScreenCatchUp.h"
 #include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -144,6 +145,8 @@ TMessageCode SaveToAnotherFileFormat(TDesignDocument& document, const QString& f
         if (!document.AskJpeg(jpeg))
             return SaveCancelled;
     }
+    // The questions leave the screen before the work starts.
+    CatchUpScreen();
     // One layer, the whole of it and nothing drawn on: the layer itself is
     // the picture, no copy is needed.
     const bool copied = document.Layers->LayerCount() >= 2 || !isWhole(rect, *image) || drawVectors;

@@ -10,6 +10,7 @@
 #include "foundation/AutoSaveForm.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/ScreenCatchUp.h"
 #include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -75,6 +76,8 @@ QString chooseFile(TSaveContext& context, const QString& folder = QString(), con
     const int result = context.ExecModal ? context.ExecModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    // The dialog leaves the screen before the write starts.
+    CatchUpScreen();
     return dialog.selectedFiles().first();
 }
 
