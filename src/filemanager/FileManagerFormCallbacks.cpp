@@ -7,6 +7,7 @@
 #include "files/FileType.h"
 #include "foundation/CombinePath.h"
 #include "foundation/Configuration.h"
+#include "foundation/ScreenCatchUp.h"
 #include "foundation/WaitCursor.h"
 
 #include <QCheckBox>
@@ -279,8 +280,10 @@ void TFileManagerForm::ReadSelected(uint16_t bitsPerPixel)
     QStringList names;
     for (int row : SelectedRows())
         names << ItemCaption(row);
-    // A large picture reads for seconds: the dialog leaves the screen before.
+    // A large picture reads for seconds: the dialog and its menu leave the
+    // screen before.
     accept();
+    CatchUpScreen();
     {
         TWaitCursor wait;
         for (const QString& name : names) {

@@ -33,6 +33,7 @@ class VQVectorUndo;
 struct DesignFileHeader;
 struct TDesignDocument;
 struct TVecDocumentState;
+struct TJpegChoice;
 
 // The work-area flag of vector block writes: only objects touching the
 // selection's bounding rectangle.
@@ -181,9 +182,9 @@ struct TDesignDocument {
     // The window's vector objects as a picture export sees them; none: the
     // pictures are written without objects.
     TExportVectors* ExportVectors = nullptr;
-    // Writes a picture as a JPEG file through the JPEG options (a .jpg
-    // export); none: a .jpg cannot be written.
-    std::function<TMessageCode(TUnionBitmap& picture, const QString& path)> WriteJpeg;
+    // Asks the JPEG options of a .jpg export, false when they are not
+    // confirmed; none: a .jpg cannot be written.
+    std::function<bool(TJpegChoice& choice)> AskJpeg;
 
     // The frame's JPEG-copy setting and the window's question and writer.
     bool JpegCopy = false;

@@ -2,8 +2,10 @@
 
 #include "files/DesignDocument.h"
 #include "files/FileType.h"
+#include "files/SaveCommands.h"
 #include "foundation/CombinePath.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/ScreenCatchUp.h"
 #include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -135,14 +137,26 @@ TMessageCode SaveToAnotherFileFormat(TDesignDocument& document, const QString& f
     const int32_t dpi = document.CanvasSize.DPI;
     if (type == ftEps && image->BitsPerPixel != 8)
         return SaveRefusedEps;
+    // The JPEG options are asked before any work starts.
+    TJpegChoice jpeg;
+    if (type == ftJpg) {
+        if (!document.AskJpeg)
+            return exportLogged(ErrWriteFile, __LINE__);
+        if (!document.AskJpeg(jpeg))
+            return SaveCancelled;
+    }
+    // The questions leave the screen before the work starts.
+    CatchUpScreen();
     // One layer, the whole of it and nothing drawn on: the layer itself is
     // the picture, no copy is needed.
+    const bool copied = document.Layers->LayerCount() >= 2 || !isWhole(rect, *image) || drawVectors;
     std::unique_ptr<TUnionBitmap> copy;
     TUnionBitmap* picture = image;
-    // One run of the bar over making the picture and writing it.
+    // One run of the bar over making the picture and writing it; without a
+    // copy the write fills the whole bar.
     constexpr double CopyWeight = 1, WriteWeight = 3;
-    TProgressParts run(StatusProgress, CopyWeight + WriteWeight);
-    if (document.Layers->LayerCount() >= 2 || !isWhole(rect, *image) || drawVectors) {
+    TProgressParts run(StatusProgress, copied ? CopyWeight + WriteWeight : WriteWeight);
+    if (copied) {
         run.Next(CopyWeight);
         TMessageCode code = 0;
         copy = MakeExportCopy(document, rect, drawVectors, code);
@@ -150,12 +164,9 @@ TMessageCode SaveToAnotherFileFormat(TDesignDocument& document, const QString& f
             return exportLogged(code, __LINE__);
         picture = copy.get();
     }
-    if (type == ftJpg) {
-        if (!document.WriteJpeg)
-            return exportLogged(ErrWriteFile, __LINE__);
-        return document.WriteJpeg(*picture, path);
-    }
     run.Next(WriteWeight);
+    if (type == ftJpg)
+        return WriteJpegFile(*picture, path, dpi, jpeg, StatusProgress);
     if (!picture->SaveToFile(path, format, dpi, StatusProgress))
         return exportLogged(ErrWriteFile, __LINE__);
     return 0;

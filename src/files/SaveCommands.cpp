@@ -10,6 +10,8 @@
 #include "foundation/AutoSaveForm.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/ScreenCatchUp.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
@@ -74,6 +76,8 @@ QString chooseFile(TSaveContext& context, const QString& folder = QString(), con
     const int result = context.ExecModal ? context.ExecModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    // The dialog leaves the screen before the write starts.
+    CatchUpScreen();
     return dialog.selectedFiles().first();
 }
 
@@ -193,30 +197,48 @@ TJpegChoice JpegChoiceFor(int kind, int level)
     }
 }
 
-TMessageCode SaveToJPEG(TUnionBitmap& image, const QString& path, int32_t dpi, QWidget* owner)
+bool AskJpegChoice(QWidget* owner, TJpegChoice& choice)
 {
     TDialogForm dialog(owner);
     dialog.setWindowTitle(QStringLiteral("JPEG Option"));
     dialog.ShowJpegPanel();
     if (dialog.exec() != QDialog::Accepted)
-        return SaveCancelled;
-    const TJpegChoice choice = JpegChoiceFor(dialog.cbComKind->currentIndex(), dialog.spQFactor->value());
+        return false;
+    choice = JpegChoiceFor(dialog.cbComKind->currentIndex(), dialog.spQFactor->value());
+    return true;
+}
+
+TMessageCode WriteJpegFile(TUnionBitmap& image, const QString& path, int32_t dpi, const TJpegChoice& choice,
+    TStatusProgress* progress)
+{
     bool written;
     if (image.BitsPerPixel == 8) {
+        // The colours are made at once; writing takes most of the time.
+        TProgressParts run(progress, 10);
+        run.Next(1);
         TUnionBitmap colour;
         written = colour.Create(image.Width, image.Height, nullptr, 24);
         if (written) {
             image.CopyTilesConverted(colour);
-            written = colour.SaveToFileWithQuality(path, choice.Format, dpi, choice.Quality);
+            run.Next(9);
+            written = colour.SaveToFileWithQuality(path, choice.Format, dpi, choice.Quality, progress);
         }
     } else {
-        written = image.SaveToFileWithQuality(path, choice.Format, dpi, choice.Quality);
+        written = image.SaveToFileWithQuality(path, choice.Format, dpi, choice.Quality, progress);
     }
     if (written)
         return 0;
     WriteErrorLog(ErrWriteFile, QStringLiteral("SaveCommands"), QStringLiteral("TMainImageForm::SaveToJPEG"),
         __LINE__);
     return ErrWriteFile;
+}
+
+TMessageCode SaveToJPEG(TUnionBitmap& image, const QString& path, int32_t dpi, QWidget* owner)
+{
+    TJpegChoice choice;
+    if (!AskJpegChoice(owner, choice))
+        return SaveCancelled;
+    return WriteJpegFile(image, path, dpi, choice, StatusProgress);
 }
 
 void AutoSave(TDesignDocument& document, TSaveContext& context)

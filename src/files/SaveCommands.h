@@ -23,6 +23,7 @@ TJpegChoice JpegChoiceFor(int kind, int level);
 class QDialog;
 class QFileDialog;
 class QWidget;
+class TStatusProgress;
 class TUnionBitmap;
 struct TDesignDocument;
 
@@ -41,6 +42,16 @@ struct TSaveContext {
 // never written over: it is named as a new .vaz / .tfc design by its depth
 // instead. Shows the message of a failure itself.
 void SaveAsDialog(TDesignDocument& document, TSaveContext& context);
+
+// Asks for the JPEG compression through the "JPEG Option" dialog; false
+// when the dialog is not confirmed.
+bool AskJpegChoice(QWidget* owner, TJpegChoice& choice);
+
+// Writes image as a JPEG file of the choice (8-bit images in full colour),
+// the rows reported to progress when given. 0, or 0x40000105 when the write
+// fails.
+TMessageCode WriteJpegFile(TUnionBitmap& image, const QString& path, int32_t dpi, const TJpegChoice& choice,
+    TStatusProgress* progress);
 
 // Asks for the JPEG compression and writes image as a JPEG file (8-bit
 // images in full colour). SaveCancelled when the dialog is not confirmed,

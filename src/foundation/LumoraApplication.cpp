@@ -3,6 +3,7 @@
 #include "foundation/EditConventions.h"
 #include "foundation/Exception.h"
 #include "foundation/MessageCode.h"
+#include "foundation/ScreenCatchUp.h"
 #include "platform/FontPreload.h"
 
 namespace {
@@ -22,6 +23,7 @@ LumoraApplication::TExceptionReporter exceptionReporter;
 LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(withFontsLoading(argc), argv)
 {
     InstallEditConventions(*this);
+    WatchClosingWindows(*this);
 }
 
 bool LumoraApplication::notify(QObject* receiver, QEvent* event)

@@ -8,6 +8,7 @@
 #include "files/SaveCommands.h"
 #include "filemanager/FileManagerForm.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/ScreenCatchUp.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainFormDetail.h"
 #include "viewer/MainImage.h"
@@ -256,6 +257,8 @@ void TMainForm::FSaveItemClick()
     TMainImageForm* window = MainImageForm;
     if (!window)
         return;
+    // The menu leaves the screen before a long write.
+    CatchUpScreen();
     TSaveContext context;
     context.SaveDialog = GetSaveDialog();
     context.StorageMode = SaveMode;
@@ -306,7 +309,7 @@ void TMainForm::FSaveAsItemClick()
     const TDesignName kept { document.FileDir, document.FileName, document.FileType, document.Modified };
     // The design is painted again where the dialog stood before a long write
     // starts; keys typed meanwhile wait until it is done.
-    repaint();
+    CatchUpScreen(this);
     TMessageCode code = NoError;
     window->WithDesignAfterRepeat(
         [&] { code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type); });

@@ -59,9 +59,7 @@ void TMainImageForm::WireExportRecord(TDesignDocument& record)
     if (!exportVectors_)
         exportVectors_ = std::make_unique<TWindowExportVectors>(*this);
     record.ExportVectors = exportVectors_.get();
-    record.WriteJpeg = [this](TUnionBitmap& picture, const QString& path) {
-        return SaveToJPEG(picture, path, CanvasSize.DPI, this);
-    };
+    record.AskJpeg = [this](TJpegChoice& choice) { return AskJpegChoice(this, choice); };
     record.JpegCopy = MainForm && MainForm->AutoSaveJpeg;
     record.ConfirmJpegCopy = [this] {
         TMessageRequest request;

@@ -8,16 +8,22 @@
 #include "ProgressWatch.h"
 
 #include "filemanager/FileManagerDriver.h"
+#include "files/SaveCommands.h"
+#include "foundation/Dialog_F.h"
 #include "imaging/UnionBitmap.h"
+#include "platform/kit/KitFile.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QTabBar>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -94,10 +100,7 @@ TEST_F(PictureProgressEndToEndTest, OpeningALargePhotographAs256ColoursMovesTheB
     ProgressWatch watch(MainForm->StatusBar);
     QStringList onScreen;
     watch.OnPaintWithBlocks = [&onScreen] {
-        QStringList now;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && (qobject_cast<QMenu*>(top) || qobject_cast<QDialog*>(top)))
-                now << top->metaObject()->className();
+        QStringList now = ProgressWatch::MenusAndDialogsShown();
         for (int i = 0; i < MainForm->rztabctrlCanvas->count(); ++i)
             if (MainForm->rztabctrlCanvas->tabText(i).startsWith("MainIma"))
                 now << "tab " + MainForm->rztabctrlCanvas->tabText(i);
@@ -162,6 +165,91 @@ TEST_F(PictureProgressEndToEndTest, ExportingALargeDesignAsPngMovesTheBarAndClea
     EXPECT_GE(movesThrough(watch), 4) << watch.MostBlocks << " blocks";
     EXPECT_EQ(watch.Blocks(), 0);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Exported by File > Save As as PNG or JPEG, from full colour and from 256
+// colours, a design of a photograph's size fills the bar once: it moves on
+// in steps through its last third while the encoder writes the rows, ends
+// full, and no menu or dialog (the Save dialog, the JPEG options) is on
+// screen once it moves. The file is the one the writer makes without a bar.
+TEST_F(PictureProgressEndToEndTest, ExportingAsPngOrJpegMovesTheBarThroughTheEncoderToItsEnd)
+{
+    constexpr int Width = 3000, Height = 2000;
+    struct Case {
+        int depth;
+        const char* name;
+        const char* filter;
+    };
+    const Case cases[] = {
+        { 24, "colour.png", "PNG (*.png)" },
+        { 24, "colour.jpg", "JPEG (*.jpg)" },
+        { 8, "palette.png", "PNG (*.png)" },
+        { 8, "palette.jpg", "JPEG (*.jpg)" },
+    };
+    // The JPEG options are taken as they come, by a click on OK.
+    QTimer options;
+    QObject::connect(&options, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    options.start(20);
+    int depth = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.depth != depth) {
+            newDesignOfSize(c.depth, Width, Height);
+            ASSERT_NE(MainImageForm, nullptr);
+            if (c.depth == 8)
+                pickColour(9);
+            stroke({ 10, 10 }, { Width - 20, Height - 20 });
+            stroke({ Width - 20, 10 }, { 10, Height - 20 });
+            depth = c.depth;
+        }
+        const QString path = pictures + u'/' + QLatin1String(c.name);
+        ProgressWatch watch(MainForm->StatusBar);
+        QStringList onScreen;
+        watch.OnPaintWithBlocks = [&onScreen] {
+            for (const QString& shown : ProgressWatch::MenusAndDialogsShown())
+                if (!onScreen.contains(shown))
+                    onScreen << shown;
+        };
+        MainForm->ExecModal = [path, filter = QString::fromLatin1(c.filter)](QDialog& dialog) {
+            return typeIntoFileDialog(dialog, path, filter);
+        };
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+        answerDialogs(*MainForm);
+
+        ASSERT_TRUE(QFileInfo::exists(path)) << Messages.join('\n').toStdString();
+        const int full = ProgressWatch::FullBlocks();
+        ASSERT_GE(full, 6);
+        EXPECT_EQ(watch.MostBlocks, full);
+        EXPECT_GE(watch.MovesAbove(full * 2 / 3), 3);
+        EXPECT_LE(watch.LongestMoveAbove(full * 2 / 3), 2) << "the bar jumped to its end";
+        EXPECT_EQ(watch.Blocks(), 0);
+        EXPECT_TRUE(onScreen.isEmpty()) << onScreen.join(", ").toStdString();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        const int32_t dpi = MainImageForm->CanvasSize.DPI;
+        const QString plain = pictures + QStringLiteral("/plain-") + QLatin1String(c.name);
+        if (path.endsWith(".png")) {
+            ASSERT_TRUE(image.SaveToFile(plain, kit::Png, dpi));
+            kit::KitBitmap written;
+            ASSERT_EQ(kit::LoadFile(path, written, 0, nullptr), kit::Success);
+            ASSERT_EQ(written.bitsPerPixel, c.depth);
+            const std::vector<uint8_t> design = imagePixels(image);
+            const size_t rowBytes = size_t(Width) * size_t(c.depth) / 8;
+            for (int32_t y = 0; y < Height; ++y)
+                ASSERT_EQ(std::memcmp(written.row(y), design.data() + rowBytes * size_t(y), rowBytes), 0)
+                    << "row " << y;
+        } else {
+            // The options as they were taken: the lossless kind.
+            ASSERT_EQ(WriteJpegFile(image, plain, dpi, JpegChoiceFor(0, 0), nullptr), 0u);
+        }
+        QFile file(path), reference(plain);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == reference.readAll()) << "the file differs from one written without a bar";
+    }
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QMenu>
 #include <QObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -72,6 +76,42 @@ public:
         return int(from.size());
     }
 
+    // The blocks of a full bar.
+    static int FullBlocks() { return StatusProgress ? (StatusProgress->AreaWidth() - 6) / BlockPitch : 0; }
+
+    // How often the bar moved on while it showed more than `blocks` blocks.
+    int MovesAbove(int blocks) const
+    {
+        std::set<double> from;
+        for (const Paint& paint : paints_)
+            if (paint.blocks > blocks)
+                from.insert(paint.position);
+        return int(from.size());
+    }
+    // The most blocks one move drew beyond the first `blocks`: a bar that
+    // stands still and then jumps to its end draws its last blocks at once.
+    int LongestMoveAbove(int blocks) const
+    {
+        int longest = 0;
+        for (size_t i = 0, run = 0; i < paints_.size(); ++i) {
+            if (paints_[i].blocks <= blocks)
+                continue;
+            run = i > 0 && paints_[i - 1].blocks > blocks && paints_[i - 1].position == paints_[i].position ? run + 1 : 1;
+            longest = std::max(longest, int(run));
+        }
+        return longest;
+    }
+
+    // The menus and dialogs on screen now, by class.
+    static QStringList MenusAndDialogsShown()
+    {
+        QStringList shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && (qobject_cast<QMenu*>(top) || qobject_cast<QDialog*>(top)))
+                shown << top->metaObject()->className();
+        return shown;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -91,6 +131,7 @@ protected:
 private:
     static constexpr int BlockRow = 10;
     static constexpr int BlockWidth = 9;
+    static constexpr int BlockPitch = 12;
     struct Paint {
         double position;
         int blocks;

@@ -98,7 +98,8 @@ int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, 
 // from a palette bitmap writes its colours). JPEG is always written in full
 // colour or grey. quality is a quality factor from 2 (best) to 255
 // (smallest), used by the JPEG formats. rows, when given, hears of the
-// written rows a band at a time from the formats written row by row (PNG).
+// written rows a band at a time from the formats written row by row (PNG,
+// JPEG).
 int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int bitsPerPixel, int quality,
     const RowProgress& rows = {});
 

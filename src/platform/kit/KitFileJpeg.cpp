@@ -239,9 +239,12 @@ public:
             info_.Y_density = UINT16(std::min(bmp.yResolution > 0 ? bmp.yResolution : bmp.xResolution, 65535));
         }
         jpeg_start_compress(&info_, TRUE);
+        RowReport report;
+        report.begin(currentRowProgress(), bmp.height);
         for (int32_t y = 0; y < bmp.height; ++y) {
             JSAMPROW line = const_cast<JSAMPROW>(grey ? greyRow(bmp, y) : rows_->row(y));
             jpeg_write_scanlines(&info_, &line, 1);
+            report.step();
         }
         jpeg_finish_compress(&info_);
         return Success;
