@@ -1,8 +1,9 @@
 // Controls of the palette window and the user colour library as a user meets
-// them: the RGB gauges shown from the editor's menu, a click in the library's
-// file list, after which the tool keys still act, a number box, which keeps
-// the keys typed into it, the user colour window's entries and search, and
-// its colours put on the palette several at once.
+// them: the RGB gauges shown from the editor's menu and the letters of its
+// number boxes, a click in the library's file list, after which the tool keys
+// still act, a number box, which keeps the keys typed into it, the user
+// colour window's entries and search, and its colours put on the palette
+// several at once.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 #include "PdfNameInput.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -154,6 +156,53 @@ TEST_F(PaletteWindowControlsEndToEndTest, TheHlsEditorIsTheRingAroundTheTriangle
     VQHLS& picker = *palette.PHLS;
     ASSERT_TRUE(picker.isVisible());
     EXPECT_EQ(picker.GetKind(), TKindHLS::Union);
+}
+
+// Each mode of the colour editor, chosen from its menu, names its three
+// number boxes by the letters of its components.
+TEST_F(PaletteWindowControlsEndToEndTest, EachEditorModeLabelsItsNumberBoxes)
+{
+    startFrame();
+    newSmallDesign(8);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
+    const struct {
+        QAction* item;
+        QStringList labels;
+    } modes[] = {
+        { palette.menuitemRGB, { "R", "G", "B" } },
+        { palette.menuitemHLS, { "H", "L", "S" } },
+        { palette.menuitemCMY, { "C", "M", "Y" } },
+        { palette.menuitemRGB, { "R", "G", "B" } },
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.item->text().toStdString());
+        QTimer::singleShot(0, [&palette, &mode] {
+            QMenu* menu = palette.rzmenubtCMYHLS->menu();
+            if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+                clickItem(menu, mode.item);
+        });
+        QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(mode.item->isChecked());
+        // The label shown left of each shown number box, top to bottom.
+        std::map<int, QString> byRow;
+        for (QSpinBox* spin : palette.findChildren<QSpinBox*>()) {
+            if (!spin->isVisible()
+                || (!palette.rzpnlEditRgb->isAncestorOf(spin) && !palette.rzpnlEditCmyHls->isAncestorOf(spin)))
+                continue;
+            for (QLabel* label : spin->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+                const QRect place = label->geometry();
+                if (label->isVisible() && place.right() < spin->x() && place.center().y() > spin->y()
+                    && place.center().y() < spin->geometry().bottom())
+                    byRow[spin->y()] += label->text();
+            }
+        }
+        QStringList shown;
+        for (const auto& [row, text] : byRow)
+            shown << text;
+        EXPECT_EQ(shown.join(u' ').toStdString(), mode.labels.join(u' ').toStdString());
+    }
 }
 
 TEST_F(PaletteWindowControlsEndToEndTest, AClickInTheUserColourFileListLeavesTheToolKeysOn)
