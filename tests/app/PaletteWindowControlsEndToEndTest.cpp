@@ -268,9 +268,20 @@ TEST_F(PaletteWindowControlsEndToEndTest, ANumberBoxKeepsTheFrameKeysTypedIntoIt
     EXPECT_EQ(asked, 1) << "Ctrl+N once the number box has let the keyboard go";
 }
 
-// A book whose file is not there says so when searched, and the colour
-// entry refuses its OK as for a colour not found.
-TEST_F(PaletteWindowControlsEndToEndTest, SearchingAnEmptyBookSaysItIsEmpty)
+// A book whose file is not there says so when searched in the colour entry,
+// and the entry refuses its OK as for a colour not found: each book kind.
+struct EntryBook {
+    const char* name;
+    int kind;
+};
+
+void PrintTo(const EntryBook& book, std::ostream* out) { *out << book.name; }
+
+class EmptyEntryBookTest : public PaletteWindowControlsEndToEndTest,
+                           public ::testing::WithParamInterface<EntryBook> {
+};
+
+TEST_P(EmptyEntryBookTest, SearchingAnEmptyBookSaysItIsEmpty)
 {
     startFrame();
     newSmallDesign(8);
@@ -278,7 +289,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, SearchingAnEmptyBookSaysItIsEmpty)
     QString label;
     enterColour(window, [&label](TUserColorDataForm& d) {
         QTest::keyClicks(d.EditName, "Sky");
-        pickItem(d.cbColorBook, TUserColorDataForm::BookStandard);
+        pickItem(d.cbColorBook, GetParam().kind);
         QTest::keyClicks(d.EditSearch, "12");
         label = d.LabelSearch->text();
         QTest::mouseClick(d.sbOK, Qt::LeftButton);
@@ -287,6 +298,14 @@ TEST_F(PaletteWindowControlsEndToEndTest, SearchingAnEmptyBookSaysItIsEmpty)
     EXPECT_TRUE(Messages.contains("Find the color in the chosen book first.")) << Messages.join('|').toStdString();
     EXPECT_EQ(window.EntryCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Books, EmptyEntryBookTest,
+    ::testing::Values(EntryBook { "Standard", TUserColorDataForm::BookStandard },
+        EntryBook { "Dezudez", TUserColorDataForm::BookDezudez },
+        EntryBook { "Pantone", TUserColorDataForm::BookDtp },
+        EntryBook { "Pantone1000", TUserColorDataForm::BookPantone1000 },
+        EntryBook { "PantoneDezudez", TUserColorDataForm::BookPantoneDezudez }),
+    [](const ::testing::TestParamInfo<EntryBook>& info) { return std::string(info.param.name); });
 
 // A design opened while the user colour window holds entries not yet saved
 // leaves them there: its user colours are checked against the libraries
