@@ -441,6 +441,12 @@ void TDTPColorLibraryForm::LibraryNameComboBxCloseUp()
     ShowPages();
 }
 
+bool TDTPColorLibraryForm::BookIsEmpty() const
+{
+    TDtpBookFile book;
+    return !book.Open(WorkingCopy) || book.Count() <= 0;
+}
+
 bool TDTPColorLibraryForm::ReadEntry(int index, TColorData& entry) const
 {
     TDtpBookFile book;

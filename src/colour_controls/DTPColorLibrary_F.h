@@ -115,6 +115,9 @@ public:
     QString FileListFolder() const;
     QString SelectedFilePath() const;
 
+    // True when the working copy holds no entry: no book was there to copy,
+    // or it cannot be read.
+    bool BookIsEmpty() const;
     // Reads entry index of the working copy; false when it cannot be read.
     bool ReadEntry(int index, TColorData& entry) const;
     // Every entry of the working copy.

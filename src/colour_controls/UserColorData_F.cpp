@@ -480,7 +480,12 @@ void TUserColorDataForm::EditSearchChange()
         break;
     }
     case BookDtp:
-        if (DTPColorLibraryForm && DTPColorLibraryForm->SearchColor(text, SearchRecord.get(), false, false)) {
+        if (!DTPColorLibraryForm || DTPColorLibraryForm->BookIsEmpty()) {
+            LabelSearch->setText(texts_.GetString(EmptyBook));
+            SetSwatch(White);
+            return;
+        }
+        if (DTPColorLibraryForm->SearchColor(text, SearchRecord.get(), false, false)) {
             SetSwatch(SearchRecord->GetColorRef());
             CurrentColor = SearchRecord->GetRGBQuad();
             BookPageNumber = SearchRecord->Page;

@@ -302,40 +302,42 @@ void TPaletteForm::buildEditorPanel()
     PHLS->SetHLSKind(TKindHLS::Union);
     PanelHLS->hide();
 
-    auto spinPanel = [&](const char* name, std::initializer_list<std::pair<QSpinBox**, const char*>> spins,
-                         std::initializer_list<QLabel**> labels) {
+    // Three number boxes with a one-letter label each: the CMY/HLS boxes'
+    // labels change with the mode, the RGB ones are fixed.
+    struct SpinRow {
+        QSpinBox** slot;
+        const char* name;
+        QLabel** label;  // null: the fixed caption
+        const char* caption;
+    };
+    auto spinPanel = [&](const char* name, std::initializer_list<SpinRow> rows) {
         auto* panel = new QFrame(pnCMYHLS);
         panel->setObjectName(QString::fromLatin1(name));
         panel->setGeometry(126, 48, 80, 70);
         int top = 2;
-        auto label = labels.begin();
-        for (const auto& [slot, spinName] : spins) {
-            if (label != labels.end()) {
-                **label = new QLabel(panel);
-                (**label)->setGeometry(0, top + 2, 16, 18);
-                ++label;
-            } else {
-                auto* plain = new QLabel(panel);
-                plain->setGeometry(0, top + 2, 16, 18);
-                plain->setText(QString::fromLatin1(spinName + 9, 1));
-            }
+        for (const SpinRow& row : rows) {
+            auto* label = new QLabel(panel);
+            label->setGeometry(0, top + 2, 16, 18);
+            if (row.label)
+                *row.label = label;
+            else
+                label->setText(QString::fromLatin1(row.caption));
             auto* spin = new QSpinBox(panel);
-            spin->setObjectName(QString::fromLatin1(spinName));
+            spin->setObjectName(QString::fromLatin1(row.name));
             spin->setRange(0, 255);
             spin->setGeometry(18, top, 60, 22);
             spin->installEventFilter(this);
-            *slot = spin;
+            *row.slot = spin;
             top += 23;
         }
         return panel;
     };
     rzpnlEditCmyHls = spinPanel("rzpnlEditCmyHls",
-        { { &rzSpinEditA, "rzSpinEditA" }, { &rzSpinEditB, "rzSpinEditB" }, { &rzSpinEditC, "rzSpinEditC" } },
-        { &LabelA, &LabelB, &LabelC });
+        { { &rzSpinEditA, "rzSpinEditA", &LabelA, nullptr }, { &rzSpinEditB, "rzSpinEditB", &LabelB, nullptr },
+            { &rzSpinEditC, "rzSpinEditC", &LabelC, nullptr } });
     rzpnlEditRgb = spinPanel("rzpnlEditRgb",
-        { { &rzSpinEditRed, "rzSpinEditRed" }, { &rzSpinEditGreen, "rzSpinEditGreen" },
-            { &rzSpinEditBlue, "rzSpinEditBlue" } },
-        {});
+        { { &rzSpinEditRed, "rzSpinEditRed", nullptr, "R" }, { &rzSpinEditGreen, "rzSpinEditGreen", nullptr, "G" },
+            { &rzSpinEditBlue, "rzSpinEditBlue", nullptr, "B" } });
     rzpnlEditRgb->hide();
 
     rzbtToLibrary = new QPushButton(pnCMYHLS);

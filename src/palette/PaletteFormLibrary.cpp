@@ -568,7 +568,12 @@ void TPaletteForm::rzedLibrarySearchChange()
         }
         break;
     case LibraryPantone:
-        if (DTPColorLibraryForm && DTPColorLibraryForm->SearchColor(text, &BookSearchColor, false, false)) {
+        if (!DTPColorLibraryForm || DTPColorLibraryForm->BookIsEmpty()) {
+            librarySearchResult(false, rgb);
+            LabelLibrarySearch->setText(Strings.GetString(LibTxtEmptyBook));
+            return;
+        }
+        if (DTPColorLibraryForm->SearchColor(text, &BookSearchColor, false, false)) {
             rgb = BookSearchColor.GetColorRef();
             found = true;
         }

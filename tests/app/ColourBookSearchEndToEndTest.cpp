@@ -16,10 +16,20 @@ namespace {
 
 using namespace lumora::test;
 
-class ColourBookSearchEndToEndTest : public DesignFrameTest {};
+struct EmptyBook {
+    const char* name;
+    int row;  // in the palette window's book list
+    const char* shown;
+    const char* typed;
+};
 
-TEST_F(ColourBookSearchEndToEndTest, ASearchOfABookWithoutItsFileSaysTheBookIsEmpty)
+void PrintTo(const EmptyBook& book, std::ostream* out) { *out << book.name; }
+
+class ColourBookSearchEndToEndTest : public DesignFrameTest, public ::testing::WithParamInterface<EmptyBook> {};
+
+TEST_P(ColourBookSearchEndToEndTest, ASearchOfABookWithoutItsFileSaysTheBookIsEmpty)
 {
+    const EmptyBook& book = GetParam();
     startFrame();
     newSmallDesign(8);
     ASSERT_TRUE(!StandardColorBook || StandardColorBook->GetPageCount() == 0) << "the test account has no book files";
@@ -27,13 +37,18 @@ TEST_F(ColourBookSearchEndToEndTest, ASearchOfABookWithoutItsFileSaysTheBookIsEm
     QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
     palette.rzcomboboxLibrary->setFocus();
     QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Home);
-    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Down);
-    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Down);
-    ASSERT_EQ(palette.rzcomboboxLibrary->currentText(), "VQ Standard");
+    for (int i = 0; i < book.row; ++i)
+        QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Down);
+    ASSERT_EQ(palette.rzcomboboxLibrary->currentText(), QString::fromUtf8(book.shown));
     palette.rzedLibrarySearch->setFocus();
-    QTest::keyClicks(palette.rzedLibrarySearch, "12");
+    QTest::keyClicks(palette.rzedLibrarySearch, book.typed);
     EXPECT_EQ(palette.LabelLibrarySearch->text(), "This color book is empty: its file is missing from the color folder or cannot be read");
     EXPECT_FALSE(palette.rzbtLibrarySearchOK->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Books, ColourBookSearchEndToEndTest,
+    ::testing::Values(EmptyBook { "Pantone", 0, "PANTONE\u00AE Color", "100" },
+        EmptyBook { "Standard", 2, "VQ Standard", "12" }, EmptyBook { "Dezudez", 3, "VQ Dezudez", "12" }),
+    [](const ::testing::TestParamInfo<EmptyBook>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,8 +1,9 @@
 // Controls of the palette window and the user colour library as a user meets
-// them: the RGB gauges shown from the editor's menu, a click in the library's
-// file list, after which the tool keys still act, a number box, which keeps
-// the keys typed into it, the user colour window's entries and search, and
-// its colours put on the palette several at once.
+// them: the RGB gauges shown from the editor's menu and the letters of its
+// number boxes, a click in the library's file list, after which the tool keys
+// still act, a number box, which keeps the keys typed into it, the user
+// colour window's entries and search, and its colours put on the palette
+// several at once.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 #include "PdfNameInput.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -156,6 +158,53 @@ TEST_F(PaletteWindowControlsEndToEndTest, TheHlsEditorIsTheRingAroundTheTriangle
     EXPECT_EQ(picker.GetKind(), TKindHLS::Union);
 }
 
+// Each mode of the colour editor, chosen from its menu, names its three
+// number boxes by the letters of its components.
+TEST_F(PaletteWindowControlsEndToEndTest, EachEditorModeLabelsItsNumberBoxes)
+{
+    startFrame();
+    newSmallDesign(8);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
+    const struct {
+        QAction* item;
+        QStringList labels;
+    } modes[] = {
+        { palette.menuitemRGB, { "R", "G", "B" } },
+        { palette.menuitemHLS, { "H", "L", "S" } },
+        { palette.menuitemCMY, { "C", "M", "Y" } },
+        { palette.menuitemRGB, { "R", "G", "B" } },
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.item->text().toStdString());
+        QTimer::singleShot(0, [&palette, &mode] {
+            QMenu* menu = palette.rzmenubtCMYHLS->menu();
+            if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+                clickItem(menu, mode.item);
+        });
+        QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(mode.item->isChecked());
+        // The label shown left of each shown number box, top to bottom.
+        std::map<int, QString> byRow;
+        for (QSpinBox* spin : palette.findChildren<QSpinBox*>()) {
+            if (!spin->isVisible()
+                || (!palette.rzpnlEditRgb->isAncestorOf(spin) && !palette.rzpnlEditCmyHls->isAncestorOf(spin)))
+                continue;
+            for (QLabel* label : spin->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+                const QRect place = label->geometry();
+                if (label->isVisible() && place.right() < spin->x() && place.center().y() > spin->y()
+                    && place.center().y() < spin->geometry().bottom())
+                    byRow[spin->y()] += label->text();
+            }
+        }
+        QStringList shown;
+        for (const auto& [row, text] : byRow)
+            shown << text;
+        EXPECT_EQ(shown.join(u' ').toStdString(), mode.labels.join(u' ').toStdString());
+    }
+}
+
 TEST_F(PaletteWindowControlsEndToEndTest, AClickInTheUserColourFileListLeavesTheToolKeysOn)
 {
     startFrame();
@@ -219,9 +268,20 @@ TEST_F(PaletteWindowControlsEndToEndTest, ANumberBoxKeepsTheFrameKeysTypedIntoIt
     EXPECT_EQ(asked, 1) << "Ctrl+N once the number box has let the keyboard go";
 }
 
-// A book whose file is not there says so when searched, and the colour
-// entry refuses its OK as for a colour not found.
-TEST_F(PaletteWindowControlsEndToEndTest, SearchingAnEmptyBookSaysItIsEmpty)
+// A book whose file is not there says so when searched in the colour entry,
+// and the entry refuses its OK as for a colour not found: each book kind.
+struct EntryBook {
+    const char* name;
+    int kind;
+};
+
+void PrintTo(const EntryBook& book, std::ostream* out) { *out << book.name; }
+
+class EmptyEntryBookTest : public PaletteWindowControlsEndToEndTest,
+                           public ::testing::WithParamInterface<EntryBook> {
+};
+
+TEST_P(EmptyEntryBookTest, SearchingAnEmptyBookSaysItIsEmpty)
 {
     startFrame();
     newSmallDesign(8);
@@ -229,7 +289,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, SearchingAnEmptyBookSaysItIsEmpty)
     QString label;
     enterColour(window, [&label](TUserColorDataForm& d) {
         QTest::keyClicks(d.EditName, "Sky");
-        pickItem(d.cbColorBook, TUserColorDataForm::BookStandard);
+        pickItem(d.cbColorBook, GetParam().kind);
         QTest::keyClicks(d.EditSearch, "12");
         label = d.LabelSearch->text();
         QTest::mouseClick(d.sbOK, Qt::LeftButton);
@@ -238,6 +298,14 @@ TEST_F(PaletteWindowControlsEndToEndTest, SearchingAnEmptyBookSaysItIsEmpty)
     EXPECT_TRUE(Messages.contains("Find the color in the chosen book first.")) << Messages.join('|').toStdString();
     EXPECT_EQ(window.EntryCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Books, EmptyEntryBookTest,
+    ::testing::Values(EntryBook { "Standard", TUserColorDataForm::BookStandard },
+        EntryBook { "Dezudez", TUserColorDataForm::BookDezudez },
+        EntryBook { "Pantone", TUserColorDataForm::BookDtp },
+        EntryBook { "Pantone1000", TUserColorDataForm::BookPantone1000 },
+        EntryBook { "PantoneDezudez", TUserColorDataForm::BookPantoneDezudez }),
+    [](const ::testing::TestParamInfo<EntryBook>& info) { return std::string(info.param.name); });
 
 // A design opened while the user colour window holds entries not yet saved
 // leaves them there: its user colours are checked against the libraries
