@@ -476,6 +476,11 @@ uint32_t TPaletteForm::entryColorRef(int index) const
 
 void TPaletteForm::SetPalette(TPalette* palette)
 {
+    // The colour undo list holds entries of the palette shown until now;
+    // written into another one (another design's, a colour way's) they
+    // would overwrite its colours with no step to take them back.
+    if (palette != DIB256Palette->GetPalette())
+        ClearColorUndo();
     if (!palette)
         ClosePanel();
     else

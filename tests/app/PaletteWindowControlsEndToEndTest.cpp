@@ -573,4 +573,53 @@ INSTANTIATE_TEST_SUITE_P(Roads, PaletteEditorStepTest,
             [](TPaletteForm& p) { QTest::mouseClick(p.rzbtToPantone, Qt::LeftButton); }, true }),
     [](const ::testing::TestParamInfo<EditorEditRoad>& info) { return std::string(info.param.name); });
 
+// The palette window's own undo button gives entries back to the palette they
+// were taken from. Once another design is active (its entries not those the
+// list holds) the button writes nothing into it; the first design's edit is
+// still taken back by its Edit > Undo.
+TEST_F(PaletteWindowControlsEndToEndTest, ThePaletteUndoButtonLeavesAnotherDesignAlone)
+{
+    startFrame();
+    newSmallDesign(8);
+    TMainImageForm* first = MainImageForm;
+    newSmallDesign(8);
+    TMainImageForm* second = MainImageForm;
+    ASSERT_NE(first, second);
+    constexpr int Edited = 70;
+    second->Palette->SetRGB(Edited, 1, 2, 3);
+    QTabBar* tabs = MainForm->rztabctrlCanvas;
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    ASSERT_EQ(MainImageForm, first);
+    const std::vector<TColorData> firstBefore = paletteNow();
+
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
+    QTimer::singleShot(0, [&palette] {
+        QMenu* menu = palette.rzmenubtCMYHLS->menu();
+        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+            clickItem(menu, palette.menuitemRGB);
+    });
+    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(palette.OpenPanel, TPaletteForm::OpenRGB);
+    ASSERT_NO_FATAL_FAILURE(pickColour(Edited));
+    typeInto(palette.rzSpinEditRed, 117);
+    ASSERT_FALSE(paletteNow()[Edited].IsSame(firstBefore[Edited])) << "the first design's entry edited";
+
+    activateFrame(*MainForm);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(MainImageForm, second);
+    const std::vector<TColorData> secondBefore = paletteNow();
+    const int steps = second->Undo->Count();
+    QTest::mouseClick(palette.sbUndo, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    expectPalette(secondBefore, "the palette's undo on the second design");
+    EXPECT_EQ(second->Undo->Count(), steps);
+
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    ASSERT_EQ(MainImageForm, first);
+    pressOnCanvas(Qt::Key_Z);
+    expectPalette(firstBefore, "Ctrl+Z on the first design");
+}
+
 } // namespace
