@@ -24,6 +24,8 @@ public:
     {
         if (command == TToolCommand::ApplyRepeat)
             form_->ApplyRepeat();
+        else if (command == TToolCommand::ShortcutsChanged)
+            form_->SetCommandHints();
     }
     QMenu* CanvasPopupMenu() override { return form_->rptPopupMenu; }
 

@@ -26,6 +26,8 @@ public:
     {
         if (command == TToolCommand::ShowManualPanel)
             form_->ShowManualPanel();
+        else if (command == TToolCommand::ShortcutsChanged)
+            form_->SetCommandHints();
     }
     QMenu* CanvasPopupMenu() override { return form_->rptPopupMenu; }
 

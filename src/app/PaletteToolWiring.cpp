@@ -91,6 +91,11 @@ public:
     void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
     void SubMode(const QString&, int tag) override { form_->Line1Click(tag); }
+    void Command(TToolCommand command) override
+    {
+        if (command == TToolCommand::ShortcutsChanged)
+            form_->SetShortcutHints();
+    }
     QMenu* CanvasPopupMenu() override { return form_->DrawPopupMenu; }
 
 private:

@@ -113,13 +113,14 @@ void TDrawForm::SetShortcutHints()
     };
     sbLine->setToolTip(hint("Line"));
     sbCurve->setToolTip(hint("Curve"));
-    sbRect->setToolTip(hint("Rectangle"));
-    sbEllip->setToolTip(hint("Ellipse"));
     sbOut->setToolTip(hint("Outline"));
     mnitmRectangle->setText(hint("Rectangle"));
     mnitmSquare->setText(hint("Square"));
     mnitmEllipse->setText(hint("Ellipse"));
     mnitmCircle->setText(hint("Circle"));
+    // The shape buttons show the hint of the shape chosen in their menus.
+    sbRect->setToolTip((pumnRectTag == mnitmSquare->data().toInt() ? mnitmSquare : mnitmRectangle)->text());
+    sbEllip->setToolTip((pumnEllipTag == mnitmCircle->data().toInt() ? mnitmCircle : mnitmEllipse)->text());
 }
 
 // ---- tool protocol --------------------------------------------------------------

@@ -82,6 +82,8 @@ public:
     void EndSizeChange();
     void sbInputModeClick(QToolButton* sender);
     void UpdateLayout();
+    // The buttons' hints and the shape items with the keys now given to
+    // their commands.
     void SetShortcutHints();
 
     // ---- typed values ----

@@ -62,7 +62,7 @@ enum LibraryText {
     LibTxtEmptyBook = 32,
 };
 constexpr int MessageNoSuchCode = 19;
-constexpr int LibraryPanelHeight = 210;
+constexpr int LibraryPanelHeight = 240;
 constexpr int LibraryWhite = 0xFFFFFF;
 
 // The kinds of the combo's entries, in order.
@@ -199,10 +199,14 @@ void TPaletteForm::buildLibraryPages()
     ShapeLibrarySearch->setObjectName(QStringLiteral("ShapeLibrarySearch"));
     ShapeLibrarySearch->setGeometry(126, 66, 72, 48);
     ShapeLibrarySearch->SetBrushColor(LibraryWhite);
-    LabelLibrarySearch = libraryLabel(s, "LabelLibrarySearch", QRect(2, 106, 120, 20));
+    // The result takes the page's width under the swatch: the message of an
+    // empty book needs three lines of it.
+    LabelLibrarySearch = libraryLabel(s, "LabelLibrarySearch", QRect(2, 116, 196, 42));
+    LabelLibrarySearch->setWordWrap(true);
+    LabelLibrarySearch->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     rzbtLibrarySearchOK = new QPushButton(s);
     rzbtLibrarySearchOK->setObjectName(QStringLiteral("rzbtLibrarySearchOK"));
-    rzbtLibrarySearchOK->setGeometry(2, 128, 60, 24);
+    rzbtLibrarySearchOK->setGeometry(2, 160, 60, 24);
     rzbtLibrarySearchOK->setEnabled(false);
 
     QWidget* f = TabSheetLibraryFinder;

@@ -41,6 +41,8 @@ public:
     void CloseTool();
     void MainImageKeyDown(int key);
     void ExecuteCommand(const QString& caption);
+    // The buttons' hints with the keys now given to their commands.
+    void SetCommandHints();
 
     // ---- start and end (AutoRepeatCanvas.cpp) ----
     void ApplyRepeat();
@@ -84,7 +86,6 @@ protected:
 
 private:
     void buildControls();
-    void SetCommandHints();
     void setClientHeight(int height);
     // Shows the mode's button down, and the drop of a half drop with its
     // largest value in the label; with showDrop the list shows the drop.

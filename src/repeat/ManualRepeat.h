@@ -44,6 +44,8 @@ public:
     void CloseTool();
     void MainImageKeyDown(int key);
     void ExecuteCommand(const QString& name);
+    // The mode buttons' hints with the keys now given to their commands.
+    void SetCommandHints();
     void MaskChanged() { SetRepeatImage(); }
 
     // ---- handlers ----
@@ -132,7 +134,6 @@ private:
     QWidget* buildMatchPanel(const char* name, const char* backward, const char* forwardA, const char* forwardB,
         const char* arrowL, const char* arrowR, const char* counter, const char* label, const char* spin,
         const char* panelA, const char* panelB);
-    void SetCommandHints();
     void pressButton(uint8_t mode);
     QToolButton* buttonOf(uint8_t mode) const;
     void runStep(bool forward);

@@ -6,6 +6,7 @@
 #include "foundation/WaitCursor.h"
 #include "imaging/WorkArea.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/PaletteMatcher.h"
 #include "selection/FloatingCanvas.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,6 +36,27 @@ QAction* popupItem(int tag)
 double viewZoom(VQLayerImage* view)
 {
     return double(view->GetZoomIn()) / double(view->GetZoomOut());
+}
+
+// The painter colour that shows `colour` on dc: the colour itself, or on an
+// 8-bit context, whose painter writes index i for QColor(i, i, i), the grey
+// of the palette entry nearest to it.
+QColor shownColour(const gdi::DeviceContext& dc, const QColor& colour)
+{
+    if (dc.bitsPerPixel() != 8)
+        return colour;
+    std::vector<kit::RgbQuad> palette;
+    if (const kit::KitBitmap* bitmap = dc.bitmap()) {
+        palette.assign(bitmap->palette, bitmap->palette + (bitmap->colors > 0 ? std::min(bitmap->colors, 256) : 256));
+    } else if (const QImage* image = dc.image()) {
+        for (QRgb entry : image->colorTable())
+            palette.push_back({ uint8_t(qBlue(entry)), uint8_t(qGreen(entry)), uint8_t(qRed(entry)), 0 });
+    }
+    if (palette.empty())
+        return colour;
+    const int index = gdi::PaletteMatcher::nearestIn(palette.data(), int(palette.size()), uint8_t(colour.blue()),
+        uint8_t(colour.green()), uint8_t(colour.red()));
+    return QColor(index, index, index);
 }
 
 } // namespace
@@ -273,24 +296,24 @@ void TCtrlTFunc::PaintFrame(gdi::DeviceContext* dc, int px, int py, int, int)
     const bool indexed = dc->bitsPerPixel() <= 8 && !IndexPreview.isNull();
     painter.drawImage(QPointF(0, 0), indexed ? IndexPreview : Preview);
     painter.resetTransform();
-    drawHandles(painter, ox, oy, zoom, px, py);
+    drawHandles(painter, ox, oy, zoom, px, py, shownColour(*dc, QColor(0, 255, 255)), shownColour(*dc, Qt::white));
     painter.restore();
 }
 
-void TCtrlTFunc::drawHandles(QPainter& painter, double ox, double oy, double zoom, int px, int py)
+void TCtrlTFunc::drawHandles(
+    QPainter& painter, double ox, double oy, double zoom, int px, int py, const QColor& line, const QColor& fill)
 {
     QPointF s[9];
     for (int i = 0; i < 9; ++i)
         s[i] = QPointF(int((Frame.P[size_t(i)].x - ox) * zoom) - px, int((Frame.P[size_t(i)].y - oy) * zoom) - py);
     const double d = HandleSize(zoom);
-    const QColor cyan(0, 255, 255);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen outline(cyan, 1, Qt::DashDotDotLine);
+    QPen outline(line, 1, Qt::DashDotDotLine);
     painter.setPen(outline);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolygon(QPolygonF({ s[0], s[1], s[2], s[3] }));
-    painter.setPen(QPen(cyan, 1));
-    painter.setBrush(Qt::white);
+    painter.setPen(QPen(line, 1));
+    painter.setBrush(fill);
     for (const QPointF& p : s)
         painter.drawRect(QRectF(int(p.x() - d / 2), int(p.y() - d / 2), int(d), int(d)));
     const QPointF& pivot = s[8];

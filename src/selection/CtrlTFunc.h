@@ -15,6 +15,7 @@
 #include "selection/MoveCopyImage.h"
 #include "tools/ToolForm.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <functional>
@@ -75,7 +76,10 @@ private:
     void setMenuCaptions();
     void readMenuChoices();
     bool buildPreview();
-    void drawHandles(QPainter& painter, double ox, double oy, double zoom, int px, int py);
+    // The frame's outline and handles in line (cyan as the view shows it),
+    // the handles filled with fill (white).
+    void drawHandles(
+        QPainter& painter, double ox, double oy, double zoom, int px, int py, const QColor& line, const QColor& fill);
     void mouseDown(int x, int y);
     void mouseMove(int x, int y);
     void mouseUp();

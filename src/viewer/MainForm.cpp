@@ -188,6 +188,8 @@ void TMainForm::FormCreate()
         ClipboardFormat = 1;  // the MIME type needs no registration
         TSarvikRandom::SetSeed(uint32_t(std::clock()));
         ApplyProgramFont(StatusBar);
+        // The tab captions are shortened by their width in this font.
+        ApplyProgramFont(rztabctrlCanvas);
         setWindowTitle(ApplicationTitle);
         SetMenuCaptions();
 

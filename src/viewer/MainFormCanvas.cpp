@@ -23,6 +23,7 @@
 #include "views/VQRuler2D.h"
 
 #include <QFontDialog>
+#include <QTabBar>
 
 namespace {
 
@@ -278,6 +279,9 @@ void TMainForm::FFontItemClick()
     *ProgramFont = dialog.selectedFont();
     WriteDefaultFont(QString(), *ProgramFont, QString());
     ApplyProgramFont(StatusBar);
+    ApplyProgramFont(rztabctrlCanvas);
+    for (int i = 0; i < rztabctrlCanvas->count(); ++i)
+        rztabctrlCanvas->setTabText(i, CanvasTabCaption(rztabctrlCanvas->tabToolTip(i)));
     for (QWidget* tool : { ToolWindows.MainMenu.data(), ToolWindows.FullView.data(), ToolWindows.PenManager.data(),
              ToolWindows.PenAndNaviTab.data(), ToolWindows.Palette.data(), ToolWindows.Layer.data() })
         if (tool)

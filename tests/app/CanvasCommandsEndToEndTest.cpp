@@ -431,6 +431,7 @@ TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)
     EXPECT_EQ(ini.ReadString("Common", "DefaultFontName", QString()), QFont(chosen).family());
     EXPECT_EQ(MainForm->StatusBar->font().family(), QFont(chosen).family());
     EXPECT_EQ(MainImageForm->font().family(), QFont(chosen).family());
+    EXPECT_EQ(MainForm->rztabctrlCanvas->font().family(), QFont(chosen).family()) << "the canvas tabs";
     EXPECT_EQ(UserColorLibForm->font().family(), QFont(chosen).family()) << "the open user colour library";
 }
 

@@ -1,9 +1,13 @@
-// The canvas tabs' captions lie whole inside the room the style leaves them
-// beside the close button: "Noname2.tfc" was cut on both sides.
+// The canvas tabs of new designs as the started program shows them: the
+// name is whole, its ending (the only hint of the design's depth) included,
+// and it lies inside the room the style leaves it beside the close button.
+// The frame shortens captions by their width in the program font; measured
+// in the desktop's larger default font, "Noname1.vaz" lost its ending.
 #include "FreshAccount.h"
+#include "LayoutChecks.h"
 
-#include <QStyle>
-#include <QStyleOptionTab>
+#include "viewer/MainImage.h"
+
 #include <QTabBar>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -14,6 +18,8 @@ using CanvasTabCaptionTest = lumora::test::FreshAccountTest;
 
 TEST_F(CanvasTabCaptionTest, ANewDesignsNameShowsWholeInItsTab)
 {
+    // The first designs of a program just started: Noname1 and Noname2.
+    NewDesignCount = 0;
     TMainForm* frame = StartFrame(QString());
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -21,21 +27,14 @@ TEST_F(CanvasTabCaptionTest, ANewDesignsNameShowsWholeInItsTab)
     newDesign(*frame, 24);
     QTabBar* bar = frame->rztabctrlCanvas;
     ASSERT_EQ(bar->count(), 2);
+    const char* const endings[] = { ".vaz", ".tfc" };
     for (int i = 0; i < bar->count(); ++i) {
-        SCOPED_TRACE(bar->tabText(i).toStdString());
-        QStyleOptionTab option;
-        option.initFrom(bar);
-        option.rect = bar->tabRect(i);
-        option.text = bar->tabText(i);
-        option.shape = bar->shape();
-        option.rightButtonSize
-            = bar->tabButton(i, QTabBar::RightSide) ? bar->tabButton(i, QTabBar::RightSide)->size() : QSize();
-        option.leftButtonSize
-            = bar->tabButton(i, QTabBar::LeftSide) ? bar->tabButton(i, QTabBar::LeftSide)->size() : QSize();
-        const QRect room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
-        const int needed = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
-        EXPECT_GE(room.width(), needed) << "the caption is cut on both sides";
+        SCOPED_TRACE(bar->tabToolTip(i).toStdString());
+        EXPECT_TRUE(bar->tabToolTip(i).endsWith(QLatin1String(endings[i])));
+        EXPECT_EQ(bar->tabText(i).toStdString(), bar->tabToolTip(i).toStdString()) << "the whole name";
     }
+    const QStringList faults = lumora::test::TabCaptionFaults(*bar, QStringLiteral("canvas tabs"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The reference colour books ship without their files: a search typed into
 // the palette window's library page of a book whose file was not supplied
-// says the book is empty, not that the code was not found.
+// says the book is empty, not that the code was not found, and the message
+// shows whole.
 #include "DesignFrame.h"
 
 #include "colour/ColorBooks.h"
 #include "colour/StandardColor.h"
+#include "palette/KShape.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,6 +46,21 @@ TEST_P(ColourBookSearchEndToEndTest, ASearchOfABookWithoutItsFileSaysTheBookIsEm
     QTest::keyClicks(palette.rzedLibrarySearch, book.typed);
     EXPECT_EQ(palette.LabelLibrarySearch->text(), "This color book is empty: its file is missing from the color folder or cannot be read");
     EXPECT_FALSE(palette.rzbtLibrarySearchOK->isEnabled());
+
+    // The message shows whole inside its page, clear of the swatch and the
+    // button.
+    QLabel* message = palette.LabelLibrarySearch;
+    const QRect place = message->geometry();
+    const int width = message->contentsRect().width();
+    const int needed = message->wordWrap() ? message->heightForWidth(width)
+                                           : message->fontMetrics().height();
+    EXPECT_LE(needed, message->contentsRect().height()) << "lines of the message below its edge";
+    if (!message->wordWrap())
+        EXPECT_LE(message->fontMetrics().horizontalAdvance(message->text()), width) << "the message is cut";
+    EXPECT_FALSE(place.intersects(palette.ShapeLibrarySearch->geometry())) << "over the swatch";
+    EXPECT_FALSE(place.intersects(palette.rzbtLibrarySearchOK->geometry())) << "over the button";
+    for (QWidget* control : { static_cast<QWidget*>(message), static_cast<QWidget*>(palette.rzbtLibrarySearchOK) })
+        EXPECT_TRUE(palette.TabSheetLibrarySearch->rect().contains(control->geometry())) << control->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, ColourBookSearchEndToEndTest,

@@ -5,6 +5,7 @@
 #include "CanvasEndToEnd.h"
 #include "ProgressWatch.h"
 
+#include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/CtrlTFunc.h"
@@ -266,6 +267,48 @@ TEST_P(FreeTransformEndToEndTest, HandlesLeaveNoTrailWhilePaintedStepByStep)
         for (int x = 16; x <= 19; ++x)
             left += shown.pixel(x, y) == handle;
     EXPECT_EQ(left, 0) << "handle pixels left at old places";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The frame is drawn in cyan, its handles filled white, at either depth: on
+// an 8-bit design in the palette entries nearest to them.
+TEST_P(FreeTransformEndToEndTest, TheFrameIsCyanWithWhiteHandles)
+{
+    start();
+    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(selection, Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 53));
+    QTest::mouseClick(selection, Qt::LeftButton);
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_NE(transform(), nullptr);
+    view->repaint();
+
+    // A colour as the design shows it.
+    const auto shownAs = [this](QRgb colour) {
+        if (bytes != 1)
+            return colour;
+        QRgb nearest = 0;
+        int best = -1;
+        for (int i = 0; i < 256; ++i) {
+            const TColorData& entry = canvas->Palette->GetColorData(i);
+            const int dr = entry.GetRed() - qRed(colour), dg = entry.GetGreen() - qGreen(colour),
+                      db = entry.GetBlue() - qBlue(colour);
+            const int distance = dr * dr + dg * dg + db * db;
+            if (best < 0 || distance < best) {
+                best = distance;
+                nearest = qRgb(entry.GetRed(), entry.GetGreen(), entry.GetBlue());
+            }
+        }
+        return nearest;
+    };
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const TFreeTransformFrame& frame = transform()->Frame;
+    for (int corner = 0; corner < 4; ++corner) {
+        SCOPED_TRACE(corner);
+        const QPoint centre = at(int(frame.P[size_t(corner)].x), int(frame.P[size_t(corner)].y));
+        EXPECT_EQ(shown.pixel(centre.x() - 3, centre.y()), shownAs(qRgb(0, 255, 255))) << "the handle's edge";
+        EXPECT_EQ(shown.pixel(centre), shownAs(qRgb(255, 255, 255))) << "inside the handle";
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

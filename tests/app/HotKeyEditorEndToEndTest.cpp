@@ -1,24 +1,31 @@
 // The shortcut editor and the palette popup as a user reaches them: Edit >
 // HotKey opened from the menu bar, a new key given to a command by pressing
 // it on the command's row, the set saved under a new name and in force at
-// once and after the next start; the palette's popup opened by a right click
-// zooms the design and says the free transform is not in this version.
+// once and after the next start, and shown at once in the hints of the tool
+// open meanwhile; the palette's popup opened by a right click zooms the
+// design and says the free transform is not in this version.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 #include "HotKeyEditorInput.h"
 
+#include "draw/Draw_F.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
 #include "tools/HotKeyForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
+#include "repeat/AutoRepeat.h"
+#include "repeat/ManualRepeat.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <functional>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -189,5 +196,85 @@ TEST_F(HotKeyEditorEndToEnd, ThePalettePopupZoomsAboutItsPointAndInvertsTheWorkA
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
 }
+
+// A tool open while the editor gives one of its commands a key shows the
+// key in that command's hint as soon as the editor closes.
+struct HintedTool {
+    const char* name;
+    TToolTag button;
+    int tool;
+    bool onASelection;  // the repeat tools start from a selected part
+    const char* category;
+    const char* command;
+    std::function<QWidget*()> hinted;
+    std::function<void()> before = nullptr;  // a step in the tool first
+};
+
+void PrintTo(const HintedTool& tool, std::ostream* out) { *out << tool.name; }
+
+class ToolHintFollowsEditor : public HotKeyEditorEndToEnd, public ::testing::WithParamInterface<HintedTool> {};
+
+TEST_P(ToolHintFollowsEditor, TheOpenToolsHintShowsTheNewKey)
+{
+    const HintedTool& tool = GetParam();
+    startFrame();
+    newSmallDesign(8);
+    if (tool.onASelection) {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        stroke({ 40, 30 }, { 120, 90 });
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    }
+    QTest::mouseClick(MainMenuForm->Button(tool.button), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tool.tool);
+    if (tool.before)
+        ASSERT_NO_FATAL_FAILURE(tool.before());
+    QWidget* hinted = tool.hinted();
+    ASSERT_NE(hinted, nullptr);
+    const TLumAction* action
+        = LumActionManager->FindAction(QLatin1String(tool.category), QLatin1String(tool.command), false);
+    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(action->ShortCut(), 0) << "the command has no key yet";
+    EXPECT_EQ(hinted->toolTip().toStdString(), action->Hint.toStdString());
+
+    saveName = QStringLiteral("ToolKeys");
+    runEditor([&tool](THotKeyForm& form) {
+        clickEditorTab(form.rztabctrlMenu, 1);
+        for (int page = 0; page < form.rztabctrlMainMenu->count() && form.CurrentCategory != tool.category; ++page)
+            clickEditorTab(form.rztabctrlMainMenu, page);
+        ASSERT_EQ(form.CurrentCategory, tool.category);
+        for (int row = 0; row < int(form.RowActions.size()); ++row)
+            if (form.RowActions[size_t(row)]->Caption == QLatin1String(tool.command))
+                giveEditorKey(form, row, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        QTest::mouseClick(form.spdbtnSaveHotKey, Qt::LeftButton);
+    });
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(action->ShortCut(), 0);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tool.tool) << "the editor leaves the tool open";
+    ASSERT_EQ(tool.hinted(), hinted);
+    EXPECT_EQ(hinted->toolTip().toStdString(),
+        (action->Hint + " (" + ShortcutToText(action->ShortCut()) + ")").toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolHintFollowsEditor,
+    ::testing::Values(
+        HintedTool { "Draw", TToolTag::sbDraw, tiDraw, false, "Draw", "Curve",
+            [] { return DrawForm ? static_cast<QWidget*>(DrawForm->sbCurve) : nullptr; } },
+        HintedTool { "DrawSquare", TToolTag::sbDraw, tiDraw, false, "Draw", "Square",
+            [] { return DrawForm ? static_cast<QWidget*>(DrawForm->sbRect) : nullptr; },
+            [] {
+                // Square from the menu of the rectangle button's arrow.
+                QToolButton* button = DrawForm->sbRect;
+                QTimer::singleShot(0, button, [button] { clickItem(button->menu(), DrawForm->mnitmSquare); });
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() - 4, button->height() / 2));
+                QCoreApplication::processEvents();
+                ASSERT_EQ(DrawForm->sbRect->toolTip().toStdString(), DrawForm->mnitmSquare->text().toStdString());
+            } },
+        HintedTool { "AutoRepeat", TToolTag::sbAutoRepeat, tiAutoRepeat, true, "AutoRepeat", "VertDiv",
+            [] { return AutoRepeatForm ? static_cast<QWidget*>(AutoRepeatForm->rzbtAVer) : nullptr; } },
+        HintedTool { "ManualRepeat", TToolTag::sbManualRepeat, tiManualRepeat, true, "ManualRepeat", "HorzDiv",
+            [] { return ManualRepeatForm ? static_cast<QWidget*>(ManualRepeatForm->rzbtHDHor) : nullptr; } }),
+    [](const ::testing::TestParamInfo<HintedTool>& info) { return std::string(info.param.name); });
 
 } // namespace
