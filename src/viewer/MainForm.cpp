@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTabBar>
 #include <QTimer>
 #include <ctime>
 #include <new>
