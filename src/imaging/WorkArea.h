@@ -110,14 +110,20 @@ public:
     uint8_t Complex = 0;
 
     // Whether pixel x (counted from Bounds' left) of a row of Mask is
-    // selected: a byte a pixel, non-zero, for an 8-bit mask; else a bit a
-    // pixel, set. False past the mask's width and without a row.
+    // selected, read as the mask is laid out: a byte a pixel, non-zero, for
+    // an 8-bit mask; else a bit a pixel, set. False past the mask's width
+    // and without a row. This is the selection's one pixel test: the pixel
+    // iterators (WAItr) and the tools that walk the selection ask it, or
+    // SelectsSpan for runs of pixels.
     bool SelectsAt(const uint8_t* maskRow, int32_t x) const
     {
         if (!maskRow || !Mask || x < 0 || x >= Mask->KitHandle.width)
             return false;
-        return MaskDepth == 8 ? maskRow[x] != 0 : (maskRow[x >> 3] & (0x80 >> (x & 7))) != 0;
+        return Mask->KitHandle.bitsPerPixel == 8 ? maskRow[x] != 0 : (maskRow[x >> 3] & (0x80 >> (x & 7))) != 0;
     }
+    // SelectsAt of the count pixels from x, a byte each into `selected`
+    // (1 selected, 0 not); returns how many are selected.
+    int32_t SelectsSpan(const uint8_t* maskRow, int32_t x, int32_t count, uint8_t* selected) const;
     // The first width x height pixels of Mask, a byte each: 1 selected, 0
     // not (also past the mask, and all 0 without one).
     std::vector<uint8_t> SelectedBytes(int32_t width, int32_t height) const;
