@@ -75,6 +75,12 @@ public:
     // in add mode, or-combined with it. False (selection and kit region left
     // as they were) when the file is missing or damaged.
     bool LoadRegionFile(kit::KitBitmap* kit, const QString& fileName, bool keepPosition, SelectionMode mode);
+    // What LoadRegionFile does with the region it read, for a region a tool
+    // kept in memory instead of a file: moved so that its box starts at
+    // (0, 0) unless keepPosition, cut to the active image, then made the
+    // region of `kit` (replacing it, or in add mode or-combined with it).
+    // An empty region in replace mode leaves no selection.
+    void PutBackRegion(kit::KitBitmap* kit, QRegion region, bool keepPosition, SelectionMode mode);
 
     void FreeMask();
     void ClearHistory();
