@@ -72,7 +72,7 @@ void VerticalBuffer::Store(const uint8_t* source, int32_t x, int32_t y, int32_t 
 
 // ---- common ----------------------------------------------------------------
 
-WAItr::WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, VQWorkArea* workArea)
+WAItr::WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, const VQWorkArea* workArea)
     : Image(image), Second(second), WorkArea(workArea), Walk(walk), HasSecond(second ? 1 : 0)
 {
 }

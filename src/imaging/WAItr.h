@@ -50,7 +50,7 @@ private:
 
 class WAItr {
 public:
-    WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, VQWorkArea* workArea);
+    WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, const VQWorkArea* workArea);
     virtual ~WAItr();
     WAItr(const WAItr&) = delete;
     WAItr& operator=(const WAItr&) = delete;
@@ -90,7 +90,7 @@ public:
 
     TUnionBitmap* Image = nullptr;
     TUnionBitmap* Second = nullptr;  // the layer mask, or none
-    VQWorkArea* WorkArea = nullptr;
+    const VQWorkArea* WorkArea = nullptr;
     TWalkArea& Walk;
     uint8_t HasSecond = 0;
     uint8_t* Row = nullptr;
