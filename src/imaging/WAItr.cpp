@@ -336,13 +336,15 @@ void WAItr_24::Sample(int32_t x, int32_t y, double fractionX, double fractionY, 
     std::memcpy(SamplePixels[1], ColumnPixel(x, y1), 3);
     std::memcpy(SamplePixels[2], ColumnPixel(x1, y), 3);
     std::memcpy(SamplePixels[3], ColumnPixel(x1, y1), 3);
-    const uint8_t* p00 = SamplePixels[0];
-    const uint8_t* p01 = SamplePixels[1];
-    const uint8_t* p10 = SamplePixels[2];
-    const uint8_t* p11 = SamplePixels[3];
+    BilinearBlend(SamplePixels[0], SamplePixels[2], SamplePixels[1], SamplePixels[3], fractionX, fractionY, out);
+}
+
+void BilinearBlend(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, double fx,
+    double fy, uint8_t* out)
+{
     for (int i = 0; i < 3; ++i) {
-        InterpolationTop = uint8_t(std::trunc(fractionX * (p10[i] - p00[i]) + p00[i]));
-        InterpolationBottom = uint8_t(std::trunc(fractionX * (p11[i] - p01[i]) + p01[i]));
-        out[i] = uint8_t(std::floor(fractionY * (InterpolationBottom - InterpolationTop) + InterpolationTop));
+        const uint8_t top = uint8_t(std::trunc(fx * (p10[i] - p00[i]) + p00[i]));
+        const uint8_t bottom = uint8_t(std::trunc(fx * (p11[i] - p01[i]) + p01[i]));
+        out[i] = uint8_t(std::floor(fy * (bottom - top) + top));
     }
 }

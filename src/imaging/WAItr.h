@@ -19,6 +19,13 @@
 class TUnionBitmap;
 class VQWorkArea;
 
+// The full-colour sample's blend of a pixel p00, its right neighbour p10, the
+// one below it p01 and the one below right p11 (3 bytes each) at fractions fx
+// across and fy down: each row blended across and cut toward zero, then the
+// two rows blended down and floored.
+void BilinearBlend(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, double fx,
+    double fy, uint8_t* out);
+
 struct TWalkArea {
     int32_t Left = 0;
     int32_t Top = 0;
@@ -152,8 +159,6 @@ public:
     int32_t BackgroundColor = 0;
     int32_t LastColor = 0;
     uint8_t SamplePixels[4][3] {};
-    uint8_t InterpolationTop = 0;
-    uint8_t InterpolationBottom = 0;
 
 protected:
     void keepPainted(int32_t x, int32_t count, uint8_t* inside) override;
