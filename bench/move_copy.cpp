@@ -10,7 +10,12 @@
 //   beside memcpy of the same bytes;
 // - lifting a 4000 x 4000 work area of a 20000 x 20000 8-bit design (the
 //   Normal or left-right mirror image built from the design's rows) beside
-//   memcpy of the same rows read through the design's line access;
+//   memcpy of the same rows read through the design's line access; the same
+//   with the ellipse in that square as the work area, whose mask is tested
+//   pixel by pixel;
+// - erasing the 8000 x 8000 work area of the full-colour design, a square or
+//   the ellipse in it, and reading the ellipse as the turns and bends read
+//   it (ReadSelectionSource), beside memcpy of the same bytes;
 // - the Expansion stretch of a 2000 x 2000 floating image and mask to
 //   4000 x 3000 beside QImage::scaled (fast) of the same pixels as
 //   Format_Grayscale8.
@@ -30,6 +35,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QRegion>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -239,6 +245,35 @@ void BM_MemcpyCommit(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyCommit)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 
+// The move's erase alone: the square, or the ellipse in it (arg 1).
+void BM_EraseWorkArea24(benchmark::State& state)
+{
+    makeDesign();
+    const QRect from(0, 0, CommitSide, CommitSide);
+    const QRegion area = state.range(0) ? QRegion(from, QRegion::Ellipse) : QRegion(from);
+    form->WorkArea->SetRegionHandle(area);
+    bench::measureWithPeak(state, [&] {
+        if (!EraseSelection(*form, form->WorkArea->Bounds))
+            state.SkipWithError("erase failed");
+    });
+    form.reset();
+}
+BENCHMARK(BM_EraseWorkArea24)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+
+void BM_ReadEllipse24(benchmark::State& state)
+{
+    makeDesign();
+    form->WorkArea->SetRegionHandle(QRegion(QRect(0, 0, CommitSide, CommitSide), QRegion::Ellipse));
+    TMoveCopySource source;
+    bench::measureWithPeak(state, [&] {
+        if (!ReadSelectionSource(*form, form->WorkArea->Bounds, source))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(source.Pixels.data());
+    });
+    form.reset();
+}
+BENCHMARK(BM_ReadEllipse24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+
 // ---- lifting the work area ---------------------------------------------------------------------
 
 const int32_t LiftDesignSide = bench::smokeSized(20000);
@@ -299,6 +334,30 @@ void BM_LiftWorkArea8(benchmark::State& state)
 }
 BENCHMARK(BM_LiftWorkArea8)->Arg(mctNormal)->Arg(mctLRMirror)->Unit(benchmark::kMillisecond)
     ->Iterations(bench::smokeIterations(3));
+
+// The Normal lift of the ellipse in the square.
+void BM_LiftEllipse8(benchmark::State& state)
+{
+    if (!makeLiftDesign()) {
+        state.SkipWithError("the design could not be made");
+        return;
+    }
+    const QRect area(LiftAt, LiftAt, LiftSide, LiftSide);
+    form->WorkArea->SetRegionHandle(QRegion(area, QRegion::Ellipse));
+    TMoveCopySource source;
+    TFloatPiece piece;
+    if (!LiftSelection(*form, area, mctNormal, psNormal, source, piece)) {
+        state.SkipWithError("lift failed");
+        return;
+    }
+    bench::measureWithPeak(state, [&] {
+        if (!LiftSelection(*form, area, mctNormal, psNormal, source, piece))
+            state.SkipWithError("lift failed");
+        benchmark::DoNotOptimize(piece.Pixels.data());
+    });
+    form.reset();
+}
+BENCHMARK(BM_LiftEllipse8)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 
 void BM_MemcpyLiftRows(benchmark::State& state)
 {
@@ -375,6 +434,8 @@ int main(int argc, char** argv)
     return bench::runWithRatios(argc, argv,
         { { "BM_MoveCopyTurn24", "BM_PixmanNearestTurn" }, { "BM_FanBend24/1", "BM_PixmanBilinear/1" },
             { "BM_FanBend24/3", "BM_PixmanBilinear/3" }, { "BM_MoveCommit24", "BM_MemcpyCommit" },
-            { "BM_LiftWorkArea8/0", "BM_MemcpyLiftRows" }, { "BM_LiftWorkArea8/2", "BM_MemcpyLiftRows" },
+            { "BM_LiftWorkArea8/0", "BM_MemcpyLiftRows" }, { "BM_LiftWorkArea8/2", "BM_MemcpyLiftRows" }, { "BM_LiftEllipse8", "BM_MemcpyLiftRows" },
+            { "BM_EraseWorkArea24/0", "BM_MemcpyCommit" }, { "BM_EraseWorkArea24/1", "BM_MemcpyCommit" },
+            { "BM_ReadEllipse24", "BM_MemcpyCommit" },
             { "BM_ExpansionStretch8", "BM_QImageScaledGray" } });
 }

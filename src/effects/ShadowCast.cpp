@@ -2,11 +2,14 @@
 
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WAItr.h"
 #include "imaging/WorkArea.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 QPoint ShadowPosition(int angle, int distance, int left, int top)
 {
@@ -56,15 +59,6 @@ void setMaskByte(uint8_t* line, int bpp, int32_t x, uint8_t value)
     }
 }
 
-bool selectedInArea(const VQWorkArea& area, int32_t j, int32_t i)
-{
-    const kit::KitBitmap& m = area.Mask->KitHandle;
-    if (j >= m.width || i >= m.height)
-        return false;
-    const uint8_t* row = m.row(i);
-    return m.bitsPerPixel == 1 ? (row[j >> 3] & (0x80 >> (j & 7))) != 0 : row[j] != 0;
-}
-
 } // namespace
 
 bool MakeShadowObject(TUnionBitmap& image, TUnionBitmap* layerMask, const VQWorkArea& area, uint32_t background,
@@ -77,27 +71,32 @@ bool MakeShadowObject(TUnionBitmap& image, TUnionBitmap* layerMask, const VQWork
     object.Width = area.Bounds.width();
     object.Height = area.Bounds.height();
     object.Casts.assign(size_t(object.Width) * size_t(object.Height), 0);
-    ShadowLines lines(&image), masks(layerMask);
-    if (!lines.ok() || !masks.ok())
+    // The selected pixels the layer shows, walked over the object's columns
+    // on the image; those not background cast.
+    const int32_t from = std::max(object.Left, 0), to = std::min(object.Left + object.Width, image.Width);
+    TWalkArea walk { from, object.Top, to, object.Top + object.Height, std::max(to - from, 0) };
+    std::unique_ptr<WAItr> walker;
+    if (image.BitsPerPixel == 8)
+        walker = std::make_unique<WAItr_8>(&image, layerMask, walk, &area);
+    else
+        walker = std::make_unique<WAItr_24>(&image, layerMask, walk, &area);
+    walker->SetBackground(int32_t(background));
+    if (!walker->Begin())
         return false;
-    const int bytes = image.BitsPerPixel == 8 ? 1 : 3;
-    const uint8_t bgR = uint8_t(background), bgG = uint8_t(background >> 8), bgB = uint8_t(background >> 16);
-    for (int32_t i = 0; i < object.Height; ++i) {
+    std::vector<uint8_t> inside(size_t(walk.Width));
+    for (int32_t i = 0; i < object.Height && walk.Width > 0; ++i) {
         const int32_t y = object.Top + i;
         if (y < 0 || y >= image.Height)
             continue;
-        const uint8_t* row = lines.read(y);
-        const uint8_t* maskRow = layerMask ? masks.read(y) : nullptr;
-        for (int32_t j = 0; j < object.Width; ++j) {
-            const int32_t x = object.Left + j;
-            if (x < 0 || x >= image.Width || !selectedInArea(area, j, i))
-                continue;
-            if (maskRow && maskByteAt(maskRow, layerMask->BitsPerPixel, x) != 0)
-                continue;
-            const uint8_t* p = row + size_t(x) * size_t(bytes);
-            const bool foreground = bytes == 1 ? p[0] > 1 : (p[0] != bgB || p[1] != bgG || p[2] != bgR);
-            object.Casts[size_t(i) * size_t(object.Width) + size_t(j)] = foreground ? 1 : 0;
-        }
+        walker->SetRow(i);
+        if (!walker->RowRead())
+            return false;
+        if (!walker->InsideSpan(0, walk.Width, inside.data()))
+            continue;
+        uint8_t* casts = object.Casts.data() + size_t(i) * size_t(object.Width) + size_t(from - object.Left);
+        for (int32_t x = 0; x < walk.Width; ++x)
+            if (inside[size_t(x)])
+                casts[x] = walker->IsNotBackground(x) ? 1 : 0;
     }
     return true;
 }

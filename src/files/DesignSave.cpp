@@ -62,29 +62,20 @@ TileRect wholeOf(const LumoraBitmap& image)
     return TileRect { 0, 0, image.Width, image.Height };
 }
 
-bool insideMask(const TSarvikBitmap& mask, int32_t x, int32_t y)
-{
-    if (x < 0 || y < 0 || x >= mask.Width || y >= mask.Height)
-        return false;
-    const uint8_t* row = mask.KitHandle.row(y);
-    if (mask.BitsPerPixel == 1)
-        return (row[x >> 3] & (0x80 >> (x & 7))) != 0;
-    return row[x] != 0;
-}
-
 // Pixels of a row of the rectangle that lie outside the mask become the
 // background: index 1, or the colour of entry 1 stored B,G,R.
 void fillOutsideRow(uint8_t* row, int32_t width, int bytes, const TDesignDocument& document, const SaveArea& area,
     int32_t imageY)
 {
     const VQWorkArea& workArea = *document.WorkArea;
-    const TSarvikBitmap& mask = *workArea.Mask;
+    const kit::KitBitmap& mask = workArea.Mask->KitHandle;
     const int32_t maskY = imageY - workArea.Bounds.top();
     const int32_t maskX = area.rect.left - workArea.Bounds.left();
+    const uint8_t* maskRow = maskY >= 0 && maskY < mask.height ? mask.row(maskY) : nullptr;
     const uint32_t colour = document.Palette->GetColorRef(PaletteBackgroundIndex);
     const uint8_t bgr[3] = { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
     for (int32_t x = 0; x < width; ++x) {
-        if (insideMask(mask, maskX + x, maskY))
+        if (workArea.SelectsAt(maskRow, maskX + x))
             continue;
         if (bytes == 1)
             row[x] = PaletteBackgroundIndex;

@@ -41,36 +41,29 @@ inline bool inBox(const ColorBox& box, const int v[3])
         && v[2] <= box.Max[2];
 }
 
-// The selection mask of a work area, one lookup a pixel.
+// The selection mask of a work area, one lookup a pixel by the work area's
+// own test.
 class MaskLookup {
 public:
     explicit MaskLookup(const VQWorkArea* area)
     {
         if (!area || !area->Mask || !HasPixels(*area->Mask))
             return;
+        area_ = area;
         mask_ = &area->Mask->KitHandle;
-        bounds_ = area->Bounds;
-        eight_ = mask_->bitsPerPixel == 8;
     }
     bool Present() const { return mask_ != nullptr; }
     // The mask row of image row y; null when the row lies outside the mask.
     const uint8_t* Row(int32_t y) const
     {
-        const int32_t i = y - bounds_.top();
+        const int32_t i = y - area_->Bounds.top();
         return i >= 0 && i < mask_->height ? mask_->row(i) : nullptr;
     }
-    bool Inside(const uint8_t* row, int32_t x) const
-    {
-        const int32_t j = x - bounds_.left();
-        if (j < 0 || j >= mask_->width)
-            return false;
-        return eight_ ? row[j] != 0 : (row[j >> 3] & (0x80 >> (j & 7))) != 0;
-    }
+    bool Inside(const uint8_t* row, int32_t x) const { return area_->SelectsAt(row, x - area_->Bounds.left()); }
 
 private:
+    const VQWorkArea* area_ = nullptr;
     const kit::KitBitmap* mask_ = nullptr;
-    QRect bounds_;
-    bool eight_ = true;
 };
 
 // How many rows below the one being written its run's columns are asked for.

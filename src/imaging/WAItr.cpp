@@ -15,6 +15,21 @@ bool bitSet(const uint8_t* row, int32_t x)
     return (row[x >> 3] & (0x80 >> (x & 7))) != 0;
 }
 
+// Sets bits [x, x + count) of a 1-bit row.
+void setBitRun(uint8_t* row, int32_t x, int32_t count)
+{
+    const int32_t end = x + count;
+    for (; x < end && (x & 7); ++x)
+        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    const int32_t whole = end & ~7;
+    if (x < whole) {
+        std::memset(row + (x >> 3), 0xFF, size_t((whole - x) >> 3));
+        x = whole;
+    }
+    for (; x < end; ++x)
+        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+}
+
 } // namespace
 
 // ---- column cache ----------------------------------------------------------
@@ -57,7 +72,7 @@ void VerticalBuffer::Store(const uint8_t* source, int32_t x, int32_t y, int32_t 
 
 // ---- common ----------------------------------------------------------------
 
-WAItr::WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, VQWorkArea* workArea)
+WAItr::WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, const VQWorkArea* workArea)
     : Image(image), Second(second), WorkArea(workArea), Walk(walk), HasSecond(second ? 1 : 0)
 {
 }
@@ -115,9 +130,10 @@ uint8_t* WAItr::readRow(int32_t y, int32_t x, int32_t length)
     SecondRow = Second ? Second->ReadLineSpan(imageY, Walk.Left + x, length) : nullptr;
     MaskRow = nullptr;
     TSarvikBitmap* mask = WorkArea->Mask.get();
-    const int32_t maskY = imageY - WorkArea->Bounds.top();
-    if (mask && maskY >= 0 && maskY < mask->Height)
-        MaskRow = mask->GetRow(maskY);
+    const int32_t maskY = imageY - (WorkArea->Bounds.top() + MaskOffset.y());
+    // The mask is only read: its rows are taken where they lie.
+    if (mask && HasPixels(*mask) && maskY >= 0 && maskY < mask->KitHandle.height)
+        MaskRow = mask->KitHandle.row(maskY);
     return buffer;
 }
 
@@ -139,8 +155,64 @@ int32_t WAItr::maskColumn(int32_t x) const
 {
     if (!MaskRow)
         return -1;
-    const int32_t m = Walk.Left + x - WorkArea->Bounds.left();
+    const int32_t m = Walk.Left + x - (WorkArea->Bounds.left() + MaskOffset.x());
     return m >= 0 && m < WorkArea->Mask->Width ? m : -1;
+}
+
+bool WAItr::selects(int32_t x) const
+{
+    return WorkArea->SelectsAt(MaskRow, maskColumn(x));
+}
+
+int32_t WAItr::InsideSpan(int32_t x, int32_t count, uint8_t* inside)
+{
+    if (count <= 0)
+        return 0;
+    const int32_t m = Walk.Left + x - (WorkArea->Bounds.left() + MaskOffset.x());
+    int32_t hits = WorkArea->SelectsSpan(MaskRow, m, count, inside);
+    if (hits && SecondRow) {
+        keepPainted(x, count, inside);
+        hits = 0;
+        for (int32_t i = 0; i < count; ++i)
+            hits += inside[i];
+    }
+    return hits;
+}
+
+bool WAItr::SpanWhollyInside(int32_t x, int32_t count) const
+{
+    if (!MaskRow || Second || count <= 0 || !WorkArea->MaskIsWholeRect())
+        return false;
+    const int32_t m = Walk.Left + x - (WorkArea->Bounds.left() + MaskOffset.x());
+    return m >= 0 && m + count <= WorkArea->Mask->Width;
+}
+
+int32_t WAItr::EraseInside(int32_t x, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    if (SpanWhollyInside(x, count)) {
+        eraseRun(x, count);
+        return count;
+    }
+    flags_.resize(size_t(count));
+    const int32_t hits = InsideSpan(x, count, flags_.data());
+    if (hits == count) {
+        eraseRun(x, count);
+        return hits;
+    }
+    const uint8_t* f = flags_.data();
+    for (int32_t i = 0; i < count && hits;) {
+        const uint8_t* start = static_cast<const uint8_t*>(std::memchr(f + i, 1, size_t(count - i)));
+        if (!start)
+            break;
+        const int32_t a = int32_t(start - f);
+        const uint8_t* stop = static_cast<const uint8_t*>(std::memchr(start, 0, size_t(count - a)));
+        const int32_t b = stop ? int32_t(stop - f) : count;
+        eraseRun(x + a, b - a);
+        i = b;
+    }
+    return hits;
 }
 
 // ---- 8-bit -----------------------------------------------------------------
@@ -155,8 +227,14 @@ void WAItr_8::SetRowSpan(int32_t y, int32_t x, int32_t length)
 
 bool WAItr_8::Inside(int32_t x)
 {
-    const int32_t m = maskColumn(x);
-    return m >= 0 && MaskRow[m] != 0 && (!SecondRow || SecondRow[x] == 0);
+    return selects(x) && (!SecondRow || SecondRow[x] == 0);
+}
+
+void WAItr_8::keepPainted(int32_t x, int32_t count, uint8_t* inside)
+{
+    const uint8_t* second = SecondRow + x;
+    for (int32_t i = 0; i < count; ++i)
+        inside[i] &= uint8_t(second[i] == 0);
 }
 
 uint8_t* WAItr_8::PixelAddress(int32_t x)
@@ -166,9 +244,14 @@ uint8_t* WAItr_8::PixelAddress(int32_t x)
 
 void WAItr_8::Erase(int32_t x)
 {
-    Row[x] = 1;
+    eraseRun(x, 1);
+}
+
+void WAItr_8::eraseRun(int32_t x, int32_t count)
+{
+    std::memset(Row + x, 1, size_t(count));
     if (SecondRow)
-        SecondRow[x] = 255;
+        std::memset(SecondRow + x, 255, size_t(count));
 }
 
 bool WAItr_8::IsNotBackground(int32_t x)
@@ -185,8 +268,14 @@ void WAItr_24::SetRowSpan(int32_t y, int32_t x, int32_t length)
 
 bool WAItr_24::Inside(int32_t x)
 {
-    const int32_t m = maskColumn(x);
-    return m >= 0 && bitSet(MaskRow, m) && (!SecondRow || !bitSet(SecondRow, Walk.Left + x));
+    return selects(x) && (!SecondRow || !bitSet(SecondRow, Walk.Left + x));
+}
+
+void WAItr_24::keepPainted(int32_t x, int32_t count, uint8_t* inside)
+{
+    const int32_t s = Walk.Left + x;
+    for (int32_t i = 0; i < count; ++i)
+        inside[i] &= uint8_t(!bitSet(SecondRow, s + i));
 }
 
 uint8_t* WAItr_24::PixelAddress(int32_t x)
@@ -196,14 +285,21 @@ uint8_t* WAItr_24::PixelAddress(int32_t x)
 
 void WAItr_24::Erase(int32_t x)
 {
+    eraseRun(x, 1);
+}
+
+void WAItr_24::eraseRun(int32_t x, int32_t count)
+{
+    const uint8_t b0 = uint8_t(BackgroundColor >> 16), b1 = uint8_t(BackgroundColor >> 8),
+                  b2 = uint8_t(BackgroundColor);
     uint8_t* p = PixelAddress(x);
-    p[0] = uint8_t(BackgroundColor >> 16);
-    p[1] = uint8_t(BackgroundColor >> 8);
-    p[2] = uint8_t(BackgroundColor);
-    if (SecondRow) {
-        const int32_t s = Walk.Left + x;
-        SecondRow[s >> 3] |= uint8_t(0x80 >> (s & 7));
+    for (int32_t i = 0; i < count; ++i, p += 3) {
+        p[0] = b0;
+        p[1] = b1;
+        p[2] = b2;
     }
+    if (SecondRow)
+        setBitRun(SecondRow, Walk.Left + x, count);
 }
 
 bool WAItr_24::IsNotBackground(int32_t x)
@@ -240,13 +336,15 @@ void WAItr_24::Sample(int32_t x, int32_t y, double fractionX, double fractionY, 
     std::memcpy(SamplePixels[1], ColumnPixel(x, y1), 3);
     std::memcpy(SamplePixels[2], ColumnPixel(x1, y), 3);
     std::memcpy(SamplePixels[3], ColumnPixel(x1, y1), 3);
-    const uint8_t* p00 = SamplePixels[0];
-    const uint8_t* p01 = SamplePixels[1];
-    const uint8_t* p10 = SamplePixels[2];
-    const uint8_t* p11 = SamplePixels[3];
+    BilinearBlend(SamplePixels[0], SamplePixels[2], SamplePixels[1], SamplePixels[3], fractionX, fractionY, out);
+}
+
+void BilinearBlend(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, double fx,
+    double fy, uint8_t* out)
+{
     for (int i = 0; i < 3; ++i) {
-        InterpolationTop = uint8_t(std::trunc(fractionX * (p10[i] - p00[i]) + p00[i]));
-        InterpolationBottom = uint8_t(std::trunc(fractionX * (p11[i] - p01[i]) + p01[i]));
-        out[i] = uint8_t(std::floor(fractionY * (InterpolationBottom - InterpolationTop) + InterpolationTop));
+        const uint8_t top = uint8_t(std::trunc(fx * (p10[i] - p00[i]) + p00[i]));
+        const uint8_t bottom = uint8_t(std::trunc(fx * (p11[i] - p01[i]) + p01[i]));
+        out[i] = uint8_t(std::floor(fy * (bottom - top) + top));
     }
 }

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Bytes of the region's data record: a 32-byte header and 16 per rectangle.
@@ -182,6 +186,63 @@ void VQWorkArea::Clear(bool clearHistory)
         ClearHistory();
 }
 
+int32_t VQWorkArea::SelectsSpan(const uint8_t* maskRow, int32_t x, int32_t count, uint8_t* selected) const
+{
+    if (count <= 0)
+        return 0;
+    if (!maskRow || !Mask) {
+        std::memset(selected, 0, size_t(count));
+        return 0;
+    }
+    // The span's part on the mask: [first, last) of the span; none beside it.
+    const int32_t first = std::clamp(-x, 0, count);
+    const int32_t last = std::clamp(Mask->KitHandle.width - x, first, count);
+    std::memset(selected, 0, size_t(first));
+    std::memset(selected + last, 0, size_t(count - last));
+    if (first == last)
+        return 0;
+    uint8_t* out = selected + first;
+    const int32_t n = last - first, from = x + first;
+    // Every pixel of a single rectangle's mask is selected.
+    if (MaskIsWholeRect()) {
+        std::memset(out, 1, size_t(n));
+        return n;
+    }
+    int32_t hits = 0;
+    if (Mask->KitHandle.bitsPerPixel == 8) {
+        const uint8_t* m = maskRow + from;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i unset = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_andnot_si128(unset, one));
+            hits += 16 - __builtin_popcount(uint32_t(_mm_movemask_epi8(unset)));
+        }
+#endif
+        for (; i < n; ++i) {
+            out[i] = m[i] != 0;
+            hits += out[i];
+        }
+        return hits;
+    }
+    for (int32_t i = 0; i < n;) {
+        const int32_t c = from + i;
+        // Whole bytes of the row at once where all their bits agree.
+        if ((c & 7) == 0 && i + 8 <= n && (maskRow[c >> 3] == 0 || maskRow[c >> 3] == 0xFF)) {
+            const bool set = maskRow[c >> 3] != 0;
+            std::memset(out + i, set, 8);
+            hits += set ? 8 : 0;
+            i += 8;
+            continue;
+        }
+        out[i] = (maskRow[c >> 3] >> (7 - (c & 7))) & 1;
+        hits += out[i];
+        ++i;
+    }
+    return hits;
+}
+
 std::vector<uint8_t> VQWorkArea::SelectedBytes(int32_t width, int32_t height) const
 {
     width = std::max(width, 0);
@@ -189,13 +250,8 @@ std::vector<uint8_t> VQWorkArea::SelectedBytes(int32_t width, int32_t height) co
     std::vector<uint8_t> selected(size_t(width) * size_t(height), 0);
     if (!Mask || !Mask->BeginLineAccess())
         return selected;
-    const int32_t columns = std::min(width, Mask->KitHandle.width);
-    for (int32_t y = 0; y < std::min(height, Mask->KitHandle.height); ++y) {
-        const uint8_t* row = Mask->GetRow(y);
-        uint8_t* out = selected.data() + size_t(y) * size_t(width);
-        for (int32_t x = 0; row && x < columns; ++x)
-            out[x] = SelectsAt(row, x) ? 1 : 0;
-    }
+    for (int32_t y = 0; y < std::min(height, Mask->KitHandle.height); ++y)
+        SelectsSpan(Mask->GetRow(y), 0, width, selected.data() + size_t(y) * size_t(width));
     Mask->EndLineAccess();
     return selected;
 }

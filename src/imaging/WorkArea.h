@@ -75,6 +75,12 @@ public:
     // in add mode, or-combined with it. False (selection and kit region left
     // as they were) when the file is missing or damaged.
     bool LoadRegionFile(kit::KitBitmap* kit, const QString& fileName, bool keepPosition, SelectionMode mode);
+    // What LoadRegionFile does with the region it read, for a region a tool
+    // kept in memory instead of a file: moved so that its box starts at
+    // (0, 0) unless keepPosition, cut to the active image, then made the
+    // region of `kit` (replacing it, or in add mode or-combined with it).
+    // An empty region in replace mode leaves no selection.
+    void PutBackRegion(kit::KitBitmap* kit, QRegion region, bool keepPosition, SelectionMode mode);
 
     void FreeMask();
     void ClearHistory();
@@ -110,14 +116,20 @@ public:
     uint8_t Complex = 0;
 
     // Whether pixel x (counted from Bounds' left) of a row of Mask is
-    // selected: a byte a pixel, non-zero, for an 8-bit mask; else a bit a
-    // pixel, set. False past the mask's width and without a row.
+    // selected, read as the mask is laid out: a byte a pixel, non-zero, for
+    // an 8-bit mask; else a bit a pixel, set. False past the mask's width
+    // and without a row. This is the selection's one pixel test: the pixel
+    // iterators (WAItr) and the tools that walk the selection ask it, or
+    // SelectsSpan for runs of pixels.
     bool SelectsAt(const uint8_t* maskRow, int32_t x) const
     {
         if (!maskRow || !Mask || x < 0 || x >= Mask->KitHandle.width)
             return false;
-        return MaskDepth == 8 ? maskRow[x] != 0 : (maskRow[x >> 3] & (0x80 >> (x & 7))) != 0;
+        return Mask->KitHandle.bitsPerPixel == 8 ? maskRow[x] != 0 : (maskRow[x >> 3] & (0x80 >> (x & 7))) != 0;
     }
+    // SelectsAt of the count pixels from x, a byte each into `selected`
+    // (1 selected, 0 not); returns how many are selected.
+    int32_t SelectsSpan(const uint8_t* maskRow, int32_t x, int32_t count, uint8_t* selected) const;
     // The first width x height pixels of Mask, a byte each: 1 selected, 0
     // not (also past the mask, and all 0 without one).
     std::vector<uint8_t> SelectedBytes(int32_t width, int32_t height) const;

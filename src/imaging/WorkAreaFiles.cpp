@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -201,14 +202,21 @@ bool VQWorkArea::LoadRegionFile(kit::KitBitmap* target, const QString& fileName,
     }
     if (!region)
         return false;
+    PutBackRegion(target, std::move(*region), keepPosition, mode);
+    return true;
+}
+
+void VQWorkArea::PutBackRegion(kit::KitBitmap* target, QRegion region, bool keepPosition, SelectionMode mode)
+{
+    if (!target)
+        return;
     if (!keepPosition)
-        region->translate(-region->boundingRect().topLeft());
+        region.translate(-region.boundingRect().topLeft());
     if (TUnionBitmap* image = activeBitmap(CurrentBitmap()))
-        *region = region->intersected(QRect(0, 0, image->Width, image->Height));
+        region = region.intersected(QRect(0, 0, image->Width, image->Height));
     if (mode == SelectionMode::Replace && kit::HasRegion(*target))
         kit::FreeRegion(*target);
-    ApplyRegion(target, *region, mode);
-    return true;
+    ApplyRegion(target, region, mode);
 }
 
 bool SaveRegionFile(kit::KitBitmap* source, const QString& fileName)

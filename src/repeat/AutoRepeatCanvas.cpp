@@ -11,6 +11,7 @@
 #include "imaging/VQLayer.h"
 #include "imaging/WorkArea.h"
 #include "repeat/RepeatGeometry.h"
+#include "selection/WindowForm.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -221,8 +222,10 @@ void TAutoRepeatForm::RestoreRepeatSource()
     view.EndAutoRepeat();
     c.InitFullView();
     c.RepeatLayerMasks = 0;
+    // The selection of before comes back as a region file read back would
+    // bring it, in its place.
     if (c.WorkArea && !c.PreRepeatSelection.isEmpty())
-        c.WorkArea->SetRegionHandle(c.PreRepeatSelection);
+        c.WorkArea->PutBackRegion(c.WorkArea->Carrier(), c.PreRepeatSelection, true, RegionFileMode(&c));
     c.UpdatePenManager();
     scrollToOrigin(c);
     RefreshImageViews();

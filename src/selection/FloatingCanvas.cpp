@@ -5,6 +5,7 @@
 #include "foundation/StatusProgress.h"
 #include "imaging/LineItr.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WAItr.h"
 #include "imaging/WorkArea.h"
 #include "selection/MirrorView.h"
 #include "viewer/FullView.h"
@@ -78,6 +79,24 @@ DesignWindow designWindowOf(const TMainImageForm& canvas, const TUnionBitmap& im
     return DesignWindow { -mirror.Offset(), mirror.Work.intersected(QRect(0, 0, image.Width, image.Height)) };
 }
 
+// The work-area walker over the current layer (and its mask) for the walk
+// of design pixels `walk`: the canvas's selection, which is the view's, read
+// where the window puts the design; full colour erases to the background
+// colour. `walk` must outlive it.
+std::unique_ptr<WAItr> selectionWalker(TMainImageForm& canvas, const DesignWindow& window, TWalkArea& walk)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    TUnionBitmap* image = view->CurrentBitmap;
+    std::unique_ptr<WAItr> walker;
+    if (image->BitsPerPixel == 8)
+        walker = std::make_unique<WAItr_8>(image, view->CurrentMask, walk, canvas.WorkArea.get());
+    else
+        walker = std::make_unique<WAItr_24>(image, view->CurrentMask, walk, canvas.WorkArea.get());
+    walker->SetBackground(int32_t(canvas.BackgroundColorFor(24)));
+    walker->MaskOffset = window.Shift;
+    return walker;
+}
+
 } // namespace
 
 TileRect FloatingDesignRect(const TMainImageForm& canvas, const TileRect& view)
@@ -105,7 +124,6 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
 {
     VQLayerImage* view = canvas.iMainImage;
     TUnionBitmap* image = view->CurrentBitmap;
-    TUnionBitmap* layerMask = view->CurrentMask;
     VQWorkArea& area = *canvas.WorkArea;
     if (!image || !area.Mask || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24))
         return false;
@@ -113,17 +131,12 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
     if (!source.Create(sel.left(), sel.top(), sel.width(), sel.height(), image->BitsPerPixel, false))
         return false;
     source.Background = canvas.BackgroundColorFor(24);
-    TSarvikBitmap& selection = *area.Mask;
     const int bytes = source.Bytes();
     const DesignWindow window = designWindowOf(canvas, *image);
     const QRect& b = window.Bounds;
     if (b.isEmpty())
         return false;
     const int32_t dx = window.Shift.x(), dy = window.Shift.y();
-    const bool imageOpen = image->BeginLineAccess();
-    const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
-    const bool selectionOpen = maskOpen && selection.BeginLineAccess();
-    bool ok = selectionOpen;
     // Pixels past the image's (or the working half's) edge repeat its last
     // ones and are never inside: the columns that can be are [from, to),
     // none when the selection lies wholly beside the image or the half.
@@ -132,57 +145,40 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
     // The columns read: the selection's and the one after it, on the image.
     const int32_t readFrom = std::clamp(sel.left() + dx, b.left(), b.right());
     const int32_t readTo = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right());
-    const bool wholeRect = area.MaskIsWholeRect();
+    // The walk reads those columns; the ones that can be inside begin at its
+    // left.
+    TWalkArea walk { readFrom, sel.top() + dy, readTo + 1, sel.top() + dy + sel.height(), readTo - readFrom + 1 };
+    const std::unique_ptr<WAItr> walker = selectionWalker(canvas, window, walk);
+    bool ok = walker->Begin();
     for (int32_t r = 0; ok && r <= sel.height(); ++r) {
         const int32_t designY = sel.top() + r + dy;
         const int32_t y = std::clamp(designY, b.top(), b.bottom());
-        const uint8_t* line = image->ReadLineSpan(y, readFrom, readTo - readFrom + 1);
-        ok = line != nullptr;
+        walker->SetRow(y - walk.Top);
+        ok = walker->RowRead();
         if (!ok)
             break;
+        const uint8_t* line = walker->PixelAddress(0);
         // The columns on the image in one copy, those past its edges repeat
         // the edge pixel.
         const int32_t first = std::clamp(readFrom - (sel.left() + dx), 0, sel.width() + 1);
         const int32_t last = std::clamp(readTo - (sel.left() + dx), -1, sel.width());
         if (first <= last)
-            std::memcpy(source.PixelAt(r, first), line + size_t(readFrom) * size_t(bytes),
-                size_t(last - first + 1) * size_t(bytes));
+            std::memcpy(source.PixelAt(r, first), line, size_t(last - first + 1) * size_t(bytes));
         for (int32_t c = 0; c <= sel.width(); ++c) {
             if (c >= first && c <= last)
                 c = last;
             else
-                std::memcpy(source.PixelAt(r, c), line + size_t(c < first ? readFrom : readTo) * size_t(bytes),
+                std::memcpy(source.PixelAt(r, c), line + size_t(c < first ? 0 : readTo - readFrom) * size_t(bytes),
                     size_t(bytes));
         }
         if (r == sel.height())
             break;
-        const bool rowInside = designY == y && from < to;
-        const uint8_t* selected = selection.GetRow(r);
-        const uint8_t* painted = layerMask && rowInside ? layerMask->ReadLineSpan(y, from, to - from) : nullptr;
-        ok = selected && (!layerMask || !rowInside || painted);
-        // A rectangle's mask is all inside: the row is, where it is on the image.
-        if (ok && wholeRect && !layerMask) {
-            uint8_t* inside = source.Inside.data() + size_t(r) * size_t(sel.width());
-            std::memset(inside, 0, size_t(sel.width()));
-            if (rowInside)
-                std::memset(inside + (from - sel.left() - dx), 1, size_t(to - from));
-            continue;
-        }
-        for (int32_t c = 0; ok && c < sel.width(); ++c) {
-            const int32_t x = sel.left() + c + dx;
-            bool inside = rowInside && x >= from && x < to
-                && (selection.BitsPerPixel == 8 ? selected[c] != 0 : bitSet(selected, c));
-            if (inside && painted)
-                inside = layerMask->BitsPerPixel == 8 ? painted[x] == 0 : !bitSet(painted, x);
-            source.Inside[size_t(r) * size_t(sel.width()) + size_t(c)] = inside;
-        }
+        uint8_t* inside = source.Inside.data() + size_t(r) * size_t(sel.width());
+        std::memset(inside, 0, size_t(sel.width()));
+        if (designY == y && from < to)
+            walker->InsideSpan(from - readFrom, to - from, inside + (from - sel.left() - dx));
     }
-    if (selectionOpen)
-        selection.EndLineAccess();
-    if (maskOpen && layerMask)
-        layerMask->EndLineAccess();
-    if (imageOpen)
-        image->EndLineAccess();
+    walker->End();
     return ok;
 }
 
@@ -244,7 +240,6 @@ bool LiftSelection(TMainImageForm& canvas, const QRect& sel, int type, int paste
 {
     VQLayerImage* view = canvas.iMainImage;
     TUnionBitmap* image = view->CurrentBitmap;
-    TUnionBitmap* layerMask = view->CurrentMask;
     VQWorkArea& area = *canvas.WorkArea;
     if (!image || !area.Mask || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24) || type < 0 || type > 3
         || pasteStyle < psOff || pasteStyle > psOverlap)
@@ -259,7 +254,6 @@ bool LiftSelection(TMainImageForm& canvas, const QRect& sel, int type, int paste
     // the work area as the blank piece has them (black, outside).
     if (b.isEmpty() || !piece.Create(sel.width(), sel.height(), bpp, bpp != 8))
         return false;
-    TSarvikBitmap& selection = *area.Mask;
     const int bytes = bpp / 8;
     const int32_t w = sel.width(), dx = window.Shift.x(), dy = window.Shift.y();
     // The area's columns on the image (or the working half).
@@ -267,18 +261,10 @@ bool LiftSelection(TMainImageForm& canvas, const QRect& sel, int type, int paste
     const int32_t to = std::clamp(sel.left() + dx + w, b.left(), b.right() + 1);
     const int32_t first = std::clamp(from - (sel.left() + dx), 0, w), last = std::clamp(to - (sel.left() + dx), 0, w);
     const bool flipRows = type & 1, flipColumns = type & 2, off = pasteStyle == psOff;
-    // A rectangle without a layer is inside wherever it is on the image: 8
-    // bits go straight from the design's row into the piece.
-    const bool spans = area.MaskIsWholeRect() && !layerMask;
-    std::vector<uint8_t> row, inside;
-    if (!spans || bpp != 8) {
-        row.assign(size_t(w) * size_t(bytes), 0);
-        inside.assign(size_t(w), 0);
-    }
-    const bool imageOpen = image->BeginLineAccess();
-    const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
-    const bool selectionOpen = maskOpen && selection.BeginLineAccess();
-    bool ok = selectionOpen;
+    std::vector<uint8_t> row(size_t(w) * size_t(bytes), 0), inside(size_t(w), 0);
+    TWalkArea walk { from, sel.top() + dy, to, sel.top() + dy + sel.height(), to - from };
+    const std::unique_ptr<WAItr> walker = selectionWalker(canvas, window, walk);
+    bool ok = walker->Begin();
     const TBuildProgress shown(progress, sel.height());
     for (int32_t i = 0; ok && i < sel.height(); ++i) {
         shown.Row(i);
@@ -287,43 +273,34 @@ bool LiftSelection(TMainImageForm& canvas, const QRect& sel, int type, int paste
         const bool rowInside = designY >= b.top() && designY <= b.bottom() && first < last;
         uint8_t* out = piece.Pixel(i, 0);
         uint8_t* outMask = piece.Mask.data() + size_t(i) * size_t(w);
-        const uint8_t* line = rowInside ? image->ReadLineSpan(designY, from, to - from) : nullptr;
-        ok = !rowInside || line;
+        if (!rowInside) {
+            if (bpp == 8)
+                liftSpan8(nullptr, w, 0, 0, flipColumns, off, out, outMask);
+            continue;
+        }
+        walker->SetRow(r);
+        ok = walker->RowRead();
         if (!ok)
             break;
         // The pixels of the columns [first, last).
-        const uint8_t* span = line ? line + size_t(from) * size_t(bytes) : nullptr;
-        if (spans && bpp == 8) {
-            liftSpan8(span, w, rowInside ? first : 0, rowInside ? last : 0, flipColumns, off, out, outMask);
+        const uint8_t* span = walker->PixelAddress(0);
+        // Every pixel inside: 8 bits go straight from the design's row into
+        // the piece.
+        if (bpp == 8 && walker->SpanWhollyInside(0, last - first)) {
+            liftSpan8(span, w, first, last, flipColumns, off, out, outMask);
             continue;
         }
-        std::memset(inside.data(), 0, inside.size());
-        if (rowInside) {
-            std::memcpy(row.data() + size_t(first) * size_t(bytes), span, size_t(last - first) * size_t(bytes));
-            if (spans) {
-                std::memset(inside.data() + first, 1, size_t(last - first));
-            } else {
-                const uint8_t* selected = selection.GetRow(r);
-                const uint8_t* painted = layerMask ? layerMask->ReadLineSpan(designY, from, to - from) : nullptr;
-                ok = selected && (!layerMask || painted);
-                for (int32_t c = first; ok && c < last; ++c) {
-                    const int32_t x = sel.left() + c + dx;
-                    bool in = selection.BitsPerPixel == 8 ? selected[c] != 0 : bitSet(selected, c);
-                    if (in && painted)
-                        in = layerMask->BitsPerPixel == 8 ? painted[x] == 0 : !bitSet(painted, x);
-                    inside[size_t(c)] = in;
-                }
-            }
+        std::memset(inside.data(), 0, size_t(first));
+        std::memset(inside.data() + last, 0, size_t(w - last));
+        const bool all = walker->InsideSpan(0, last - first, inside.data() + first) == last - first;
+        if (all && bpp == 8) {
+            liftSpan8(span, w, first, last, flipColumns, off, out, outMask);
+            continue;
         }
-        if (ok)
-            BuildMirrorRow(row.data(), inside.data(), w, bpp, source.Background, flipColumns, off, out, outMask);
+        std::memcpy(row.data() + size_t(first) * size_t(bytes), span, size_t(last - first) * size_t(bytes));
+        BuildMirrorRow(row.data(), inside.data(), w, bpp, source.Background, flipColumns, off, out, outMask);
     }
-    if (selectionOpen)
-        selection.EndLineAccess();
-    if (maskOpen && layerMask)
-        layerMask->EndLineAccess();
-    if (imageOpen)
-        image->EndLineAccess();
+    walker->End();
     return ok;
 }
 
@@ -441,55 +418,30 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& sel, TStatusProgress* p
 {
     VQLayerImage* view = canvas.iMainImage;
     TUnionBitmap& image = *view->CurrentBitmap;
-    TUnionBitmap* layerMask = view->CurrentMask;
-    TSarvikBitmap& selection = *canvas.WorkArea->Mask;
-    const int bytes = image.BitsPerPixel == 8 ? 1 : 3;
-    const uint32_t background = bytes == 1 ? 1u : canvas.BackgroundColorFor(24);
-    const uint8_t pixel[3] = { bytes == 1 ? uint8_t(background) : uint8_t(background >> 16),
-        uint8_t(background >> 8), uint8_t(background) };
     const DesignWindow window = designWindowOf(canvas, image);
     const QRect& b = window.Bounds;
     const int32_t dx = window.Shift.x(), dy = window.Shift.y();
     const int32_t from = std::max(sel.left() + dx, b.left());
     const int32_t to = std::min(sel.left() + dx + sel.width(), b.right() + 1);
-    const bool imageOpen = image.BeginLineAccess();
-    const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
-    const bool selectionOpen = maskOpen && selection.BeginLineAccess();
-    bool ok = selectionOpen;
+    TWalkArea walk { from, sel.top() + dy, to, sel.top() + dy + sel.height(), to - from };
+    const std::unique_ptr<WAItr> walker = selectionWalker(canvas, window, walk);
+    bool ok = walker->Begin();
     if (progress)
         progress->SetMax(sel.height());
     for (int32_t r = 0; ok && r < sel.height() && from < to; ++r) {
         if (progress)
             progress->SetPosition(r);
-        const int32_t y = sel.top() + r + dy;
+        const int32_t y = walk.Top + r;
         if (y < b.top() || y > b.bottom())
             continue;
-        uint8_t* line = image.ReadLineSpan(y, from, to - from);
-        uint8_t* painted = layerMask ? layerMask->ReadLineSpan(y, from, to - from) : nullptr;
-        const uint8_t* selected = selection.GetRow(r);
-        ok = line && selected && (!layerMask || painted);
+        walker->SetRow(r);
+        ok = walker->RowRead();
         if (!ok)
             break;
-        for (int32_t x = from; x < to; ++x) {
-            const int32_t c = x - dx - sel.left();
-            const bool inside
-                = selection.BitsPerPixel == 8 ? selected[c] != 0 : ((selected[c >> 3] >> (7 - (c & 7))) & 1);
-            if (!inside)
-                continue;
-            std::memcpy(line + size_t(x) * size_t(bytes), pixel, size_t(bytes));
-            if (layerMask)
-                setSubMask(*layerMask, painted, x, false);
-        }
-        image.WriteLineSpan(y, from, to - from);
-        if (layerMask)
-            layerMask->WriteLineSpan(y, from, to - from);
+        if (walker->EraseInside(0, walk.Width))
+            walker->WriteRow(r);
     }
-    if (selectionOpen)
-        selection.EndLineAccess();
-    if (maskOpen && layerMask)
-        layerMask->EndLineAccess();
-    if (imageOpen)
-        image.EndLineAccess();
+    walker->End();
     if (progress)
         progress->Finish();
     view->InitBackGround(2);

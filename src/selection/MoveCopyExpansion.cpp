@@ -2,9 +2,9 @@
 // area's edges and the floating image is shown stretched into it; the place
 // step commits the band. A mirror or plain image then floats at its new
 // size; for the rotation kinds the stretched image is stamped into the design
-// (what lay under it kept in memory) and becomes the work area the turn or
-// bend works on, until the next placement, type or Expansion change or the
-// tool's close takes the stamp off again.
+// (what lay under it, and the work area's region, kept in memory) and
+// becomes the work area the turn or bend works on, until the next placement,
+// type or Expansion change or the tool's close takes the stamp off again.
 #include "selection/MoveCopyForm.h"
 
 #include "imaging/UnionBitmap.h"
@@ -13,6 +13,7 @@
 #include "platform/kit/KitRegion.h"
 #include "selection/FloatingCanvas.h"
 #include "selection/MoveCopyUnderStamp.h"
+#include "selection/WindowForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -183,7 +184,7 @@ bool TMoveCopyForm::SaveUnderExpansion()
             under->Patch))
         return false;
     if (kit::KitBitmap* carrier = canvas_->WorkArea->ExistingCarrier(); carrier && kit::HasRegion(*carrier))
-        under->HadRegion = kit::GetRegionHandle(*carrier, under->Region) == kit::Success;
+        kit::GetRegionHandle(*carrier, under->Region);
     UnderStamp = std::move(under);
     Stamped = true;
     return true;
@@ -193,9 +194,10 @@ void TMoveCopyForm::RestoreUnderExpansion()
 {
     if (canvas_ && Stamped && UnderStamp) {
         RestoreDesignPatch(*canvas_, UnderStamp->Patch);
+        // The region comes back as a region file read back would bring it,
+        // in its place (none when there was none).
         VQWorkArea* area = canvas_->WorkArea.get();
-        if (UnderStamp->HadRegion)
-            area->ApplyRegion(area->Carrier(), UnderStamp->Region, SelectionMode::Replace);
+        area->PutBackRegion(area->Carrier(), UnderStamp->Region, true, RegionFileMode(canvas_));
         canvas_->UpdatePenManager();
     }
     Stamped = false;

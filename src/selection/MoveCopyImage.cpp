@@ -2,6 +2,7 @@
 
 #include "foundation/StatusProgress.h"
 #include "imaging/Rotation.h"
+#include "imaging/WAItr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,19 +46,13 @@ void transfer(const TMoveCopySource& source, int32_t row, int32_t column, TFloat
     piece.Mask[size_t(toRow) * size_t(piece.Width) + size_t(toColumn)] = opaque ? 0 : 255;
 }
 
-// The bilinear sample of a full-colour source at (row + fy, column + fx);
-// the neighbours right and below come from the extra column and row.
+// The bilinear sample of a full-colour source at (row + fy, column + fx), as
+// the work-area iterator samples; the neighbours right and below come from
+// the extra column and row.
 void sample(const TMoveCopySource& source, int32_t row, int32_t column, double fx, double fy, uint8_t* out)
 {
-    const uint8_t* p00 = source.Pixel(row, column);
-    const uint8_t* p10 = source.Pixel(row, column + 1);
-    const uint8_t* p01 = source.Pixel(row + 1, column);
-    const uint8_t* p11 = source.Pixel(row + 1, column + 1);
-    for (int b = 0; b < 3; ++b) {
-        const int upper = int(fx * (int(p10[b]) - int(p00[b])) + p00[b]);
-        const int lower = int(fx * (int(p11[b]) - int(p01[b])) + p01[b]);
-        out[b] = uint8_t(std::clamp(int(std::floor(fy * (lower - upper) + upper)), 0, 255));
-    }
+    BilinearBlend(source.Pixel(row, column), source.Pixel(row, column + 1), source.Pixel(row + 1, column),
+        source.Pixel(row + 1, column + 1), fx, fy, out);
 }
 
 bool styleKnown(int pasteStyle)

@@ -9,6 +9,5 @@
 
 struct TMoveCopyForm::TUnderStamp {
     TDesignPatch Patch;
-    QRegion Region;
-    bool HadRegion = false;
+    QRegion Region;  // empty: there was none
 };

@@ -52,15 +52,15 @@ void setMaskBit(uint8_t* row, int32_t x)
     row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
 }
 
-// One row of a cut: the selected pixels of [left, left + width) become the
-// background, and empty in the layer mask when there is one.
-void cutRow(uint8_t* image, uint8_t* layerMask, int layerMaskBits, const uint8_t* selection, int selectionBits,
+// One row of a cut: the pixels of [left, left + width) the work area selects
+// (`selection` its mask row) become the background, and empty in the layer
+// mask when there is one.
+void cutRow(uint8_t* image, uint8_t* layerMask, int layerMaskBits, const VQWorkArea& area, const uint8_t* selection,
     int32_t left, int32_t width, int bytes, uint32_t background)
 {
     const uint8_t bg[3] = { uint8_t(background >> 16), uint8_t(background >> 8), uint8_t(background) };
     for (int32_t i = 0; i < width; ++i) {
-        const bool selected = selectionBits == 8 ? selection[i] != 0 : maskBit(selection, i);
-        if (!selected)
+        if (!area.SelectsAt(selection, i))
             continue;
         const int32_t x = left + i;
         if (bytes == 1)
@@ -195,8 +195,8 @@ bool TMainImageForm::cutWorkArea(TUnionBitmap& image, TUnionBitmap* layerMask, u
         ok = line && selected && (!layerMask || maskLine);
         if (!ok)
             break;
-        cutRow(line, maskLine, layerMask ? layerMask->BitsPerPixel : 0, selected, selection.BitsPerPixel,
-            bounds.left(), bounds.width(), bytes, background);
+        cutRow(line, maskLine, layerMask ? layerMask->BitsPerPixel : 0, *WorkArea, selected, bounds.left(),
+            bounds.width(), bytes, background);
         image.WriteLineSpan(row, bounds.left(), bounds.width());
         if (layerMask)
             layerMask->WriteLineSpan(row, bounds.left(), bounds.width());

@@ -1034,6 +1034,72 @@ TEST_P(MoveCopyEndToEndTest, CrossLineFollowsThePointWithoutStaleLines)
 
 // A long bar of one colour on the background, selected with the mouse and
 // the move/copy tool opened on it.
+// An ellipse chosen in the selection tool's popup and dragged, then moved by
+// the move/copy tool: the source loses exactly the pixels the work area
+// selects (its own pixel test, SelectsAt), those land at the click, the
+// corners of the ellipse's box stay as they were, and the work area is the
+// same shape at its new place. Ctrl+Z brings all back.
+TEST_P(MoveCopyEndToEndTest, AnEllipseIsErasedAndMovedWhereTheWorkAreaSelects)
+{
+    const QRect block(16, 20, 21, 13);
+    // No pixel of the block is background.
+    startCanvas(block, [this](int32_t x, int32_t y, uint8_t* p) {
+        if (bytes == 1) {
+            *p = uint8_t(2 + (x * 7 + y * 3) % 250);
+        } else {
+            p[0] = uint8_t(x * 9);
+            p[1] = uint8_t(y * 11);
+            p[2] = 5;
+        }
+    });
+    const std::vector<uint8_t> original = all();
+    const std::vector<uint8_t> background = pixel(0, 0);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    choose(QPoint(5, 5), { QStringLiteral("ShapePopup"), QStringLiteral("Ellipse1") });
+    drag(block.topLeft(), block.bottomRight());
+    // The work area's pixel test over a box of the design.
+    auto selection = [this](const QRect& box) {
+        const VQWorkArea& area = *canvas->WorkArea;
+        std::vector<bool> in;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const int my = y - area.Bounds.top();
+                const uint8_t* row = area.Mask && my >= 0 && my < area.Mask->Height ? area.Mask->KitHandle.row(my) : nullptr;
+                in.push_back(area.SelectsAt(row, x - area.Bounds.left()));
+            }
+        return in;
+    };
+    const QRect from = bounds();
+    ASSERT_FALSE(from.isEmpty());
+    const std::vector<bool> selected = selection(from);
+    ASSERT_FALSE(selected.front()) << "the box's corner lies outside the ellipse";
+    ASSERT_TRUE(selected[selected.size() / 2]) << "its centre inside";
+
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
+    QTest::keyClick(view, Qt::Key_1);
+    EXPECT_EQ(form->State.Type(), mctNormal);
+    clickAt(70, 60);
+    const QRect to = bounds();
+    ASSERT_EQ(to.size(), from.size());
+    ASSERT_FALSE(to.intersects(from));
+    EXPECT_EQ(selection(to), selected) << "the work area keeps its shape";
+    size_t i = 0;
+    for (int dy = 0; dy < from.height(); ++dy)
+        for (int dx = 0; dx < from.width(); ++dx, ++i) {
+            const int x = from.left() + dx, y = from.top() + dy;
+            const std::vector<uint8_t> was = originalPixel(original, x, y);
+            ASSERT_EQ(pixel(x, y), selected[i] ? background : was) << "source " << x << "," << y;
+            ASSERT_EQ(pixel(to.left() + dx, to.top() + dy), selected[i] ? was : background)
+                << "target " << to.left() + dx << "," << to.top() + dy;
+        }
+    undoByKey();
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), from);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 class MoveCopyBarEndToEndTest : public MoveCopyEndToEndTest {
 protected:
     static constexpr int BarLeft = 40, BarTop = 60, BarWidth = 48, BarHeight = 8;

@@ -144,8 +144,10 @@ TEST_P(MoveCopyLiftTest, InTheMirrorViewTheWorkingHalfIsLifted)
     }
 }
 
-// A move's erase: background where the area lies, on a layer unpainted
-// there too, everything else as it was; the status bar shows its rows.
+// A move's erase: background where the area lies over pixels the layer
+// shows, which it then leaves empty; pixels the layer leaves empty are not
+// the selection's and keep their values (as the lift leaves them behind);
+// everything else as it was. The status bar shows its rows.
 TEST_P(MoveCopyLiftTest, TheEraseClearsTheAreaOnlyAndShowsItsProgress)
 {
     selectiontest::Document doc(GetParam(), Width, Height, true);
@@ -153,7 +155,21 @@ TEST_P(MoveCopyLiftTest, TheEraseClearsTheAreaOnlyAndShowsItsProgress)
     paintLayerMask(doc);
     const QRegion area = QRegion(10, 8, 30, 20, QRegion::Ellipse) + QRegion(45, 30, 5, 25);
     ASSERT_TRUE(doc.Area().SetRegion(&area));
+    TUnionBitmap& painted = *doc.View->CurrentMask;
+    // The layer's mask: 0 (a clear bit) where painted.
+    auto emptyFlags = [&] {
+        std::vector<bool> empty;
+        EXPECT_TRUE(painted.BeginLineAccess());
+        for (int32_t y = 0; y < Height; ++y) {
+            const uint8_t* flags = painted.ReadLine(y);
+            for (int32_t x = 0; x < Width; ++x)
+                empty.push_back(painted.BitsPerPixel == 8 ? flags[x] != 0 : (flags[x >> 3] >> (7 - (x & 7)) & 1) != 0);
+        }
+        painted.EndLineAccess();
+        return empty;
+    };
     const std::vector<uint32_t> before = doc.Values();
+    const std::vector<bool> emptyBefore = emptyFlags();
     TStatusBar bar;
     bar.resize(400, 22);
     bar.Panels = { TStatusPanel { 126, {} } };
@@ -162,20 +178,18 @@ TEST_P(MoveCopyLiftTest, TheEraseClearsTheAreaOnlyAndShowsItsProgress)
     EXPECT_EQ(progress.BlockCounter(), (126 - 6) / 12 - 1) << "every block drawn";
     EXPECT_EQ(progress.Position, 0) << "and cleared at the end";
     const uint32_t background = GetParam() == 8 ? 1u : doc.Form->BackgroundColorFor(24);
-    TUnionBitmap& painted = *doc.View->CurrentMask;
-    ASSERT_TRUE(painted.BeginLineAccess());
-    for (int32_t y = 0; y < Height; ++y) {
-        const uint8_t* flags = painted.ReadLine(y);
+    const std::vector<bool> emptyAfter = emptyFlags();
+    int erased = 0;
+    for (int32_t y = 0; y < Height; ++y)
         for (int32_t x = 0; x < Width; ++x) {
+            const size_t at = size_t(y * Width + x);
             const bool inside = area.contains(QPoint(x, y));
-            ASSERT_EQ(doc.ValueAt(x, y), inside ? background : before[size_t(y * Width + x)]) << x << "," << y;
-            // The layer's mask: 0 (a clear bit) where painted.
-            const bool empty = painted.BitsPerPixel == 8 ? flags[x] != 0 : (flags[x >> 3] >> (7 - (x & 7)) & 1) != 0;
-            if (inside)
-                ASSERT_TRUE(empty) << x << "," << y << " left painted";
+            const bool selected = inside && !emptyBefore[at];
+            erased += selected;
+            ASSERT_EQ(doc.ValueAt(x, y), selected ? background : before[at]) << x << "," << y;
+            ASSERT_EQ(emptyAfter[at], inside || emptyBefore[at]) << x << "," << y;
         }
-    }
-    painted.EndLineAccess();
+    EXPECT_GT(erased, 0);
 }
 
 TEST_P(MoveCopyLiftTest, BadTypeOrStyleIsRefused)

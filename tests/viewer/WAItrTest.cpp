@@ -5,6 +5,9 @@
 
 #include "imaging/WAItr.h"
 
+#include <QRegion>
+#include <iterator>
+
 namespace {
 
 using namespace lumora::test;
@@ -93,6 +96,93 @@ TEST_F(WAItrTest, FullColourEraseWritesTheBackgroundColour)
     const std::vector<uint8_t> row = getBytes(*view->CurrentBitmap, 3, 21);
     EXPECT_EQ(std::vector<uint8_t>(row.begin() + 18, row.begin() + 21), (std::vector<uint8_t> {0x10, 0x20, 0x30}));
     EXPECT_EQ(getBits(*second, 3, 8), (std::vector<int> {0, 0, 0, 0, 0, 0, 1, 0}));
+}
+
+// The run forms give, a row at a time, what the pixel slots give, and both
+// are the work area's own pixel test less the pixels the layer leaves empty:
+// an ellipse, two rectangles apart and one rectangle (whose mask is taken as
+// wholly inside), at both depths, the mask read in place and where a shifted
+// walk puts it. The erase changes exactly those pixels.
+TEST_F(WAItrTest, RunFormsAgreeWithThePixelSlotsAndTheWorkAreasTest)
+{
+    const QRegion shapes[] = {QRegion(4, 1, 11, 7, QRegion::Ellipse), QRegion(3, 2, 4, 3) + QRegion(11, 5, 5, 4),
+        QRegion(5, 2, 6, 4)};
+    for (int bpp : {8, 24})
+        for (size_t k = 0; k < std::size(shapes); ++k)
+            for (const QPoint offset : {QPoint(0, 0), QPoint(-2, 1)}) {
+                SCOPED_TRACE(testing::Message() << bpp << " bits, shape " << k << ", offset " << offset.x() << ","
+                                                << offset.y());
+                build(bpp);
+                ASSERT_TRUE(workArea().SetRegionHandle(shapes[k]));
+                // Pixels 2 + x + 10 y (three equal bytes in full colour); the
+                // layer empty where x + y is a multiple of 3.
+                const int bytes = bpp == 8 ? 1 : 3;
+                for (int32_t y = 0; y < 10; ++y) {
+                    std::vector<uint8_t> pixels, layer(bpp == 8 ? 20 : 3, 0);
+                    for (int32_t x = 0; x < 20; ++x) {
+                        pixels.insert(pixels.end(), size_t(bytes), uint8_t(2 + x + 10 * y));
+                        if ((x + y) % 3 == 0) {
+                            if (bpp == 8)
+                                layer[size_t(x)] = 255;
+                            else
+                                layer[size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+                        }
+                    }
+                    putBytes(*view->CurrentBitmap, y, pixels);
+                    putBytes(*second, y, layer);
+                }
+                const VQWorkArea& area = workArea();
+                const kit::KitBitmap& mask = area.Mask->KitHandle;
+                auto expected = [&](int32_t x, int32_t y) {
+                    const int32_t mx = x - offset.x() - area.Bounds.left(), my = y - offset.y() - area.Bounds.top();
+                    const uint8_t* row = my >= 0 && my < mask.height ? mask.row(my) : nullptr;
+                    return area.SelectsAt(row, mx) && (x + y) % 3 != 0;
+                };
+                std::unique_ptr<WAItr> itr = bpp == 8
+                    ? std::unique_ptr<WAItr>(new WAItr_8(view->CurrentBitmap, second.get(), walk, &workArea()))
+                    : std::unique_ptr<WAItr>(new WAItr_24(view->CurrentBitmap, second.get(), walk, &workArea()));
+                itr->SetBackground(0x102030);
+                itr->MaskOffset = offset;
+                ASSERT_TRUE(itr->Begin());
+                QRegion erased;
+                for (int32_t y = 0; y < walk.Bottom - walk.Top; ++y) {
+                    itr->SetRow(y);
+                    ASSERT_TRUE(itr->RowRead());
+                    std::vector<uint8_t> flags(size_t(walk.Width), 9), part(5, 9);
+                    const int32_t inside = itr->InsideSpan(0, walk.Width, flags.data());
+                    int32_t count = 0;
+                    for (int32_t x = 0; x < walk.Width; ++x) {
+                        const bool in = expected(walk.Left + x, walk.Top + y);
+                        ASSERT_EQ(flags[size_t(x)], in ? 1 : 0) << x << "," << y;
+                        ASSERT_EQ(itr->Inside(x), in) << x << "," << y;
+                        count += in;
+                        if (in)
+                            erased += QRect(walk.Left + x, walk.Top + y, 1, 1);
+                    }
+                    EXPECT_EQ(inside, count) << y;
+                    itr->InsideSpan(9, 5, part.data());
+                    EXPECT_EQ(part, std::vector<uint8_t>(flags.begin() + 9, flags.begin() + 14)) << y;
+                    EXPECT_EQ(itr->EraseInside(0, walk.Width), count) << y;
+                    itr->WriteRow(y);
+                }
+                itr->End();
+                EXPECT_FALSE(erased.isEmpty());
+                for (int32_t y = 0; y < 10; ++y) {
+                    const std::vector<uint8_t> row = getBytes(*view->CurrentBitmap, y, size_t(20 * bytes));
+                    const std::vector<int> layerBits = bpp == 8 ? std::vector<int>() : getBits(*second, y, 20);
+                    const std::vector<uint8_t> layerBytes = bpp == 8 ? getBytes(*second, y, 20) : std::vector<uint8_t>();
+                    for (int32_t x = 0; x < 20; ++x) {
+                        const bool gone = erased.contains(QPoint(x, y));
+                        const std::vector<uint8_t> pixel(row.begin() + x * bytes, row.begin() + (x + 1) * bytes);
+                        const std::vector<uint8_t> background = bpp == 8 ? std::vector<uint8_t> {1}
+                                                                         : std::vector<uint8_t> {0x10, 0x20, 0x30};
+                        EXPECT_EQ(pixel, gone ? background : std::vector<uint8_t>(size_t(bytes), uint8_t(2 + x + 10 * y)))
+                            << x << "," << y;
+                        const bool empty = bpp == 8 ? layerBytes[size_t(x)] == 255 : layerBits[size_t(x)] == 1;
+                        EXPECT_EQ(empty, gone || (x + y) % 3 == 0) << x << "," << y;
+                    }
+                }
+            }
 }
 
 TEST_F(WAItrTest, BeginRefusesAWorkAreaWithoutSelection)

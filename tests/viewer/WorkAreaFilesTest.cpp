@@ -158,6 +158,42 @@ TEST_F(WorkAreaFilesTest, EmptySelectionRoundTripsAsNoSelection)
     EXPECT_FALSE(workArea().Mask);
 }
 
+// A tool that keeps the selection in memory instead of a region file puts it
+// back by the file's rules: every way of loading gives the selection that
+// the file gives, also cut to a smaller image and with no region kept.
+TEST_F(WorkAreaFilesTest, ARegionKeptInMemoryComesBackAsItsFileWould)
+{
+    const QRegion shapes[] = {QRegion(150, 60, 50, 50, QRegion::Ellipse) + QRegion(120, 100, 5, 20), QRegion()};
+    struct Case {
+        bool keepPosition;
+        SelectionMode mode;
+    };
+    const Case cases[] = {{true, SelectionMode::Replace}, {false, SelectionMode::Replace}, {true, SelectionMode::Add},
+        {false, SelectionMode::Add}};
+    for (const QRegion& shape : shapes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << shape.rectCount() << " rectangles, keep " << c.keepPosition << ", mode "
+                                            << int(c.mode));
+            makeDocument(200, 120);
+            if (shape.isEmpty())
+                workArea().Clear(false);
+            else
+                saveSelection(shape);
+            ASSERT_TRUE(SaveRegionFile(carrier(), path));
+            QRegion kept;
+            kit::GetRegionHandle(*carrier(), kept);
+            makeDocument(190, 110);
+            workArea().SetRect(QRect(2, 3, 10, 10));
+            ASSERT_TRUE(workArea().LoadRegionFile(carrier(), path, c.keepPosition, c.mode));
+            const QRegion fromFile = maskRegion(), kitFromFile = kitRegion();
+            workArea().SetRect(QRect(2, 3, 10, 10));
+            workArea().PutBackRegion(carrier(), kept, c.keepPosition, c.mode);
+            EXPECT_TRUE(sameArea(maskRegion(), fromFile));
+            EXPECT_TRUE(sameArea(kitRegion(), kitFromFile));
+            EXPECT_EQ(bool(workArea().Mask), !fromFile.isEmpty());
+        }
+}
+
 TEST(AddRectToRegionTest, StartsOrGrowsTheRegion)
 {
     QRegion region;

@@ -179,8 +179,8 @@ TEST_F(WorkAreaTest, OneBitMaskForFullColourDocuments)
     EXPECT_TRUE(sameArea(maskRegion(), QRegion(3, 1, 10, 2)));
 }
 
-// The tools read the selection a pixel at a time or as a byte map: both
-// give the same pixels at either mask depth, none past the mask and none
+// The tools read the selection a pixel at a time, by runs or as a byte map:
+// all give the same pixels at either mask depth, none past the mask and none
 // without a selection.
 TEST_F(WorkAreaTest, ThePixelTestAndTheByteMapAgreeWithTheRegion)
 {
@@ -200,6 +200,18 @@ TEST_F(WorkAreaTest, ThePixelTestAndTheByteMapAgreeWithTheRegion)
                 const bool inside = shape.contains(bounds.topLeft() + QPoint(x, y));
                 EXPECT_EQ(bytes[size_t(y) * size_t(width) + size_t(x)], inside ? 1 : 0) << x << "," << y;
                 EXPECT_EQ(workArea().SelectsAt(row, x), inside) << x << "," << y;
+            }
+            // Runs of any start and length, over the mask's edges too.
+            for (int32_t from = -9; from < width; from += 5) {
+                std::vector<uint8_t> run(size_t(width + 9), 7);
+                const int32_t hits = workArea().SelectsSpan(row, from, int32_t(run.size()), run.data());
+                int32_t expected = 0;
+                for (int32_t i = 0; i < int32_t(run.size()); ++i) {
+                    const bool inside = workArea().SelectsAt(row, from + i);
+                    EXPECT_EQ(run[size_t(i)], inside ? 1 : 0) << from + i << "," << y;
+                    expected += inside;
+                }
+                EXPECT_EQ(hits, expected) << from << "," << y;
             }
         }
         workArea().Mask->EndLineAccess();
