@@ -509,6 +509,14 @@ bool TFilterForm::eventFilter(QObject* watched, QEvent* event)
         else if (auto* spin = qobject_cast<QSpinBox*>(watched))
             QMetaObject::invokeMethod(spin, &QSpinBox::selectAll, Qt::QueuedConnection);
     }
+    // Leaving an edit (Tab, or a click on OK) takes its number as Enter
+    // would, so the value the dialog shows is the one it hands back.
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == rzedFirstValue)
+            enterValue(rzedFirstValue, trackbarFirstValue, false);
+        else if (watched == rzedHigh)
+            enterValue(rzedHigh, trackbarHigh, true);
+    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -542,6 +550,10 @@ void TFilterForm::keyPressEvent(QKeyEvent* event)
 
 void TFilterForm::rzbitbtnOKClick()
 {
+    if (KindTexts[kind_].value)
+        enterValue(rzedFirstValue, trackbarFirstValue, false);
+    if (kind_ == fkIntensityDetect)
+        enterValue(rzedHigh, trackbarHigh, true);
     if (record_)
         *record_ = working_;
     ModalResult = mrOK;

@@ -172,6 +172,31 @@ TEST_F(FilterFormTest, TypedValuesOutsideTheRangeAreReplaced)
     EXPECT_EQ(record.Filter.Values[1], 120);
 }
 
+// A number typed without Enter is the one handed back: on leaving the edit
+// by Tab, and when OK is clicked straight after typing.
+TEST_F(FilterFormTest, ATypedValueLeftWithoutEnterIsTaken)
+{
+    TFilterForm& f = open(fkMosaic);
+    QTest::mouseClick(f.rzedFirstValue, Qt::LeftButton);
+    QTest::keyClick(f.rzedFirstValue, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.rzedFirstValue, QStringLiteral("12"));
+    QTest::keyClick(f.rzedFirstValue, Qt::Key_Tab);
+    EXPECT_EQ(f.trackbarFirstValue->value(), 12);
+
+    QTest::mouseClick(f.rzedFirstValue, Qt::LeftButton);
+    QTest::keyClick(f.rzedFirstValue, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.rzedFirstValue, QStringLiteral("7"));
+    QTest::mouseClick(f.rzbitbtnOK, Qt::LeftButton);
+    EXPECT_EQ(record.Filter.Values[0], 7);
+
+    TFilterForm& d = open(fkIntensityDetect);
+    QTest::mouseClick(d.rzedHigh, Qt::LeftButton);
+    QTest::keyClick(d.rzedHigh, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d.rzedHigh, QStringLiteral("99"));
+    QTest::mouseClick(d.rzbitbtnOK, Qt::LeftButton);
+    EXPECT_EQ(record.Filter.Values[1], 99);
+}
+
 TEST_F(FilterFormTest, CancelKeepsTheRecordAndOkCopiesTheEdits)
 {
     TFilterForm& f = open(fkAddNoise);
@@ -257,10 +282,12 @@ TEST_F(FilterFormTest, AfterShowsTheFilterAndRunsItOncePerValueChange)
     EXPECT_EQ(f.paintbxAfter->Picture.pixel(f.paintbxAfter->DestRect.center()), qRgb(200, 200, 200));
     QTest::keyClick(f.rzedFirstValue, Qt::Key_Backspace);  // a key that changes no value
     EXPECT_EQ(f.FilterRuns, 2);
-    f.trackbarFirstValue->setFocus();
-    QTest::keyClick(f.trackbarFirstValue, Qt::Key_Right);
+    f.trackbarFirstValue->setFocus();  // leaving the edit takes the 22 it shows
+    EXPECT_EQ(f.trackbarFirstValue->value(), 22);
     EXPECT_EQ(f.FilterRuns, 3);
-    EXPECT_EQ(f.rzedFirstValue->text(), QStringLiteral("221"));
+    QTest::keyClick(f.trackbarFirstValue, Qt::Key_Right);
+    EXPECT_EQ(f.FilterRuns, 4);
+    EXPECT_EQ(f.rzedFirstValue->text(), QStringLiteral("23"));
 }
 
 // Fixed pseudo-random grain, so that every filter changes most pixels.
