@@ -53,7 +53,11 @@ bool DesignFileHeader::Write(QIODevice& file) const
     return out.ok();
 }
 
-uint16_t GetMaxFileVersion(uint8_t type)
+namespace {
+
+// The version a type that stopped at an older version of its own keeps to;
+// 0 for the other types.
+uint16_t olderTypeVersion(uint8_t type)
 {
     switch (type) {
     case ftWea:
@@ -62,21 +66,22 @@ uint16_t GetMaxFileVersion(uint8_t type)
     case ftKnt:
         return 280;
     default:
-        return DesignVersionCurrent;
+        return 0;
     }
+}
+
+} // namespace
+
+uint16_t GetMaxFileVersion(uint8_t type)
+{
+    const uint16_t older = olderTypeVersion(type);
+    return older ? older : DesignVersionCurrent;
 }
 
 uint16_t GetPaletteStreamVersion(uint8_t type)
 {
-    switch (type) {
-    case ftWea:
-    case ftWav:
-        return 270;
-    case ftKnt:
-        return 280;
-    default:
-        return 302;
-    }
+    const uint16_t older = olderTypeVersion(type);
+    return older ? older : uint16_t(302);
 }
 
 int PaletteLayoutFor(uint16_t version, uint8_t type)

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -45,6 +46,19 @@ double segmentLength(const std::vector<QPointF>& points, int segment, double a)
 int32_t kasuriRandom()
 {
     return platform::Random15() << 15 | platform::Random15();
+}
+
+// The four points that shape segment j of a non-empty list, the end points
+// standing in for neighbours past the ends.
+std::array<QPointF, 4> catmullRomPoints(const std::vector<QPointF>& points, int j)
+{
+    const int n = int(points.size());
+    j = std::clamp(j, 0, n - 1);
+    const QPointF& p1 = points[size_t(j)];
+    const QPointF& p0 = j == 0 ? p1 : points[size_t(j - 1)];
+    const QPointF& p2 = j + 1 >= n ? p1 : points[size_t(j + 1)];
+    const QPointF& p3 = j + 1 >= n ? p1 : j + 2 >= n ? p2 : points[size_t(j + 2)];
+    return { p0, p1, p2, p3 };
 }
 
 } // namespace
@@ -119,28 +133,18 @@ std::vector<QPoint> KasuriTwigPoints(QPoint a, QPoint bp, QPoint m, int twigs)
 
 QPointF CatmullRomAt(const std::vector<QPointF>& points, int j, double t)
 {
-    const int n = int(points.size());
-    if (n == 0)
+    if (points.empty())
         return {};
-    j = std::clamp(j, 0, n - 1);
-    const QPointF& p1 = points[size_t(j)];
-    const QPointF& p0 = j == 0 ? p1 : points[size_t(j - 1)];
-    const QPointF& p2 = j + 1 >= n ? p1 : points[size_t(j + 1)];
-    const QPointF& p3 = j + 1 >= n ? p1 : j + 2 >= n ? p2 : points[size_t(j + 2)];
+    const auto [p0, p1, p2, p3] = catmullRomPoints(points, j);
     const double t2 = t * t, t3 = t2 * t;
     return 0.5 * ((-t3 + 2 * t2 - t) * p0 + (3 * t3 - 5 * t2 + 2) * p1 + (-3 * t3 + 4 * t2 + t) * p2 + (t3 - t2) * p3);
 }
 
 QPointF CatmullRomTangent(const std::vector<QPointF>& points, int j, double t)
 {
-    const int n = int(points.size());
-    if (n == 0)
+    if (points.empty())
         return {};
-    j = std::clamp(j, 0, n - 1);
-    const QPointF& p1 = points[size_t(j)];
-    const QPointF& p0 = j == 0 ? p1 : points[size_t(j - 1)];
-    const QPointF& p2 = j + 1 >= n ? p1 : points[size_t(j + 1)];
-    const QPointF& p3 = j + 1 >= n ? p1 : j + 2 >= n ? p2 : points[size_t(j + 2)];
+    const auto [p0, p1, p2, p3] = catmullRomPoints(points, j);
     const double t2 = t * t;
     return 0.5 * ((-3 * t2 + 4 * t - 1) * p0 + (9 * t2 - 10 * t) * p1 + (-9 * t2 + 8 * t + 1) * p2 + (3 * t2 - 2 * t) * p3);
 }

@@ -493,6 +493,21 @@ void setBits(uint8_t* row, int32_t x, int32_t length, bool set)
         row[i >> 3] = set ? uint8_t(row[i >> 3] | (0x80 >> (i & 7))) : uint8_t(row[i >> 3] & ~(0x80 >> (i & 7)));
 }
 
+// The span (x, length) of row y tile by tile: write(row, from, count) for
+// each piece a tile holds, `from` counted in that tile's row.
+template <typename Write>
+void eachTileRun(TTakenTiles& tiles, int32_t x, int32_t y, int32_t length, Write write)
+{
+    for (int32_t at = x, last = x + length - 1; at <= last;) {
+        int32_t left = 0, right = 0;
+        uint8_t* row = tiles.RowToWrite(at, y, left, right);
+        const int32_t end = std::min(right - 1, last);
+        if (row)
+            write(row, at - left, end - at + 1);
+        at = end + 1;
+    }
+}
+
 } // namespace
 
 // A writer called without DrawPen around it opens what it needs itself.
@@ -605,15 +620,9 @@ void TMainImageForm::SetHLineMask8(int32_t x, int32_t y, int32_t length, uint32_
     SpanAccess access(*this);
     if (!access.ready() || !stroke_.Tiles->ViewMask)
         return;
-    TTakenTiles& tiles = stroke_.Tiles->ViewMask;
-    for (int32_t at = x, last = x + length - 1; at <= last;) {
-        int32_t left = 0, right = 0;
-        uint8_t* row = tiles.RowToWrite(at, y, left, right);
-        const int32_t end = std::min(right - 1, last);
-        if (row)
-            std::memset(row + (at - left), PenMaskValue, size_t(end - at + 1));
-        at = end + 1;
-    }
+    eachTileRun(stroke_.Tiles->ViewMask, x, y, length, [this](uint8_t* row, int32_t from, int32_t count) {
+        std::memset(row + from, PenMaskValue, size_t(count));
+    });
 }
 
 void TMainImageForm::SetHLineMask1(int32_t x, int32_t y, int32_t length, uint32_t)
@@ -631,15 +640,8 @@ void TMainImageForm::writeViewMaskBits(int32_t x, int32_t y, int32_t length, boo
     SpanAccess access(*this);
     if (!access.ready() || !stroke_.Tiles->ViewMask)
         return;
-    TTakenTiles& tiles = stroke_.Tiles->ViewMask;
-    for (int32_t at = x, last = x + length - 1; at <= last;) {
-        int32_t left = 0, right = 0;
-        uint8_t* row = tiles.RowToWrite(at, y, left, right);
-        const int32_t end = std::min(right - 1, last);
-        if (row)
-            setBits(row, at - left, end - at + 1, set);
-        at = end + 1;
-    }
+    eachTileRun(stroke_.Tiles->ViewMask, x, y, length,
+        [set](uint8_t* row, int32_t from, int32_t count) { setBits(row, from, count, set); });
 }
 
 void TMainImageForm::UpdatePenOptions()

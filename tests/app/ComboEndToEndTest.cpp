@@ -89,6 +89,21 @@ protected:
         QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
         return QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000);
     }
+    // Pool colours 20 and 21 and the design's colour 2 marked on slot 0's
+    // selector, Run, then one step of the track bar.
+    void runOneStepOnSlotZero(TComboMenu* menu)
+    {
+        pickColour(20);
+        pickColour(21);
+        TComboSelector& selector0 = *menu->ComboForm->SlotSelectors[0];
+        const auto& used = menu->ComboForm->Sheet.Used;
+        const int at2 = int(std::find(used.begin(), used.end(), 2) - used.begin());
+        QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(at2).center());
+        QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+        ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
+        menu->Progress->setFocus();
+        QTest::keyClick(menu->Progress, Qt::Key_Right);
+    }
     static QString closeQuestion(const char* section)
     {
         TStringTable texts;
@@ -256,8 +271,7 @@ TEST_F(ComboEndToEndTest, SlotsStepFixShiftHueSaveReadAndWriteBack)
 
     // Closing the tool writes slot 2 above the highest index m.
     const int m = *std::max_element(pixels.begin(), pixels.end());
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    ASSERT_TRUE(closeTool());
     for (int k = 1; k <= m; ++k)
         ASSERT_EQ(MainImageForm->Palette->GetColorRef(m + k), shifted[size_t(k)]) << "entry " << m + k;
     const std::vector<uint8_t> after = imagePixels(design);
@@ -287,16 +301,7 @@ TEST_F(ComboEndToEndTest, UndoAfterAComboOverAWorkAreaGivesBackEveryPixel)
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->ComboForm, nullptr);
     // Two pool colours and the strokes' first colour: a run steps slot 0.
-    pickColour(20);
-    pickColour(21);
-    TComboSelector& selector0 = *menu->ComboForm->SlotSelectors[0];
-    const auto& used = menu->ComboForm->Sheet.Used;
-    const int at2 = int(std::find(used.begin(), used.end(), 2) - used.begin());
-    QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(at2).center());
-    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
-    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
-    menu->Progress->setFocus();
-    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    ASSERT_NO_FATAL_FAILURE(runOneStepOnSlotZero(menu));
     ASSERT_TRUE(closeTool());
     const std::vector<uint8_t> written = imagePixels(design);
     int lastColumn = 0;
@@ -315,10 +320,8 @@ TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
 {
     strokes(9, 3);
     const std::array<uint32_t, 256> original = colours(*MainImageForm->Palette);
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
-    TComboMenu* menu = comboMenu();
+    TComboMenu* menu = openMode(false);
     ASSERT_NE(menu, nullptr);
-    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
     ASSERT_NE(menu->ComboForm, nullptr);
     TComboForms& form = *menu->ComboForm;
     TComboSlotView& view = *form.Views[3];
@@ -397,8 +400,7 @@ TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
     EXPECT_EQ(form.Sheet.Slots[0].GetColorRef(marked[1]), original[marked[1]]) << "other slots stay";
 
     // Closing without a step keeps the design's colours below the block.
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    ASSERT_TRUE(closeTool());
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(12), original[12]);
 }
 
@@ -406,10 +408,8 @@ TEST_F(ComboEndToEndTest, HueShiftAndHueAutoOnColourWays)
 {
     strokes(9, 3);
     const std::array<uint32_t, 256> original = colours(*MainImageForm->Palette);
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
-    TComboMenu* menu = comboMenu();
+    TComboMenu* menu = openMode(true);
     ASSERT_NE(menu, nullptr);
-    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
     ASSERT_NE(menu->ColorWay, nullptr);
     TNewColorWayForm& editor = *menu->ColorWay;
     QTest::mouseClick(menu->sbHue, Qt::LeftButton);
@@ -1095,16 +1095,7 @@ TEST_F(ComboEndToEndTest, ACancelledSwitchToAnotherDesignKeepsTheComboOnItsOwn)
     TComboMenu* menu = openMode(false);
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->ComboForm, nullptr);
-    pickColour(20);
-    pickColour(21);
-    TComboSelector& selector0 = *menu->ComboForm->SlotSelectors[0];
-    const auto& used = menu->ComboForm->Sheet.Used;
-    const int at2 = int(std::find(used.begin(), used.end(), 2) - used.begin());
-    QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(at2).center());
-    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
-    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
-    menu->Progress->setFocus();
-    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    ASSERT_NO_FATAL_FAILURE(runOneStepOnSlotZero(menu));
 
     answerQuestions(mrCancel);
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());

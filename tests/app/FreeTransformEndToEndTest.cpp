@@ -46,6 +46,16 @@ protected:
             }
         });
     }
+    // The rectangle from `from` to `to` made the work area with the Window
+    // tool, then Ctrl+T.
+    void selectThenCtrlT(const QPoint& from = QPoint(20, 30), const QPoint& to = QPoint(59, 53))
+    {
+        QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
+        QTest::mouseClick(selection, Qt::LeftButton);
+        drag(from, to);
+        QTest::mouseClick(selection, Qt::LeftButton);
+        key(Qt::Key_T, Qt::ControlModifier);
+    }
     // The canvas popup by a right click, its item of `name` by the keyboard.
     void choose(const QPoint& p, const QString& name)
     {
@@ -131,11 +141,7 @@ TEST_P(FreeTransformEndToEndTest, APieceThatCannotBeBuiltClosesTheTool)
 {
     start();
     const std::vector<uint8_t> original = all();
-    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(selection, Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(59, 53));
-    QTest::mouseClick(selection, Qt::LeftButton);
-    key(Qt::Key_T, Qt::ControlModifier);
+    selectThenCtrlT();
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
     ASSERT_NE(transform(), nullptr);
     transform()->BuildFault = [] { return true; };
@@ -152,11 +158,7 @@ TEST_P(FreeTransformEndToEndTest, APieceThatCannotBeBuiltClosesTheTool)
 TEST_P(FreeTransformEndToEndTest, TheTurnShowsItsProgress)
 {
     start();
-    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(selection, Qt::LeftButton);
-    drag(QPoint(10, 10), QPoint(209, 169));
-    QTest::mouseClick(selection, Qt::LeftButton);
-    key(Qt::Key_T, Qt::ControlModifier);
+    selectThenCtrlT(QPoint(10, 10), QPoint(209, 169));
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
     choose(QPoint(100, 100), QStringLiteral("Free4"));
     lumora::test::ProgressWatch watch(frame->StatusBar);
@@ -191,11 +193,7 @@ TEST_P(FreeTransformEndToEndTest, CornerDragLeavesNoTrailsAndEnterFillsTheFrame)
 {
     start();
     const std::vector<uint8_t> background = pixel(0, 0);
-    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(selection, Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(59, 53));
-    QTest::mouseClick(selection, Qt::LeftButton);
-    key(Qt::Key_T, Qt::ControlModifier);
+    selectThenCtrlT();
     ASSERT_NE(transform(), nullptr);
     choose(QPoint(40, 42), QStringLiteral("Free10"));
     ASSERT_EQ(transform()->MoveMode, 1);
@@ -233,11 +231,7 @@ TEST_P(FreeTransformEndToEndTest, CornerDragLeavesNoTrailsAndEnterFillsTheFrame)
 TEST_P(FreeTransformEndToEndTest, HandlesLeaveNoTrailWhilePaintedStepByStep)
 {
     start();
-    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(selection, Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(59, 53));
-    QTest::mouseClick(selection, Qt::LeftButton);
-    key(Qt::Key_T, Qt::ControlModifier);
+    selectThenCtrlT();
     ASSERT_NE(transform(), nullptr);
     view->repaint();
 
@@ -275,11 +269,7 @@ TEST_P(FreeTransformEndToEndTest, HandlesLeaveNoTrailWhilePaintedStepByStep)
 TEST_P(FreeTransformEndToEndTest, TheFrameIsCyanWithWhiteHandles)
 {
     start();
-    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
-    QTest::mouseClick(selection, Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(59, 53));
-    QTest::mouseClick(selection, Qt::LeftButton);
-    key(Qt::Key_T, Qt::ControlModifier);
+    selectThenCtrlT();
     ASSERT_NE(transform(), nullptr);
     view->repaint();
 

@@ -94,6 +94,12 @@ protected:
         EXPECT_NE(form, nullptr);
         return *form;
     }
+    // The tool closed by its button.
+    static bool closeTool()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+        return QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000);
+    }
     // The weave at index of the current item, by a double click on its cell.
     static void pickCell(TTextureForm& table, int index)
     {
@@ -121,6 +127,26 @@ protected:
                 QApplication::processEvents();
             },
             form.sbFile);
+    }
+    // The tool's File button: the jacquard file `name` of the test's folder
+    // read by a double click.
+    void readFile(TJacquardForm& form, const QString& name)
+    {
+        fileManager(
+            [this, name](TFileManagerForm& fm) {
+                typeFolder(fm);
+                fmtest::doubleClick(fm, name);
+            },
+            form.sbFile);
+    }
+    // The tool opened, the first weave of the table listed and the list
+    // saved as `name`.
+    void saveFirstWeaveAs(const QString& name)
+    {
+        TJacquardForm& form = openTool();
+        pickCell(*form.TextureForm, 0);
+        saveAs(form, name);
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath(name)));
     }
     // The print dialog answered by keys: the method box stepped down for the
     // jacquard sheet, the repeat edits and zoom typed for a repeat print, the
@@ -448,8 +474,7 @@ TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
     saveAs(*form, QStringLiteral("jq1"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("jq1.jqd"))));
     const std::vector<uint8_t> saved = imagePixels(*image);
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    ASSERT_TRUE(closeTool());
     pickColour(11);
     stroke({ 30, 100 }, { 200, 150 });
 
@@ -460,12 +485,7 @@ TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
     TPalette before;
     before.Assign(*MainImageForm->Palette);
     const int steps = MainImageForm->Undo->Count();
-    fileManager(
-        [this](TFileManagerForm& fm) {
-            typeFolder(fm);
-            fmtest::doubleClick(fm, QStringLiteral("jq1.jqd"));
-        },
-        form->sbFile);
+    readFile(*form, QStringLiteral("jq1.jqd"));
     QApplication::processEvents();
     EXPECT_EQ(jacquard(), form);
     EXPECT_EQ(form->WeaveList.size(), 1u);
@@ -474,8 +494,7 @@ TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
     EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    ASSERT_TRUE(closeTool());
     EXPECT_EQ(imagePixels(*image), saved) << "closing the tool keeps what was read";
     ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem));
     EXPECT_EQ(imagePixels(*image), changed);
@@ -566,8 +585,7 @@ TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniAsItWasListed)
     EXPECT_EQ(form.WeaveList[0].WeaveIndex, 2) << "found by name, not taken from the file";
     EXPECT_EQ(form.WeaveList[0].Used, 1);
     EXPECT_TRUE(form.SaveEnabled());
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    ASSERT_TRUE(closeTool());
 
     TJacquardForm& again = openTool();
     ASSERT_EQ(again.WeaveList.size(), 1u);
@@ -590,10 +608,7 @@ TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniAsItWasListed)
 TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChangesNothing)
 {
     newDesign();
-    TJacquardForm* form = &openTool();
-    pickCell(*form->TextureForm, 0);
-    saveAs(*form, QStringLiteral("large.jqd"));
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("large.jqd"))));
+    ASSERT_NO_FATAL_FAILURE(saveFirstWeaveAs(QStringLiteral("large.jqd")));
     const std::vector<uint8_t> largePicture = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
     // A copy cut short in its weave entries.
     QFile large(dir.filePath(QStringLiteral("large.jqd")));
@@ -603,33 +618,22 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChange
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(whole.left(whole.size() - 20));
     bad.close();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    ASSERT_TRUE(closeTool());
 
     newDesign(100, 80);
-    form = &openTool();
+    TJacquardForm* form = &openTool();
     pickCell(*form->TextureForm, 2);
     const std::vector<uint8_t> before = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
     const int steps = MainImageForm->Undo->Count();
     const size_t listed = form->WeaveList.size();
-    fileManager(
-        [this](TFileManagerForm& fm) {
-            typeFolder(fm);
-            fmtest::doubleClick(fm, QStringLiteral("bad.jqd"));
-        },
-        form->sbFile);
+    readFile(*form, QStringLiteral("bad.jqd"));
     EXPECT_FALSE(Messages.isEmpty()) << "the bad file is reported";
     ASSERT_EQ(jacquard(), form);
     EXPECT_EQ(form->WeaveList.size(), listed) << "the list stays";
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), before);
     EXPECT_EQ(MainImageForm->Undo->Count(), steps);
 
-    fileManager(
-        [this](TFileManagerForm& fm) {
-            typeFolder(fm);
-            fmtest::doubleClick(fm, QStringLiteral("large.jqd"));
-        },
-        form->sbFile);
+    readFile(*form, QStringLiteral("large.jqd"));
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, DesignWidth);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, DesignHeight);
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), largePicture) << "the larger file's picture";
@@ -641,34 +645,24 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChange
 TEST_F(JacquardEndToEndTest, ReadingALargerFileIsOneStepThatUndoGivesBack)
 {
     newDesign();
-    TJacquardForm* form = &openTool();
-    pickCell(*form->TextureForm, 0);
-    saveAs(*form, QStringLiteral("large.jqd"));
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("large.jqd"))));
+    ASSERT_NO_FATAL_FAILURE(saveFirstWeaveAs(QStringLiteral("large.jqd")));
     const std::vector<uint8_t> largePicture = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    ASSERT_TRUE(closeTool());
 
     newDesign(100, 80);
-    form = &openTool();
+    TJacquardForm* form = &openTool();
     TUnionBitmap* image = MainImageForm->iMainImage->CurrentBitmap;
     const std::vector<uint8_t> before = imagePixels(*image);
     TPalette palette;
     palette.Assign(*MainImageForm->Palette);
     const int steps = MainImageForm->Undo->Count();
-    fileManager(
-        [this](TFileManagerForm& fm) {
-            typeFolder(fm);
-            fmtest::doubleClick(fm, QStringLiteral("large.jqd"));
-        },
-        form->sbFile);
+    readFile(*form, QStringLiteral("large.jqd"));
     image = MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_EQ(QSize(image->Width, image->Height), QSize(DesignWidth, DesignHeight));
     EXPECT_EQ(imagePixels(*image), largePicture);
     EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
 
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    ASSERT_TRUE(closeTool());
     ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem));
     image = MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_EQ(QSize(image->Width, image->Height), QSize(100, 80));

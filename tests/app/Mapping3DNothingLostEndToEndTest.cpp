@@ -104,17 +104,49 @@ protected:
         QTest::mouseClick(tool->sbGDCreate, Qt::LeftButton);
         drag(from, to);
     }
-    // A one-colour fabric of palette entry `entry`, in group 1.
-    TFabric3DForm* fabricInGroupOne(TMenu3DForm* tool, int entry)
+    // A click on palette entry `entry` in the palette window.
+    static void clickCell(int entry)
+    {
+        TDIB256Palette& cells = *PaletteForm->DIB256Palette;
+        QTest::mouseClick(
+            &cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(entry - cells.GetTopIndex()).center());
+    }
+    // A right click on the first fabric of the fabric window's list.
+    static void rightClickFirstFabric(TFabric3DForm* fabrics)
+    {
+        QListWidget* list = fabrics->lvSelect;
+        QTest::mouseClick(
+            list->viewport(), Qt::RightButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+        QApplication::processEvents();
+    }
+    // `count` grids of 40 x 40 pixels side by side, the first at (20, 20).
+    void makeGridsSideBySide(TMenu3DForm* tool, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            makeGrid(tool, { 20 + 60 * i, 20 }, { 60 + 60 * i, 60 });
+        ASSERT_EQ(MainImageForm->Data3D->GridCount, count);
+    }
+    // "Fitting Point" clicked on the fabric window; its pattern view.
+    static TPatternForm* startFittingPointMode(TFabric3DForm* fabrics)
+    {
+        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+        return fabrics->PatternView;
+    }
+    // A one-colour fabric of palette entry `entry` made on the Pattern page.
+    TFabric3DForm* addOneColourFabric(TMenu3DForm* tool, int entry)
     {
         QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
         TFabric3DForm* fabrics = tool->FabricForm;
         fabrics->RzPageControl->setCurrentIndex(1);
         QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
-        TDIB256Palette& cells = *PaletteForm->DIB256Palette;
-        QTest::mouseClick(
-            &cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(entry - cells.GetTopIndex()).center());
+        clickCell(entry);
         QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+        return fabrics;
+    }
+    // A one-colour fabric of palette entry `entry`, in group 1.
+    TFabric3DForm* fabricInGroupOne(TMenu3DForm* tool, int entry)
+    {
+        TFabric3DForm* fabrics = addOneColourFabric(tool, entry);
         fabrics->RzPageControl->setCurrentIndex(0);
         pickItem(fabrics->cbFabric[0], int(MainImageForm->Data3D->Fabrics.size()));
         return fabrics;
@@ -147,6 +179,35 @@ protected:
         }
         typeInto(tool->seCount, QString::number(further));
         QTest::mouseClick(tool->sbNormal, Qt::LeftButton);
+    }
+    void layOutTwoCopies(TMenu3DForm* tool, QPoint from, QPoint to)
+    {
+        layOutCopies(tool, from, to, 1);
+        ASSERT_EQ(MainImageForm->Data3D->CopyCount, 2) << Messages.join('\n').toStdString();
+    }
+    // Simulation run, then two copies laid out over (10, 10)-(90, 70).
+    void layOutTwoSimulatedCopies(TMenu3DForm* tool, TFabric3DForm* fabrics)
+    {
+        QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+        layOutTwoCopies(tool, { 10, 10 }, { 90, 70 });
+    }
+    // What a test works with once the tool is up.
+    struct Opened {
+        TMenu3DForm* tool = nullptr;
+        TData3D* data = nullptr;
+        TFabric3DForm* fabrics = nullptr;
+    };
+    // The photograph with the tool on it, one grid over the rectangle and a
+    // one-colour fabric of palette entry 9 in group 1; no tool when it did
+    // not open.
+    Opened openToolWithFabric(QTemporaryDir& dir, QPoint from = { 20, 20 }, QPoint to = { 100, 80 })
+    {
+        TMenu3DForm* tool = openTool(dir);
+        if (!tool)
+            return {};
+        TData3D* data = MainImageForm->Data3D;
+        makeGrid(tool, from, to);
+        return { tool, data, fabricInGroupOne(tool, 9) };
     }
     static std::vector<uint32_t> pixels(TUnionBitmap& image, QRect area)
     {
@@ -186,14 +247,19 @@ protected:
         makeGrid(tool, { 20, 20 }, { 100, 80 });
         saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
         ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("map1.t3d")))) << Messages.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(closeDesign());
+    }
+    // File > Close; the design is gone.
+    void closeDesign()
+    {
         ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
         QApplication::processEvents();
-        ASSERT_EQ(MainImageForm, nullptr);
+        ASSERT_EQ(MainImageForm, nullptr) << Messages.join('\n').toStdString();
     }
-    // "map1.t3d" opened by File > Open.
-    void reopenMap(QTemporaryDir& dir)
+    // The design file `name` of the folder opened by File > Open.
+    void reopenMap(QTemporaryDir& dir, const QString& name = QStringLiteral("map1.t3d"))
     {
-        openFromFrameFileManager(dir.path(), QStringLiteral("map1.t3d"));
+        openFromFrameFileManager(dir.path(), name);
         ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000))
             << Messages.join('\n').toStdString();
         QApplication::processEvents();
@@ -213,10 +279,7 @@ TEST_F(Mapping3DNothingLostTest, UndoOfDeleteGridGivesTheFittingPointsBackToThei
     TMenu3DForm* tool = openTool(dir);
     ASSERT_NE(tool, nullptr);
     TData3D* data = MainImageForm->Data3D;
-    makeGrid(tool, { 20, 20 }, { 60, 60 });
-    makeGrid(tool, { 80, 20 }, { 120, 60 });
-    makeGrid(tool, { 140, 20 }, { 180, 60 });
-    ASSERT_EQ(data->GridCount, 3);
+    ASSERT_NO_FATAL_FAILURE(makeGridsSideBySide(tool, 3));
 
     // Grid 0's fitting point, clicked on the photograph.
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
@@ -256,14 +319,11 @@ TEST_F(Mapping3DNothingLostTest, GridUndoKeepsTheFittingPointsPlacedAfterTheGrid
     TMenu3DForm* tool = openTool(dir);
     ASSERT_NE(tool, nullptr);
     TData3D* data = MainImageForm->Data3D;
-    makeGrid(tool, { 20, 20 }, { 60, 60 });
-    makeGrid(tool, { 80, 20 }, { 120, 60 });
-    ASSERT_EQ(data->GridCount, 2);
+    ASSERT_NO_FATAL_FAILURE(makeGridsSideBySide(tool, 2));
 
     // Grid 0's fitting point on the photograph and on its fabric.
     TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
-    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
-    TPatternForm* pattern = fabrics->PatternView;
+    TPatternForm* pattern = startFittingPointMode(fabrics);
     ASSERT_NE(pattern, nullptr);
     ASSERT_EQ(pattern->CurrentGrid, 0);
     MainImageForm->SetModified(false);
@@ -318,12 +378,9 @@ TEST_F(Mapping3DNothingLostTest, GridUndoKeepsTheFittingPointsPlacedAfterTheGrid
 TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
 {
     QTemporaryDir dir;
-    TMenu3DForm* tool = openTool(dir);
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
     ASSERT_NE(tool, nullptr);
-    makeGrid(tool, { 20, 20 }, { 100, 80 });
-    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
-    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
-    TPatternForm* pattern = fabrics->PatternView;
+    TPatternForm* pattern = startFittingPointMode(fabrics);
     ASSERT_TRUE(pattern && pattern->isVisible());
     QTest::mouseClick(pattern->Image, Qt::LeftButton, Qt::NoModifier, QPoint(40, 24));
     ASSERT_EQ(MainImageForm->Data3D->FittingPatternPoints[0], (TPointI { 40, 24 }));
@@ -357,13 +414,9 @@ TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
 TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
 {
     QTemporaryDir dir;
-    TMenu3DForm* tool = openTool(dir);
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
     ASSERT_NE(tool, nullptr);
-    TData3D* data = MainImageForm->Data3D;
-    makeGrid(tool, { 20, 20 }, { 100, 80 });
-    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
-    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
-    TPatternForm* pattern = fabrics->PatternView;
+    TPatternForm* pattern = startFittingPointMode(fabrics);
     ASSERT_TRUE(pattern && pattern->isVisible());
     click(30, 30);
     ASSERT_EQ(data->FittingImagePoints[0], (TPointI { 30, 30 }));
@@ -410,12 +463,8 @@ TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
     saveAs(tool->sbMFile, dir.path(), QStringLiteral("fitted"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("fitted.t3d")))) << Messages.join('\n').toStdString();
     answerYes();
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
-    QApplication::processEvents();
-    ASSERT_EQ(MainImageForm, nullptr);
-    openFromFrameFileManager(dir.path(), QStringLiteral("fitted.t3d"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000)) << Messages.join('\n').toStdString();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir, QStringLiteral("fitted.t3d")));
     ASSERT_NE(Menu3DForm, nullptr);
     ASSERT_TRUE(MainImageForm->Data3D->ShowFittingPoints);
     QTest::mouseClick(Menu3DForm->sbMFabric, Qt::LeftButton);
@@ -433,11 +482,8 @@ TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
 TEST_F(Mapping3DNothingLostTest, FittingPointModeThatTidiesTheSlotListsMarksTheDesignChanged)
 {
     QTemporaryDir dir;
-    TMenu3DForm* tool = openTool(dir);
+    const auto [tool, data, fabrics] = openToolWithFabric(dir, { 20, 20 }, { 60, 60 });
     ASSERT_NE(tool, nullptr);
-    TData3D* data = MainImageForm->Data3D;
-    makeGrid(tool, { 20, 20 }, { 60, 60 });
-    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
     // A list with its first grid twice, as an older file can hold it.
     data->SlotGrids[0].Grids[1] = data->SlotGrids[0].Grids[0];
     data->SlotGrids[0].Count = 2;
@@ -542,15 +588,10 @@ TEST_F(Mapping3DNothingLostTest, BlockCommandsWithoutAnUndoSnapshotAreRefused)
 TEST_F(Mapping3DNothingLostTest, CopiedResultThatCannotBeReadBackStaysInItsFile)
 {
     QTemporaryDir dir;
-    TMenu3DForm* tool = openTool(dir);
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
     ASSERT_NE(tool, nullptr);
-    TData3D* data = MainImageForm->Data3D;
-    makeGrid(tool, { 20, 20 }, { 100, 80 });
-    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
     // Simulated, then two copies laid out on the Copy page.
-    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
-    layOutCopies(tool, { 10, 10 }, { 90, 70 }, 1);
-    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(layOutTwoSimulatedCopies(tool, fabrics));
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
 
     // The Grid page puts the copied result into "3d.tmp"; the file is
@@ -607,9 +648,7 @@ TEST_F(Mapping3DNothingLostTest, ThePalettesCopyItemFollowsTheCopies)
 
     makeGrid(tool, { 20, 20 }, { 100, 80 });
     TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
-    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
-    layOutCopies(tool, { 10, 10 }, { 90, 70 }, 1);
-    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(layOutTwoSimulatedCopies(tool, fabrics));
     EXPECT_TRUE(copyItemEnabled()) << "two copies";
 
     QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
@@ -637,9 +676,7 @@ TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     makeGrid(tool, { 120, 20 }, { 180, 80 });
     ASSERT_EQ(MainImageForm->Data3D->GridCount, 2);
-    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
-    QApplication::processEvents();
-    ASSERT_EQ(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
     EXPECT_FALSE(QFileInfo::exists(tfc));
 
     // Dropped on the frame: the same name, and the second grid is there.
@@ -726,7 +763,6 @@ TEST_F(Mapping3DNothingLostTest, ClosingAChangedT3DSavesItWithItsPhotographAsItW
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(saveMapAndClose(dir));
     const QString t3d = dir.filePath(QStringLiteral("map1.t3d"));
-    TMainForm* frame = MainForm;
     ASSERT_NO_FATAL_FAILURE(reopenMap(dir));
     ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
@@ -739,9 +775,7 @@ TEST_F(Mapping3DNothingLostTest, ClosingAChangedT3DSavesItWithItsPhotographAsItW
     ASSERT_TRUE(MainImageForm->Modified);
 
     Messages.clear();
-    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
-    QApplication::processEvents();
-    ASSERT_EQ(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
     EXPECT_FALSE(Messages.contains(MessageStrings.GetString(18))) << "no question about the 3D image";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("map1.tfc"))));
 
@@ -761,14 +795,9 @@ TEST_F(Mapping3DNothingLostTest, ClosingAChangedT3DSavesItWithItsPhotographAsItW
 TEST_F(Mapping3DNothingLostTest, SavingOnTheGridPageWritesTheCopiedResult)
 {
     QTemporaryDir dir;
-    TMenu3DForm* tool = openTool(dir);
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
     ASSERT_NE(tool, nullptr);
-    TData3D* data = MainImageForm->Data3D;
-    makeGrid(tool, { 20, 20 }, { 100, 80 });
-    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
-    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
-    layOutCopies(tool, { 10, 10 }, { 90, 70 }, 1);
-    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(layOutTwoSimulatedCopies(tool, fabrics));
     saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
     ASSERT_EQ(MainImageForm->FileName, QStringLiteral("map1.t3d")) << Messages.join('\n').toStdString();
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
@@ -848,20 +877,15 @@ TEST_F(Mapping3DNothingLostTest, SavingOnTheGridPageWritesTheCopiedResult)
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(editAGrid({ 20, 90 }, { 100, 140 }));
     answerYes();
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
-    QApplication::processEvents();
-    ASSERT_EQ(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
     expectCopiesIn(QStringLiteral("map2.t3d"));
 }
 
 TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
 {
     QTemporaryDir dir;
-    TMenu3DForm* tool = openTool(dir);
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
     ASSERT_NE(tool, nullptr);
-    TData3D* data = MainImageForm->Data3D;
-    makeGrid(tool, { 20, 20 }, { 100, 80 });
-    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
     ASSERT_EQ(data->Slots[0].FabricNo, 1);
 
     // A failed size check: the message, the progress at 0 and the Copy
@@ -899,11 +923,8 @@ TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
 TEST_F(Mapping3DNothingLostTest, SimulationChecksTheChosenCopyThenHidesTheFittingPointThenChecksSizes)
 {
     QTemporaryDir dir;
-    TMenu3DForm* tool = openTool(dir);
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
     ASSERT_NE(tool, nullptr);
-    TData3D* data = MainImageForm->Data3D;
-    makeGrid(tool, { 20, 20 }, { 100, 80 });
-    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
     const QString sizeMessage = QStringLiteral("You didn't set size of model!");
 
     // The pattern view is up; "Model Size" without a model size: the
@@ -925,8 +946,7 @@ TEST_F(Mapping3DNothingLostTest, SimulationChecksTheChosenCopyThenHidesTheFittin
 
     // Copies, Select pressed before a copy was picked: the designer is
     // told to pick one, not about the size.
-    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
-    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(layOutTwoCopies(tool, { 20, 20 }, { 100, 80 }));
     ASSERT_EQ(tool->CopyIndex, 0);
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     QTest::mouseClick(fabrics->sbSelect, Qt::LeftButton);
@@ -967,8 +987,7 @@ TEST_F(Mapping3DNothingLostTest, TheCopyRunFitsOnlyWhileNoCopyCanBeChosen)
     const QRect copyZero(0, 0, 80, 60);
 
     // Without a fitting point: copy 0 as the layout paints it.
-    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
-    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(layOutTwoCopies(tool, { 20, 20 }, { 100, 80 }));
     const std::vector<uint32_t> loose = pixels(image, copyZero);
     QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
     ASSERT_EQ(data->CopyCount, 0);
@@ -979,8 +998,7 @@ TEST_F(Mapping3DNothingLostTest, TheCopyRunFitsOnlyWhileNoCopyCanBeChosen)
     QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
     click(35, 35);
     ASSERT_EQ(data->FittingImagePoints[0], (TPointI { 35, 35 }));
-    layOutCopies(tool, { 20, 20 }, { 100, 80 }, 1);
-    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(layOutTwoCopies(tool, { 20, 20 }, { 100, 80 }));
     EXPECT_TRUE(pixels(image, copyZero) != loose) << "the layout's run is pinned";
 
     // Simulation on the laid-out copies, where Select can choose one: the
@@ -996,10 +1014,8 @@ TEST_F(Mapping3DNothingLostTest, TheCopyRunFitsOnlyWhileNoCopyCanBeChosen)
 TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
 {
     QTemporaryDir dir;
-    TMenu3DForm* tool = openTool(dir);
+    const auto [tool, data, fabrics] = openToolWithFabric(dir, { 10, 10 }, { 190, 140 });
     ASSERT_NE(tool, nullptr);
-    makeGrid(tool, { 10, 10 }, { 190, 140 });
-    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
     ASSERT_NE(StatusProgress, nullptr);
     ProgressWatch watch(MainForm->StatusBar);
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
@@ -1031,13 +1047,8 @@ TEST_F(Mapping3DNothingLostTest, ADesignFileFabricKeepsTheCanvasPalette)
         edited[size_t(i)] = palette.GetColorRef(i);
 
     // Fabric A of the edited colour, then fabric B from the design file.
-    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
-    TFabric3DForm* fabrics = tool->FabricForm;
-    fabrics->RzPageControl->setCurrentIndex(1);
-    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    TFabric3DForm* fabrics = addOneColourFabric(tool, 40);
     TDIB256Palette& cells = *PaletteForm->DIB256Palette;
-    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(40 - cells.GetTopIndex()).center());
-    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
     ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 1u);
     addFileFabric(fabrics, folder, 1);
     ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 2u) << Messages.join('\n').toStdString();
@@ -1047,12 +1058,9 @@ TEST_F(Mapping3DNothingLostTest, ADesignFileFabricKeepsTheCanvasPalette)
     // cell.
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(palette.GetColorRef(i), edited[size_t(i)]) << i;
-    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(2 - cells.GetTopIndex()).center());
+    clickCell(2);
     ASSERT_EQ(cells.GetChoiceIndex(), 2);
-    QListWidget* list = fabrics->lvSelect;
-    QTest::mouseClick(
-        list->viewport(), Qt::RightButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
-    QApplication::processEvents();
+    rightClickFirstFabric(fabrics);
     EXPECT_EQ(cells.GetChoiceIndex(), 40);
 }
 
@@ -1076,12 +1084,9 @@ TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAll
     TFabric3DForm* fabrics = fabricInGroupOne(tool, entry);
     TDIB256Palette& cells = *PaletteForm->DIB256Palette;
     // Another cell is the choice, then the fabric is right-clicked.
-    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(2 - cells.GetTopIndex()).center());
+    clickCell(2);
     ASSERT_EQ(cells.GetChoiceIndex(), 2);
-    QListWidget* list = fabrics->lvSelect;
-    QTest::mouseClick(
-        list->viewport(), Qt::RightButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
-    QApplication::processEvents();
+    rightClickFirstFabric(fabrics);
     EXPECT_EQ(cells.GetChoiceIndex(), entry);
 }
 

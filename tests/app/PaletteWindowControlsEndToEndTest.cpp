@@ -68,6 +68,18 @@ protected:
         QTest::keyClick(MainImageForm->iMainImage, key, Qt::ControlModifier);
         QCoreApplication::processEvents();
     }
+    // `mode` chosen from the colour editor's menu.
+    static void chooseEditorMode(QAction* mode)
+    {
+        TPaletteForm& palette = *PaletteForm;
+        QTimer::singleShot(0, [&palette, mode] {
+            QMenu* menu = palette.rzmenubtCMYHLS->menu();
+            if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+                clickItem(menu, mode);
+        });
+        QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
     // The user colour window, shown by choosing the last library kind.
     static TUserColorLibForm& openUserColours()
     {
@@ -104,6 +116,14 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_TRUE(seen) << "the colour entry dialog opened";
     }
+    // An entry named `name` made in the window's first empty cell.
+    static void enterColourNamed(TUserColorLibForm& window, const QString& name)
+    {
+        enterColour(window, [&name](TUserColorDataForm& d) {
+            QTest::keyClicks(d.EditName, name);
+            QTest::mouseClick(d.sbOK, Qt::LeftButton);
+        });
+    }
 };
 
 QString writeLibrary(const QString& path, const QString& colour)
@@ -124,13 +144,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, TheGreenGaugeIsDarkGreen)
     TPaletteForm& palette = *PaletteForm;
     QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
     ASSERT_TRUE(palette.rzmenubtCMYHLS->isVisible());
-    QTimer::singleShot(0, [&palette] {
-        QMenu* menu = palette.rzmenubtCMYHLS->menu();
-        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-            clickItem(menu, palette.menuitemRGB);
-    });
-    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    chooseEditorMode(palette.menuitemRGB);
     ASSERT_TRUE(palette.PGaugeGreen->isVisible());
     EXPECT_EQ(palette.PGaugeRed->ForeColor(), QColor(255, 0, 0));
     EXPECT_EQ(palette.PGaugeGreen->ForeColor(), QColor(0, 128, 0));
@@ -146,13 +160,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, TheHlsEditorIsTheRingAroundTheTriangle
     pickColour(9);
     TPaletteForm& palette = *PaletteForm;
     QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
-    QTimer::singleShot(0, [&palette] {
-        QMenu* menu = palette.rzmenubtCMYHLS->menu();
-        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-            clickItem(menu, palette.menuitemHLS);
-    });
-    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    chooseEditorMode(palette.menuitemHLS);
     VQHLS& picker = *palette.PHLS;
     ASSERT_TRUE(picker.isVisible());
     EXPECT_EQ(picker.GetKind(), TKindHLS::Union);
@@ -177,13 +185,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, EachEditorModeLabelsItsNumberBoxes)
     };
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.item->text().toStdString());
-        QTimer::singleShot(0, [&palette, &mode] {
-            QMenu* menu = palette.rzmenubtCMYHLS->menu();
-            if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-                clickItem(menu, mode.item);
-        });
-        QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        chooseEditorMode(mode.item);
         ASSERT_TRUE(mode.item->isChecked());
         // The label shown left of each shown number box, top to bottom.
         std::map<int, QString> byRow;
@@ -209,14 +211,9 @@ TEST_F(PaletteWindowControlsEndToEndTest, AClickInTheUserColourFileListLeavesThe
 {
     startFrame();
     newSmallDesign(8);
-    TPaletteForm& palette = *PaletteForm;
-    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
-    if (!palette.sbDisplayLibrary->isChecked())
-        QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
-    palette.rzcomboboxLibrary->setFocus();
-    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
+    openUserColours();
     ASSERT_NE(UserColorLibForm, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([] { return UserColorLibForm->isVisible(); }, 2000));
+    ASSERT_TRUE(UserColorLibForm->isVisible());
     UserColorLibForm->window()->activateWindow();
     QListWidget* files = UserColorLibForm->FileListView;
     QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -234,13 +231,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, ANumberBoxKeepsTheFrameKeysTypedIntoIt
     newSmallDesign(8);
     TPaletteForm& palette = *PaletteForm;
     QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
-    QTimer::singleShot(0, [&palette] {
-        QMenu* menu = palette.rzmenubtCMYHLS->menu();
-        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-            clickItem(menu, palette.menuitemRGB);
-    });
-    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    chooseEditorMode(palette.menuitemRGB);
     QSpinBox* red = palette.rzSpinEditRed;
     ASSERT_TRUE(red->isVisible());
 
@@ -322,10 +313,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, OpeningADesignKeepsTheUserColourWindow
     saveAs(folder + "/colours.vaz");
 
     TUserColorLibForm& window = openUserColours();
-    enterColour(window, [](TUserColorDataForm& d) {
-        QTest::keyClicks(d.EditName, "Sky");
-        QTest::mouseClick(d.sbOK, Qt::LeftButton);
-    });
+    enterColourNamed(window, "Sky");
     ASSERT_EQ(window.EntryCount(), 1);
 
     openFromFrameFileManager(folder, "colours.vaz");
@@ -346,10 +334,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, SearchingTheUserLibrariesKeepsTheWindo
     writeLibrary(folder + "/other.ucl", "Clay");
     newSmallDesign(8);
     TUserColorLibForm& window = openUserColours();
-    enterColour(window, [](TUserColorDataForm& d) {
-        QTest::keyClicks(d.EditName, "Sky");
-        QTest::mouseClick(d.sbOK, Qt::LeftButton);
-    });
+    enterColourNamed(window, "Sky");
     ASSERT_EQ(window.EntryCount(), 1);
     const auto stillSky = [&window] { return window.EntryCount() == 1 && window.Entry(1)->GetColorName() == "Sky"; };
 
@@ -515,13 +500,7 @@ TEST_P(PaletteEditorStepTest, ChoosingCellsRecordsNothingAndTheFirstRealEditIsOn
 
     TPaletteForm& palette = *PaletteForm;
     QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
-    QTimer::singleShot(0, [&palette, &road] {
-        QMenu* menu = palette.rzmenubtCMYHLS->menu();
-        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-            clickItem(menu, road.hls ? palette.menuitemHLS : palette.menuitemRGB);
-    });
-    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    chooseEditorMode(road.hls ? palette.menuitemHLS : palette.menuitemRGB);
     ASSERT_EQ(palette.OpenPanel, road.hls ? TPaletteForm::OpenHLS : TPaletteForm::OpenRGB);
     const std::vector<TColorData> before = paletteNow();
     for (int cell : { 50, 60, Edited })
@@ -594,13 +573,7 @@ TEST_F(PaletteWindowControlsEndToEndTest, ThePaletteUndoButtonLeavesAnotherDesig
 
     TPaletteForm& palette = *PaletteForm;
     QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
-    QTimer::singleShot(0, [&palette] {
-        QMenu* menu = palette.rzmenubtCMYHLS->menu();
-        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-            clickItem(menu, palette.menuitemRGB);
-    });
-    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    chooseEditorMode(palette.menuitemRGB);
     ASSERT_EQ(palette.OpenPanel, TPaletteForm::OpenRGB);
     ASSERT_NO_FATAL_FAILURE(pickColour(Edited));
     typeInto(palette.rzSpinEditRed, 117);

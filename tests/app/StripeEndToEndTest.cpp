@@ -76,6 +76,75 @@ protected:
         QApplication::processEvents();
     }
     static bool toolClosed() { return QTest::qWaitFor([] { return stripeForm() == nullptr; }, 2000); }
+    // A stripe of palette colour `colour` on row `row` of a grid: the colour
+    // chosen, then a click on the row's colour cell.
+    static void colourStripe(QTableWidget* grid, int row, int colour)
+    {
+        pickColour(colour);
+        clickCell(grid, row, 1);
+    }
+    // The tool opened with one warp stripe of colour 9; none when it did
+    // not open.
+    TStripeForm* openWithAWarpStripe()
+    {
+        TStripeForm* form = openTool();
+        if (form)
+            colourStripe(form->rzgrdWarp, 1, 9);
+        return form;
+    }
+    static void typeAngle(TStripeForm* form, const QString& degrees)
+    {
+        QLineEdit* angle = form->rzcbobxAngle->lineEdit();
+        angle->selectAll();
+        QTest::keyClicks(angle, degrees);
+        QTest::keyClick(angle, Qt::Key_Return);
+    }
+    // Whole, then Run; whether the run ended the tool.
+    static bool runOverTheWholeDesign(TStripeForm* form)
+    {
+        QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
+        QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
+        return toolClosed();
+    }
+    // The stripes saved as `name` through the tool's File button, then all
+    // deleted.
+    void saveAndDeleteAll(TStripeForm* form, const QString& name)
+    {
+        saveThroughFileManager(form->spbtnFile, dir.path(), name);
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath(name + QStringLiteral(".stp"))));
+        QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    }
+    // Ctrl+Z on the canvas, the frame given the keyboard first.
+    void undoOnTheFrame()
+    {
+        activateFrame(*MainForm);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    // The file manager's View > Large Icons, unless it shows them already.
+    static void showLargeIcons(TFileManagerForm& fm)
+    {
+        if (fm.ViewType != 0) {
+            QTimer::singleShot(0, [&fm] {
+                if (QTest::qWaitFor([&fm] { return fm.ViewMenu->isVisible(); }, 2000))
+                    clickItem(fm.ViewMenu, fm.miLargeView);
+            });
+            QTest::mouseClick(fm.rztbView, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(fm.ViewType, 0);
+    }
+    // The pointer come to rest over the file `name`: the status bar's
+    // description of it.
+    static QString hoverStatus(TFileManagerForm& fm, const QString& name)
+    {
+        QWidget* viewport = fmtest::listOf(fm)->viewport();
+        const QPoint over = fmtest::pointOf(fm, name);
+        QMouseEvent move(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        return fm.StatusText(3);
+    }
 
     VQLayerImage* view = nullptr;
     QTemporaryDir dir;
@@ -92,13 +161,10 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     ASSERT_TRUE(form->isVisible());
     // Two warp stripes and one weft stripe: a colour click appends a stripe
     // of one centimetre, a typed length replaces it.
-    pickColour(9);
-    clickCell(form->rzgrdWarp, 1, 1);
-    pickColour(10);
-    clickCell(form->rzgrdWarp, 2, 1);
+    colourStripe(form->rzgrdWarp, 1, 9);
+    colourStripe(form->rzgrdWarp, 2, 10);
     typeCell(form->rzgrdWarp, 2, 3, QStringLiteral("0.3"));
-    pickColour(11);
-    clickCell(form->rzgrdWeft, 1, 1);
+    colourStripe(form->rzgrdWeft, 1, 11);
     typeCell(form->rzgrdWeft, 1, 3, QStringLiteral("0.2"));
     const TStripeLists lists = form->Design.Lists;
     ASSERT_EQ(lists[StripeWarp].size(), 2u);
@@ -116,10 +182,7 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     EXPECT_TRUE(form->rzcbobxMethod->isEnabled());
 
     // A Run over the whole design at 30 degrees, then undone.
-    QLineEdit* angle = form->rzcbobxAngle->lineEdit();
-    angle->selectAll();
-    QTest::keyClicks(angle, QStringLiteral("30"));
-    QTest::keyClick(angle, Qt::Key_Return);
+    typeAngle(form, QStringLiteral("30"));
     QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
     const TStripeRaster pattern = form->Design.PatternBitmap;
     QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
@@ -136,10 +199,7 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 2u) << "the stripes were kept between uses";
     EXPECT_EQ(form->rzcbobxAngle->currentText(), QStringLiteral("30"));
-    angle = form->rzcbobxAngle->lineEdit();
-    angle->selectAll();
-    QTest::keyClicks(angle, QStringLiteral("0"));
-    QTest::keyClick(angle, Qt::Key_Return);
+    typeAngle(form, QStringLiteral("0"));
     EXPECT_TRUE(form->rzbbtnOneRepeat->isChecked());
     QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiFloatingPaste; }, 2000));
@@ -156,31 +216,15 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     // The stripes saved to a file, all deleted, and read back.
     form = openTool();
     ASSERT_NE(form, nullptr);
-    saveThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("plaid"));
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("plaid.stp"))));
-    QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(saveAndDeleteAll(form, QStringLiteral("plaid")));
     EXPECT_TRUE(form->Design.Lists[StripeWarp].empty());
     EXPECT_FALSE(form->spbtnAdd->isEnabled()) << "nothing to insert into";
     const int use = MainImageForm->Palette->GetUseColor();
     QString hovered;
     fileManagerFrom(form->spbtnFile, [this, &hovered](TFileManagerForm& fm) {
         fmtest::typeFolder(fm, dir.path());
-        if (fm.ViewType != 0) {  // View > Large Icons
-            QTimer::singleShot(0, [&fm] {
-                if (QTest::qWaitFor([&fm] { return fm.ViewMenu->isVisible(); }, 2000))
-                    clickItem(fm.ViewMenu, fm.miLargeView);
-            });
-            QTest::mouseClick(fm.rztbView, Qt::LeftButton);
-            QApplication::processEvents();
-        }
-        ASSERT_EQ(fm.ViewType, 0);
-        // The pointer comes to rest over the file.
-        QWidget* viewport = fmtest::listOf(fm)->viewport();
-        const QPoint over = fmtest::pointOf(fm, QStringLiteral("plaid.stp"));
-        QMouseEvent move(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
-            Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-        hovered = fm.StatusText(3);
+        ASSERT_NO_FATAL_FAILURE(showLargeIcons(fm));
+        hovered = hoverStatus(fm, QStringLiteral("plaid.stp"));
         fmtest::doubleClick(fm, QStringLiteral("plaid.stp"));
     });
     EXPECT_EQ(hovered, QStringLiteral(" Version 3.03   256 Color ")) << "a stripe file tells its depth";
@@ -225,23 +269,9 @@ TEST_F(StripeEndToEndTest, HoveringAStripeFileTellsItsThumbnailDepthWord)
     QStringList hovered;
     fileManagerFrom(form->spbtnFile, [&](TFileManagerForm& fm) {
         fmtest::typeFolder(fm, dir.path());
-        if (fm.ViewType != 0) {  // View > Large Icons
-            QTimer::singleShot(0, [&fm] {
-                if (QTest::qWaitFor([&fm] { return fm.ViewMenu->isVisible(); }, 2000))
-                    clickItem(fm.ViewMenu, fm.miLargeView);
-            });
-            QTest::mouseClick(fm.rztbView, Qt::LeftButton);
-            QApplication::processEvents();
-        }
-        ASSERT_EQ(fm.ViewType, 0);
-        QWidget* viewport = fmtest::listOf(fm)->viewport();
-        for (const auto& f : files) {
-            const QPoint over = fmtest::pointOf(fm, QLatin1String(f.name));
-            QMouseEvent move(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
-                Qt::NoModifier);
-            QApplication::sendEvent(viewport, &move);
-            hovered << fm.StatusText(3);
-        }
+        ASSERT_NO_FATAL_FAILURE(showLargeIcons(fm));
+        for (const auto& f : files)
+            hovered << hoverStatus(fm, QLatin1String(f.name));
         QTest::keyClick(&fm, Qt::Key_Escape);
     });
     ASSERT_EQ(hovered.size(), 3);
@@ -279,10 +309,8 @@ TEST_F(StripeEndToEndTest, TypedLengthsComeBackAsTypedAndRefusedValuesAreTold)
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->Design.Unit, suCm);
     QTableWidget* warp = form->rzgrdWarp;
-    for (int row = 1; row <= 3; ++row) {
-        pickColour(8 + row);
-        clickCell(warp, row, 1);
-    }
+    for (int row = 1; row <= 3; ++row)
+        colourStripe(warp, row, 8 + row);
     // The first length typed after a click on its cell, the next two straight
     // on, each after the Enter of the row above.
     typeCell(warp, 1, 3, typed);
@@ -310,9 +338,7 @@ TEST_F(StripeEndToEndTest, TypedLengthsComeBackAsTypedAndRefusedValuesAreTold)
 
     // Saved, deleted and read back: the lengths as typed, the file's three
     // colours appended to the palette.
-    saveThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("typed"));
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.stp"))));
-    QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(saveAndDeleteAll(form, QStringLiteral("typed")));
     ASSERT_TRUE(form->Design.Lists[StripeWarp].empty());
     TPalette before;
     before.Assign(palette);
@@ -361,14 +387,10 @@ TEST_F(StripeEndToEndTest, AWhiteStripeReadFromAFileShowsWhereWarpAndWeftCross)
     ASSERT_EQ(palette.GetColorRef(White), palette.GetColorRef(1));
     TStripeForm* form = openTool();
     ASSERT_NE(form, nullptr);
-    pickColour(White);
-    clickCell(form->rzgrdWarp, 1, 1);
-    pickColour(9);
-    clickCell(form->rzgrdWeft, 1, 1);
+    colourStripe(form->rzgrdWarp, 1, White);
+    colourStripe(form->rzgrdWeft, 1, 9);
     ASSERT_EQ(form->Design.Lists[StripeWarp][0].ColorIndex, White);
-    saveThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("white"));
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("white.stp"))));
-    QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(saveAndDeleteAll(form, QStringLiteral("white")));
     readThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("white.stp"));
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 1u);
     const int white = form->Design.Lists[StripeWarp][0].ColorIndex;
@@ -376,9 +398,7 @@ TEST_F(StripeEndToEndTest, AWhiteStripeReadFromAFileShowsWhereWarpAndWeftCross)
     EXPECT_EQ(palette.GetColorRef(white), palette.GetColorRef(1));
     const int weft = form->Design.Lists[StripeWeft][0].ColorIndex;
 
-    QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
-    QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
-    ASSERT_TRUE(toolClosed()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(runOverTheWholeDesign(form)) << Messages.join('\n').toStdString();
     const std::vector<uint8_t> pixels = imagePixels(*view->CurrentBitmap);
     EXPECT_GT(std::count(pixels.begin(), pixels.end(), uint8_t(white)), 0) << "the white warp shows through the weft";
     EXPECT_GT(std::count(pixels.begin(), pixels.end(), uint8_t(weft)), 0);
@@ -388,10 +408,8 @@ TEST_F(StripeEndToEndTest, AWhiteStripeReadFromAFileShowsWhereWarpAndWeftCross)
 // only informs: OK alone, titled as an information, not "Confirm".
 TEST_F(StripeEndToEndTest, ARunOverARowWithoutColourIsToldInAnInformationBox)
 {
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
-    pickColour(9);
-    clickCell(form->rzgrdWarp, 1, 1);
     QTest::mouseClick(form->spbtnAdd, Qt::LeftButton);
     clickCell(form->rzgrdWarp, 1, 1);
     ASSERT_FALSE(form->Design.AllComplete());
@@ -422,22 +440,16 @@ TEST_F(StripeEndToEndTest, ARunThatDoesNotFitNamesItsCause)
         { "4", "1", "90", 28 },  // turned upright, taller
         { "3", "2.5", "45", 14 },  // fits unturned, not turned
     };
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
-    pickColour(9);
-    clickCell(form->rzgrdWarp, 1, 1);
-    pickColour(10);
-    clickCell(form->rzgrdWeft, 1, 1);
+    colourStripe(form->rzgrdWeft, 1, 10);
     QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
     const std::vector<uint8_t> before = imagePixels(*view->CurrentBitmap);
     for (const Case& c : cases) {
         const std::string what = std::string(c.warp) + " x " + c.weft + " at " + c.angle;
         typeCell(form->rzgrdWarp, 1, 3, QString::fromLatin1(c.warp));
         typeCell(form->rzgrdWeft, 1, 3, QString::fromLatin1(c.weft));
-        QLineEdit* angle = form->rzcbobxAngle->lineEdit();
-        angle->selectAll();
-        QTest::keyClicks(angle, QString::fromLatin1(c.angle));
-        QTest::keyClick(angle, Qt::Key_Return);
+        typeAngle(form, QString::fromLatin1(c.angle));
         Messages.clear();
         QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
         ASSERT_EQ(Messages.size(), 1) << what;
@@ -452,11 +464,9 @@ TEST_F(StripeEndToEndTest, ARunThatDoesNotFitNamesItsCause)
 // selected: the typed value replaces it, as a single click's editor does.
 TEST_F(StripeEndToEndTest, ADoubleClickedLengthIsReplacedByTheTypedValue)
 {
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
     QTableWidget* warp = form->rzgrdWarp;
-    pickColour(9);
-    clickCell(warp, 1, 1);
     ASSERT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("1.00"));
     // The first click opens the editor under the pointer; the second click
     // of the double click lands in it.
@@ -478,11 +488,9 @@ TEST_F(StripeEndToEndTest, ADoubleClickedLengthIsReplacedByTheTypedValue)
 // committed, with its message, the stripe unchanged.
 TEST_F(StripeEndToEndTest, CharactersTypedIntoALengthAreRefusedAsAWhole)
 {
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
     QTableWidget* warp = form->rzgrdWarp;
-    pickColour(9);
-    clickCell(warp, 1, 1);
     ASSERT_EQ(form->Design.CellValue(StripeWarp, 1, 3), QStringLiteral("1.00"));
     const int usedTool = MainMenuForm->ActiveToolId;
     for (const QString& typed : { QStringLiteral("abc"), QStringLiteral("2,5"), QStringLiteral("1.5x") }) {
@@ -510,11 +518,9 @@ TEST_F(StripeEndToEndTest, CharactersTypedIntoALengthAreRefusedAsAWhole)
 // the frame's Select All does not put a work area over the whole design.
 TEST_F(StripeEndToEndTest, CtrlAInALengthEditorSelectsItsTextOnly)
 {
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
     QTableWidget* warp = form->rzgrdWarp;
-    pickColour(9);
-    clickCell(warp, 1, 1);
     const int usedTool = MainMenuForm->ActiveToolId;
     clickCell(warp, 1, 3);
     auto* editor = qobject_cast<QLineEdit*>(warp->indexWidget(warp->model()->index(1, 3)));
@@ -540,17 +546,11 @@ TEST_F(StripeEndToEndTest, CtrlZTakesTheWholeRunBack)
 {
     TUnionBitmap& image = *view->CurrentBitmap;
     const std::vector<uint8_t> before = imagePixels(image);
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
-    pickColour(9);
-    clickCell(form->rzgrdWarp, 1, 1);
-    QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
-    QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
-    ASSERT_TRUE(toolClosed());
+    ASSERT_TRUE(runOverTheWholeDesign(form));
     ASSERT_NE(imagePixels(image), before);
-    activateFrame(*MainForm);
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    QApplication::processEvents();
+    undoOnTheFrame();
     EXPECT_EQ(imagePixels(image), before);
     EXPECT_EQ(imagePixels(image), before) << "read twice";
 }
@@ -563,28 +563,19 @@ TEST_F(StripeEndToEndTest, CtrlZAfterARunGivesThePaletteBackAsBeforeTheStripes)
 {
     TUnionBitmap& image = *view->CurrentBitmap;
     TPalette& palette = *MainImageForm->Palette;
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
-    pickColour(9);
-    clickCell(form->rzgrdWarp, 1, 1);
-    pickColour(10);
-    clickCell(form->rzgrdWeft, 1, 1);
-    saveThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("pair"));
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("pair.stp"))));
-    QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    colourStripe(form->rzgrdWeft, 1, 10);
+    ASSERT_NO_FATAL_FAILURE(saveAndDeleteAll(form, QStringLiteral("pair")));
     const std::vector<uint8_t> pixelsBefore = imagePixels(image);
     TPalette before;
     before.Assign(palette);
     const int use = before.GetUseColor();
 
     auto runAndUndo = [&](const char* how) {
-        QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
-        QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
-        ASSERT_TRUE(toolClosed()) << how << ' ' << Messages.join('\n').toStdString();
+        ASSERT_TRUE(runOverTheWholeDesign(form)) << how << ' ' << Messages.join('\n').toStdString();
         ASSERT_GE(palette.GetUseColor(), use + 2) << how << ": the run uses the stripes' colours";
-        activateFrame(*MainForm);
-        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-        QApplication::processEvents();
+        undoOnTheFrame();
         EXPECT_EQ(imagePixels(image), pixelsBefore) << how;
         EXPECT_EQ(palette.GetUseColor(), use) << how;
         for (int i = 0; i <= use; ++i)
@@ -612,13 +603,10 @@ TEST_F(StripeEndToEndTest, CtrlZAfterARunGivesThePaletteBackAsBeforeTheStripes)
 // strip's labels turn to fit), and the vertical strip shows some.
 TEST_F(StripeEndToEndTest, RulerLabelsShowWholeAcrossTheirStrips)
 {
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
-    pickColour(9);
-    clickCell(form->rzgrdWarp, 1, 1);
     typeCell(form->rzgrdWarp, 1, 3, QStringLiteral("30"));
-    pickColour(11);
-    clickCell(form->rzgrdWeft, 1, 1);
+    colourStripe(form->rzgrdWeft, 1, 11);
     typeCell(form->rzgrdWeft, 1, 3, QStringLiteral("30"));
     QTest::keyClick(form->scrlbrWarp, Qt::Key_End);
     QTest::keyClick(form->scrlbrWeft, Qt::Key_End);
@@ -650,15 +638,11 @@ TEST_F(StripeEndToEndTest, RulerLabelsShowWholeAcrossTheirStrips)
 TEST_F(StripeEndToEndTest, PreviewRulersFollowScrollAndZoom)
 {
     const int dpi = MainImageForm->CanvasSize.DPI;
-    TStripeForm* form = openTool();
+    TStripeForm* form = openWithAWarpStripe();
     ASSERT_NE(form, nullptr);
-    pickColour(9);
-    clickCell(form->rzgrdWarp, 1, 1);
     typeCell(form->rzgrdWarp, 1, 3, QStringLiteral("8"));
-    pickColour(10);
-    clickCell(form->rzgrdWarp, 2, 1);
-    pickColour(11);
-    clickCell(form->rzgrdWeft, 1, 1);
+    colourStripe(form->rzgrdWarp, 2, 10);
+    colourStripe(form->rzgrdWeft, 1, 11);
     typeCell(form->rzgrdWeft, 1, 3, QStringLiteral("4"));
     const TStripeRaster& pattern = form->Design.PatternBitmap;
     const int viewWidth = form->teximgStripe->width(), viewHeight = form->teximgStripe->height();

@@ -83,6 +83,43 @@ protected:
         }
         QCoreApplication::processEvents();
     }
+    // While it lives, a question is answered No (ending a mirror edit puts
+    // the design back as it was).
+    struct AnsweringNo {
+        TMessageDialogHandler previous
+            = SetMessageDialogHandler([](const TMessageRequest&) { return int(mrNo); });
+        ~AnsweringNo() { SetMessageDialogHandler(previous); }
+    };
+    // A rectangle from (20, 20) to (60, 60) drawn and selected in Object
+    // Edit.
+    static void selectARectangle(TVectorForm& form)
+    {
+        press(form.sbRect);
+        drag({ 20, 20 }, { 60, 60 });
+        press(form.sbObjectEdit);
+        click({ 40, 20 });
+    }
+    // The view's mirror button clicked.
+    static void clickMirrorButton()
+    {
+        QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // Mirror editing started and its axis put at x = 140.
+    static void mirrorAboutX140(TVectorForm& form)
+    {
+        clickMirrorButton();
+        ASSERT_TRUE(form.MirrorEditing());
+        click({ 140, 100 });
+        ASSERT_EQ(MainImageForm->MirrorAxisX, 140);
+    }
+    static std::vector<QPointF> anchorsOf(const TVecData& path)
+    {
+        std::vector<QPointF> anchors;
+        for (size_t i = 0; i < path.Points.size(); i += 3)
+            anchors.push_back(path.Points[i]);
+        return anchors;
+    }
     // The design chosen from the Window menu's list of open designs.
     static void activate(TMainImageForm* design)
     {
@@ -107,19 +144,9 @@ protected:
 TEST_F(VectorPreviewsEndToEnd, RubberBandIsMirroredAndSnappedToTheAxis)
 {
     TVectorForm& form = openVectorTool();
-    press(form.sbRect);
-    drag({ 20, 20 }, { 60, 60 });
-    press(form.sbObjectEdit);
-    click({ 40, 20 });
-    struct Answering {
-        TMessageDialogHandler previous;
-        ~Answering() { SetMessageDialogHandler(previous); }
-    } answering { SetMessageDialogHandler([](const TMessageRequest&) { return int(mrNo); }) };
-    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(form.MirrorEditing());
-    click({ 140, 100 });
-    ASSERT_EQ(MainImageForm->MirrorAxisX, 140);
+    selectARectangle(form);
+    const AnsweringNo answering;
+    ASSERT_NO_FATAL_FAILURE(mirrorAboutX140(form));
 
     press(form.sbLine);
     click({ 143, 60 });
@@ -137,15 +164,11 @@ TEST_F(VectorPreviewsEndToEnd, RubberBandIsMirroredAndSnappedToTheAxis)
     click({ 143, 130 });
     key(Qt::Key_Return);
     ASSERT_FALSE(objects().empty());
-    const TVecData& drawn = *objects().back();
-    std::vector<QPointF> anchors;
-    for (size_t i = 0; i < drawn.Points.size(); i += 3)
-        anchors.push_back(drawn.Points[i]);
+    const std::vector<QPointF> anchors = anchorsOf(*objects().back());
     EXPECT_NE(std::find(anchors.begin(), anchors.end(), QPointF(140, 130)), anchors.end())
         << "the click near the axis placed its point on it";
     // The edit ended with No: the design as it was.
-    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    clickMirrorButton();
     EXPECT_FALSE(form.MirrorEditing());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
@@ -157,19 +180,9 @@ TEST_F(VectorPreviewsEndToEnd, RubberBandIsMirroredAndSnappedToTheAxis)
 TEST_F(VectorPreviewsEndToEnd, JPutsTheNextPointOnTheMirrorAxis)
 {
     TVectorForm& form = openVectorTool();
-    press(form.sbRect);
-    drag({ 20, 20 }, { 60, 60 });
-    press(form.sbObjectEdit);
-    click({ 40, 20 });
-    struct Answering {
-        TMessageDialogHandler previous;
-        ~Answering() { SetMessageDialogHandler(previous); }
-    } answering { SetMessageDialogHandler([](const TMessageRequest&) { return int(mrNo); }) };
-    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(form.MirrorEditing());
-    click({ 140, 100 });
-    ASSERT_EQ(MainImageForm->MirrorAxisX, 140);
+    selectARectangle(form);
+    const AnsweringNo answering;
+    ASSERT_NO_FATAL_FAILURE(mirrorAboutX140(form));
 
     press(form.sbLine);
     click({ 100, 60 });
@@ -188,13 +201,8 @@ TEST_F(VectorPreviewsEndToEnd, JPutsTheNextPointOnTheMirrorAxis)
     click({ 150, 120 });
     key(Qt::Key_Return);
     ASSERT_FALSE(objects().empty());
-    const TVecData& drawn = *objects().back();
-    std::vector<QPointF> anchors;
-    for (size_t i = 0; i < drawn.Points.size(); i += 3)
-        anchors.push_back(drawn.Points[i]);
-    EXPECT_EQ(anchors, (std::vector<QPointF> { { 100, 60 }, { 148, 70 }, { 140, 100 }, { 150, 120 } }));
-    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(anchorsOf(*objects().back()), (std::vector<QPointF> { { 100, 60 }, { 148, 70 }, { 140, 100 }, { 150, 120 } }));
+    clickMirrorButton();
     EXPECT_FALSE(form.MirrorEditing());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

@@ -58,6 +58,55 @@ protected:
         ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
         ASSERT_NE(VectorForm, nullptr);
     }
+    // The Text Edit tool pressed (the font size typed first when given), a
+    // click at where and typed typed there.
+    static void startTextWith(const QPoint& where, const QString& typed, const QString& size = {})
+    {
+        press(VectorForm->ToolButtons.at(7));
+        if (!size.isEmpty())
+            typeInto(VectorForm->NewTextPanel->FontSizeComboBox, size);
+        click(where);
+        QTest::keyClicks(canvas(), typed);
+    }
+    // A text typed at (30, 60) and its last glyph selected by Shift+Left.
+    static void startTextWithLastGlyphSelected(const QString& typed)
+    {
+        startTextWith({ 30, 60 }, typed);
+        key(Qt::Key_Left, Qt::ShiftModifier);
+        ASSERT_EQ(texts().size(), 1u);
+    }
+    // A rectangle from (120, 40) to (180, 100), then the text "Ab" at
+    // (30, 60), ended by Esc.
+    static void drawRectangleAndText()
+    {
+        press(VectorForm->sbRect);
+        drag({ 120, 40 }, { 180, 100 });
+        startTextWith({ 30, 60 }, QStringLiteral("Ab"));
+        key(Qt::Key_Escape);
+    }
+    // A path of two points drawn with the Curve tool and ended by Enter.
+    static void drawLine(const QPoint& from, const QPoint& to)
+    {
+        press(VectorForm->sbCurve);
+        click(from);
+        click(to);
+        key(Qt::Key_Return);
+    }
+    // The path under onPath selected in Object Edit and its text opened from
+    // it by the Curve Text Edit button.
+    static void openTextOfPath(const QPoint& onPath)
+    {
+        press(VectorForm->sbObjectEdit);
+        click(onPath);
+        press(VectorForm->sbCurveTextEdit);
+    }
+    // A text typed along the path under onPath, ended by Esc.
+    static void typeAlongPath(const QPoint& onPath, const QString& typed)
+    {
+        openTextOfPath(onPath);
+        QTest::keyClicks(canvas(), typed);
+        key(Qt::Key_Escape);
+    }
     static QString glyphsOf(const TVecData& text)
     {
         QString out;
@@ -178,10 +227,7 @@ TEST_F(VectorTextEndToEnd, TypeStyleRecolourFollowACurveSaveAndReopen)
     // Text along a curve: drawn, then the path-text button, and a click on
     // the text along it puts the caret there.
     EXPECT_FALSE(form.sbCurveTextDraw->isEnabled()) << "no path yet";
-    press(form.sbCurve);
-    click({ 60, 140 });
-    click({ 200, 140 });
-    key(Qt::Key_Return);
+    drawLine({ 60, 140 }, { 200, 140 });
     ASSERT_EQ(objects().size(), 2u);
     press(form.sbCurveTextDraw);
     click({ 130, 140 });
@@ -240,10 +286,7 @@ TEST_F(VectorTextEndToEnd, ThePathOfAPathTextShowsWhileItsTextIsEdited)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.sbCurve);
-    click({ 40, 140 });
-    click({ 220, 140 });
-    key(Qt::Key_Return);
+    drawLine({ 40, 140 }, { 220, 140 });
     ASSERT_EQ(objects().size(), 1u);
     const QColor outline(0, 255, 255);
     // Beyond the few glyphs typed below: only the path can show there.
@@ -283,9 +326,7 @@ TEST_F(VectorTextEndToEnd, TextRasterisedOntoAMaskedLayerShows)
 
     press(MainMenuForm->Button(TToolTag::sbVector));
     ASSERT_NE(VectorForm, nullptr);
-    press(VectorForm->ToolButtons.at(7));
-    click({ 30, 60 });
-    QTest::keyClicks(canvas(), QStringLiteral("HHH"));
+    startTextWith({ 30, 60 }, QStringLiteral("HHH"));
     key(Qt::Key_Escape);
     ASSERT_EQ(texts().size(), 1u);
     const uint32_t ink = texts()[0]->Words->GetChar(0)->GlyphColor;
@@ -301,14 +342,9 @@ TEST_F(VectorTextEndToEnd, ScalingShowsTheTextsScaledWhileTheCornerIsDragged)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.ToolButtons.at(7));
-    click({ 30, 40 });
-    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    startTextWith({ 30, 40 }, QStringLiteral("Ab"));
     key(Qt::Key_Escape);
-    press(form.sbCurve);
-    click({ 40, 150 });
-    click({ 120, 140 });
-    key(Qt::Key_Return);
+    drawLine({ 40, 150 }, { 120, 140 });
     press(form.sbCurveTextDraw);
     QTest::keyClicks(canvas(), QStringLiteral("xyz"));
     key(Qt::Key_Escape);
@@ -405,10 +441,7 @@ TEST_F(VectorTextEndToEnd, ThePathTextIsEditedFromItsPath)
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
     QToolButton* textTool = form.ToolButtons.at(7);
-    press(form.sbCurve);
-    click({ 40, 150 });
-    click({ 160, 150 });
-    key(Qt::Key_Return);
+    drawLine({ 40, 150 }, { 160, 150 });
     press(form.sbObjectEdit);
     EXPECT_TRUE(form.sbCurveTextEdit->isVisible());
     EXPECT_FALSE(form.sbCurveTextEdit->isEnabled()) << "nothing selected";
@@ -490,11 +523,7 @@ TEST_F(VectorTextEndToEnd, LeavingAFontBoxTakesWhatWasTypedAndGivesTheKeysBack)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.ToolButtons.at(7));
-    click({ 30, 60 });
-    QTest::keyClicks(canvas(), QStringLiteral("Abc"));
-    key(Qt::Key_Left, Qt::ShiftModifier);
-    ASSERT_EQ(texts().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(startTextWithLastGlyphSelected(QStringLiteral("Abc")));
     const TVecData& text = *texts()[0];
     ASSERT_TRUE(text.Words->GetChar(2)->GlyphSelected);
 
@@ -552,11 +581,7 @@ TEST_F(VectorTextEndToEnd, AFontBoxDoubleClickedOrDroppedDownHoldsTheTextKeysUnt
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
     TTextFontPanel& panel = *form.NewTextPanel;
-    press(form.ToolButtons.at(7));
-    click({ 30, 60 });
-    QTest::keyClicks(canvas(), QStringLiteral("Abcdefg"));
-    key(Qt::Key_Left, Qt::ShiftModifier);
-    ASSERT_EQ(texts().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(startTextWithLastGlyphSelected(QStringLiteral("Abcdefg")));
     const auto glyphs = [] { return texts().size() == 1 ? glyphsOf(*texts()[0]) : QStringLiteral("?"); };
     const QPoint inText = at({ 33, 56 });
 
@@ -610,11 +635,7 @@ TEST_F(VectorTextEndToEnd, TheFocusedStyleBoxKeepsItsKeys)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.ToolButtons.at(7));
-    click({ 30, 60 });
-    QTest::keyClicks(canvas(), QStringLiteral("Abc"));
-    key(Qt::Key_Left, Qt::ShiftModifier);
-    ASSERT_EQ(texts().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(startTextWithLastGlyphSelected(QStringLiteral("Abc")));
     const TVecData& text = *texts()[0];
     ASSERT_TRUE(text.Words->GetChar(2)->GlyphSelected);
 
@@ -695,10 +716,7 @@ TEST_F(VectorTextEndToEnd, AntiAliasTickedWhileATextIsEditedAppliesToIt)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.ToolButtons.at(7));
-    typeInto(form.NewTextPanel->FontSizeComboBox, QStringLiteral("36"));
-    click({ 30, 100 });
-    QTest::keyClicks(canvas(), QStringLiteral("Wo"));
+    startTextWith({ 30, 100 }, QStringLiteral("Wo"), QStringLiteral("36"));
     ASSERT_EQ(texts().size(), 1u);
     const TVecData& text = *texts()[0];
     QCheckBox* smooth = form.NewTextPanel->cbTextAntialiasing;
@@ -726,10 +744,7 @@ TEST_F(VectorTextEndToEnd, AnEditBegunOnATextDrawnTheOtherWayTakesTheAntiAliasBo
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.ToolButtons.at(7));
-    typeInto(form.NewTextPanel->FontSizeComboBox, QStringLiteral("36"));
-    click({ 30, 100 });
-    QTest::keyClicks(canvas(), QStringLiteral("Wo"));
+    startTextWith({ 30, 100 }, QStringLiteral("Wo"), QStringLiteral("36"));
     click({ 250, 180 });
     ASSERT_FALSE(VecDraw->Text.TextEditing);
     ASSERT_EQ(texts().size(), 1u);
@@ -756,22 +771,13 @@ TEST_F(VectorTextEndToEnd, AnEditBegunOnATextDrawnTheOtherWayTakesTheAntiAliasBo
     key(Qt::Key_Escape);
     clickBox(smooth);
     ASSERT_FALSE(smooth->isChecked());
-    press(form.sbCurve);
-    click({ 40, 150 });
-    click({ 160, 150 });
-    key(Qt::Key_Return);
-    press(form.sbObjectEdit);
-    click({ 100, 150 });
-    press(form.sbCurveTextEdit);
-    QTest::keyClicks(canvas(), QStringLiteral("xyz"));
-    key(Qt::Key_Escape);
+    drawLine({ 40, 150 }, { 160, 150 });
+    typeAlongPath({ 100, 150 }, QStringLiteral("xyz"));
     ASSERT_EQ(texts().size(), 2u);
     ASSERT_NE(texts()[1]->Words->Path, nullptr);
     ASSERT_EQ(texts()[1]->AntiAlias, 0);
     clickBox(smooth);
-    press(form.sbObjectEdit);
-    click({ 100, 150 });
-    press(form.sbCurveTextEdit);
+    openTextOfPath({ 100, 150 });
     ASSERT_TRUE(MainImageForm->IsTextEditActive());
     EXPECT_EQ(texts()[1]->AntiAlias, 1) << "the edit opened from the path did not take the box";
 }
@@ -786,12 +792,7 @@ TEST_F(VectorTextEndToEnd, ARichTextSelectedLeavesFillReverseCopyAndRatioOff)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.sbRect);
-    drag({ 120, 40 }, { 180, 100 });
-    press(form.ToolButtons.at(7));
-    click({ 30, 60 });
-    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
-    key(Qt::Key_Escape);
+    drawRectangleAndText();
     ASSERT_EQ(texts().size(), 1u);
 
     press(form.sbObjectEdit);
@@ -823,21 +824,9 @@ TEST_F(VectorTextEndToEnd, ATextAmongSeveralSelectedLeavesFillAndRatioOff)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.sbRect);
-    drag({ 120, 40 }, { 180, 100 });
-    press(form.ToolButtons.at(7));
-    click({ 30, 60 });
-    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
-    key(Qt::Key_Escape);
-    press(form.sbCurve);
-    click({ 40, 150 });
-    click({ 160, 150 });
-    key(Qt::Key_Return);
-    press(form.sbObjectEdit);
-    click({ 100, 150 });
-    press(form.sbCurveTextEdit);
-    QTest::keyClicks(canvas(), QStringLiteral("xyz"));
-    key(Qt::Key_Escape);
+    drawRectangleAndText();
+    drawLine({ 40, 150 }, { 160, 150 });
+    typeAlongPath({ 100, 150 }, QStringLiteral("xyz"));
     ASSERT_EQ(texts().size(), 2u);
     press(form.sbObjectEdit);
     const TileRect box = texts()[0]->Bounds;
@@ -890,10 +879,7 @@ namespace {
 TEST_F(VectorTextEndToEnd, TypingContinuesInTheColourOfTheGlyphBeforeTheCaret)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
-    TVectorForm& form = *VectorForm;
-    press(form.ToolButtons.at(7));
-    click({ 30, 60 });
-    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    startTextWith({ 30, 60 }, QStringLiteral("Ab"));
     ASSERT_EQ(texts().size(), 1u);
     const TVecData& text = *texts()[0];
     const uint32_t first = MainImageForm->Palette->GetColorRef(2);
@@ -922,10 +908,7 @@ TEST_F(VectorTextEndToEnd, TheCaretOfAnEmptyPathTextStandsAlongThePathsNormal)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     TVectorForm& form = *VectorForm;
-    press(form.sbCurve);
-    click({ 100, 20 });
-    click({ 100, 160 });
-    key(Qt::Key_Return);
+    drawLine({ 100, 20 }, { 100, 160 });
     press(form.sbObjectEdit);
     click({ 100, 90 });
     ASSERT_EQ(selected(), (std::vector<int> { 0 }));
