@@ -48,6 +48,8 @@ const QString DezudezMask = QStringLiteral("99-9999;1");
 const char* const BookKinds[] = { "Normal Color", "Printer Color", "VQ Standard Color", "VQ Dezudez Color",
     "PANTONE\u00AE Color", "PT 1000 Color", "PT Dezudez Color" };
 constexpr uint32_t White = 0xFFFFFF;
+constexpr int ShapePanelHeight = 55;
+constexpr int SearchOutcomeHeight = 42;
 
 QFrame* panel(QWidget* parent, const char* name, int x, int y, int w, int h)
 {
@@ -144,7 +146,7 @@ void TUserColorDataForm::BuildControls()
     EditSearch->setGeometry(80, 68, 160, 20);
     EditSearch->setFrame(false);
 
-    PanelShape = panel(this, "PanelShape", 0, 103, 254, 55);
+    PanelShape = panel(this, "PanelShape", 0, 103, 254, ShapePanelHeight);
     stHlsCmy = label(PanelShape, "stHlsCmy", QStringLiteral("HLS"), 8, 20, 75);
     stHlsCmy->setFrameShape(QFrame::Panel);
     stHlsCmy->setFrameShadow(QFrame::Sunken);
@@ -705,7 +707,14 @@ void TUserColorDataForm::stHlsCmyClick()
 void TUserColorDataForm::ArrangeForm()
 {
     PantonePanel->lower();
+    // While a book is searched its outcome takes a row of its own under the
+    // swatch, wrapped over the panel's width: the message of a book whose
+    // file is missing needs three lines.
+    const int outcome = NormalColor ? 0 : SearchOutcomeHeight;
+    PanelShape->resize(PanelShape->width(), ShapePanelHeight + outcome);
+    LabelSearch->setWordWrap(!NormalColor);
     if (NormalColor) {
+        LabelSearch->setGeometry(196, 20, 55, 16);
         setFixedSize(254, 312);
         ButtonPanel->move(0, 271);
         // The view the user chose last (HLS or CMY) comes back.
@@ -713,16 +722,18 @@ void TUserColorDataForm::ArrangeForm()
         PanelHls->setVisible(!CMYView);
         PanelCmy->setVisible(CMYView);
     } else {
-        setFixedSize(254, 200);
-        ButtonPanel->move(0, 159);
+        LabelSearch->setGeometry(8, 50, 238, SearchOutcomeHeight);
+        setFixedSize(254, 200 + outcome);
+        ButtonPanel->move(0, 159 + outcome);
         stHlsCmy->setText(QStringLiteral("No Change"));
         PanelHls->hide();
         PanelCmy->hide();
     }
+    PantonePanel->move(0, 159 + outcome);
     if (cbColorBook->currentIndex() == BookDtp) {
         PantonePanel->raise();
-        setFixedSize(254, 233);
-        ButtonPanel->move(0, 191);
+        setFixedSize(254, 233 + outcome);
+        ButtonPanel->move(0, 191 + outcome);
     }
 }
 

@@ -366,7 +366,9 @@ void TNewGroupingForm::buildGroupingPanels()
     QToolButton* last = wsButton(pnGrouping, "groupingLastBtn", QStringLiteral("Last"), QRect(4, 2, 50, 24));
     QToolButton* clear = wsButton(pnGrouping, "gbClearlBtn", QStringLiteral("Clear"), QRect(56, 2, 50, 24));
     sbGrouping = wsNamed(new QPushButton(QStringLiteral("RUN"), pnGrouping), "sbGrouping", QRect(108, 2, 88, 24));
-    groupingColorBox = new TSwatchBox(pnGrouping, QStringLiteral("groupingColorBox"), QRect(4, 30, 192, 96));
+    // The panel's width less a pixel each side: the eighth column of swatches
+    // ends a few pixels clear of the box's right frame.
+    groupingColorBox = new TSwatchBox(pnGrouping, QStringLiteral("groupingColorBox"), QRect(2, 30, ColumnWidth - 4, 96));
     // Sixteen empty white slots under the first two rows of swatches; a click
     // on one that no colour covers only lays the swatches out again.
     for (int i = 0; i < GroupingEmptySlots; ++i) {

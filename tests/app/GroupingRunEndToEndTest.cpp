@@ -9,6 +9,7 @@
 #include "grouping/NewGrouingUndo.h"
 #include "grouping/Swatch.h"
 #include "grouping/SwatchBox.h"
+#include "grouping/SwatchLayout.h"
 #include "foundation/StatusBar.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -587,4 +588,39 @@ TEST_F(GroupingRunEndToEndTest, FreeTransformOfTheFinishedDesignShowsItsColours)
     }
     ASSERT_NE(dynamic_cast<TCtrlTFunc*>(ToolFormOf(tiFreeTransform)), nullptr);
     QTest::keyClick(view, Qt::Key_Escape);
+}
+
+// The grouping box shows its eight columns whole inside its frame, clear of
+// it: the empty slots, then nine colours with their numbers.
+TEST_F(GroupingRunEndToEndTest, TheGroupingBoxShowsItsEightColumnsWholeInsideItsFrame)
+{
+    QByteArray lines = "9\n";
+    for (int i = 0; i < 9; ++i)
+        lines += QByteArray::number(20 * i) + " 0 " + QByteArray::number(255 - 20 * i) + "\n";
+    writeFile(UserDezudezFile(QStringLiteral("backupGroupingColorList.tmp")), lines);
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    click(w.sbInitGrouping);
+    TSwatchBox& box = *w.groupingColorBox;
+    auto check = [&box](const char* when, const std::vector<QWidget*>& shapes) {
+        QCoreApplication::processEvents();
+        const QWidget& panel = *box.parentWidget();
+        EXPECT_TRUE(QRect(QPoint(1, 1), panel.size() - QSize(2, 2)).contains(box.geometry()))
+            << when << ": the box's frame inside its panel's";
+        const QRect inside = box.viewport()->rect();
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const QRect r(shapes[i]->mapTo(box.viewport(), QPoint(0, 0)), shapes[i]->size());
+            EXPECT_TRUE(inside.adjusted(1, 1, -1, -1).contains(r))
+                << when << " #" << i << " at " << r.left() << ".." << r.right() << " in 0.." << inside.right();
+        }
+    };
+    std::vector<QWidget*> empties;
+    for (int i = 1; i <= GroupingEmptySlots; ++i)
+        empties.push_back(box.findChild<TSwatch*>(QStringLiteral("groupingSlot%1").arg(i)));
+    check("empty slots", empties);
+    click(w.findChild<QToolButton*>(QStringLiteral("groupingLastBtn")));
+    ASSERT_EQ(w.groupingColorShapes.size(), 9u);
+    std::vector<QWidget*> colours(w.groupingColorShapes.begin(), w.groupingColorShapes.end());
+    colours.insert(colours.end(), w.groupingColorLabels.begin(), w.groupingColorLabels.end());
+    check("nine colours", colours);
 }

@@ -260,7 +260,8 @@ TEST_F(PaletteWindowControlsEndToEndTest, ANumberBoxKeepsTheFrameKeysTypedIntoIt
 }
 
 // A book whose file is not there says so when searched in the colour entry,
-// and the entry refuses its OK as for a colour not found: each book kind.
+// whole, and the entry refuses its OK as for a colour not found: each book
+// kind.
 struct EntryBook {
     const char* name;
     int kind;
@@ -283,6 +284,24 @@ TEST_P(EmptyEntryBookTest, SearchingAnEmptyBookSaysItIsEmpty)
         pickItem(d.cbColorBook, GetParam().kind);
         QTest::keyClicks(d.EditSearch, "12");
         label = d.LabelSearch->text();
+        // The message shows whole in its panel, clear of the swatch and of
+        // the panels below.
+        QLabel* message = d.LabelSearch;
+        const int width = message->contentsRect().width();
+        const int needed = message->wordWrap() ? message->heightForWidth(width) : message->fontMetrics().height();
+        EXPECT_LE(needed, message->contentsRect().height()) << "lines of the message below its edge";
+        if (!message->wordWrap())
+            EXPECT_LE(message->fontMetrics().horizontalAdvance(message->text()), width) << "the message is cut";
+        EXPECT_TRUE(d.PanelShape->contentsRect().contains(message->geometry())) << "outside its panel";
+        for (QWidget* beside : { static_cast<QWidget*>(d.UserShape), static_cast<QWidget*>(d.stHlsCmy) })
+            EXPECT_FALSE(message->geometry().intersects(beside->geometry())) << beside->objectName().toStdString();
+        std::vector<QWidget*> below { d.ButtonPanel };
+        if (GetParam().kind == TUserColorDataForm::BookDtp)
+            below.push_back(d.PantonePanel);
+        for (QWidget* panel : below) {
+            EXPECT_FALSE(d.PanelShape->geometry().intersects(panel->geometry())) << panel->objectName().toStdString();
+            EXPECT_LE(panel->geometry().bottom(), d.rect().bottom()) << panel->objectName().toStdString();
+        }
         QTest::mouseClick(d.sbOK, Qt::LeftButton);
     });
     EXPECT_TRUE(label.startsWith("This color book is empty")) << label.toStdString();

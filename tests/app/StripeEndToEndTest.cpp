@@ -1,13 +1,15 @@
 // The stripe designer as a user reaches it: the tool palette's stripe
 // button, stripes coloured and measured in the grids by mouse and keys, a
 // Run over the whole design at 30 degrees, One Repeat stamped
-// as a floating piece, and the stripes saved to and read from a ".stp" file
-// through the file manager.
+// as a floating piece, the stripes saved to and read from a ".stp" file
+// through the file manager, and the Full View and the palette window after
+// a whole run.
 #include "PaletteDesignFrame.h"
 #include "FrameInput.h"
 #include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "files/DesignFileHeader.h"
 #include "platform/BinaryStream.h"
 #include "foundation/Configuration.h"
@@ -19,6 +21,8 @@
 #include "weave/StripeRun.h"
 #include "weave/Stripe_F.h"
 #include "views/Rulers.h"
+#include "views/VQStretchImage.h"
+#include "viewer/FullView.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -37,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -695,6 +700,86 @@ TEST_F(StripeEndToEndTest, PreviewRulersFollowScrollAndZoom)
     EXPECT_EQ(form->scrlbrWarp->value(), 0);
     EXPECT_EQ(form->rulerWarp->FStart, 0);
     EXPECT_TRUE(form->scrlbrWeft->isEnabled()) << "the width does not";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+
+// A whole run over a design of several tiles, crossed by gauze and by
+// mixture: the Full View shows the striped design, each of its pixels in a
+// colour the design holds there, and the palette window shows every entry
+// the design uses, the mixed colours included.
+TEST_F(StripeEndToEndTest, AfterAWholeRunTheFullViewAndThePaletteWindowShowTheDesign)
+{
+    for (const int method : { 0, 1 }) {
+        SCOPED_TRACE(method == 0 ? "gauze" : "mixture");
+        newDesignOfSize(8, 1200, 900);
+        view = MainImageForm->iMainImage;
+        TUnionBitmap& image = *view->CurrentBitmap;
+        ASSERT_GT(image.TileColumns * image.TileRows, 1);
+        TPalette& palette = *MainImageForm->Palette;
+        TStripeForm* form = openTool();
+        ASSERT_NE(form, nullptr);
+        for (const auto& [grid, row, colour] : { std::tuple { form->rzgrdWarp, 1, 9 }, std::tuple { form->rzgrdWarp, 2, 10 },
+                 std::tuple { form->rzgrdWeft, 1, 11 }, std::tuple { form->rzgrdWeft, 2, 12 } }) {
+            pickColour(colour);
+            clickCell(grid, row, 1);
+        }
+        pickItem(form->rzcbobxMethod, method);
+        ASSERT_EQ(form->Design.CrossMethod, method);
+        const int useBefore = palette.GetUseColor();
+        QTest::mouseClick(form->rzbbtnWhole, Qt::LeftButton);
+        QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
+        ASSERT_TRUE(toolClosed()) << Messages.join('\n').toStdString();
+        QApplication::processEvents();
+        const int use = palette.GetUseColor();
+        if (method == 0)
+            EXPECT_EQ(use, useBefore) << "gauze mixes no colours";
+        else
+            EXPECT_GT(use, useBefore) << "the mixed colours come into use";
+        const auto rgb = [&palette](int index) {
+            const uint32_t c = palette.GetColorRef(index);
+            return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        };
+
+        // Each pixel of the Full View's picture, but for the outline of the
+        // view rectangle, is a colour of the design around its place.
+        ASSERT_TRUE(FullViewForm && FullViewForm->isVisible());
+        FullViewForm->Image->repaint();
+        const QImage shot = FullViewForm->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull());
+        const TileRect frame = FullViewForm->ViewRectShown ? FullViewForm->ViewRect : TileRect {};
+        const auto onFrame = [&frame](int x, int y) {
+            const bool across = x >= frame.left && x < frame.right, down = y >= frame.top && y < frame.bottom;
+            return (across && (y == frame.top || y == frame.bottom - 1))
+                || (down && (x == frame.left || x == frame.right - 1));
+        };
+        const std::vector<uint8_t> pixels = imagePixels(image);
+        const int ow = shot.width(), oh = shot.height();
+        int wrong = 0;
+        for (int oy = 0; oy < oh; ++oy)
+            for (int ox = 0; ox < ow; ++ox) {
+                if (onFrame(ox, oy))
+                    continue;
+                const QRgb shown = shot.pixel(ox, oy) | 0xFF000000u;
+                bool held = false;
+                for (int y = std::max(0, (oy - 1) * image.Height / oh); !held && y < std::min(image.Height, (oy + 2) * image.Height / oh); ++y)
+                    for (int x = std::max(0, (ox - 1) * image.Width / ow); !held && x < std::min(image.Width, (ox + 2) * image.Width / ow); ++x)
+                        held = rgb(pixels[size_t(y) * size_t(image.Width) + size_t(x)]) == shown;
+                wrong += !held;
+            }
+        EXPECT_EQ(wrong, 0) << "of " << ow * oh << " Full View pixels in no colour the design holds there";
+
+        // The palette window: the design's use colour, each entry in its colour.
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        EXPECT_EQ(grid.GetUseColor(), use);
+        grid.repaint();
+        const QImage cells = grid.grab().toImage();
+        const int shownCells = grid.GetXSquares() * grid.GetYSquares();
+        for (int k = 0; k < shownCells && grid.GetTopIndex() + k <= use; ++k)
+            EXPECT_EQ(cells.pixel(grid.ColorRect(k).center()) | 0xFF000000u, rgb(grid.GetTopIndex() + k))
+                << "entry " << grid.GetTopIndex() + k;
+        ASSERT_LT(use, grid.GetTopIndex() + shownCells) << "every entry in use is shown";
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

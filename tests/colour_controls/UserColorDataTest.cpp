@@ -151,7 +151,9 @@ TEST_F(UserColorDataTest, EditedBookColoursShowTheirCodes)
     EXPECT_EQ(d.EditName->text(), "Printed");
     EXPECT_EQ(d.EditSearch->text(), "05-03:12");
     EXPECT_EQ(d.LabelSearch->text(), "Found");
-    EXPECT_EQ(d.height(), 200);
+    // Without the colour pickers: shorter, the buttons at its foot.
+    EXPECT_LT(d.height(), 312);
+    EXPECT_EQ(d.ButtonPanel->geometry().bottom() + 1, d.height());
 
     TColorData dezudez;
     dezudez.SetPantoneDezudez(1004, 4, 30, 9, 100);
