@@ -435,7 +435,8 @@ TEST_F(FillEndToEndTest, MToMWithAFullPaletteSaysSoWhereverTheClickLands)
 // A shortcut that takes the work area away under an open pattern fill
 // (Release, Ctrl+D; Invert, Ctrl+Shift+I, of a work area that covers the
 // whole design): the pattern modes go off, Single is pressed, the pattern no
-// longer follows the pointer and the next click fills with the single colour.
+// longer follows the pointer, the repeat range no longer shows the gone work
+// area's width and the next click fills with the single colour.
 TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
 {
     const std::vector<std::pair<const char*, std::vector<QKeyCombination>>> roads = {
@@ -464,6 +465,9 @@ TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
         QTest::mouseMove(window.iMainImage, canvasPoint(window, {45, 65}));
         QTest::mouseMove(window.iMainImage, canvasPoint(window, {40, 60}));
         ASSERT_TRUE(window.iMainImage->SubVisible);
+        const auto range = [](int width) { return QStringLiteral("(0 - %1)").arg(width).toStdString(); };
+        ASSERT_EQ(fill.lbRange->text().toStdString(), range(window.WorkArea->Bounds.width()));
+        ASSERT_LT(window.WorkArea->Bounds.width(), image.Width);
 
         lumora::test::activateFrame(*frame);
         for (const QKeyCombination& key : keys)
@@ -476,6 +480,8 @@ TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
         EXPECT_FALSE(fill.rzbitbtnSinglePattern->isChecked());
         EXPECT_TRUE(fill.rzbitbtnSingleSingle->isChecked());
         EXPECT_FALSE(window.iMainImage->SubVisible) << "the pattern no longer follows the pointer";
+        EXPECT_EQ(fill.lbRange->text().toStdString(), range(image.Width))
+            << "the range as the tool opens without a work area";
         QTest::mouseMove(window.iMainImage, canvasPoint(window, {50, 60}));
         EXPECT_FALSE(window.iMainImage->SubVisible);
 
