@@ -58,6 +58,7 @@ void TDrawForm::installCanvasInput()
     if (!c)
         return;
     inputCanvas_ = c;
+    pointer_.reset();
     TCanvasMouseHooks mouse;
     mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { CanvasMouseDown(button, x, y); };
     mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
@@ -163,6 +164,7 @@ void TDrawForm::CanvasMouseMove(int32_t x, int32_t y, Qt::MouseButtons)
     if (!c || !c->iMainImage)
         return;
     const DrawPoint p { x, y };
+    pointer_ = p;
     switch (State.Settings.Function) {
     case dfLine:
         if (State.PointState == 1) {

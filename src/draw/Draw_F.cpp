@@ -419,6 +419,11 @@ void TDrawForm::rzbtDeleteClick()
     carryOverRepeat();
     showPointButtons();
     showTypedValues();
+    // The band to the deleted point goes; the line now continues from the
+    // newest point left, so the band runs from there to the pointer.
+    clearRubberBand();
+    if (pointer_)
+        CanvasMouseMove(pointer_->x, pointer_->y, Qt::NoButton);
     RefreshImageViews();
 }
 

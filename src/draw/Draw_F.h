@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -243,6 +244,7 @@ private:
     TMainImageForm* inputCanvas_ = nullptr;  // the canvas whose mouse input goes to the tool
     bool boxPressed_ = false;
     bool roundPressed_ = false;
+    std::optional<DrawPoint> pointer_;  // where the mouse last moved on the canvas
 };
 
 // The open draw tool window, none while the tool is closed.

@@ -168,6 +168,14 @@ void TFillForm::fillAt(int32_t x, int32_t y)
     const bool pattern = FillMode == fmPattern || FillMode == fmRotated;
     if (pattern && Pattern.Empty())
         return;
+    const bool multi = FillMode == fmMulti && MultiPage && image.BitsPerPixel == 8;
+    // Each click adds the shifted colours, so the room is looked at again
+    // here. It does not depend on the pixel clicked: with the palette full
+    // every click is refused with the reason, and changes nothing.
+    if (multi && !multiRoomNow()) {
+        ShowMessageCode(InfoNoPaletteRoom, mbOK);
+        return;
+    }
     // "Before Color": a click inside the last fill's region fills that
     // region again with what is chosen now.
     const bool again = BeforeColor && lastRegion_ && lastRegion_->Bits && x >= lastRect_.left && x < lastRect_.right
@@ -197,15 +205,7 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         if (!MarkFillRegion(image, view.CurrentMask, selection, x, y, source, *marking, region, &spareRect_))
             return;
     }
-    const bool multi = FillMode == fmMulti && MultiPage && image.BitsPerPixel == 8;
     std::array<uint8_t, 256> map {};
-    // Each click adds the shifted colours, so the room is looked at again
-    // here, before anything is recorded: a refused click changes nothing.
-    if (multi && !multiRoomNow()) {
-        ShowMessageCode(InfoNoPaletteRoom, mbOK);
-        keepRegion(std::move(marking), region);
-        return;
-    }
     if (!c->SaveUndo(hkImage, TileRect {})) {
         WriteErrorLog(ErrNoMemory, QStringLiteral("Fill_F"), QStringLiteral("TFillForm::CanvasMouseDown"), __LINE__);
         ShowMessageCode(ErrNoMemory, mbOK);

@@ -357,10 +357,11 @@ bool TFillForm::eightBit() const
     return c && c->iMainImage && c->iMainImage->CurrentBitmap && c->iMainImage->CurrentBitmap->BitsPerPixel == 8;
 }
 
-void TFillForm::InitForm()
+// The pattern's shape as the canvas's work area gives it now; the whole
+// image without one.
+void TFillForm::takeWorkAreaShape()
 {
-    setClientHeight(ColourModeHeight);
-    TMainImageForm* c = canvas();
+    const TMainImageForm* c = canvas();
     const TUnionBitmap* image = c && c->iMainImage ? c->iMainImage->CurrentBitmap : nullptr;
     PatternRect = image ? TileRect {0, 0, image->Width, image->Height} : TileRect {};
     if (c && c->WorkArea && c->WorkArea->Mask) {
@@ -370,6 +371,13 @@ void TFillForm::InitForm()
     PatternWidth = PatternRect.width();
     PatternHeight = PatternRect.height();
     WorkRect = SavedShape = ExpandedRect = PatternRect;
+}
+
+void TFillForm::InitForm()
+{
+    setClientHeight(ColourModeHeight);
+    TMainImageForm* c = canvas();
+    takeWorkAreaShape();
     FillMode = fmSingle;
     AnchorType = AnchorCentre;
     RepeatType = 0;
@@ -785,6 +793,12 @@ void TFillForm::DisablePatternModes()
     if (c && c->WorkArea && c->WorkArea->Mask)
         return;
     previewReset();
+    // The work area's pattern is gone: the repeat range shows the shape
+    // the tool would open with now.
+    if (!LibraryHeld()) {
+        takeWorkAreaShape();
+        cbRepeatTypeChange(RepeatType);
+    }
     rzbitbtnSinglePattern->setEnabled(false);
     rzbitbtnMultiPattern->setEnabled(false);
     if (MultiPage) {

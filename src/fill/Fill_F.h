@@ -238,6 +238,7 @@ private:
     // The palette window's choice as FillColor, shown in shape.
     void takeChoiceColour(QFrame* shape);
     void previewReset();
+    void takeWorkAreaShape();
     void setMultiModeButtons(bool choosing);
     void loadSettings();
     void saveSettings();

@@ -368,6 +368,7 @@ private:
     void buildAirBrushPanel();
     void buildWaterAndMaskPanels();
     void setWaterAndMaskTexts();
+    void layoutWaterButtons();
     void setAirBrushTexts();
     void enterAirBrush();
     bool buildAirPattern();

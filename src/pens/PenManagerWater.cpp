@@ -26,7 +26,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -122,6 +124,7 @@ void TPenManagerForm::setWaterAndMaskTexts()
         buttons[i]->setToolTip(pm.GetString(hints[i]));
         buttons[i]->setText(pm.GetString(hints[i]));
     }
+    layoutWaterButtons();
     lbDensity->setText(pm.GetString(12));
     WaterFuctionClick(WaterMode == 4 ? BtnAvg : buttons[std::clamp(WaterMode, 0, 3)]);
     rzrbDraw->setText(pm.GetString(45));
@@ -167,6 +170,31 @@ void TPenManagerForm::WaterFuctionClick(QObject* sender)
     }
     rznumedColor->setText(QString::number(trbColor->value()));
     rznumedEffect->setText(QString::number(trbEffect->value()));
+}
+
+// The five water functions share the panel's first row, each as wide as
+// its caption is at the window's font, the room left over shared out; a
+// face too wide for the row shrinks them all alike.
+void TPenManagerForm::layoutWaterButtons()
+{
+    QToolButton* const buttons[] = { sbWSimple, sbWSpatter, sbWPure, sbWDiffuse, BtnAvg };
+    constexpr int count = 5, left = 2;
+    const int room = WaterPanel->width() - 2 * left;
+    int need[count];
+    int total = 0;
+    for (int i = 0; i < count; ++i) {
+        const QToolButton* b = buttons[i];
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        need[i] = b->fontMetrics().horizontalAdvance(b->text()) + 2 * frame;
+        total += need[i];
+    }
+    const int spare = std::max(0, room - total);
+    int x = left;
+    for (int i = 0; i < count; ++i) {
+        const int width = total > room ? need[i] * room / total : need[i] + spare * (i + 1) / count - spare * i / count;
+        buttons[i]->setGeometry(x, 2, width, 24);
+        x += width;
+    }
 }
 
 void TPenManagerForm::BtnAvgClick()

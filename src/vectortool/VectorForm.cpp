@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TVectorForm* VectorForm = nullptr;
 
@@ -302,19 +303,31 @@ void TVectorForm::ShowToolPanel()
 {
     // The Motive page draws with its own tool under the spray panel.
     const bool motive = pnMotive && pnMotive->Drawing();
-    DrawPanel->setVisible(ToolMode == 1 && !motive);
-    EditPanel->setVisible(ToolMode == 2 || motive);
+    const bool text = textToolDown();
     if (form_)
         form_->VectorState.ShowSelection = ToolMode == 2 || pointTool() || motive ? 1 : 0;
-    ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
-    ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
-    ProportionPanel->setVisible(ToolMode == 2 && VectorToolType == ProportionTag);
-    RotationPanel->setVisible(ToolMode == 2 && VectorToolType == RotationTag);
-    PatternPanel->setVisible(ToolMode == 2 && VectorToolType == FillTag);
-    CuttingPanel->setVisible(ToolMode == 2 && VectorToolType == CuttingTag);
-    SprayPanel->setVisible((ToolMode == 2 && VectorToolType == SprayTag) || motive);
-    MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
-    UndoRedoPanel->setVisible(VectorToolType == 71);
+    const std::pair<QWidget*, bool> panels[] = {
+        { DrawPanel, ToolMode == 1 && !motive && !text },
+        { EditPanel, ToolMode == 2 || motive },
+        { ColorChangePanel, ToolMode == 2 && VectorToolType == 33 },
+        { ArrangePanel, ToolMode == 2 && VectorToolType == 37 },
+        { ProportionPanel, ToolMode == 2 && VectorToolType == ProportionTag },
+        { RotationPanel, ToolMode == 2 && VectorToolType == RotationTag },
+        { PatternPanel, ToolMode == 2 && VectorToolType == FillTag },
+        { CuttingPanel, ToolMode == 2 && VectorToolType == CuttingTag },
+        { SprayPanel, (ToolMode == 2 && VectorToolType == SprayTag) || motive },
+        { MoveCopyPanel, ToolMode == 2 && VectorToolType == MoveCopyTag },
+        { UndoRedoPanel, VectorToolType == 71 },
+        { NewTextPanel, text },
+    };
+    // The panels going are hidden before the coming ones are shown: the
+    // window would otherwise grow for a moment to hold both.
+    for (const auto& [panel, shown] : panels)
+        if (!shown)
+            panel->setVisible(false);
+    for (const auto& [panel, shown] : panels)
+        if (shown)
+            panel->setVisible(true);
     showSizeEntry();
     showDrawOptions();
     motiveToolChanged();

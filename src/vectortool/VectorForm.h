@@ -692,6 +692,7 @@ private:
     bool floatingStepIsNewest() const;
     void takeBackFloatingByStep();
     bool pointTool() const;
+    bool textToolDown() const;
     // Shows entry `index` of the engine's messages in an information box.
     void engineMessage(int index);
     // Shows text in a message box captioned "Error", with OK.

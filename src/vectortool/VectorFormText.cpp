@@ -200,9 +200,14 @@ void TVectorForm::restoreTextPanel(TMainImageForm* form)
         form->TextWidthGapIndex, form->TextHeightGapIndex });
 }
 
+bool TVectorForm::textToolDown() const
+{
+    return ToolMode == 1 && VectorToolType == TextEditTag;
+}
+
 void TVectorForm::showTextPanel()
 {
-    const bool text = ToolMode == 1 && VectorToolType == TextEditTag;
+    const bool text = textToolDown();
     if (!text && TextSettingsLoaded)
         SaveTextSettings();
     NewTextPanel->setVisible(text);

@@ -265,11 +265,8 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (type == QEvent::Resize && window->isVisible()) {
         const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->oldSize().isValid() && resize->size().height() > resize->oldSize().height()) {
-            const QRect outer = outerEstimate(*window);
-            pushBelow(*window, QRect(outer.topLeft(), outer.size() - (resize->size() - resize->oldSize())));
-            refit(*window);
-        }
+        if (resize->oldSize().isValid() && resize->size().height() > resize->oldSize().height())
+            grew(*window, resize->oldSize());
     }
     if (type == QEvent::Show) {
         comingOnScreen_ = true;
@@ -478,17 +475,74 @@ QRect TToolWindowPlaces::workArea(int height) const
     return area;
 }
 
-// A window that grew off the screen or over another tool window moves to
-// the nearest place where it is clear again, as when it came on screen,
-// and shrinks where it is taller than the screen.
-void TToolWindowPlaces::refit(QWidget& window)
+// A window that grows is looked at once the growing is over: a window
+// changing panels may pass through a taller size on its way to its new one,
+// which must move neither it nor the windows below it.
+void TToolWindowPlaces::grew(QWidget& window, QSize oldSize)
 {
-    if (comingOnScreen_ || (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames()))
+    const QString name = window.objectName();
+    if (growing_.contains(name))
         return;
     const QRect outer = outerEstimate(window);
-    const QRect place = ChoosePlace(outer, outer, otherToolWindows(window), shownDocuments(), documentTabs(),
-        paletteOuter(window),
-        screenArea(), workArea(outer.height()), Gap);
+    const QRect before(outer.topLeft(), outer.size() - (window.size() - oldSize));
+    // Coming on screen, it is placed at its final size anyway.
+    if (comingOnScreen_) {
+        pushBelow(window, before);
+        return;
+    }
+    growing_.insert(name, before);
+    QTimer::singleShot(0, this, [this, name, grown = QPointer<QWidget>(&window)] {
+        const QRect before = growing_.take(name);
+        if (!grown || !grown->isVisible())
+            return;
+        if (outerEstimate(*grown).height() <= before.height())
+            return;
+        pushBelow(*grown, before);
+        refit(*grown, before);
+    });
+}
+
+// A window that grew from `before` keeps its place while it stays on
+// screen and clear of the other tool windows. Off the screen it comes back
+// only as far as it must, where that covers no design window and no tool
+// window; else it goes to the nearest place clear of the tool windows, the
+// design windows and their tab bar; else of the design windows and the tool
+// palette alone; else to the short move after all. Windows it covered before it grew do not
+// count: the user put it there. It shrinks where it is taller than the
+// screen.
+void TToolWindowPlaces::refit(QWidget& window, const QRect& before)
+{
+    if (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames())
+        return;
+    const QRect outer = outerEstimate(window);
+    QList<QRect> tools, designs;
+    for (const QRect& tool : otherToolWindows(window))
+        if (!tool.intersects(before))
+            tools << tool;
+    for (const QRect& design : shownDocuments())
+        if (!design.intersects(before))
+            designs << design;
+    const QRect tabs = documentTabs();
+    const auto meets = [](const QRect& place, const QList<QRect>& taken) {
+        return std::any_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(place); });
+    };
+    const QRect area = workArea(outer.height());
+    const bool onScreen = screenArea().contains(outer);
+    if (onScreen && !meets(outer, tools))
+        return;
+    const QRect shortMove = fitted(outer);
+    QRect place;
+    if (!onScreen && !meets(shortMove, tools + designs))
+        place = shortMove;
+    const QList<QRect> work = tabs.isNull() || tabs.intersects(before) ? designs : designs + QList<QRect> { tabs };
+    const QRect palette = paletteOuter(window);
+    const QList<QRect> designsAndPalette
+        = palette.isNull() || palette.intersects(before) ? designs : designs + QList<QRect> { palette };
+    for (const QList<QRect>& taken : { tools + work, tools + designs, designsAndPalette })
+        if (place.isNull())
+            place = NearestFreePlace(shortMove, taken, area, Gap);
+    if (place.isNull())
+        place = onScreen ? outer : shortMove;
     if (place.topLeft() != outer.topLeft())
         moveOuter(window, place.topLeft());
     fit(window);
@@ -687,9 +741,23 @@ QRect TToolWindowPlaces::screenArea() const
 
 void TToolWindowPlaces::fit(QWidget& window)
 {
+    if (!frame_.screen() && !QGuiApplication::primaryScreen())
+        return;
+    const QRect place = outerEstimate(window);
+    const QRect onScreen = fitted(place);
+    if (onScreen.size() != place.size())
+        window.resize(window.size() + onScreen.size() - place.size());
+    if (onScreen.topLeft() != place.topLeft())
+        moveOuter(window, onScreen.topLeft());
+}
+
+// `place` moved inside the screen's available area and off the frame's
+// menu bar, shrunk where it cannot fit.
+QRect TToolWindowPlaces::fitted(const QRect& place) const
+{
     const QScreen* screen = frame_.screen() ? frame_.screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return place;
     int menuBottom = screen->availableGeometry().top() - 1;
     int menuLeft = 0;
     int menuRight = -1;
@@ -700,12 +768,7 @@ void TToolWindowPlaces::fit(QWidget& window)
         menuLeft = at.x();
         menuRight = at.x() + bar.width() - 1;
     }
-    const QRect place = outerEstimate(window);
-    const QRect fitted = Fit(place, screen->availableGeometry(), menuBottom, menuLeft, menuRight);
-    if (fitted.size() != place.size())
-        window.resize(window.size() + fitted.size() - place.size());
-    if (fitted.topLeft() != place.topLeft())
-        moveOuter(window, fitted.topLeft());
+    return Fit(place, screen->availableGeometry(), menuBottom, menuLeft, menuRight);
 }
 
 void TToolWindowPlaces::remember(const QWidget& window)

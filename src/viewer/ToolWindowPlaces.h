@@ -19,8 +19,11 @@
 // A window manager may move a window when it maps it or adds its frame:
 // for a while after it comes on screen, a window found elsewhere than its
 // place is put back. A tool window that grows pushes the tool windows it
-// comes to cover below it down, and moves to the nearest clear place on
-// screen when it runs off the screen or over another tool window.
+// comes to cover below it down and keeps its place; one that runs off the
+// screen comes back as far as it must without covering the design, one
+// that meets another tool window moves to the nearest clear place (see
+// refit). A window is looked at once its growing is over, so a size it only
+// passes through moves nothing.
 //
 // With LUMORA_TOOL_WINDOW_LOG naming a file, each showing appends a line
 // "shown <window id> <name> <natural width> <natural height> frame <frame's
@@ -37,6 +40,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 class QMainWindow;
@@ -130,7 +134,9 @@ private:
     bool placedBySettling(const QWidget& window) const;
     QRect paletteOuter(const QWidget& window) const;
     QRect workArea(int height) const;
-    void refit(QWidget& window);
+    void grew(QWidget& window, QSize oldSize);
+    void refit(QWidget& window, const QRect& before);
+    QRect fitted(const QRect& place) const;
     void restoreSize(QWidget& window, QSize outer, bool natural = false);
     void logShowing(const QWidget& window) const;
     void pushBelow(const QWidget& window, const QRect& before);
@@ -180,4 +186,7 @@ private:
         bool natural = false;
     };
     QHash<QString, Restored> restoredSizes_;
+    // The windows that grew in this turn of the event loop: where each
+    // stood, and how large, before.
+    QHash<QString, QRect> growing_;
 };

@@ -2,6 +2,7 @@
 // palette window, the draw tool opened from the tool palette, a closed line
 // clicked on the canvas and filled, then undone and redone. The pixels equal
 // those of the same canvas pen strokes and fill made directly.
+#include "FrameInput.h"
 #include "FreshAccount.h"
 
 #include "colour_controls/DIB256Palette.h"
@@ -160,6 +161,50 @@ TEST_F(DrawEndToEndTest, ClosingTheToolMidLineTakesItsRubberBandAway)
     sbDraw->click();
     ASSERT_NE(MainMenuForm->ActiveToolId, tiDraw);
     EXPECT_EQ(canvas.GetTrackerCount(), 0);
+}
+
+// Delete point, by its button or Shift+Z on the canvas, takes the band to
+// the deleted point off the canvas at once: the line continues from the
+// newest point left, and the band runs from there to the pointer.
+TEST_F(DrawEndToEndTest, DeletePointMovesTheRubberBandToTheNewestPointLeft)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    for (const bool byKey : { false, true }) {
+        SCOPED_TRACE(byKey ? "Shift+Z" : "the button");
+        newDesign(*frame, 8);
+        TMainImageForm& canvas = *MainImageForm;
+        VQLayerImage& view = *canvas.iMainImage;
+        MainMenuForm->Button(TToolTag::sbDraw)->click();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiDraw);
+        TDrawForm& draw = *DrawForm;
+        ASSERT_EQ(draw.State.Settings.Function, dfLine);
+
+        const auto at = [&](int x, int y) { return QPoint(view.BitmapToCanvasX(x), view.BitmapToCanvasY(y)); };
+        const auto bitmap = [&](int x, int y) { return canvas.CanvasToBitmap(at(x, y)); };
+        for (const QPoint& p : { QPoint(30, 30), QPoint(120, 80), QPoint(60, 110) })
+            QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+        QTest::mouseMove(&view, at(90, 130));
+        QTest::mouseMove(&view, at(100, 140));
+        ASSERT_EQ(canvas.GetTrackerCount(), 1);
+        ASSERT_EQ(QPoint(canvas.TrackerPoints[0].x1, canvas.TrackerPoints[0].y1), bitmap(60, 110));
+
+        ASSERT_TRUE(draw.rzbtDelete->isEnabled());
+        if (byKey) {
+            lumora::test::activateFrame(*frame);
+            QTest::keyClick(&view, Qt::Key_Z, Qt::ShiftModifier);
+        } else {
+            QTest::mouseClick(draw.rzbtDelete, Qt::LeftButton);
+        }
+        ASSERT_EQ(draw.State.Start, (DrawPoint { bitmap(120, 80).x(), bitmap(120, 80).y() }));
+        ASSERT_EQ(canvas.GetTrackerCount(), 1);
+        const LineListData band = canvas.TrackerPoints[0];
+        EXPECT_EQ(QPoint(band.x1, band.y1), bitmap(120, 80)) << "from the newest point left";
+        EXPECT_EQ(QPoint(band.x2, band.y2), bitmap(100, 140)) << "to the pointer";
+        MainMenuForm->Button(TToolTag::sbDraw)->click();
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 // Last Center draws the overview's view frame again.

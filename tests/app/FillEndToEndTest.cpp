@@ -8,6 +8,8 @@
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
 #include "colour/Palette.h"
+#include "foundation/MessageCode.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
@@ -370,10 +372,71 @@ TEST_F(FillEndToEndTest, OverviewShowsTheDesignWhenMToMGrowsThePalettePast250)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// M to M on a design whose 250 colours fill entries 2 to 251 (use colour
+// 251): one chosen colour still fits below 252, two do not. With no room
+// every canvas click tells why it does nothing, also one on a colour that
+// is not chosen; with room, such a click leaves the design as it is.
+TEST_F(FillEndToEndTest, MToMWithAFullPaletteSaysSoWhereverTheClickLands)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    window.Palette->SetUseColor(251);
+    RefreshImageAndPalette();
+    pickColour(9);
+    lumora::test::penStroke(window, {{-5, 40}, {image.Width / 2, 40}, {image.Width + 5, 40}});
+    const std::vector<uint8_t> drawn = imagePixels(image);
+    const QPoint chosen(5, 40), other(5, image.Height - 5);
+    ASSERT_EQ(at(drawn, image, chosen.x(), chosen.y()), 9);
+    ASSERT_NE(at(drawn, image, other.x(), other.y()), 9);
+    const QString noRoom = GetMessageText(0xC0000001u);
+
+    struct Case {
+        const char* what;
+        std::vector<int> colours;
+        QPoint click;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"two chosen, a click on one of them", {9, 10}, chosen, true},
+        {"two chosen, a click on a colour not chosen", {9, 10}, other, true},
+        {"one chosen, a click on a colour not chosen", {9}, other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openFill();
+        TFillForm& fill = *FillForm;
+        // To the Multi page afresh: no colour chosen, Select Color ticked.
+        QTabBar* tabs = fill.rzpgctrlFill->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+        for (int colour : c.colours)
+            pickColour(colour);
+        QTest::mouseClick(fill.rzcbSelectColor, Qt::LeftButton);
+        QTest::mouseClick(fill.rzbitbtnMultiMulti, Qt::LeftButton);
+        ASSERT_EQ(fill.FillMode, TFillForm::fmMulti);
+        pickColour(20);
+        const int steps = window.Undo->UndoCount();
+        Messages.clear();
+        clickCanvas(window, c.click);
+        EXPECT_EQ(Messages.join('\n').toStdString(), c.refused ? noRoom.toStdString() : std::string());
+        EXPECT_TRUE(imagePixels(image) == drawn);
+        EXPECT_EQ(window.Palette->GetUseColor(), 251);
+        EXPECT_EQ(window.Undo->UndoCount(), steps) << "no empty history step";
+    }
+
+    // The one chosen colour fits: a click on it maps it to entry 252.
+    clickCanvas(window, chosen);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(window.Palette->GetUseColor(), 252);
+    EXPECT_EQ(at(imagePixels(image), image, chosen.x(), chosen.y()), 252);
+}
+
 // A shortcut that takes the work area away under an open pattern fill
 // (Release, Ctrl+D; Invert, Ctrl+Shift+I, of a work area that covers the
 // whole design): the pattern modes go off, Single is pressed, the pattern no
-// longer follows the pointer and the next click fills with the single colour.
+// longer follows the pointer, the repeat range no longer shows the gone work
+// area's width and the next click fills with the single colour.
 TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
 {
     const std::vector<std::pair<const char*, std::vector<QKeyCombination>>> roads = {
@@ -402,6 +465,9 @@ TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
         QTest::mouseMove(window.iMainImage, canvasPoint(window, {45, 65}));
         QTest::mouseMove(window.iMainImage, canvasPoint(window, {40, 60}));
         ASSERT_TRUE(window.iMainImage->SubVisible);
+        const auto range = [](int width) { return QStringLiteral("(0 - %1)").arg(width).toStdString(); };
+        ASSERT_EQ(fill.lbRange->text().toStdString(), range(window.WorkArea->Bounds.width()));
+        ASSERT_LT(window.WorkArea->Bounds.width(), image.Width);
 
         lumora::test::activateFrame(*frame);
         for (const QKeyCombination& key : keys)
@@ -414,6 +480,8 @@ TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
         EXPECT_FALSE(fill.rzbitbtnSinglePattern->isChecked());
         EXPECT_TRUE(fill.rzbitbtnSingleSingle->isChecked());
         EXPECT_FALSE(window.iMainImage->SubVisible) << "the pattern no longer follows the pointer";
+        EXPECT_EQ(fill.lbRange->text().toStdString(), range(image.Width))
+            << "the range as the tool opens without a work area";
         QTest::mouseMove(window.iMainImage, canvasPoint(window, {50, 60}));
         EXPECT_FALSE(window.iMainImage->SubVisible);
 

@@ -5,6 +5,7 @@
 // design back.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "LayoutChecks.h"
 #include "support/PinHash.h"
 
 #include "colour/Palette.h"
@@ -421,6 +422,22 @@ TEST_F(PenKindsEndToEndTest, TheWaterDropDownsCloseOnAPanelClickAndWhenLeft)
     QApplication::processEvents();
     EXPECT_FALSE(pen->trbEffect->hasFocus());
     EXPECT_FALSE(pen->rzpnEffect->isVisible()) << "the track bar lost the focus";
+}
+
+// The water panel as a user sees it at the program font: the five
+// function captions ("Average" the widest) whole, side by side in the
+// panel, nothing cut or overlapping.
+TEST_F(PenKindsEndToEndTest, TheWaterFunctionsShowTheirCaptionsWhole)
+{
+    start(24);
+    if (HasFatalFailure())
+        return;
+    press(pen->sbWater);
+    ASSERT_TRUE(pen->WaterPanel->isVisible());
+    EXPECT_EQ(LayoutFaults(pen, QStringLiteral("PenManager"), frame).join(u'\n').toStdString(), "");
+    const QToolButton* row[] = { pen->sbWSimple, pen->sbWSpatter, pen->sbWPure, pen->sbWDiffuse, pen->BtnAvg };
+    for (const QToolButton* b : row)
+        EXPECT_EQ(b->y(), row[0]->y()) << b->objectName().toStdString() << " in the first row";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -630,6 +631,42 @@ TEST_F(VectorPanelsEndToEnd, NoEmptyBandBelowAPanelAfterATallerOne)
         press(tool);
         EXPECT_EQ(form.height(), form.sizeHint().height()) << tool->objectName().toStdString();
         EXPECT_EQ(form.width(), width) << tool->objectName().toStdString();
+    }
+}
+
+// The window left low on the screen, beside the design, with room below
+// for its tallest panel, stays where it was put while the user moves
+// between the tools' panels of different heights: it neither jumps up over
+// the design nor moves at all (a panel change once passed through a size
+// holding the old and the new panel, which ran off the screen and moved
+// the window).
+TEST_F(VectorPanelsEndToEnd, TheWindowKeepsItsPlaceAcrossPanels)
+{
+    TVectorForm& form = drawThree();
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QWidget& design = *MainImageForm->parentWidget();
+    const QRect designPlace(design.mapToGlobal(QPoint()), design.size());
+    // Room below for the tallest of the panels (Spray), not for two at once.
+    const int tallest = form.frameGeometry().height() - form.height() + 360;
+    const QPoint placed(screen.left() + 6, screen.bottom() - tallest);
+    form.move(placed);
+    QApplication::processEvents();
+    ASSERT_EQ(form.pos(), placed);
+    ASSERT_FALSE(form.frameGeometry().intersects(designPlace));
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &form && other->isVisible() && other->windowType() == Qt::Tool)
+            ASSERT_FALSE(form.frameGeometry().intersects(other->frameGeometry())) << other->objectName().toStdString();
+
+    for (const int tag : { 7, int(vtRectangle), 31, SprayTag, 7, int(vtLine), 31 }) {
+        QToolButton* tool = form.ToolButtons.at(tag);
+        press(tool);
+        QApplication::processEvents();
+        ASSERT_LE(form.height(), 360) << tool->objectName().toStdString();
+        EXPECT_EQ(form.pos(), placed) << tool->objectName().toStdString() << ", " << form.height() << " high";
+        EXPECT_FALSE(form.frameGeometry().intersects(designPlace)) << tool->objectName().toStdString();
     }
 }
 

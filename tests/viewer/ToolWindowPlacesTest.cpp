@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -227,6 +229,50 @@ TEST(ToolWindowGrowth, StaysOnScreenAndOffThePalette)
     QApplication::processEvents();
     EXPECT_TRUE(screen.contains(tool.frameGeometry())) << "at y " << tool.y() << ", " << tool.height() << " high";
     EXPECT_FALSE(tool.frameGeometry().intersects(palette.frameGeometry()));
+}
+
+// A tool window low in the column beside the design, below another tool
+// window, grows past the screen's bottom and finds no place clear of both:
+// it comes back on screen over the other tool window, not over the design.
+// A size it only passes through on the way (two panels shown for a moment)
+// moves it not at all.
+TEST(ToolWindowGrowth, OffTheScreenItComesBackBesideTheDesignNotOverIt)
+{
+    QMainWindow frame;
+    auto* workspace = new QMdiArea(&frame);
+    frame.setCentralWidget(workspace);
+    ShowFrame(frame);
+    QMdiSubWindow* design = workspace->addSubWindow(new QWidget);
+    design->setGeometry(0, 0, 540, workspace->viewport()->height());
+    design->show();
+    TToolWindowPlaces places(frame, QString());
+    QWidget other(&frame, Qt::Tool);
+    other.setObjectName(QStringLiteral("Other"));
+    other.setGeometry(560, 60, 230, 300);
+    other.show();
+    QWidget tool(&frame, Qt::Tool);
+    tool.setObjectName(QStringLiteral("Tool"));
+    tool.setGeometry(560, 420, 230, 300);
+    tool.show();
+    QApplication::processEvents();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    tool.move(560, screen.bottom() - tool.frameGeometry().height() - 20);
+    other.move(560, 60);
+    QApplication::processEvents();
+    const QRect designPlace(design->mapToGlobal(QPoint()), design->size());
+    ASSERT_FALSE(tool.frameGeometry().intersects(designPlace));
+    ASSERT_FALSE(tool.frameGeometry().intersects(other.frameGeometry()));
+    const QPoint placed = tool.pos();
+
+    tool.resize(tool.width(), 500);
+    tool.resize(tool.width(), 300);
+    QApplication::processEvents();
+    EXPECT_EQ(tool.pos(), placed) << "passing through a taller size";
+
+    tool.resize(tool.width(), 500);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(tool.frameGeometry())) << "at y " << tool.y() << ", " << tool.height() << " high";
+    EXPECT_FALSE(tool.frameGeometry().intersects(designPlace)) << "at " << tool.x() << ", " << tool.y();
 }
 
 // A laid-out tool window Qt never resized comes back at the size it was
