@@ -219,6 +219,11 @@ void TTextForm::buildControls()
         CurvePoints.clear();
         if (TMainImageForm* c = canvas())
             c->ClearTrackers(true);
+        // The path starts again: O.K waits for it.
+        if (Shape == shCurve && TextActive) {
+            TextActive = false;
+            UpdateEditState();
+        }
     });
     rxHeight->installEventFilter(this);
     rxInterval->installEventFilter(this);
