@@ -466,7 +466,8 @@ void TTextForm::UpdateControls()
         ButtonOK->setEnabled(TextActive);
         spReArrange->setEnabled(TextActive);
         const bool tunnel = Shape == shTunnel;
-        spRun->setEnabled(tunnel);
+        // Run needs the guides of a base line to write along.
+        spRun->setEnabled(tunnel && TextActive);
         seTCnt->setEnabled(tunnel);
         if (tunnel) {
             pnTunnelOption->raise();

@@ -499,6 +499,40 @@ TEST_P(TextEndToEndTest, CurvePathLineShowsEveryPointAndOkWaitsForAPath)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Run waits for a base line: not on reopening the tool with the tunnel
+// chosen, nor after a font is chosen, nor after Run has written the text.
+TEST_P(TextEndToEndTest, TunnelRunWaitsForABaseLine)
+{
+    openTextOnANewDesign();
+    ASSERT_FALSE(HasFailure());
+    TMainImageForm& window = *MainImageForm;
+    chooseByKeys(TextForm->rzcbSizeType, {Qt::Key_Down});
+    chooseByKeys(TextForm->ComboBoxShape, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    ASSERT_EQ(TextForm->Shape, TTextForm::shTunnel);
+    toggleText();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+    ASSERT_EQ(form.Shape, TTextForm::shTunnel);
+    EXPECT_FALSE(form.spRun->isEnabled()) << "on reopening";
+    typeFont(form, form.FontName);
+    EXPECT_FALSE(form.spRun->isEnabled()) << "after a font is chosen";
+    EXPECT_FALSE(form.ButtonOK->isEnabled());
+    EXPECT_FALSE(form.spReArrange->isEnabled());
+
+    form.Edit->setFocus();
+    QTest::keyClicks(form.Edit, QStringLiteral("Lu"));
+    dragCanvas(window, {20, 150}, {220, 150});
+    ASSERT_TRUE(form.spRun->isEnabled());
+    QTest::mouseClick(form.spRun, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.ButtonOK->isEnabled());
+    typeFont(form, form.FontName);
+    EXPECT_FALSE(form.spRun->isEnabled()) << "the text is written: Rearrange or O.K";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Taking up another design closes the tool, and the tunnel guides drawn
 // over the design left leave nothing drawing over either.
 TEST_P(TextEndToEndTest, TakingUpAnotherDesignLeavesNoTunnelGuidesDrawn)
