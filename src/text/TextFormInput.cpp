@@ -69,22 +69,8 @@ void TTextForm::CanvasMouseDown(Qt::MouseButton button, int32_t x, int32_t y)
     if (Shape == shCurve) {
         if (SizeType != stFixSize)
             return;
-        TMainImageForm* c = canvas();
-        if (CurvePoints.empty() && c) {
-            c->ClearTrackers(false);
-            c->SetPolylineTracker(at, 0);
-        } else if (c) {
-            c->SetPolylineTracker(at, -1);
-        }
-        CurvePoints.push_back(at);
-        lastPathPoint_ = at;
+        addPathPoint(at);
         dragging_ = true;
-        if (!TextActive) {
-            TextActive = true;
-            UpdateEditState();
-        }
-        if (c && c->iMainImage)
-            c->iMainImage->update();
         return;
     }
     if (Shape == shTunnel) {
@@ -116,13 +102,7 @@ void TTextForm::CanvasMouseMove(int32_t x, int32_t y)
         const QPoint d = at - lastPathPoint_;
         if (d.x() * d.x() + d.y() * d.y() < PathPointSpacing * PathPointSpacing)
             return;
-        CurvePoints.push_back(at);
-        lastPathPoint_ = at;
-        if (TMainImageForm* c = canvas()) {
-            c->SetPolylineTracker(at, -1);
-            if (c->iMainImage)
-                c->iMainImage->update();
-        }
+        addPathPoint(at);
         return;
     }
     if (Shape == shTunnel && dragGuide_ >= 0) {
@@ -165,6 +145,29 @@ void TTextForm::CanvasMouseUp(Qt::MouseButton button, int32_t x, int32_t y)
         placeText(at, pressAt_);
     else
         placeText(pressAt_, Shape == shStraight ? snappedEnd(pressAt_, at) : at);
+}
+
+// The path line shows every point; the path is there, and O.K writes along
+// it, from its second point on.
+void TTextForm::addPathPoint(QPoint at)
+{
+    TMainImageForm* c = canvas();
+    if (c) {
+        if (CurvePoints.empty()) {
+            c->ClearTrackers(false);
+            c->SetPolylineTracker(at, 0);
+        }
+        // The line's first entry only places its pen.
+        c->SetPolylineTracker(at, -1);
+    }
+    CurvePoints.push_back(at);
+    lastPathPoint_ = at;
+    if (!TextActive && CurvePoints.size() >= 2) {
+        TextActive = true;
+        UpdateEditState();
+    }
+    if (c && c->iMainImage)
+        c->iMainImage->update();
 }
 
 // A new base line or circle: the text typed for the last one is taken off

@@ -219,6 +219,11 @@ void TTextForm::buildControls()
         CurvePoints.clear();
         if (TMainImageForm* c = canvas())
             c->ClearTrackers(true);
+        // The path starts again: O.K waits for it.
+        if (Shape == shCurve && TextActive) {
+            TextActive = false;
+            UpdateEditState();
+        }
     });
     rxHeight->installEventFilter(this);
     rxInterval->installEventFilter(this);
@@ -461,7 +466,8 @@ void TTextForm::UpdateControls()
         ButtonOK->setEnabled(TextActive);
         spReArrange->setEnabled(TextActive);
         const bool tunnel = Shape == shTunnel;
-        spRun->setEnabled(tunnel);
+        // Run needs the guides of a base line to write along.
+        spRun->setEnabled(tunnel && TextActive);
         seTCnt->setEnabled(tunnel);
         if (tunnel) {
             pnTunnelOption->raise();

@@ -157,6 +157,7 @@ private:
     void showLayoutFailure(TMessageCode code, const char* method, int line);
     void showMessageItem(int item);
     void placeText(QPoint p1, QPoint p2);
+    void addPathPoint(QPoint at);
     void eraseLiveText();
     void redrawLiveText();
     void giveEditTheKeys();

@@ -5,6 +5,7 @@
 #include "foundation/EditConventions.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/Tnumedit.h"
 #include "tools/MainMenu.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VectorUndo.h"
@@ -40,11 +41,15 @@ QSlider* trackBar(QWidget* parent, const char* name)
     return bar;
 }
 
-QLineEdit* numberEdit(QWidget* parent, const char* name)
+// A number box held to 0 .. its track bar's maximum: a value typed above it
+// shows the maximum at once.
+TNumEdit* numberEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+    auto* edit = new TNumEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    SelectTextOnClick(edit);
+    edit->SetIntegerOnly(false);
+    edit->SetCheckRange(true);
+    edit->SetValue(0);
     return edit;
 }
 
@@ -79,6 +84,7 @@ TZigZagDialog::TZigZagDialog(TVectorForm& tool, TVecZigZag& engine)
     trbZigZagSegment->setRange(0, SegmentMost);
     edZigZagSize = numberEdit(gbZigZag, "edZigZagSize");
     edZigZagSegment = numberEdit(gbZigZag, "edZigZagSegment");
+    edZigZagSegment->SetMax(SegmentMost);
     grid->addWidget(lbZigZagSize, 0, 0);
     grid->addWidget(trbZigZagSize, 0, 1);
     grid->addWidget(edZigZagSize, 0, 2);
@@ -141,11 +147,12 @@ void TZigZagDialog::PrepareZigZag(int limit)
 {
     engine_.BeginZigZag(SelectionState);
     const QSignalBlocker size(trbZigZagSize), segment(trbZigZagSegment);
-    edZigZagSize->setText(QStringLiteral("0"));
+    edZigZagSize->SetValue(0);
     trbZigZagSize->setRange(0, std::max(0, limit));
+    edZigZagSize->SetMax(trbZigZagSize->maximum());
     trbZigZagSize->setValue(0);
     const int segments = SelectionState != ZigZagAllOpen ? 4 : 0;
-    edZigZagSegment->setText(QString::number(segments));
+    edZigZagSegment->SetValue(segments);
     trbZigZagSegment->setValue(segments);
     editPanelShown_ = tool_.EditPanel && !tool_.EditPanel->isHidden();
     savedToolHeight_ = tool_.height();
@@ -189,7 +196,7 @@ void TZigZagDialog::preview()
 
 void TZigZagDialog::trbZigZagSizeChange(int position)
 {
-    edZigZagSize->setText(QString::number(position));
+    edZigZagSize->SetValue(position);
     preview();
 }
 
@@ -200,7 +207,7 @@ void TZigZagDialog::trbZigZagSegmentChange(int position)
         const QSignalBlocker quiet(trbZigZagSegment);
         trbZigZagSegment->setValue(held);
     }
-    edZigZagSegment->setText(QString::number(trbZigZagSegment->value()));
+    edZigZagSegment->SetValue(trbZigZagSegment->value());
     preview();
 }
 
@@ -214,7 +221,7 @@ void TZigZagDialog::edZigZagSizeEnter()
 void TZigZagDialog::edZigZagSegmentEnter()
 {
     const int held = ZigZagSegmentRule(int(std::trunc(edZigZagSegment->text().toDouble())), SelectionState);
-    edZigZagSegment->setText(QString::number(held));
+    edZigZagSegment->SetValue(held);
     const QSignalBlocker quiet(trbZigZagSegment);
     trbZigZagSegment->setValue(held);
     preview();

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class TNumEdit;
 class TVectorForm;
 
 class TZigZagDialog : public QDialog {
@@ -52,8 +53,8 @@ public:
     QLabel* lbZigZagSegment = nullptr;
     QSlider* trbZigZagSize = nullptr;
     QSlider* trbZigZagSegment = nullptr;
-    QLineEdit* edZigZagSize = nullptr;
-    QLineEdit* edZigZagSegment = nullptr;
+    TNumEdit* edZigZagSize = nullptr;
+    TNumEdit* edZigZagSegment = nullptr;
     QRadioButton* rbtnZigZagSmooth = nullptr;
     QRadioButton* rbtnZigZagCorner = nullptr;
     QRadioButton* rbtnFlower = nullptr;

@@ -372,9 +372,12 @@ void TLayerForm::toggleVisible(int row)
 void TLayerForm::selectRow(int row)
 {
     TMainImageForm& document = *MainImageForm;
+    // The open tool settles its work on the layer it worked on first: a tool
+    // that withdraws its open undo step goes back to that step's layer.
+    closeActiveTool();
     document.CurrentLayerNo = row;
     document.iMainImage->SetIndex(row - 1);
-    document.CloseToolAndRefreshBackGround();
+    document.RefreshBackGround();
     RefreshImageViews();
 }
 

@@ -505,7 +505,8 @@ constexpr TMenuShortcut MenuShortcuts[] = {
     { "Main", "New256", "FNewCanvas256Item" }, { "Main", "NewFull", "FNewCanvasFullItem" },
     { "Main", "Save", "FSaveItem" }, { "Main", "Open", "FManagerItem" }, { "Main", "Print", "FPrintingItem" },
     { "Main", "EnlargeCanvas", "FEnlargeCanvasItem" }, { "Main", "Cut", "ECutItem" }, { "Main", "Copy", "ECopyItem" },
-    { "Main", "Paste", "EPasteItem" }, { "Normal", "Undo", "EUndoItem" }, { "Normal", "Redo", "ERedoItem" },
+    { "Main", "Paste", "EPasteItem" }, { "Main", "WorkareaLoad", "ReOpen1" }, { "Main", "MotifLoad", "MotiveLoad" },
+    { "Normal", "Undo", "EUndoItem" }, { "Normal", "Redo", "ERedoItem" },
     { "System", "CtrlF4Close", "FCloseItem" }, { "System", "AltF4Exit", "FExitItem" },
 };
 

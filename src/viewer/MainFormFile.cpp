@@ -386,10 +386,8 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
             ReOpen1->trigger();
             return true;
         }
-        // The key opens the library (or brings it up); it never closes it.
         if (caption == QLatin1String("MotifLoad") && Motive1->menuAction()->isEnabled()) {
-            MotiveLoad->setChecked(true);
-            MotiveLoadClick();
+            MotiveLoad->trigger();
             return true;
         }
         if (caption == QLatin1String("EnlargeCanvas") && document && MainImageForm && !MainImageForm->VectorMode) {

@@ -18,6 +18,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -287,6 +288,15 @@ void TMotiveLibForm::LoadClick()
 {
     if (MainForm)
         MainForm->MotiveLoad->trigger();
+}
+
+void TMotiveLibForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (MainForm && MainForm->MotiveLoad->isChecked())
+        MainForm->MotiveLoad->trigger();
+    else
+        hide();
 }
 
 QString TMotiveLibForm::chosenPath() const

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 class QAction;
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -64,6 +65,11 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* Button1 = nullptr;
+
+protected:
+    // The title bar's close button closes as Load does, so the frame's
+    // item and key know the window is gone.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QString text(int index) const;

@@ -145,6 +145,26 @@ TEST_F(HotKeyEditorEndToEnd, MenusShowTheKeysOfTheSetInForce)
         giveEditorKey(form, 3, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
     });
     EXPECT_EQ(shownKey("EUndoItem"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q));
+
+    // The View menu's library items show the keys given to them.
+    const struct {
+        const char* caption;
+        const char* item;
+        Qt::Key key;
+    } libraries[] = { { "WorkareaLoad", "ReOpen1", Qt::Key_L }, { "MotifLoad", "MotiveLoad", Qt::Key_M } };
+    runEditor([&](THotKeyForm& form) {
+        clickEditorTab(form.rztabctrlTopMenu, 0);
+        ASSERT_EQ(form.CurrentCategory, "Main");
+        for (const auto& library : libraries) {
+            int row = 0;
+            while (row < int(form.RowActions.size()) && form.RowActions[size_t(row)]->Caption != library.caption)
+                ++row;
+            ASSERT_LT(row, int(form.RowActions.size())) << library.caption;
+            giveEditorKey(form, row, library.key, Qt::ControlModifier);
+        }
+    });
+    for (const auto& library : libraries)
+        EXPECT_EQ(shownKey(library.item).toString(), QKeySequence(Qt::CTRL | library.key).toString()) << library.item;
 }
 
 TEST_F(HotKeyEditorEndToEnd, TheProgramsSetCannotBeSavedOverFromTheEditor)

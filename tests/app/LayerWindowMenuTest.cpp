@@ -202,6 +202,36 @@ TEST_F(LayerWindowMenuTest, ViewItemsHideAndShowTheOtherToolWindows)
     }
 }
 
+// With a tool open, one click on a layer's name both closes the tool and
+// makes that layer the one painted on.
+TEST_F(LayerWindowMenuTest, OneClickOnANameWithAToolOpenMakesThatLayerCurrent)
+{
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, view, layer));
+    newLayer(QStringLiteral("Blue"));
+    newLayer(QStringLiteral("Top A"));
+    VQLayerImage& design = *MainImageForm->iMainImage;
+    ASSERT_EQ(design.LayerCount(), 3);
+    QWidget* cells = LayerForm->LayerGrid->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, LayerForm->CellRect(1, 2).center());
+    ASSERT_EQ(design.CurrentIndex, 1);
+    for (const TToolTag tool : { TToolTag::sbText, TToolTag::sbDraw }) {
+        SCOPED_TRACE(int(tool));
+        for (const int row : { 1, 3, 2 }) {
+            QTest::mouseClick(MainMenuForm->Button(tool), Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_NE(MainMenuForm->ActiveToolId, tiNone);
+            QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, LayerForm->CellRect(1, row).center());
+            QApplication::processEvents();
+            EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone) << "the tool closes";
+            EXPECT_EQ(design.CurrentIndex, row - 1) << "row " << row;
+            EXPECT_EQ(MainImageForm->CurrentLayerNo, row);
+            EXPECT_EQ(LayerForm->LayerGrid->currentRow(), row - 1) << "the grid marks the layer";
+        }
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // A piece pasted into a new layer shows in that layer's thumbnail.
 TEST_F(LayerWindowMenuTest, APastedPieceShowsInTheLayersThumbnail)
 {

@@ -14,6 +14,8 @@
 #include "tools/MainMenu.h"
 #include "tools/ShortcutKeys.h"
 #include "viewer/MainForm.h"
+#include "viewer/MotiveLibForm.h"
+#include "viewer/WindowLibForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -313,10 +315,31 @@ TEST_F(ShortcutKeysEndToEnd, MainLibraryAndEnlargeKeysActAndTheOrderSheetTakesEv
     };
     press(enlarge);
     EXPECT_EQ(asked, QStringList { QStringLiteral("TEnlargeCanvasForm") });
-    press(motif);
-    EXPECT_TRUE(MainForm->MotiveLoad->isChecked()) << "the motif library is open";
-    press(area);
-    EXPECT_TRUE(MainForm->ReOpen1->isChecked()) << "the work-area library is open";
+    // Each library key does what its menu item does: it shows the library
+    // and, pressed again, hides it; the item's check follows.
+    const struct {
+        TLumAction* key;
+        QAction* item;
+        QWidget* (*window)();
+    } libraries[] = { { motif, MainForm->MotiveLoad, [] { return static_cast<QWidget*>(MotiveLibForm); } },
+        { area, MainForm->ReOpen1, [] { return static_cast<QWidget*>(WindowLibForm); } } };
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(library.key->Caption.toStdString());
+        press(library.key);
+        EXPECT_TRUE(library.item->isChecked()) << "the library is open";
+        ASSERT_NE(library.window(), nullptr);
+        EXPECT_TRUE(library.window()->isVisible());
+        press(library.key);
+        EXPECT_FALSE(library.item->isChecked()) << "the second press closes it";
+        EXPECT_FALSE(library.window()->isVisible());
+        press(library.key);
+        EXPECT_TRUE(library.window()->isVisible()) << "and the third opens it again";
+        // Closed by its title bar, the library is closed for the key too.
+        library.window()->close();
+        EXPECT_FALSE(library.item->isChecked());
+        press(library.key);
+        EXPECT_TRUE(library.window()->isVisible()) << "the key opens it after the close box";
+    }
 
     // View > LumWork: the order sheet takes every key while it shows.
     ASSERT_TRUE(MainForm->VLumWork->isEnabled());

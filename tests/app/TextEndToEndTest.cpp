@@ -440,6 +440,99 @@ TEST_P(TextEndToEndTest, TunnelTextOnGuidesByMouseRunRearrangeAndOk)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The curve's path line shows from its first point on, and O.K waits for a
+// path: a press alone (or a drag without "Continuous") is one point, no path.
+TEST_P(TextEndToEndTest, CurvePathLineShowsEveryPointAndOkWaitsForAPath)
+{
+    openTextOnANewDesign();
+    ASSERT_FALSE(HasFailure());
+    TMainImageForm& window = *MainImageForm;
+    TTextForm& form = *TextForm;
+    chooseByKeys(form.rzcbSizeType, {Qt::Key_Down});
+    chooseByKeys(form.ComboBoxShape, {Qt::Key_End});
+    ASSERT_EQ(form.Shape, TTextForm::shCurve);
+    form.Edit->setFocus();
+    QTest::keyClicks(form.Edit, QStringLiteral("CU"));
+    EXPECT_FALSE(form.ButtonOK->isEnabled()) << "no path yet";
+    ASSERT_FALSE(form.RzCheckBox1->isChecked());
+
+    QApplication::processEvents();
+    VQLayerImage& view = *window.iMainImage;
+    const QImage before = view.grab().toImage();
+    dragCanvas(window, {20, 200}, {200, 200});
+    EXPECT_EQ(form.CurvePoints.size(), 1u);
+    EXPECT_FALSE(form.ButtonOK->isEnabled()) << "one point is no path";
+    clickCanvas(window, {100, 200});
+    clickCanvas(window, {200, 150});
+    ASSERT_EQ(form.CurvePoints.size(), 3u);
+    EXPECT_TRUE(form.ButtonOK->isEnabled());
+    QApplication::processEvents();
+    const QImage shown = view.grab().toImage();
+    // Along each segment, a quarter and three quarters of the way.
+    for (size_t i = 0; i + 1 < form.CurvePoints.size(); ++i)
+        for (const double t : {0.25, 0.75}) {
+            const QPointF a = canvasPoint(window, form.CurvePoints[i]);
+            const QPointF b = canvasPoint(window, form.CurvePoints[i + 1]);
+            const QPoint on = (a + (b - a) * t).toPoint();
+            bool drawn = false;
+            for (int dy = -1; dy <= 1 && !drawn; ++dy)
+                drawn = shown.pixelColor(on + QPoint(0, dy)) != before.pixelColor(on + QPoint(0, dy));
+            EXPECT_TRUE(drawn) << "segment " << i << " at " << t;
+        }
+
+    // "Continuous" starts the path again, and O.K waits for it.
+    QTest::mouseClick(form.RzCheckBox1, Qt::LeftButton, Qt::NoModifier, QPoint(6, form.RzCheckBox1->height() / 2));
+    ASSERT_TRUE(form.RzCheckBox1->isChecked());
+    EXPECT_TRUE(form.CurvePoints.empty());
+    EXPECT_FALSE(form.ButtonOK->isEnabled());
+    dragCanvas(window, {20, 200}, {200, 150});
+    EXPECT_GE(form.CurvePoints.size(), 2u) << "a drag with Continuous is a path";
+    EXPECT_TRUE(form.ButtonOK->isEnabled());
+
+    // O.K writes the text along the path and the next path starts afresh.
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(imagePixels(image) == blank);
+    EXPECT_TRUE(form.CurvePoints.empty());
+    EXPECT_FALSE(form.ButtonOK->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Run waits for a base line: not on reopening the tool with the tunnel
+// chosen, nor after a font is chosen, nor after Run has written the text.
+TEST_P(TextEndToEndTest, TunnelRunWaitsForABaseLine)
+{
+    openTextOnANewDesign();
+    ASSERT_FALSE(HasFailure());
+    TMainImageForm& window = *MainImageForm;
+    chooseByKeys(TextForm->rzcbSizeType, {Qt::Key_Down});
+    chooseByKeys(TextForm->ComboBoxShape, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    ASSERT_EQ(TextForm->Shape, TTextForm::shTunnel);
+    toggleText();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+    ASSERT_EQ(form.Shape, TTextForm::shTunnel);
+    EXPECT_FALSE(form.spRun->isEnabled()) << "on reopening";
+    typeFont(form, form.FontName);
+    EXPECT_FALSE(form.spRun->isEnabled()) << "after a font is chosen";
+    EXPECT_FALSE(form.ButtonOK->isEnabled());
+    EXPECT_FALSE(form.spReArrange->isEnabled());
+
+    form.Edit->setFocus();
+    QTest::keyClicks(form.Edit, QStringLiteral("Lu"));
+    dragCanvas(window, {20, 150}, {220, 150});
+    ASSERT_TRUE(form.spRun->isEnabled());
+    QTest::mouseClick(form.spRun, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.ButtonOK->isEnabled());
+    typeFont(form, form.FontName);
+    EXPECT_FALSE(form.spRun->isEnabled()) << "the text is written: Rearrange or O.K";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Taking up another design closes the tool, and the tunnel guides drawn
 // over the design left leave nothing drawing over either.
 TEST_P(TextEndToEndTest, TakingUpAnotherDesignLeavesNoTunnelGuidesDrawn)

@@ -334,9 +334,12 @@ TEST_F(UndoAndPreferencesTest, MenuSelectPaletteButtonsAreReorderedByDragging)
         poolAfter = int(form.Menu.Pool.size());
         QTest::mouseClick(form.btnOK, Qt::LeftButton);
     });
-    TEnvironmentForm::ShowSaved = [](QWidget*, const QString&) {};
+    QString saved;
+    TEnvironmentForm::ShowSaved = [&saved](QWidget*, const QString& text) { saved = text; };
     ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
     TEnvironmentForm::ShowSaved = nullptr;
+    // The palette reads the order at start only: the message says so.
+    EXPECT_TRUE(saved.contains(QLatin1String("next start"))) << saved.toStdString();
     ASSERT_GE(before.size(), 5u);
     std::vector<int> expected = before;
     expected.erase(expected.begin());

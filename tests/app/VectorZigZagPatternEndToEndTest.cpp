@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 using namespace lumora::test;
@@ -110,6 +113,73 @@ TEST_F(VectorZigZagPatternEndToEnd, ValuesTypedWithoutEnterAreRun)
     const TVecData& zigzag = *objects()[0];
     EXPECT_GT(zigzag.Count, 4) << "the typed segments were run";
     EXPECT_LT(zigzag.Bounds.left, square.left) << "the typed size was run";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A size or segment count typed above what the dialog takes shows its limit
+// at once, so the box shows the value the zigzag is run with.
+TEST_F(VectorZigZagPatternEndToEnd, TypedValuesAboveTheirRangeShowTheLimit)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    TVectorForm& form = squareSelected();
+    ASSERT_FALSE(HasFailure());
+    // The size limit of a design is half its smaller side.
+    const int limit = std::min(MainImageForm->iMainImage->CurrentBitmap->Width,
+                          MainImageForm->iMainImage->CurrentBitmap->Height) / 2;
+    ASSERT_GT(limit, 14);
+    const struct {
+        const char* size;
+        const char* segments;
+        bool enter;
+        QString sizeShown, segmentsShown;
+    } cases[] = {
+        { "99999", "500", false, QString::number(limit), QStringLiteral("100") },
+        { "99999", "500", true, QString::number(limit), QStringLiteral("100") },
+        { "14", "7", true, QStringLiteral("14"), QStringLiteral("8") },  // all closed: odd counts go up one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + "/" + c.segments + (c.enter ? " Enter" : ""));
+        QString sizeTyped, segmentsTyped;
+        int runSize = -1, runSegments = -1;
+        MainForm->ExecModal = [&](QDialog& dialog) {
+            auto* zig = qobject_cast<TZigZagDialog*>(&dialog);
+            if (!zig)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, zig, [&, zig] {
+                for (auto [edit, text, shown] : { std::tuple { zig->edZigZagSize, c.size, &sizeTyped },
+                         std::tuple { zig->edZigZagSegment, c.segments, &segmentsTyped } }) {
+                    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(2, edit->height() / 2));
+                    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+                    QTest::keyClicks(edit, QLatin1String(text));
+                    if (c.enter)
+                        QTest::keyClick(edit, Qt::Key_Return);
+                    *shown = edit->text();
+                }
+                QTest::mouseClick(zig->btZigZagOK, Qt::LeftButton);
+                runSize = zig->trbZigZagSize->value();
+                runSegments = zig->trbZigZagSegment->value();
+            });
+            return dialog.exec();
+        };
+        form.EditPenStyleBox->setFocus();
+        QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
+        QCoreApplication::processEvents();
+        answerDialogs(*MainForm);
+        EXPECT_EQ(sizeTyped.toStdString(), c.sizeShown.toStdString());
+        EXPECT_EQ(runSize, sizeTyped.toInt()) << "the size run is the size shown";
+        EXPECT_EQ(segmentsTyped.toStdString(), c.segmentsShown.toStdString());
+        EXPECT_EQ(runSegments, segmentsTyped.toInt()) << "the count run is the count shown";
+        MainForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(objects().size(), 1u);
+        press(form.sbObjectEdit);
+        click({ 40, 80 });
+        ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
