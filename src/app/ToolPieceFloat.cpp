@@ -3,17 +3,22 @@
 #include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
 
 #include <QTimer>
 
-void FloatPieceAfterToolCloses(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)
+void FloatPieceAfterToolCloses(TToolPiece piece)
 {
-    auto held = std::make_shared<std::pair<std::unique_ptr<TUnionBitmap>, std::unique_ptr<TUnionBitmap>>>(
-        std::move(piece), std::move(mask));
+    auto held = std::make_shared<TToolPiece>(std::move(piece));
     QTimer::singleShot(0, [held] {
         if (!MainMenuForm || !MainMenuForm->CloseActiveTool(true) || !MainImageForm)
             return;
-        if (TMessageCode code = MainImageForm->FloatPiece(std::move(held->first), std::move(held->second)))
+        if (TMessageCode code = MainImageForm->FloatPiece(std::move(*held))) {
             ShowMessageCode(code, mbOK);
+            return;
+        }
+        // The design takes the keys, so that Esc reaches the piece.
+        MainImageForm->activateWindow();
+        MainImageForm->iMainImage->setFocus(Qt::OtherFocusReason);
     });
 }

@@ -22,6 +22,7 @@
 #include "imaging/DocumentHost.h"
 #include "imaging/LumoraBitmap.h"
 #include "imaging/TileRect.h"
+#include "viewer/ToolPiece.h"
 #include "vector/VecData.h"
 #include "vector/VecDocumentState.h"
 
@@ -410,7 +411,9 @@ public:
     // ---- pending paste (MainImagePendingPaste.cpp) -------------------------------------
     // While tool 24 is active the view's floating piece waits: the left
     // button drags it, Enter places its opaque pixels into the current layer
-    // (inside the history step its making opened), Esc discards it.
+    // (inside the history step its making opened), Esc discards it. A tool's
+    // piece follows the pointer instead and is placed where the left button
+    // goes down, keeping the protected colours while protect mode is on.
     bool PendingPasteShown() const;
     bool PlacePendingPaste();
     void DiscardPendingPaste();
@@ -430,10 +433,10 @@ public:
     // (a jacquard file's picture read with its palette): every pixel placed as
     // it is, no colour added. 0, or the code the caller shows.
     TMessageCode PastePiece(std::unique_ptr<TUnionBitmap> piece);
-    // A piece a tool made (8 bits on a palette design, else 24) with its
-    // 8-bit mask (non-zero see-through) as the pending paste, in a history
-    // step of its own: 0, or 0x40000010 (nothing changes).
-    TMessageCode FloatPiece(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask);
+    // A piece a tool made as the pending paste that follows the pointer, in
+    // a history step of its own that also takes back the colours it brings:
+    // 0, or 0x40000010 (nothing changes).
+    TMessageCode FloatPiece(TToolPiece piece);
     // The block (and, with a work area, the picture) onto the clipboard: 0,
     // or the code of the failure.
     TMessageCode SaveToClipboard();
@@ -753,14 +756,18 @@ private:
     bool pendingPasteMouse(int kind, Qt::MouseButton button, const QPoint& point);
     bool pendingPasteKey(int key);
     void blendPasteRow(uint8_t* target, const uint8_t* piece, const uint8_t* pieceMask, bool eightBitPieceMask,
-        int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to);
+        int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to, const std::array<bool, 256>* keep);
     // Cut, copy and paste (MainImageClipboard.cpp).
     void closeTempLabel();
     bool cutWorkArea(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background);
     bool cutWholeLayer(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background);
     TMessageCode readPastedPiece(TUnionBitmap& image, const QMimeData* data);
     bool showPastedPiece(const TUnionBitmap& image);
-    TMessageCode startPiecePaste(TUnionBitmap& image, std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask);
+    TMessageCode startPiecePaste(TUnionBitmap& image, std::unique_ptr<TUnionBitmap> piece,
+        std::unique_ptr<TUnionBitmap> mask, const TToolPiece* tool = nullptr);
+    // Where a tool's piece first shows: its hot spot under the pointer when
+    // the pointer is over the view, else at the middle of what the view shows.
+    QPoint toolPieceAnchor() const;
     bool fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask);
 
     // The bitmaps a segment writes or looks at (DrawPen), with their line
@@ -789,6 +796,9 @@ private:
     // made for the piece (dropped again when the piece is discarded unused).
     QPoint pasteGrip_;
     bool pasteDragging_ = false;
+    // A tool's piece: it hangs from the pointer at this pixel.
+    bool pasteFollows_ = false;
+    QPoint pasteHotSpot_;
     const void* pasteStep_ = nullptr;
     // History steps that carry a vector undo bundle (LinkVectorBundle).
     struct TVectorBundleLink {

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -300,23 +301,43 @@ TMessageCode TMainImageForm::PastePiece(std::unique_ptr<TUnionBitmap> piece)
     return startPiecePaste(*image, std::move(piece), nullptr);
 }
 
-TMessageCode TMainImageForm::FloatPiece(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)
+TMessageCode TMainImageForm::FloatPiece(TToolPiece piece)
 {
     TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
-    if (!image || !Palette || !Undo || !piece || !mask || (image->BitsPerPixel == 8) != (piece->BitsPerPixel == 8))
+    if (!image || !Palette || !Undo || !piece.Image || !piece.Mask
+        || (image->BitsPerPixel == 8) != (piece.Image->BitsPerPixel == 8))
         return ErrNoMemory;
-    return startPiecePaste(*image, std::move(piece), std::move(mask));
+    std::unique_ptr<TUnionBitmap> picture = std::move(piece.Image), mask = std::move(piece.Mask);
+    return startPiecePaste(*image, std::move(picture), std::move(mask), &piece);
 }
 
 TMessageCode TMainImageForm::startPiecePaste(
-    TUnionBitmap& image, std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)
+    TUnionBitmap& image, std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask, const TToolPiece* tool)
 {
-    if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))
+    const uint16_t use = Palette->GetUseColor(), count = Palette->GetColorCount();
+    // The colours a tool's piece brings are already in the palette above the
+    // used range (or just inside it): the step keeps the palette without
+    // them, and a discarded piece leaves it so.
+    const bool toolColours = tool && image.BitsPerPixel == 8 && tool->UseBefore >= 0 && tool->UseBefore <= use;
+    if (toolColours) {
+        Palette->SetColorCount(uint16_t(std::min<int>(count, std::max(tool->CountBefore, tool->UseBefore + 1))));
+        Palette->SetUseColor(uint16_t(tool->UseBefore));
+    }
+    const bool saved = SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height });
+    if (toolColours) {
+        Palette->SetColorCount(count);
+        Palette->SetUseColor(use);
+    }
+    if (!saved)
         return ErrNoMemory;
     pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
     iMainImage->SetSubEnabled(true);
     iMainImage->SetSubVisible(false);
-    SavedUseColor = Palette->GetUseColor();
+    SavedUseColor = toolColours ? tool->UseBefore : use;
+    if (toolColours && tool->UseWith > use)
+        Palette->SetUseColor(uint16_t(tool->UseWith));
+    pasteFollows_ = tool != nullptr;
+    pasteHotSpot_ = tool ? tool->HotSpot : QPoint();
     PasteImage = std::move(piece);
     PasteMask = std::move(mask);
     if (!showPastedPiece(image)) {
@@ -329,6 +350,14 @@ TMessageCode TMainImageForm::startPiecePaste(
     return 0;
 }
 
+QPoint TMainImageForm::toolPieceAnchor() const
+{
+    const QPoint pointer = iMainImage->mapFromGlobal(QCursor::pos());
+    if (iMainImage->rect().contains(pointer))
+        return CanvasToBitmap(pointer);
+    return CanvasToBitmap(iMainImage->rect().center());
+}
+
 TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeData* data)
 {
     const bool wasModified = Modified;
@@ -339,6 +368,7 @@ TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeDat
     iMainImage->SetSubVisible(false);
     const bool eight = image.BitsPerPixel == 8;
     SavedUseColor = Palette->GetUseColor();
+    pasteFollows_ = false;
     TPasteTarget target;
     target.Palette = Palette.get();
     target.ShowMode = uint8_t(Hooks::Overview().FloatingShowMode());
@@ -380,9 +410,12 @@ bool TMainImageForm::showPastedPiece(const TUnionBitmap& image)
         return false;
     if (!fillSubFromPiece(sub, subMask))
         return false;
-    // The piece waits at the top left of what the view shows.
-    iMainImage->SubRect = QRect(std::max(0, iMainImage->PositionX), std::max(0, iMainImage->PositionY), piece.Width,
-        piece.Height);
+    // A pasted piece waits at the top left of what the view shows; a tool's
+    // piece hangs from the pointer.
+    const QPoint topLeft = pasteFollows_
+        ? toolPieceAnchor() - pasteHotSpot_
+        : QPoint(std::max(0, iMainImage->PositionX), std::max(0, iMainImage->PositionY));
+    iMainImage->SubRect = QRect(topLeft, QSize(piece.Width, piece.Height));
     iMainImage->setSubPaintType(0);
     iMainImage->InitBackGround(1);
     Hooks::PenWindow().SetPalette(Palette.get());

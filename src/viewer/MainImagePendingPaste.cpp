@@ -12,6 +12,7 @@
 #include "views/VQLayerImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -37,14 +38,17 @@ bool pasteCovers(const uint8_t* maskRow, int32_t i, bool eightBitMask)
 }
 
 // One row of the piece into one row of the layer: columns [from, to) of the
-// layer, piece column = layer column - left.
+// layer, piece column = layer column - left. A palette pixel whose entry is
+// flagged in keep stays.
 void pasteRow(uint8_t* target, uint8_t* targetMask, bool eightBitTargetMask, const uint8_t* piece,
     const uint8_t* pieceMask, bool eightBitPieceMask, int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to,
-    bool blended)
+    bool blended, const std::array<bool, 256>* keep)
 {
     for (int32_t x = from; x < to; ++x) {
         const int32_t i = x - left;
         if (!pasteCovers(pieceMask, i, eightBitPieceMask))
+            continue;
+        if (keep && bytesPerPixel == 1 && (*keep)[target[x]])
             continue;
         if (!blended)
             std::memcpy(target + size_t(x) * size_t(bytesPerPixel), piece + size_t(i) * size_t(bytesPerPixel),
@@ -83,12 +87,15 @@ private:
 } // namespace
 
 void TMainImageForm::blendPasteRow(uint8_t* target, const uint8_t* piece, const uint8_t* pieceMask,
-    bool eightBitPieceMask, int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to)
+    bool eightBitPieceMask, int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to,
+    const std::array<bool, 256>* keep)
 {
     const uint32_t background = BackgroundColorFor(24);
     for (int32_t x = from; x < to; ++x) {
         const int32_t i = x - left;
         if (!pasteCovers(pieceMask, i, eightBitPieceMask))
+            continue;
+        if (keep && bytesPerPixel == 1 && (*keep)[target[x]])
             continue;
         // The background below takes the piece's colour as it is.
         if (bytesPerPixel == 1) {
@@ -135,6 +142,12 @@ bool TMainImageForm::PlacePendingPaste()
     const bool overlap = Hooks::Overview().FloatingShowMode() == 3 && Palette;
     if (overlap && !CreateOverlapTable())
         return false;
+    // A tool's piece keeps the protected colours as the tool's own run would.
+    std::array<bool, 256> keep {};
+    const bool keeping = pasteFollows_ && Protect && bytesPerPixel == 1 && Palette;
+    for (int i = 0; keeping && i < 256; ++i)
+        keep[size_t(i)] = Palette->GetColorData(i).GetProtect();
+    const std::array<bool, 256>* kept = keeping ? &keep : nullptr;
     PasteAccess access;
     bool ok = access.begin(piece) && access.begin(pieceMask) && access.begin(image)
         && (!layerMask || access.begin(*layerMask));
@@ -147,9 +160,10 @@ bool TMainImageForm::PlacePendingPaste()
         if (!ok)
             break;
         if (overlap)
-            blendPasteRow(target, pieceRow, maskRow, pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to);
+            blendPasteRow(
+                target, pieceRow, maskRow, pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to, kept);
         pasteRow(target, targetMask, layerMask && layerMask->BitsPerPixel == 8, pieceRow, maskRow,
-            pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to, overlap);
+            pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to, overlap, kept);
         image.WriteLineSpan(y, from, to - from);
         if (layerMask)
             layerMask->WriteLineSpan(y, from, to - from);
@@ -174,6 +188,7 @@ void TMainImageForm::DiscardPendingPaste()
         Undo->CancelNewest();
     pasteStep_ = nullptr;
     pasteDragging_ = false;
+    pasteFollows_ = false;
 }
 
 bool TMainImageForm::pendingPasteMouse(int kind, Qt::MouseButton button, const QPoint& point)
@@ -182,6 +197,22 @@ bool TMainImageForm::pendingPasteMouse(int kind, Qt::MouseButton button, const Q
     if (!PendingPasteShown())
         return false;
     QRect& at = iMainImage->SubRect;
+    if (pasteFollows_) {
+        // A tool's piece hangs from the pointer and is placed where the left
+        // button goes down.
+        if (kind == Release || (kind == Press && button != Qt::LeftButton))
+            return true;
+        const QPoint topLeft = point - pasteHotSpot_;
+        if (at.topLeft() != topLeft) {
+            at.moveTopLeft(topLeft);
+            iMainImage->Invalidate();
+        }
+        if (kind == Press) {
+            PlacePendingPaste();
+            Hooks::ToolPalette().CloseActiveTool(true);
+        }
+        return true;
+    }
     if (kind == Press && button == Qt::LeftButton && !at.contains(point)) {
         // A click beside the piece places it where it stands, as Enter does.
         PlacePendingPaste();

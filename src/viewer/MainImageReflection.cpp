@@ -135,6 +135,7 @@ TMainImageForm::TReflectionApply TMainImageForm::ApplyReflection(bool floating)
     iMainImage->InitBackGround(1);
     pasteStep_ = Undo && !Undo->Entries.empty() ? Undo->Entries.back().get() : nullptr;
     pasteDragging_ = false;
+    pasteFollows_ = false;
     return TReflectionApply::Floating;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "viewer/ToolPiece.h"
 #include "weave/StripeDesign.h"
 
 #include <QWidget>
@@ -77,9 +78,10 @@ public:
     std::function<int(class QDialog&)> ExecModal;
     // The close box and Exit: the tool palette closes the tool.
     std::function<void()> OnCloseRequest;
-    // A One Repeat run: the turned piece and its mask (255 see-through) go
-    // to the design as a floating piece once the tool has closed.
-    std::function<void(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)> OnOneRepeat;
+    // A One Repeat run: the turned piece, its mask (255 see-through), its
+    // centre and the colours it brings go to the design as a floating piece
+    // once the tool has closed.
+    std::function<void(TToolPiece piece)> OnOneRepeat;
 
     // ---- controls (their names are the object names) ----
     QLabel* teximgStripe = nullptr;

@@ -139,20 +139,27 @@ bool TStripeForm::runOneRepeat()
         return false;
     }
     const bool eight = Design.BitCount == 8;
-    // The mixed colours the piece shows are committed with it.
-    if (eight)
-        Design.Palette->SetUseColor(uint16_t(std::max<int>(Design.StripeUseColor, Design.Palette->GetUseColor())));
-    Design.SavedUseColor = Design.Palette->GetUseColor();
-    Design.OwnColours = {};
-    std::unique_ptr<TUnionBitmap> piece = toUnion(turned, Design.Palette, eight);
-    std::unique_ptr<TUnionBitmap> pieceMask = toUnion(mask, nullptr, true);
-    if (!piece || !pieceMask) {
+    TToolPiece piece;
+    piece.Image = toUnion(turned, Design.Palette, eight);
+    piece.Mask = toUnion(mask, nullptr, true);
+    if (!piece.Image || !piece.Mask) {
         ShowMessageCode(ErrNoMemory, mbOK);
         spbtnExitClick();
         return false;
     }
+    piece.HotSpot = QPoint(turned.Width / 2, turned.Height / 2);
+    // The mixed colours the piece shows, and the colours of the tool's own
+    // stripes, come into use when it is placed and go with its step.
+    if (eight) {
+        const TPalette& palette = *Design.Palette;
+        const bool own = Design.OwnColoursOnTop();
+        piece.UseBefore = own ? Design.OwnColours.FromUse : palette.GetUseColor();
+        piece.CountBefore = own ? Design.OwnColours.FromCount : palette.GetColorCount();
+        piece.UseWith = std::max<int>(Design.StripeUseColor, palette.GetUseColor());
+    }
+    Design.OwnColours = {};
     if (OnOneRepeat)
-        OnOneRepeat(std::move(piece), std::move(pieceMask));
+        OnOneRepeat(std::move(piece));
     return true;
 }
 

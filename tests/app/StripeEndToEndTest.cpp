@@ -151,6 +151,41 @@ protected:
         return fm.StatusText(3);
     }
 
+    // The view's point over a pixel of the design.
+    QPoint canvasPoint(const QPoint& pixel) const
+    {
+        return QPoint(view->BitmapToCanvasX(pixel.x()), view->BitmapToCanvasY(pixel.y()));
+    }
+    // One Repeat and Run: the repeat floating; the pattern it was made from.
+    static TStripeRaster runOneRepeat(TStripeForm* form)
+    {
+        typeAngle(form, QStringLiteral("0"));
+        QTest::mouseClick(form->rzbbtnOneRepeat, Qt::LeftButton);
+        EXPECT_TRUE(form->rzbbtnOneRepeat->isChecked());
+        const TStripeRaster pattern = form->Design.PatternBitmap;
+        QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiFloatingPaste; }, 2000));
+        EXPECT_TRUE(MainImageForm->PendingPasteShown());
+        return pattern;
+    }
+    // `pixels` (the whole design) with the pattern laid at left, top, except
+    // on the pixels whose colour `keep` names.
+    std::vector<uint8_t> laid(std::vector<uint8_t> pixels, const TStripeRaster& pattern, const QPoint& at,
+        int keep = -1) const
+    {
+        const TUnionBitmap& image = *view->CurrentBitmap;
+        for (int32_t y = 0; y < pattern.Height; ++y)
+            for (int32_t x = 0; x < pattern.Width; ++x) {
+                const int32_t ix = at.x() + x, iy = at.y() + y;
+                if (ix < 0 || iy < 0 || ix >= image.Width || iy >= image.Height)
+                    continue;
+                uint8_t& pixel = pixels[size_t(iy) * size_t(image.Width) + size_t(ix)];
+                if (pixel != keep)
+                    pixel = uint8_t(pattern.Pixel(x, y));
+            }
+        return pixels;
+    }
+
     VQLayerImage* view = nullptr;
     QTemporaryDir dir;
 };
@@ -199,7 +234,8 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     EXPECT_EQ(imagePixels(image), expected);
     RefreshImageAndPalette();
 
-    // One Repeat: the turned repeat floats; Enter stamps it.
+    // One Repeat: the turned repeat hangs from the pointer by its centre;
+    // Enter stamps it where it hangs.
     form = openTool();
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 2u) << "the stripes were kept between uses";
@@ -210,6 +246,8 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     ASSERT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiFloatingPaste; }, 2000));
     ASSERT_TRUE(MainImageForm->PendingPasteShown());
     EXPECT_EQ(view->SubRect.size(), QSize(pattern.Width, pattern.Height));
+    QTest::mouseMove(view, canvasPoint(QPoint(pattern.Width / 2, pattern.Height / 2)));
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(0, 0));
     QTest::keyClick(view, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(MainImageForm->PendingPasteShown());
@@ -600,6 +638,97 @@ TEST_F(StripeEndToEndTest, CtrlZAfterARunGivesThePaletteBackAsBeforeTheStripes)
     EXPECT_EQ(form->Design.Lists[StripeWarp][0].ColorIndex, use + 1);
     ASSERT_EQ(palette.GetUseColor(), use + 2);
     ASSERT_NO_FATAL_FAILURE(runAndUndo("kept from the last use"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// One Repeat hands the repeat to the design hanging by its centre from the
+// pointer; where the left button goes down it is stamped, in one step with
+// the colours it brings, and the drag that follows paints nothing. Esc
+// instead drops it with those colours and leaves no step.
+TEST_F(StripeEndToEndTest, OneRepeatFollowsThePointerAndIsStampedWhereTheButtonGoesDown)
+{
+    TUnionBitmap& image = *view->CurrentBitmap;
+    TPalette& palette = *MainImageForm->Palette;
+    TStripeForm* form = openWithAWarpStripe();
+    ASSERT_NE(form, nullptr);
+    colourStripe(form->rzgrdWeft, 1, 10);
+    ASSERT_NO_FATAL_FAILURE(saveAndDeleteAll(form, QStringLiteral("pair")));
+    const std::vector<uint8_t> pixelsBefore = imagePixels(image);
+    TPalette before;
+    before.Assign(palette);
+    const int use = before.GetUseColor();
+    const int steps = MainImageForm->Undo->Count();
+
+    const QPoint at(120, 90);
+    for (const bool stamp : { true, false }) {
+        SCOPED_TRACE(stamp ? "stamped" : "dropped");
+        readThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("pair.stp"));
+        ASSERT_EQ(palette.GetUseColor(), use + 2) << "the file's two colours appended";
+        const TStripeRaster pattern = runOneRepeat(form);
+        ASSERT_FALSE(HasFailure());
+        const QPoint hotSpot(pattern.Width / 2, pattern.Height / 2);
+        const QPoint over(150, 100);
+        QTest::mouseMove(view, canvasPoint(over));
+        EXPECT_EQ(view->SubRect.topLeft(), over - hotSpot) << "the piece hangs by its centre";
+        EXPECT_EQ(imagePixels(image), pixelsBefore) << "a floating piece is not in the design yet";
+        if (stamp) {
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, canvasPoint(at));
+            QTest::mouseMove(view, canvasPoint(QPoint(210, 160)));
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, canvasPoint(QPoint(210, 160)));
+        } else {
+            QTest::keyClick(view, Qt::Key_Escape);
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(MainImageForm->PendingPasteShown());
+        EXPECT_NE(MainMenuForm->ActiveToolId, tiFloatingPaste);
+        if (stamp) {
+            EXPECT_EQ(imagePixels(image), laid(pixelsBefore, pattern, at - hotSpot))
+                << "the repeat where the button went down, no stroke beside it";
+            EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+            EXPECT_EQ(palette.GetUseColor(), use + 2) << "the stripes' colours in use";
+            undoOnTheFrame();
+        } else {
+            EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "a dropped piece leaves no step";
+        }
+        EXPECT_EQ(imagePixels(image), pixelsBefore);
+        EXPECT_EQ(palette.GetUseColor(), use);
+        for (int i = 0; i <= use; ++i)
+            ASSERT_EQ(palette.GetColorRef(i), before.GetColorRef(i)) << "entry " << i;
+        form = openTool();
+        ASSERT_NE(form, nullptr);
+        QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    }
+    QTest::mouseClick(form->spbtnExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// With protect mode on, the stamped repeat keeps the protected colour's
+// pixels, as a run over the whole design does.
+TEST_F(StripeEndToEndTest, AStampedRepeatKeepsProtectedColours)
+{
+    TUnionBitmap& image = *view->CurrentBitmap;
+    pickColour(5);
+    penStroke(*MainImageForm, { QPoint(100, 40), QPoint(100, 140) });
+    pickColour(2);  // a pick in the protect panel is a change of choice
+    QTest::mouseClick(PaletteForm->sbProtect, Qt::LeftButton);
+    pickColour(5);
+    QTest::mouseClick(PaletteForm->rzbtProtect, Qt::LeftButton);
+    ASSERT_TRUE(MainImageForm->Protect);
+    const std::vector<uint8_t> pixelsBefore = imagePixels(image);
+    ASSERT_NE(std::count(pixelsBefore.begin(), pixelsBefore.end(), uint8_t(5)), 0);
+
+    TStripeForm* form = openWithAWarpStripe();
+    ASSERT_NE(form, nullptr);
+    colourStripe(form->rzgrdWeft, 1, 10);
+    const TStripeRaster pattern = runOneRepeat(form);
+    ASSERT_FALSE(HasFailure());
+    const QPoint at(100, 90);
+    QTest::mouseMove(view, canvasPoint(at));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, canvasPoint(at));
+    const QPoint topLeft = at - QPoint(pattern.Width / 2, pattern.Height / 2);
+    EXPECT_EQ(imagePixels(image), laid(pixelsBefore, pattern, topLeft, 5));
+    EXPECT_NE(imagePixels(image), pixelsBefore);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
