@@ -265,11 +265,11 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (type == QEvent::Resize && window->isVisible()) {
         const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->oldSize().isValid() && resize->size().height() > resize->oldSize().height()) {
-            const QRect outer = outerEstimate(*window);
-            pushBelow(*window, QRect(outer.topLeft(), outer.size() - (resize->size() - resize->oldSize())));
-            refit(*window);
-        }
+        // The window grown by the program; a size the window manager gives
+        // (the user's drag) comes as a spontaneous event.
+        const QSize grown = resize->size() - resize->oldSize();
+        if (!event->spontaneous() && resize->oldSize().isValid() && (grown.width() > 0 || grown.height() > 0))
+            keepOnScreen(*window);
     }
     if (type == QEvent::Show) {
         comingOnScreen_ = true;
@@ -478,19 +478,13 @@ QRect TToolWindowPlaces::workArea(int height) const
     return area;
 }
 
-// A window that grew off the screen or over another tool window moves to
-// the nearest place where it is clear again, as when it came on screen,
-// and shrinks where it is taller than the screen.
-void TToolWindowPlaces::refit(QWidget& window)
+// A window that grew keeps its corner where it still fits on screen, else
+// moves up or left as far as it must to fit (and shrinks where it is larger
+// than the screen); it moves no other window.
+void TToolWindowPlaces::keepOnScreen(QWidget& window)
 {
     if (comingOnScreen_ || (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames()))
         return;
-    const QRect outer = outerEstimate(window);
-    const QRect place = ChoosePlace(outer, outer, otherToolWindows(window), shownDocuments(), documentTabs(),
-        paletteOuter(window),
-        screenArea(), workArea(outer.height()), Gap);
-    if (place.topLeft() != outer.topLeft())
-        moveOuter(window, place.topLeft());
     fit(window);
 }
 
@@ -543,22 +537,6 @@ void TToolWindowPlaces::logShowing(const QWidget& window) const
                   .arg(tabs.width())
                   .arg(tabs.height())
                   .toUtf8());
-}
-
-// A window that grew from `before` moves the tool windows it now covers
-// and did not before down below it, as far as the screen lets them.
-void TToolWindowPlaces::pushBelow(const QWidget& window, const QRect& before)
-{
-    const QRect grown = outerEstimate(window);
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == &window || !other->isVisible() || !watches(other))
-            continue;
-        const QRect place = outerEstimate(*other);
-        if (!place.intersects(grown) || place.intersects(before) || place.top() < before.top())
-            continue;
-        moveOuter(*other, QPoint(place.left(), grown.bottom() + 1 + Gap));
-        fit(*other);
-    }
 }
 
 // A laid-out window opens no smaller than its layout asks.

@@ -18,9 +18,9 @@
 // palette alone.
 // A window manager may move a window when it maps it or adds its frame:
 // for a while after it comes on screen, a window found elsewhere than its
-// place is put back. A tool window that grows pushes the tool windows it
-// comes to cover below it down, and moves to the nearest clear place on
-// screen when it runs off the screen or over another tool window.
+// place is put back. A tool window that grows keeps its top left corner
+// while it fits on screen; else it moves up or left just as far as it must
+// to stay on it. No other window moves for it.
 //
 // With LUMORA_TOOL_WINDOW_LOG naming a file, each showing appends a line
 // "shown <window id> <name> <natural width> <natural height> frame <frame's
@@ -130,10 +130,9 @@ private:
     bool placedBySettling(const QWidget& window) const;
     QRect paletteOuter(const QWidget& window) const;
     QRect workArea(int height) const;
-    void refit(QWidget& window);
+    void keepOnScreen(QWidget& window);
     void restoreSize(QWidget& window, QSize outer, bool natural = false);
     void logShowing(const QWidget& window) const;
-    void pushBelow(const QWidget& window, const QRect& before);
     QList<QRect> otherToolWindows(const QWidget& window) const;
     QList<QRect> shownDocuments() const;
     QRect documentTabs() const;
