@@ -258,15 +258,20 @@ bool TToolWindowPlaces::watches(const QWidget* window) const
 bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize)
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize
+        && type != QEvent::WindowStateChange)
         return false;
     auto* window = qobject_cast<QWidget*>(watched);
     if (!watches(window))
         return false;
+    if (type == QEvent::WindowStateChange) {
+        unmaximize(*window);
+        return false;
+    }
     if (type == QEvent::Resize && window->isVisible()) {
         const auto* resize = static_cast<QResizeEvent*>(event);
         // The window grown by the program; a size the window manager gives
-        // (the user's drag) comes as a spontaneous event.
+        // (the user's drag, a maximize) comes as a spontaneous event.
         const QSize grown = resize->size() - resize->oldSize();
         if (!event->spontaneous() && resize->oldSize().isValid() && (grown.width() > 0 || grown.height() > 0))
             keepOnScreen(*window);
@@ -292,6 +297,21 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+// A tool window is laid out for its size and stands where the user put it:
+// one the window manager maximizes (Qt asks for no maximize button, but
+// some window managers offer one all the same) is given its own size and
+// place back.
+void TToolWindowPlaces::unmaximize(QWidget& window)
+{
+    const Qt::WindowStates whole = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!(window.windowState() & whole))
+        return;
+    QTimer::singleShot(0, &window, [whole, shown = QPointer<QWidget>(&window)] {
+        if (shown && (shown->windowState() & whole))
+            shown->setWindowState(shown->windowState() & ~whole);
+    });
 }
 
 void TToolWindowPlaces::comeOnScreen(QWidget& window)
@@ -483,7 +503,8 @@ QRect TToolWindowPlaces::workArea(int height) const
 // than the screen); it moves no other window.
 void TToolWindowPlaces::keepOnScreen(QWidget& window)
 {
-    if (comingOnScreen_ || (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames()))
+    if (comingOnScreen_ || (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames())
+        || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     fit(window);
 }

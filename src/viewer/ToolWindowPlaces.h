@@ -21,6 +21,8 @@
 // place is put back. A tool window that grows keeps its top left corner
 // while it fits on screen; else it moves up or left just as far as it must
 // to stay on it. No other window moves for it.
+// Tool windows are not maximized: one the window manager maximizes is
+// given its own size and place back at once.
 //
 // With LUMORA_TOOL_WINDOW_LOG naming a file, each showing appends a line
 // "shown <window id> <name> <natural width> <natural height> frame <frame's
@@ -116,6 +118,7 @@ protected:
 private:
     bool watches(const QWidget* window) const;
     void comeOnScreen(QWidget& window);
+    void unmaximize(QWidget& window);
     void fit(QWidget& window);
     void moveOuter(QWidget& window, QPoint outerTopLeft);
     void remember(const QWidget& window);

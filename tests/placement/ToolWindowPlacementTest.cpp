@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -252,12 +253,27 @@ public:
         X(QStringLiteral("xdotool"), args << QStringLiteral("key") << keys);
     }
 
+    // The window manager's state atoms of a window (_NET_WM_STATE).
+    QString WindowState(const QString& id) const
+    {
+        return X(QStringLiteral("xprop"), { QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE") });
+    }
+
     // Presses a window's close box, as openbox draws it at the right end of
     // the title bar.
     void CloseBox(const QString& id) const
     {
         if (const std::optional<Placed> placed = Frame(id))
             Click(QPoint(placed->inside.right() - 9, placed->outer.top() + (placed->inside.top() - placed->outer.top()) / 2));
+    }
+
+    // Presses the box left of the close box, where openbox draws its
+    // maximize box.
+    void MaximizeBox(const QString& id) const
+    {
+        if (const std::optional<Placed> placed = Frame(id))
+            Click(QPoint(
+                placed->inside.right() - 25, placed->outer.top() + (placed->inside.top() - placed->outer.top()) / 2));
     }
 
 private:
@@ -897,6 +913,55 @@ TEST(ToolWindowPlacement, ThePaletteWindowOpensItsBookPanelInPlace)
         x.Click(grown->inside.topLeft() + book);
         ASSERT_TRUE(ResizedFrom(x, window->id, place->inside.height(), true))
             << c.what << ": the book panel did not close";
+    }
+}
+
+// A tool window is not maximized: a double click on its title bar or a press
+// on the window manager's maximize box leaves it as large as it was and
+// where it was, and every other window where it stood. The Text tool's
+// window stands above the pen and palette windows, as when a designer
+// pressed its maximize box by mistake.
+TEST(ToolWindowPlacement, ToolWindowsAreNotMaximized)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    const QString failed = x.Start(QSize(1366, 768));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    SettledFrames(x);
+    const std::optional<Placed> toolPalette = x.Frame(x.palette()->id);
+    ASSERT_TRUE(toolPalette);
+    const int textTool = 19;
+    const qsizetype shown = x.ShownWindows().size();
+    x.Click(toolPalette->inside.topLeft() + QPoint(textTool % 8 * 24 + 19, textTool / 8 * 24 + 15));
+    const std::optional<Shown> textWindow = ShownAfter(x, QStringLiteral("TextForm"), shown);
+    ASSERT_TRUE(textWindow) << "the Text tool did not open";
+    ASSERT_TRUE(DragTo(x, textWindow->id, QPoint(toolPalette->outer.right() + 20, 200)));
+    const std::optional<Shown> paletteWindow = ShownAfter(x, QStringLiteral("PaletteForm"), 0);
+    ASSERT_TRUE(paletteWindow);
+    for (const Shown& window : { *textWindow, *paletteWindow }) {
+        struct Attempt {
+            const char* what;
+            std::function<void(const Placed&)> act;
+        };
+        const Attempt attempts[] = {
+            { "double click on its title bar", [&](const Placed& placed) { x.DoubleClick(TitleOf(placed)); } },
+            { "its maximize box", [&](const Placed&) { x.MaximizeBox(window.id); } },
+        };
+        for (const Attempt& attempt : attempts) {
+            const std::string what = window.name.toStdString() + ", " + attempt.what;
+            const QMap<QString, QRect> before = SettledFrames(x);
+            const std::optional<Placed> place = x.Frame(window.id);
+            ASSERT_TRUE(place) << what;
+            attempt.act(*place);
+            QThread::msleep(1500);
+            const std::optional<Placed> after = x.Frame(window.id);
+            ASSERT_TRUE(after) << what << ": the window left the screen";
+            EXPECT_EQ(text(after->outer).toStdString(), text(place->outer).toStdString()) << what;
+            EXPECT_FALSE(x.WindowState(window.id).contains(QStringLiteral("MAXIMIZED"))) << what;
+            const QStringList faults = MovedOrOffScreen(x, before, window.name);
+            EXPECT_TRUE(faults.isEmpty()) << what << '\n' << faults.join(u'\n').toStdString();
+        }
     }
 }
 
