@@ -258,14 +258,22 @@ bool TToolWindowPlaces::watches(const QWidget* window) const
 bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize)
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize
+        && type != QEvent::WindowStateChange)
         return false;
     auto* window = qobject_cast<QWidget*>(watched);
     if (!watches(window))
         return false;
+    if (type == QEvent::WindowStateChange) {
+        unmaximize(*window);
+        return false;
+    }
     if (type == QEvent::Resize && window->isVisible()) {
         const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->oldSize().isValid() && resize->size().height() > resize->oldSize().height())
+        // The window grown by the program; a size the window manager gives
+        // (the user's drag, a maximize) comes as a spontaneous event.
+        const QSize grown = resize->size() - resize->oldSize();
+        if (!event->spontaneous() && resize->oldSize().isValid() && (grown.width() > 0 || grown.height() > 0))
             grew(*window, resize->oldSize());
     }
     if (type == QEvent::Show) {
@@ -289,6 +297,21 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+// A tool window is laid out for its size and stands where the user put it:
+// one the window manager maximizes (Qt asks for no maximize button, but
+// some window managers offer one all the same) is given its own size and
+// place back.
+void TToolWindowPlaces::unmaximize(QWidget& window)
+{
+    const Qt::WindowStates whole = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!(window.windowState() & whole))
+        return;
+    QTimer::singleShot(0, &window, [whole, shown = QPointer<QWidget>(&window)] {
+        if (shown && (shown->windowState() & whole))
+            shown->setWindowState(shown->windowState() & ~whole);
+    });
 }
 
 void TToolWindowPlaces::comeOnScreen(QWidget& window)
@@ -476,75 +499,32 @@ QRect TToolWindowPlaces::workArea(int height) const
 }
 
 // A window that grows is looked at once the growing is over: a window
-// changing panels may pass through a taller size on its way to its new one,
-// which must move neither it nor the windows below it.
+// changing panels may pass through a larger size on its way to its new one,
+// which must not move it.
 void TToolWindowPlaces::grew(QWidget& window, QSize oldSize)
 {
     const QString name = window.objectName();
-    if (growing_.contains(name))
+    if (comingOnScreen_ || growing_.contains(name))
         return;
-    const QRect outer = outerEstimate(window);
-    const QRect before(outer.topLeft(), outer.size() - (window.size() - oldSize));
-    // Coming on screen, it is placed at its final size anyway.
-    if (comingOnScreen_) {
-        pushBelow(window, before);
-        return;
-    }
-    growing_.insert(name, before);
+    growing_.insert(name, oldSize);
     QTimer::singleShot(0, this, [this, name, grown = QPointer<QWidget>(&window)] {
-        const QRect before = growing_.take(name);
+        const QSize before = growing_.take(name);
         if (!grown || !grown->isVisible())
             return;
-        if (outerEstimate(*grown).height() <= before.height())
-            return;
-        pushBelow(*grown, before);
-        refit(*grown, before);
+        const QSize now = grown->size();
+        if (now.width() > before.width() || now.height() > before.height())
+            keepOnScreen(*grown);
     });
 }
 
-// A window that grew from `before` keeps its place while it stays on
-// screen and clear of the other tool windows. Off the screen it comes back
-// only as far as it must, where that covers no design window and no tool
-// window; else it goes to the nearest place clear of the tool windows, the
-// design windows and their tab bar; else of the design windows and the tool
-// palette alone; else to the short move after all. Windows it covered before it grew do not
-// count: the user put it there. It shrinks where it is taller than the
-// screen.
-void TToolWindowPlaces::refit(QWidget& window, const QRect& before)
+// A window that grew keeps its corner where it still fits on screen, else
+// moves up or left as far as it must to fit (and shrinks where it is larger
+// than the screen); it moves no other window.
+void TToolWindowPlaces::keepOnScreen(QWidget& window)
 {
-    if (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames())
+    if (comingOnScreen_ || (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames())
+        || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const QRect outer = outerEstimate(window);
-    QList<QRect> tools, designs;
-    for (const QRect& tool : otherToolWindows(window))
-        if (!tool.intersects(before))
-            tools << tool;
-    for (const QRect& design : shownDocuments())
-        if (!design.intersects(before))
-            designs << design;
-    const QRect tabs = documentTabs();
-    const auto meets = [](const QRect& place, const QList<QRect>& taken) {
-        return std::any_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(place); });
-    };
-    const QRect area = workArea(outer.height());
-    const bool onScreen = screenArea().contains(outer);
-    if (onScreen && !meets(outer, tools))
-        return;
-    const QRect shortMove = fitted(outer);
-    QRect place;
-    if (!onScreen && !meets(shortMove, tools + designs))
-        place = shortMove;
-    const QList<QRect> work = tabs.isNull() || tabs.intersects(before) ? designs : designs + QList<QRect> { tabs };
-    const QRect palette = paletteOuter(window);
-    const QList<QRect> designsAndPalette
-        = palette.isNull() || palette.intersects(before) ? designs : designs + QList<QRect> { palette };
-    for (const QList<QRect>& taken : { tools + work, tools + designs, designsAndPalette })
-        if (place.isNull())
-            place = NearestFreePlace(shortMove, taken, area, Gap);
-    if (place.isNull())
-        place = onScreen ? outer : shortMove;
-    if (place.topLeft() != outer.topLeft())
-        moveOuter(window, place.topLeft());
     fit(window);
 }
 
@@ -597,22 +577,6 @@ void TToolWindowPlaces::logShowing(const QWidget& window) const
                   .arg(tabs.width())
                   .arg(tabs.height())
                   .toUtf8());
-}
-
-// A window that grew from `before` moves the tool windows it now covers
-// and did not before down below it, as far as the screen lets them.
-void TToolWindowPlaces::pushBelow(const QWidget& window, const QRect& before)
-{
-    const QRect grown = outerEstimate(window);
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == &window || !other->isVisible() || !watches(other))
-            continue;
-        const QRect place = outerEstimate(*other);
-        if (!place.intersects(grown) || place.intersects(before) || place.top() < before.top())
-            continue;
-        moveOuter(*other, QPoint(place.left(), grown.bottom() + 1 + Gap));
-        fit(*other);
-    }
 }
 
 // A laid-out window opens no smaller than its layout asks.

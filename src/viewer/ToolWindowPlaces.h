@@ -18,12 +18,12 @@
 // palette alone.
 // A window manager may move a window when it maps it or adds its frame:
 // for a while after it comes on screen, a window found elsewhere than its
-// place is put back. A tool window that grows pushes the tool windows it
-// comes to cover below it down and keeps its place; one that runs off the
-// screen comes back as far as it must without covering the design, one
-// that meets another tool window moves to the nearest clear place (see
-// refit). A window is looked at once its growing is over, so a size it only
-// passes through moves nothing.
+// place is put back. A tool window that grows keeps its top left corner
+// while it fits on screen; else it moves up or left just as far as it must
+// to stay on it. No other window moves for it. A window is looked at once
+// its growing is over, so a size it only passes through moves nothing.
+// Tool windows are not maximized: one the window manager maximizes is
+// given its own size and place back at once.
 //
 // With LUMORA_TOOL_WINDOW_LOG naming a file, each showing appends a line
 // "shown <window id> <name> <natural width> <natural height> frame <frame's
@@ -120,6 +120,7 @@ protected:
 private:
     bool watches(const QWidget* window) const;
     void comeOnScreen(QWidget& window);
+    void unmaximize(QWidget& window);
     void fit(QWidget& window);
     void moveOuter(QWidget& window, QPoint outerTopLeft);
     void remember(const QWidget& window);
@@ -135,11 +136,10 @@ private:
     QRect paletteOuter(const QWidget& window) const;
     QRect workArea(int height) const;
     void grew(QWidget& window, QSize oldSize);
-    void refit(QWidget& window, const QRect& before);
+    void keepOnScreen(QWidget& window);
     QRect fitted(const QRect& place) const;
     void restoreSize(QWidget& window, QSize outer, bool natural = false);
     void logShowing(const QWidget& window) const;
-    void pushBelow(const QWidget& window, const QRect& before);
     QList<QRect> otherToolWindows(const QWidget& window) const;
     QList<QRect> shownDocuments() const;
     QRect documentTabs() const;
@@ -186,7 +186,7 @@ private:
         bool natural = false;
     };
     QHash<QString, Restored> restoredSizes_;
-    // The windows that grew in this turn of the event loop: where each
-    // stood, and how large, before.
-    QHash<QString, QRect> growing_;
+    // The windows that grew in this turn of the event loop: how large each
+    // was before.
+    QHash<QString, QSize> growing_;
 };

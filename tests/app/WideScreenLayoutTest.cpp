@@ -256,15 +256,21 @@ TEST_F(WideScreenLayoutTest, GroupingWorkspaceLeavesTheToolColumnShown)
     closeTools();
 }
 
-// The pen window grows for its kasuri panel: the palette window below it
-// moves down instead of being covered.
-TEST_F(WideScreenLayoutTest, PenWindowGrowingForKasuriLeavesThePaletteWindowShown)
+// The pen window grows for its kasuri panel where it stands: its corner
+// stays, and the palette window below it stays where it stood (no window
+// moves for another that grows); both stay on the screen.
+TEST_F(WideScreenLayoutTest, PenWindowGrowsForKasuriWhereItStands)
 {
     if (!onWideScreenOrChild())
         return;
     startWithDesign(8);
     ASSERT_NE(PenManagerForm, nullptr);
     TPenManagerForm& pen = *PenManagerForm;
+    QWidget* palette = MainForm->ToolWindows.Palette;
+    ASSERT_TRUE(palette && palette->isVisible());
+    const QPoint penCorner = pen.frameGeometry().topLeft();
+    const QRect paletteBefore = palette->frameGeometry();
+    const int penHeight = pen.frameGeometry().height();
     if (!pen.Expanded)
         QTest::mouseClick(pen.sbBtnUp, Qt::LeftButton);
     QTimer::singleShot(50, [&pen] {
@@ -276,12 +282,12 @@ TEST_F(WideScreenLayoutTest, PenWindowGrowingForKasuriLeavesThePaletteWindowShow
         QPoint(pen.sbScratch->width() - 4, pen.sbScratch->height() / 2));
     QCoreApplication::processEvents();
     ASSERT_EQ(pen.PenKind, TPenManagerForm::pkKasuri);
-    QWidget* palette = MainForm->ToolWindows.Palette;
-    ASSERT_TRUE(palette && palette->isVisible());
-    EXPECT_FALSE(pen.frameGeometry().intersects(palette->frameGeometry()))
-        << "pen " << pen.frameGeometry().y() << "+" << pen.frameGeometry().height() << ", palette at "
-        << palette->frameGeometry().y();
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(palette->frameGeometry()));
+    ASSERT_GT(pen.frameGeometry().height(), penHeight) << "the pen window did not grow";
+    EXPECT_EQ(pen.frameGeometry().topLeft(), penCorner);
+    EXPECT_EQ(palette->frameGeometry(), paletteBefore);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(pen.frameGeometry()));
+    EXPECT_TRUE(screen.contains(palette->frameGeometry()));
 }
 
 } // namespace

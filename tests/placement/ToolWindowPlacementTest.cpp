@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -228,12 +229,51 @@ public:
 
     QSize Screen() const { return screen_; }
 
+    // Drags with the left button held, through a point halfway, as a hand
+    // moves a window by its title bar.
+    void Drag(QPoint from, QPoint to) const
+    {
+        const QPoint half = (from + to) / 2;
+        const auto moveTo = [](QPoint at) {
+            return QStringList { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                QStringLiteral("sleep"), QStringLiteral("0.3") };
+        };
+        X(QStringLiteral("xdotool"),
+            moveTo(from) + QStringList { QStringLiteral("mousedown"), QStringLiteral("1") } + moveTo(half) + moveTo(to)
+                + QStringList { QStringLiteral("mouseup"), QStringLiteral("1") });
+    }
+
+    // Presses keys in the window that has the focus, after raising and
+    // focusing `window` when one is named.
+    void Keys(const QStringList& keys, const QString& window = QString()) const
+    {
+        QStringList args;
+        if (!window.isEmpty())
+            args << QStringLiteral("windowactivate") << QStringLiteral("--sync") << window;
+        X(QStringLiteral("xdotool"), args << QStringLiteral("key") << keys);
+    }
+
+    // The window manager's state atoms of a window (_NET_WM_STATE).
+    QString WindowState(const QString& id) const
+    {
+        return X(QStringLiteral("xprop"), { QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE") });
+    }
+
     // Presses a window's close box, as openbox draws it at the right end of
     // the title bar.
     void CloseBox(const QString& id) const
     {
         if (const std::optional<Placed> placed = Frame(id))
             Click(QPoint(placed->inside.right() - 9, placed->outer.top() + (placed->inside.top() - placed->outer.top()) / 2));
+    }
+
+    // Presses the box left of the close box, where openbox draws its
+    // maximize box.
+    void MaximizeBox(const QString& id) const
+    {
+        if (const std::optional<Placed> placed = Frame(id))
+            Click(QPoint(
+                placed->inside.right() - 25, placed->outer.top() + (placed->inside.top() - placed->outer.top()) / 2));
     }
 
 private:
@@ -707,6 +747,222 @@ TEST(ToolWindowPlacement, TheColourWayEditorLeavesTheToolWindowsWhereTheyStand)
         GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     for (const QSize screen : { QSize(1366, 768), QSize(1920, 1080) })
         CheckColourWayEditor(screen);
+}
+
+} // namespace
+
+namespace {
+
+// The windows' places once those that came up with the frame have settled.
+QMap<QString, QRect> SettledFrames(const XSession& x)
+{
+    QMap<QString, QRect> frames = x.Frames();
+    for (int look = 0; look < 20; ++look) {
+        QThread::msleep(500);
+        const QMap<QString, QRect> now = x.Frames();
+        if (now == frames)
+            break;
+        frames = now;
+    }
+    return frames;
+}
+
+// The middle of a window's title bar, where a hand takes it.
+QPoint TitleOf(const Placed& placed)
+{
+    return QPoint(placed.outer.center().x(), placed.outer.top() + (placed.inside.top() - placed.outer.top()) / 2);
+}
+
+// Drags a window by its title bar so that its frame's corner comes to
+// `corner`; its place after.
+std::optional<Placed> DragTo(const XSession& x, const QString& id, QPoint corner)
+{
+    const std::optional<Placed> from = x.Frame(id);
+    if (!from)
+        return std::nullopt;
+    const QPoint grip = TitleOf(*from);
+    x.Drag(grip, grip + corner - from->outer.topLeft());
+    QThread::msleep(1000);
+    return x.Frame(id);
+}
+
+// A window's place once its inside has grown past `height` (or shrunk to
+// `height` at most, with `shrink`) and the window manager has settled it.
+std::optional<Placed> ResizedFrom(const XSession& x, const QString& id, int height, bool shrink = false)
+{
+    for (int wait = 0; wait < 50; ++wait) {
+        const std::optional<Placed> placed = x.Frame(id);
+        if (placed && (shrink ? placed->inside.height() <= height : placed->inside.height() > height)) {
+            QThread::msleep(700);
+            return x.Frame(id);
+        }
+        QThread::msleep(100);
+    }
+    return std::nullopt;
+}
+
+// The windows of `before` but `except` that stand elsewhere now, and every
+// window on screen that runs off it.
+QStringList MovedOrOffScreen(const XSession& x, const QMap<QString, QRect>& before, const QString& except)
+{
+    QStringList faults;
+    const QMap<QString, QRect> now = x.Frames();
+    const QRect screen(QPoint(0, 0), x.Screen());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.key() != except && now.value(it.key()) != it.value())
+            faults << it.key() + QStringLiteral(" moved from ") + text(it.value()) + QStringLiteral(" to ")
+                    + text(now.value(it.key()));
+    for (auto it = now.begin(); it != now.end(); ++it)
+        if (!screen.contains(it.value()))
+            faults << it.key() + u' ' + text(it.value()) + QStringLiteral(" runs off the screen");
+    return faults;
+}
+
+// A window that grew from `before` to `after` keeps its left edge, and its
+// top while it fits above the screen's bottom, else stands just above it.
+void ExpectGrewInPlace(const QRect& before, const QRect& after, const QRect& screen, const QString& what)
+{
+    const std::string where = (what + u' ' + text(before) + QStringLiteral(" to ") + text(after)).toStdString();
+    EXPECT_TRUE(screen.contains(after)) << where;
+    EXPECT_EQ(after.left(), before.left()) << where;
+    EXPECT_EQ(after.top(), std::min(before.top(), screen.bottom() + 1 - after.height())) << where;
+}
+
+// On a laptop screen the layer window, moved near the screen's bottom, grows
+// a row for each layer its New button adds: it keeps its corner while it
+// fits, then moves up just as far as the bottom asks; no other window moves.
+TEST(ToolWindowPlacement, TheLayerWindowGrowsInPlaceAndMovesNoOther)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    const QString failed = x.Start(QSize(1366, 768), true);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const QRect screen(QPoint(0, 0), x.Screen());
+    SettledFrames(x);
+    const std::optional<Shown> palette = x.palette();
+    ASSERT_TRUE(palette);
+    // View > Layers, the menu's fifth item.
+    const qsizetype shown = x.ShownWindows().size();
+    x.Keys({ QStringLiteral("alt+v") }, palette->frameId);
+    QThread::msleep(500);
+    x.Keys({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+        QStringLiteral("Return") });
+    const std::optional<Shown> layer = ShownAfter(x, QStringLiteral("LayerForm"), shown);
+    ASSERT_TRUE(layer) << "View > Layers did not show the layer window";
+    std::optional<Placed> place = x.Frame(layer->id);
+    ASSERT_TRUE(place);
+    // At the right, its bottom 60 pixels above the screen's: room for one row.
+    place = DragTo(x, layer->id,
+        QPoint(screen.right() + 1 - place->outer.width() - 40, screen.bottom() + 1 - place->outer.height() - 60));
+    ASSERT_TRUE(place);
+    const QMap<QString, QRect> before = SettledFrames(x);
+    for (int added = 1; added <= 3; ++added) {
+        const QString what = QStringLiteral("layer %1 added:").arg(added);
+        x.Click(QPoint(place->inside.left() + 14, place->inside.bottom() - 11));
+        QString dialog;
+        for (int wait = 0; wait < 50 && dialog.isEmpty(); ++wait) {
+            QThread::msleep(100);
+            dialog = x.WindowTitled(QStringLiteral("New Layer"));
+        }
+        ASSERT_FALSE(dialog.isEmpty()) << what.toStdString() << " the New button asked for no name";
+        x.Keys({ QStringLiteral("Return") }, dialog);
+        const std::optional<Placed> grown = ResizedFrom(x, layer->id, place->inside.height());
+        ASSERT_TRUE(grown) << what.toStdString() << " the layer window did not grow";
+        ExpectGrewInPlace(place->outer, grown->outer, screen, what);
+        const QStringList faults = MovedOrOffScreen(x, before, QStringLiteral("LayerForm"));
+        EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << '\n' << faults.join(u'\n').toStdString();
+        place = grown;
+    }
+}
+
+// The palette window opens its colour book panel where it stands when the
+// panel fits on the screen, else moves up just as far as the screen's
+// bottom asks; no other window moves.
+TEST(ToolWindowPlacement, ThePaletteWindowOpensItsBookPanelInPlace)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    const QString failed = x.Start(QSize(1366, 768));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const QRect screen(QPoint(0, 0), x.Screen());
+    SettledFrames(x);
+    const std::optional<Shown> window = ShownAfter(x, QStringLiteral("PaletteForm"), 0);
+    ASSERT_TRUE(window) << "the palette window did not come up with the frame";
+    // The book button, second of the window's top row.
+    const QPoint book(37, 12);
+    struct Case {
+        const char* what;
+        int bottomGap;  // dragged that far above the screen's bottom first; -1: not dragged
+    };
+    for (const Case& c : { Case { "where it came up", -1 }, Case { "dragged near the screen's bottom", 20 } }) {
+        std::optional<Placed> place = x.Frame(window->id);
+        ASSERT_TRUE(place);
+        if (c.bottomGap >= 0)
+            place = DragTo(x, window->id,
+                QPoint(place->outer.left() - 400, screen.bottom() + 1 - place->outer.height() - c.bottomGap));
+        ASSERT_TRUE(place);
+        const QMap<QString, QRect> before = SettledFrames(x);
+        x.Click(place->inside.topLeft() + book);
+        const std::optional<Placed> grown = ResizedFrom(x, window->id, place->inside.height());
+        ASSERT_TRUE(grown) << c.what << ": the book panel did not open";
+        ExpectGrewInPlace(place->outer, grown->outer, screen, QString::fromLatin1(c.what));
+        const QStringList faults = MovedOrOffScreen(x, before, QStringLiteral("PaletteForm"));
+        EXPECT_TRUE(faults.isEmpty()) << c.what << '\n' << faults.join(u'\n').toStdString();
+        x.Click(grown->inside.topLeft() + book);
+        ASSERT_TRUE(ResizedFrom(x, window->id, place->inside.height(), true))
+            << c.what << ": the book panel did not close";
+    }
+}
+
+// A tool window is not maximized: a double click on its title bar or a press
+// on the window manager's maximize box leaves it as large as it was and
+// where it was, and every other window where it stood. The Text tool's
+// window stands above the pen and palette windows, as when a designer
+// pressed its maximize box by mistake.
+TEST(ToolWindowPlacement, ToolWindowsAreNotMaximized)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    const QString failed = x.Start(QSize(1366, 768));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    SettledFrames(x);
+    const std::optional<Placed> toolPalette = x.Frame(x.palette()->id);
+    ASSERT_TRUE(toolPalette);
+    const int textTool = 19;
+    const qsizetype shown = x.ShownWindows().size();
+    x.Click(toolPalette->inside.topLeft() + QPoint(textTool % 8 * 24 + 19, textTool / 8 * 24 + 15));
+    const std::optional<Shown> textWindow = ShownAfter(x, QStringLiteral("TextForm"), shown);
+    ASSERT_TRUE(textWindow) << "the Text tool did not open";
+    ASSERT_TRUE(DragTo(x, textWindow->id, QPoint(toolPalette->outer.right() + 20, 200)));
+    const std::optional<Shown> paletteWindow = ShownAfter(x, QStringLiteral("PaletteForm"), 0);
+    ASSERT_TRUE(paletteWindow);
+    for (const Shown& window : { *textWindow, *paletteWindow }) {
+        struct Attempt {
+            const char* what;
+            std::function<void(const Placed&)> act;
+        };
+        const Attempt attempts[] = {
+            { "double click on its title bar", [&](const Placed& placed) { x.DoubleClick(TitleOf(placed)); } },
+            { "its maximize box", [&](const Placed&) { x.MaximizeBox(window.id); } },
+        };
+        for (const Attempt& attempt : attempts) {
+            const std::string what = window.name.toStdString() + ", " + attempt.what;
+            const QMap<QString, QRect> before = SettledFrames(x);
+            const std::optional<Placed> place = x.Frame(window.id);
+            ASSERT_TRUE(place) << what;
+            attempt.act(*place);
+            QThread::msleep(1500);
+            const std::optional<Placed> after = x.Frame(window.id);
+            ASSERT_TRUE(after) << what << ": the window left the screen";
+            EXPECT_EQ(text(after->outer).toStdString(), text(place->outer).toStdString()) << what;
+            EXPECT_FALSE(x.WindowState(window.id).contains(QStringLiteral("MAXIMIZED"))) << what;
+            const QStringList faults = MovedOrOffScreen(x, before, window.name);
+            EXPECT_TRUE(faults.isEmpty()) << what << '\n' << faults.join(u'\n').toStdString();
+        }
+    }
 }
 
 } // namespace
