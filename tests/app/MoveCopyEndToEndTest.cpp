@@ -623,6 +623,34 @@ TEST_P(MoveCopyEndToEndTest, ExpansionBandStretchAndStamp)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A stamp whose selection cannot be read back for the turn (here the area
+// holds background alone, so in the display mode Normal the stamped piece
+// selects nothing) is taken off again at once with the message: the design
+// and the work area are as they were, and the next click still reaches the
+// tool.
+TEST_P(MoveCopyEndToEndTest, AnExpansionStampThatCannotBeReadIsTakenOffWithTheMessage)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    ASSERT_NE(FullViewForm, nullptr);
+    QTest::mouseClick(FullViewForm->sbSNormal, Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(60, 50), QPoint(69, 55));
+    ASSERT_EQ(bounds(), QRect(60, 50, 10, 6));
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    key(Qt::Key_5);
+    ASSERT_EQ(form->State.Type(), mctRotate);
+    tick(form->rzcbExp);
+    ASSERT_TRUE(form->State.Phase() & MoveCopyState::PhaseExpansion);
+    drag(QPoint(69, 55), QPoint(79, 58));
+    EXPECT_FALSE(Messages.isEmpty()) << "the failed read is shown";
+    EXPECT_FALSE(form->Stamped);
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(60, 50, 10, 6)) << "the work area is back";
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
+}
+
 // A save while the Expansion stamp shows writes the design as it was: the
 // stamp is taken off first, as a type click would, and the work area saved
 // is the user's, not the stamp's.
