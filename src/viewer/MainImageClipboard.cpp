@@ -10,7 +10,6 @@
 #include "foundation/ErrorLog.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
-#include "imaging/WAItr.h"
 #include "imaging/WorkArea.h"
 #include "viewer/CaptureData.h"
 #include "viewer/MainForm.h"
@@ -25,7 +24,6 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <memory>
 
 namespace {
 
@@ -52,6 +50,30 @@ bool maskBit(const uint8_t* row, int32_t x)
 void setMaskBit(uint8_t* row, int32_t x)
 {
     row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
+}
+
+// One row of a cut: the pixels of [left, left + width) the work area selects
+// (`selection` its mask row) become the background, and empty in the layer
+// mask when there is one.
+void cutRow(uint8_t* image, uint8_t* layerMask, int layerMaskBits, const VQWorkArea& area, const uint8_t* selection,
+    int32_t left, int32_t width, int bytes, uint32_t background)
+{
+    const uint8_t bg[3] = { uint8_t(background >> 16), uint8_t(background >> 8), uint8_t(background) };
+    for (int32_t i = 0; i < width; ++i) {
+        if (!area.SelectsAt(selection, i))
+            continue;
+        const int32_t x = left + i;
+        if (bytes == 1)
+            image[x] = uint8_t(background);
+        else
+            std::memcpy(image + size_t(x) * 3, bg, 3);
+        if (layerMask) {
+            if (layerMaskBits == 8)
+                layerMask[x] = 255;
+            else
+                setMaskBit(layerMask, x);
+        }
+    }
 }
 
 // Every row of bitmap set to one value through line access (so the history
@@ -154,29 +176,37 @@ void TMainImageForm::EditCut()
         MainForm->UpdateMenuItems();
 }
 
-// The work area's pixels on the image erased as the move erases them: the
-// ones it selects become the background and, on a layer, empty; pixels the
-// layer already leaves empty keep what they hold.
 bool TMainImageForm::cutWorkArea(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background)
 {
-    const QRect r = WorkArea->Bounds.intersected(QRect(0, 0, image.Width, image.Height));
-    if (r.isEmpty())
-        return true;
-    TWalkArea walk { r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), r.width() };
-    std::unique_ptr<WAItr> walker;
-    if (image.BitsPerPixel == 8)
-        walker = std::make_unique<WAItr_8>(&image, layerMask, walk, WorkArea.get());
-    else
-        walker = std::make_unique<WAItr_24>(&image, layerMask, walk, WorkArea.get());
-    walker->SetBackground(int32_t(background));
-    bool ok = walker->Begin();
-    for (int32_t y = 0; ok && y < r.height(); ++y) {
-        walker->SetRow(y);
-        ok = walker->RowRead();
-        if (ok && walker->EraseInside(0, walk.Width))
-            walker->WriteRow(y);
+    TSarvikBitmap& selection = *WorkArea->Mask;
+    const QRect bounds = WorkArea->Bounds;
+    const int bytes = image.BitsPerPixel == 8 ? 1 : 3;
+    if (bounds.left() < 0 || bounds.top() < 0 || bounds.right() >= image.Width || bounds.bottom() >= image.Height)
+        return false;
+    bool imageOpen = image.BeginLineAccess();
+    bool maskOpen = imageOpen && layerMask && layerMask->BeginLineAccess();
+    bool selectionOpen = imageOpen && (!layerMask || maskOpen) && selection.BeginLineAccess();
+    bool ok = selectionOpen;
+    for (int32_t y = 0; ok && y < bounds.height(); ++y) {
+        const int32_t row = bounds.top() + y;
+        uint8_t* line = image.ReadLineSpan(row, bounds.left(), bounds.width());
+        uint8_t* maskLine = layerMask ? layerMask->ReadLineSpan(row, bounds.left(), bounds.width()) : nullptr;
+        const uint8_t* selected = selection.GetRow(y);
+        ok = line && selected && (!layerMask || maskLine);
+        if (!ok)
+            break;
+        cutRow(line, maskLine, layerMask ? layerMask->BitsPerPixel : 0, *WorkArea, selected, bounds.left(),
+            bounds.width(), bytes, background);
+        image.WriteLineSpan(row, bounds.left(), bounds.width());
+        if (layerMask)
+            layerMask->WriteLineSpan(row, bounds.left(), bounds.width());
     }
-    walker->End();
+    if (selectionOpen)
+        selection.EndLineAccess();
+    if (maskOpen)
+        layerMask->EndLineAccess();
+    if (imageOpen)
+        image.EndLineAccess();
     return ok;
 }
 

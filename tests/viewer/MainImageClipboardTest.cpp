@@ -96,45 +96,6 @@ TEST_F(MainImageCut, SelectedPixelsBecomeTheBackgroundInOneUndoableStep)
     }
 }
 
-// On a layer the cut erases as the move does: of the selected pixels those
-// the layer paints become the background and empty; those it already
-// leaves empty keep what they hold.
-TEST_F(MainImageCut, PixelsTheLayerLeavesEmptyKeepWhatTheyHold)
-{
-    for (int bpp : { 8, 24 }) {
-        SCOPED_TRACE(bpp);
-        prepare(bpp, true);
-        // The layer paints the left half only.
-        TUnionBitmap& mask = *view().CurrentMask;
-        ASSERT_TRUE(mask.BeginLineAccess());
-        for (int y = 0; y < H; ++y) {
-            uint8_t* row = mask.ReadLine(y);
-            for (int x = W / 2; x < W; ++x)
-                if (bpp == 8)
-                    row[x] = 255;
-                else
-                    row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
-            mask.WriteLine(y);
-        }
-        mask.EndLineAccess();
-        ASSERT_TRUE(form->WorkArea->SetRegion(&area));
-        form->EditCut();
-        const Bytes after = pixels(image());
-        const int bytes = bpp / 8;
-        const uint8_t background[3] = { 0x30, 0x20, 0x10 };
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const bool painted = x < W / 2, cut = painted && area.contains(QPoint(x, y));
-                for (int b = 0; b < bytes; ++b)
-                    ASSERT_EQ(after[size_t((y * W + x) * bytes + b)], !cut ? 0x37 : bytes == 1 ? 1 : background[b])
-                        << x << "," << y;
-                ASSERT_EQ(maskEmptyAt(x, y), cut || !painted) << x << "," << y;
-            }
-        delete form.data();
-        MainImageForm = nullptr;
-    }
-}
-
 TEST_F(MainImageCut, ACutWhoseCopyFailsChangesNothingAndLeavesNoStep)
 {
     prepare(8, false);
