@@ -92,7 +92,7 @@ ClearSelection mirroredClearSelection(TMainImageForm& canvas, const TileRect& wo
 {
     const VQWorkArea& area = *canvas.WorkArea;
     ClearSelection selection;
-    selection.Mask = area.Mask.get();
+    selection.Area = &area;
     const int32_t width = area.Mask->KitHandle.width, height = area.Mask->KitHandle.height;
     const int32_t left = area.Bounds.left(), top = area.Bounds.top();
     selection.Columns.resize(size_t(std::max(width, 0)));
@@ -176,7 +176,7 @@ void ClearCanvasWindowIn(TMainImageForm* canvas)
     } else {
         const QRect bounds = canvas->WorkArea->Bounds;
         selection = PlainClearSelection(
-            *canvas->WorkArea->Mask, bounds.left(), bounds.top(), target.Image->Width, target.Image->Height);
+            *canvas->WorkArea, bounds.left(), bounds.top(), target.Image->Width, target.Image->Height);
         rect = { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
     }
     if (clearRepeatOnLayer(*canvas))
@@ -370,7 +370,7 @@ void TClearForm::WindowOut()
         return;
     const QRect bounds = canvas->WorkArea->Bounds;
     const ClearSelection selection = PlainClearSelection(
-        *canvas->WorkArea->Mask, bounds.left(), bounds.top(), target.Image->Width, target.Image->Height);
+        *canvas->WorkArea, bounds.left(), bounds.top(), target.Image->Width, target.Image->Height);
     const TileRect whole = wholeImage(*target.Image);
     if (runClear(*canvas, whole, "TClearForm::WindowOut", __LINE__,
             [&] { return ClearUnselectedPixels(target, selection, whole); }))

@@ -2,6 +2,7 @@
 
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "pens/DrawSpanWriter.h"
 
 #include <algorithm>
@@ -37,12 +38,12 @@ private:
     bool held_ = false;
 };
 
-bool clearMaskSelects(const TSarvikBitmap& mask, int32_t i, int32_t j)
+// Which of the first `columns` pixels of mask row i the work area selects,
+// a byte each (1 selected).
+void clearSelectedRow(const VQWorkArea& area, int32_t i, int32_t columns, std::vector<uint8_t>& selected)
 {
-    const uint8_t* row = mask.KitHandle.row(i);
-    if (mask.KitHandle.bitsPerPixel == 8)
-        return row[j] != 0;
-    return (row[j >> 3] & (0x80 >> (j & 7))) != 0;
+    selected.resize(size_t(std::max(columns, 0)));
+    area.SelectsSpan(area.Mask->KitHandle.row(i), 0, columns, selected.data());
 }
 
 // Clears x .. x + length - 1 of rows already read.
@@ -94,11 +95,12 @@ TileRect clipToImage(const TUnionBitmap& image, const TileRect& rect)
 
 } // namespace
 
-ClearSelection PlainClearSelection(const TSarvikBitmap& mask, int32_t left, int32_t top, int32_t width,
+ClearSelection PlainClearSelection(const VQWorkArea& area, int32_t left, int32_t top, int32_t width,
     int32_t height)
 {
     ClearSelection selection;
-    selection.Mask = &mask;
+    selection.Area = &area;
+    const TSarvikBitmap& mask = *area.Mask;
     selection.Columns.resize(size_t(std::max(mask.KitHandle.width, 0)));
     selection.Rows.resize(size_t(std::max(mask.KitHandle.height, 0)));
     for (size_t j = 0; j < selection.Columns.size(); ++j) {
@@ -128,22 +130,25 @@ TMessageCode ClearRectPixels(const ClearTarget& target, const TileRect& rect)
 
 TMessageCode ClearSelectedPixels(const ClearTarget& target, const ClearSelection& selection)
 {
-    if (!selection.Mask)
+    if (!selection.Area || !selection.Area->Mask)
         return 0;
     ClearLineAccess access(target);
     if (!access.Held())
         return ErrNoMemory;
     const TUnionBitmap& image = *target.Image;
-    const int32_t rows = std::min<int32_t>(int32_t(selection.Rows.size()), selection.Mask->KitHandle.height);
-    const int32_t columns = std::min<int32_t>(int32_t(selection.Columns.size()), selection.Mask->KitHandle.width);
+    const TSarvikBitmap& mask = *selection.Area->Mask;
+    const int32_t rows = std::min<int32_t>(int32_t(selection.Rows.size()), mask.KitHandle.height);
+    const int32_t columns = std::min<int32_t>(int32_t(selection.Columns.size()), mask.KitHandle.width);
+    std::vector<uint8_t> selected;
     for (int32_t i = 0; i < rows; ++i) {
         const int32_t y = selection.Rows[size_t(i)];
         if (y < 0 || y >= image.Height)
             continue;
         const ClearRow row = readClearRow(target, y);
+        clearSelectedRow(*selection.Area, i, columns, selected);
         for (int32_t j = 0; j < columns; ++j) {
             const int32_t x = selection.Columns[size_t(j)];
-            if (x >= 0 && x < image.Width && clearMaskSelects(*selection.Mask, i, j))
+            if (x >= 0 && x < image.Width && selected[size_t(j)])
                 clearRun(target, row.Pixels, row.Mask, x, 1);
         }
         writeClearRow(target, y);
@@ -161,9 +166,10 @@ TMessageCode ClearUnselectedPixels(const ClearTarget& target, const ClearSelecti
         return 0;
     // Which mask column and row, if any, names each design column and row.
     std::vector<int32_t> columnOf(size_t(r.right - r.left), -1), rowOf(size_t(r.bottom - r.top), -1);
-    if (selection.Mask) {
-        const int32_t columns = std::min<int32_t>(int32_t(selection.Columns.size()), selection.Mask->KitHandle.width);
-        const int32_t rows = std::min<int32_t>(int32_t(selection.Rows.size()), selection.Mask->KitHandle.height);
+    const TSarvikBitmap* mask = selection.Area ? selection.Area->Mask.get() : nullptr;
+    const int32_t columns = mask ? std::min<int32_t>(int32_t(selection.Columns.size()), mask->KitHandle.width) : 0;
+    if (mask) {
+        const int32_t rows = std::min<int32_t>(int32_t(selection.Rows.size()), mask->KitHandle.height);
         for (int32_t j = 0; j < columns; ++j)
             if (const int32_t x = selection.Columns[size_t(j)]; x >= r.left && x < r.right)
                 columnOf[size_t(x - r.left)] = j;
@@ -171,17 +177,19 @@ TMessageCode ClearUnselectedPixels(const ClearTarget& target, const ClearSelecti
             if (const int32_t y = selection.Rows[size_t(i)]; y >= r.top && y < r.bottom)
                 rowOf[size_t(y - r.top)] = i;
     }
+    std::vector<uint8_t> selected;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         const ClearRow row = readClearRow(target, y);
         const int32_t i = rowOf[size_t(y - r.top)];
         if (i < 0) {
             clearRun(target, row.Pixels, row.Mask, r.left, r.right - r.left);
         } else {
+            clearSelectedRow(*selection.Area, i, columns, selected);
             // Runs of pixels the work area does not keep.
             int32_t start = -1;
             for (int32_t x = r.left; x <= r.right; ++x) {
                 const int32_t j = x < r.right ? columnOf[size_t(x - r.left)] : -1;
-                const bool keep = x < r.right && j >= 0 && clearMaskSelects(*selection.Mask, i, j);
+                const bool keep = x < r.right && j >= 0 && selected[size_t(j)];
                 if (!keep && x < r.right && start < 0)
                     start = x;
                 if ((keep || x == r.right) && start >= 0) {

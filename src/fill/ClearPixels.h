@@ -4,7 +4,8 @@
 //
 // A selection names the design pixel of every work-area mask pixel by one
 // design column per mask column and one design row per mask row (-1: that
-// column or row has no design pixel). The mirrored view maps the work area
+// column or row has no design pixel); which mask pixels are selected is the
+// work area's own test. The mirrored view maps the work area
 // into the working half this way; outside it the maps are the plain offsets.
 //
 // Invariant: every operation takes line access on every bitmap it writes
@@ -19,8 +20,8 @@
 #include <cstdint>
 #include <vector>
 
-class TSarvikBitmap;
 class TUnionBitmap;
+class VQWorkArea;
 
 struct ClearTarget {
     TUnionBitmap* Image = nullptr;  // 8 or 24 bits
@@ -30,14 +31,14 @@ struct ClearTarget {
 };
 
 struct ClearSelection {
-    const TSarvikBitmap* Mask = nullptr;  // 8 bits (non-zero selects) or 1 bit (set selects)
+    const VQWorkArea* Area = nullptr;  // none, or one with a mask
     std::vector<int32_t> Columns;  // design x of mask column j, or -1
     std::vector<int32_t> Rows;  // design y of mask row i, or -1
 };
 
-// The plain selection of a work-area mask placed at (left, top), cut to an
-// image of width x height.
-ClearSelection PlainClearSelection(const TSarvikBitmap& mask, int32_t left, int32_t top, int32_t width,
+// The plain selection of a work area (with a mask) whose mask is placed at
+// (left, top), cut to an image of width x height.
+ClearSelection PlainClearSelection(const VQWorkArea& area, int32_t left, int32_t top, int32_t width,
     int32_t height);
 
 // Clears the rectangle (cut to the image).

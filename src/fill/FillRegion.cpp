@@ -1,10 +1,10 @@
 #include "fill/FillRegion.h"
 
-#include "imaging/MaskRowBits.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/SarvikRandom.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
+#include "imaging/WorkArea.h"
 #include "pens/CanvasRowAccess.h"
 #include "pens/DrawSpanWriter.h"
 #include "fill/FillPattern.h"
@@ -24,14 +24,11 @@ bool fillCovers(const uint8_t* maskLine, int32_t x, bool oneBitMask)
     return oneBitMask ? (maskLine[x >> 3] & (0x80u >> (x & 7))) == 0 : maskLine[x] == 0;
 }
 
-// The selection's rows, the last one kept: a byte a pixel, or a bit a pixel
-// as the work area keeps it on full-colour designs.
+// The selection's rows, the last one kept, and the work area's own test of
+// a pixel.
 class FillSelectionRows {
 public:
-    explicit FillSelectionRows(const FillSelection& selection)
-        : selection_(selection), oneBit_(selection.Mask && selection.Mask->BitsPerPixel == 1)
-    {
-    }
+    explicit FillSelectionRows(const FillSelection& selection) : selection_(selection) { }
     bool Begin() { return !selection_.Mask || selection_.Mask->BeginLineAccess(); }
     void End()
     {
@@ -46,15 +43,11 @@ public:
             row_ = selection_.Mask->GetRow(y - selection_.Bounds.top());
             rowY_ = y;
         }
-        const int32_t i = x - selection_.Bounds.left();
-        if (oneBit_)
-            return row_ && MaskBitSet(row_, i);
-        return row_ && row_[i] != 0;
+        return VQWorkArea::MaskSelects(*selection_.Mask, row_, x - selection_.Bounds.left());
     }
 
 private:
     const FillSelection& selection_;
-    bool oneBit_;
     int32_t rowY_ = -1;
     const uint8_t* row_ = nullptr;
 };

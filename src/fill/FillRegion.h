@@ -28,7 +28,8 @@ class TSarvikBitmap;
 class TUnionBitmap;
 class VQBitmap;
 
-// The work area's selection: a byte a pixel over Bounds, non-zero selected.
+// The work area's selection: its mask over Bounds, a pixel selected as the
+// work area's own test says (VQWorkArea::MaskSelects).
 // Region, when the work area made the mask from a region of its own, is that
 // region (image pixels): its runs are walked instead of the mask's bytes.
 struct FillSelection {

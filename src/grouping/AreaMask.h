@@ -1,6 +1,6 @@
-// The part of an image a run covers: the work area's rectangle with its
-// mask (8-bit: non-zero inside; 1-bit: bit set inside, most significant
-// bit first), or the whole image when there is no selection.
+// The part of an image a run covers: the work area's rectangle on the image,
+// or the whole image when there is no selection. Which of its pixels are
+// inside is the work area's own test, taken a row at a time.
 #pragma once
 
 #include "imaging/SarvikBitmap.h"
@@ -9,35 +9,37 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 struct TAreaMask {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-    const kit::KitBitmap* Mask = nullptr;
+    const kit::KitBitmap* Mask = nullptr;  // none without a selection
 
     TAreaMask(const TUnionBitmap& image, const VQWorkArea* area)
     {
         Right = image.Width;
         Bottom = image.Height;
-        if (!area || !area->Mask || !HasPixels(*area->Mask))
-            return;
-        Mask = &area->Mask->KitHandle;
-        maskLeft_ = area->Bounds.left();
-        maskTop_ = area->Bounds.top();
-        Left = std::max(maskLeft_, 0);
-        Top = std::max(maskTop_, 0);
-        Right = std::min(maskLeft_ + Mask->width, image.Width);
-        Bottom = std::min(maskTop_ + Mask->height, image.Height);
+        if (area && area->Mask && HasPixels(*area->Mask)) {
+            area_ = area;
+            Mask = &area->Mask->KitHandle;
+            Left = std::max(area->Bounds.left(), 0);
+            Top = std::max(area->Bounds.top(), 0);
+            Right = std::min(area->Bounds.left() + Mask->width, image.Width);
+            Bottom = std::min(area->Bounds.top() + Mask->height, image.Height);
+        }
+        inside_.assign(size_t(std::max(Right - Left, 0)), 1);
     }
-    // Row y of the mask (image rows), or none without a selection.
-    const uint8_t* MaskRow(int32_t y) const { return Mask ? Mask->row(y - maskTop_) : nullptr; }
-    bool Inside(const uint8_t* maskRow, int32_t x) const
+    // Row y's pixels Left .. Right - 1, a byte each: 1 inside (all of them
+    // without a selection). Valid until the next call.
+    const uint8_t* InsideRow(int32_t y)
     {
-        if (!maskRow)
-            return true;
-        const int32_t j = x - maskLeft_;
-        return Mask->bitsPerPixel == 8 ? maskRow[j] != 0 : (maskRow[j >> 3] & (0x80 >> (j & 7))) != 0;
+        if (area_)
+            area_->SelectsSpan(Mask->row(y - area_->Bounds.top()), Left - area_->Bounds.left(), Right - Left,
+                inside_.data());
+        return inside_.data();
     }
 
 private:
-    int32_t maskLeft_ = 0, maskTop_ = 0;
+    const VQWorkArea* area_ = nullptr;
+    std::vector<uint8_t> inside_;
 };

@@ -257,18 +257,18 @@ bool HalftoneImage(TUnionBitmap& target, TUnionBitmap& source, const VQWorkArea*
     std::vector<uint8_t> mask(count, 0);
     std::vector<float> tone(count, 0.0f);
 
-    const TAreaMask selected(target, area);
+    TAreaMask selected(target, area);
     std::vector<bool> rowMasked(size_t(height), false);
     if (!target.BeginLineAccess())
         return false;
     for (int32_t y = selected.Top; y < selected.Bottom; ++y) {
         const uint8_t* row = target.ReadLine(y);
-        const uint8_t* maskRow = selected.MaskRow(y);
+        const uint8_t* inside = selected.InsideRow(y);
         for (int32_t x = selected.Left; x < selected.Right; ++x) {
             const uint8_t* p = row + size_t(x) * 3;
             const bool listed = std::any_of(table.begin(), table.end(),
                 [p](const TPixel3& c) { return c[0] == p[0] && c[1] == p[1] && c[2] == p[2]; });
-            if (listed && selected.Inside(maskRow, x)) {
+            if (listed && inside[x - selected.Left]) {
                 mask[size_t(y) * size_t(width) + size_t(x)] = 1;
                 rowMasked[size_t(y)] = true;
             }

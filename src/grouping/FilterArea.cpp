@@ -11,7 +11,7 @@ bool TFilterArea::Read(TUnionBitmap& image, const VQWorkArea* workArea)
 {
     if (image.BitsPerPixel != 24 || image.Width < 1 || image.Height < 1)
         return false;
-    const TAreaMask area(image, workArea);
+    TAreaMask area(image, workArea);
     Left = area.Left;
     Top = area.Top;
     Width = std::max(area.Right - area.Left, 0);
@@ -30,12 +30,8 @@ bool TFilterArea::Read(TUnionBitmap& image, const VQWorkArea* workArea)
             return false;
         }
         std::memcpy(Row(y), row + size_t(Left) * 3, size_t(Width) * 3);
-        if (area.Mask) {
-            const uint8_t* maskRow = area.MaskRow(Top + y);
-            uint8_t* inside = mask_.data() + size_t(y) * size_t(Width);
-            for (int32_t x = 0; x < Width; ++x)
-                inside[x] = area.Inside(maskRow, Left + x) ? 1 : 0;
-        }
+        if (area.Mask)
+            std::memcpy(mask_.data() + size_t(y) * size_t(Width), area.InsideRow(Top + y), size_t(Width));
     }
     image.EndLineAccess();
     return true;

@@ -24,15 +24,15 @@ const std::array<std::array<TFilterPattern, 4>, 3> Patterns = { {
 
 int CountUsedGroupingColors(TUnionBitmap& image, const VQWorkArea* area)
 {
-    const TAreaMask run(image, area);
+    TAreaMask run(image, area);
     if (!image.BeginLineAccess())
         return -1;
     std::array<bool, 256> used {};
     for (int32_t y = run.Top; y < run.Bottom; ++y) {
         const uint8_t* row = image.ReadLine(y);
-        const uint8_t* mask = run.MaskRow(y);
+        const uint8_t* inside = run.InsideRow(y);
         for (int32_t x = run.Left; x < run.Right; ++x)
-            if (run.Inside(mask, x))
+            if (inside[x - run.Left])
                 used[row[x]] = true;
     }
     image.EndLineAccess();
@@ -101,14 +101,14 @@ bool ChooseNearestColors(TUnionBitmap& image, const VQWorkArea* area, const RGBQ
     }
     if (chosen.empty())
         table.fill(1);  // with nothing chosen the whole area becomes the background
-    const TAreaMask run(image, area);
+    TAreaMask run(image, area);
     if (!image.BeginLineAccess())
         return false;
     for (int32_t y = run.Top; y < run.Bottom; ++y) {
         uint8_t* row = image.ReadLine(y);
-        const uint8_t* mask = run.MaskRow(y);
+        const uint8_t* inside = run.InsideRow(y);
         for (int32_t x = run.Left; x < run.Right; ++x)
-            if (run.Inside(mask, x))
+            if (inside[x - run.Left])
                 row[x] = table[row[x]];
         image.WriteLine(y);
     }
@@ -160,7 +160,7 @@ inline std::pair<uint8_t, int> majority(const uint8_t* const rows[3], int32_t x,
 bool FilterByMajority(TUnionBitmap& image, const VQWorkArea* area, const TFilterPattern& pattern,
     const std::array<bool, 256>& chosen, const std::function<void(int)>& progress)
 {
-    const TAreaMask run(image, area);
+    TAreaMask run(image, area);
     if (!image.UndoManager)
         return false;
     image.UndoManager->BeginUndoRead(nullptr);
@@ -189,10 +189,10 @@ bool FilterByMajority(TUnionBitmap& image, const VQWorkArea* area, const TFilter
         hold(y + 1);
         const uint8_t* rows[3] = { slot(y - 1), slot(y), slot(y + 1) };
         uint8_t* out = image.ReadLine(y);
-        const uint8_t* mask = run.MaskRow(y);
+        const uint8_t* inside = run.InsideRow(y);
         for (int32_t x = left; x < right; ++x) {
             const uint8_t before = rows[1][x];
-            if (chosen[before] || !run.Inside(mask, x))
+            if (chosen[before] || !inside[x - run.Left])
                 continue;
             const auto [winner, count] = majority(rows, x, pattern);
             if (!chosen[winner] && count >= 2)

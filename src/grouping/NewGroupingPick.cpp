@@ -163,7 +163,7 @@ void TNewGroupingForm::RecolorWorkArea()
 {
     if (!imageBitmap || !workArea || !workArea->Mask || !HasPixels(*workArea->Mask))
         return;
-    const TAreaMask area(*imageBitmap, workArea.get());
+    TAreaMask area(*imageBitmap, workArea.get());
     const bool single = irregular_sTOsBtn->isChecked();
     const auto changes = [&](uint32_t c) {
         return single ? c == sourceColor
@@ -175,11 +175,11 @@ void TNewGroupingForm::RecolorWorkArea()
         return;
     for (int32_t y = area.Top; y < area.Bottom; ++y) {
         uint8_t* row = imageBitmap->ReadLine(y);
-        const uint8_t* maskRow = area.MaskRow(y);
+        const uint8_t* inside = area.InsideRow(y);
         bool changed = false;
         for (int32_t x = area.Left; x < area.Right; ++x) {
             uint8_t* p = row + size_t(x) * 3;
-            if (area.Inside(maskRow, x) && changes(ColorOfPixel(p))) {
+            if (inside[x - area.Left] && changes(ColorOfPixel(p))) {
                 std::copy(target.begin(), target.end(), p);
                 changed = true;
             }

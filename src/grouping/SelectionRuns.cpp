@@ -13,8 +13,8 @@ namespace {
 // Kept runs stop growing past this many; later rows are scanned again.
 constexpr size_t MaxKeptRuns = size_t(1) << 20;
 
-// The first column from j on (before to) whose 8-bit mask byte is set when
-// `selected`, or unset when not; to when there is none.
+// The first column from j on (before to) whose byte is set when `selected`,
+// or unset when not; to when there is none.
 int32_t firstEightBit(const uint8_t* m, int32_t j, int32_t to, bool selected)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -31,28 +31,13 @@ int32_t firstEightBit(const uint8_t* m, int32_t j, int32_t to, bool selected)
     return to;
 }
 
-// The same on a 1-bit mask (bit 7 of byte 0 is column 0).
-int32_t firstOneBit(const uint8_t* m, int32_t j, int32_t to, bool selected)
-{
-    const uint8_t passed = selected ? 0x00 : 0xFF;
-    while (j < to) {
-        if ((j & 7) == 0 && j + 8 <= to && m[j >> 3] == passed) {
-            j += 8;
-            continue;
-        }
-        if (((m[j >> 3] >> (7 - (j & 7))) & 1) == (selected ? 1 : 0))
-            return j;
-        ++j;
-    }
-    return to;
-}
-
 } // namespace
 
 TSelectionRuns::TSelectionRuns(const VQWorkArea* area, int32_t left, int32_t right)
     : left_(left), right_(std::max(left, right))
 {
     if (area && area->Mask && HasPixels(*area->Mask)) {
+        area_ = area;
         mask_ = &area->Mask->KitHandle;
         bounds_ = area->Bounds;
         // Both ends inside the mask's columns: a span starting past its right
@@ -83,42 +68,29 @@ const std::vector<TColumnRun>& TSelectionRuns::scan(int32_t y)
         scannedRowValid_ = false;
         return runs_;
     }
-    const uint8_t* row = mask_->row(i);
-    const bool eight = mask_->bitsPerPixel == 8;
-    const int32_t firstByte = eight ? from_ : from_ >> 3;
-    const int32_t endByte = eight ? to_ : (to_ + 7) >> 3;
-    if (scannedRowValid_
-        && std::memcmp(row + firstByte, scannedRow_ + firstByte, size_t(endByte - firstByte)) == 0)
+    // The work area's own test over the scanned columns.
+    const int32_t n = to_ - from_;
+    selected_.resize(size_t(n));
+    area_->SelectsSpan(mask_->row(i), from_, n, selected_.data());
+    if (scannedRowValid_ && selected_ == scannedSelected_)
         return runs_;
     runs_.clear();
-    if (eight)
-        scanEightBit(row);
-    else
-        scanOneBit(row);
-    scannedRow_ = row;
+    scanSelected();
+    scannedSelected_.swap(selected_);
     scannedRowValid_ = true;
     return runs_;
 }
 
-void TSelectionRuns::scanEightBit(const uint8_t* maskRow)
+void TSelectionRuns::scanSelected()
 {
-    for (int32_t j = from_; j < to_;) {
-        const int32_t begin = firstEightBit(maskRow, j, to_, true);
-        if (begin >= to_)
+    const uint8_t* m = selected_.data();
+    const int32_t n = int32_t(selected_.size()), left = from_ + bounds_.left();
+    for (int32_t j = 0; j < n;) {
+        const int32_t begin = firstEightBit(m, j, n, true);
+        if (begin >= n)
             break;
-        j = firstEightBit(maskRow, begin, to_, false);
-        runs_.push_back(TColumnRun { begin + bounds_.left(), j + bounds_.left() });
-    }
-}
-
-void TSelectionRuns::scanOneBit(const uint8_t* maskRow)
-{
-    for (int32_t j = from_; j < to_;) {
-        const int32_t begin = firstOneBit(maskRow, j, to_, true);
-        if (begin >= to_)
-            break;
-        j = firstOneBit(maskRow, begin, to_, false);
-        runs_.push_back(TColumnRun { begin + bounds_.left(), j + bounds_.left() });
+        j = firstEightBit(m, begin, n, false);
+        runs_.push_back(TColumnRun { begin + left, j + left });
     }
 }
 

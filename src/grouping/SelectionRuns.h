@@ -1,8 +1,9 @@
 // The selected pixels of a work area as runs of image columns, row by row,
 // within a span of columns: a pass over a rectangle touches whole runs and
 // tests no mask byte per pixel. Without a mask every column of the span is
-// one run. Mask rows equal to the row read before give its runs again
-// without a new scan (a selection of rectangles repeats its rows).
+// one run. Otherwise a row's pixels are taken by the work area's own test
+// (SelectsSpan); a row that selects as the row read before gives its runs
+// again without a new scan (a selection of rectangles repeats its rows).
 //
 // A mask the work area made from a region of its own is not read: each
 // row's runs come from the region's rectangles.
@@ -55,17 +56,18 @@ public:
 
 private:
     const std::vector<TColumnRun>& scan(int32_t y);
-    void scanEightBit(const uint8_t* maskRow);
-    void scanOneBit(const uint8_t* maskRow);
+    void scanSelected();
     void regionRow(int32_t y);
 
+    const VQWorkArea* area_ = nullptr;
     const kit::KitBitmap* mask_ = nullptr;
     std::unique_ptr<TRegionRowRuns> region_;  // the mask's own region, when known
     QRect bounds_;
     int32_t left_ = 0, right_ = 0;
     int32_t from_ = 0, to_ = 0;  // mask columns scanned
     std::vector<TColumnRun> runs_;
-    const uint8_t* scannedRow_ = nullptr;  // the mask row runs_ came from
+    std::vector<uint8_t> selected_;  // the row scanned: 1 selected, from from_
+    std::vector<uint8_t> scannedSelected_;  // the row runs_ came from
     bool scannedRowValid_ = false;
     // Kept rows: keptRuns_[first .. first + count) of keptRows_[i] for row
     // keptTop_ + i. A row with the runs of the row above shares its runs.

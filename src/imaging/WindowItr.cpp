@@ -80,24 +80,20 @@ template class WindowItrRows<WindowPixels24>;
 
 void WindowItr_8::EraseSelected(int32_t x)
 {
-    ImageRow[x] = 0;
+    WindowPixels8::erase(ImageRow, x, 0);
     WindowPixels8::select(MaskRow, x);
 }
 
 bool WindowItr_8::IsBackground(int32_t x)
 {
-    return ImageRow[x] == 1;
+    return WindowPixels8::isBackground(ImageRow, x, 0);
 }
 
 // ---- 24-bit ----------------------------------------------------------------
 
 void WindowItr_24::EraseSelected(int32_t x)
 {
-    const int32_t color = ~BackgroundColor & 0xFFFFFF;
-    uint8_t* p = ImageRow + 3 * x;
-    p[0] = uint8_t(color >> 16);
-    p[1] = uint8_t(color >> 8);
-    p[2] = uint8_t(color);
+    WindowPixels24::erase(ImageRow, x, BackgroundColor);
     WindowPixels24::select(MaskRow, x);
 }
 
@@ -108,6 +104,5 @@ void WindowItr_24::SetBackground(int32_t color)
 
 bool WindowItr_24::IsBackground(int32_t x)
 {
-    const uint8_t* p = ImageRow + 3 * x;
-    return ((int32_t(p[0]) << 16) | (int32_t(p[1]) << 8) | p[2]) == BackgroundColor;
+    return WindowPixels24::isBackground(ImageRow, x, BackgroundColor);
 }

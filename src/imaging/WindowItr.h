@@ -52,14 +52,30 @@ public:
     void Deselect(int32_t x) override;
 };
 
-// 8-bit image with an 8-bit mask (255 selected).
+// The pixel rules of a floating image, per depth: how a pixel is copied, how
+// the mask marks it, what an erase leaves in it and which pixel is
+// background. The floating pieces that tools build in plain memory follow
+// the same rules (erase and isBackground take the background colour, which
+// only full colour reads).
+//
+// An erased pixel must never pass for background: showing the background
+// in the shape (the display mode Off) would otherwise take the pixels
+// outside the shape in with it.
+
+// 8-bit image with an 8-bit mask (255 selected). Index 1 is the background;
+// an erase leaves index 0.
 struct WindowPixels8 {
+    static constexpr uint8_t Erased = 0;
     static void copy(uint8_t* row, int32_t x, const uint8_t* source) { row[x] = *source; }
     static void select(uint8_t* mask, int32_t x) { mask[x] = 255; }
     static void deselect(uint8_t* mask, int32_t x) { mask[x] = 0; }
+    static void erase(uint8_t* row, int32_t x, int32_t) { row[x] = Erased; }
+    static bool isBackground(const uint8_t* row, int32_t x, int32_t) { return row[x] == 1; }
 };
 
-// 24-bit image (B, G, R) with a 1-bit mask (bit set: selected).
+// 24-bit image (B, G, R; the colour blue << 16 | green << 8 | red) with a
+// 1-bit mask (bit set: selected). An erase leaves the background colour with
+// every bit inverted.
 struct WindowPixels24 {
     static void copy(uint8_t* row, int32_t x, const uint8_t* source)
     {
@@ -70,6 +86,23 @@ struct WindowPixels24 {
     }
     static void select(uint8_t* mask, int32_t x) { mask[x >> 3] |= uint8_t(0x80 >> (x & 7)); }
     static void deselect(uint8_t* mask, int32_t x) { mask[x >> 3] &= uint8_t(~(0x80 >> (x & 7))); }
+    static int32_t colourAt(const uint8_t* row, int32_t x)
+    {
+        const uint8_t* p = row + 3 * x;
+        return (int32_t(p[0]) << 16) | (int32_t(p[1]) << 8) | p[2];
+    }
+    static void erase(uint8_t* row, int32_t x, int32_t background)
+    {
+        const int32_t colour = ~background & 0xFFFFFF;
+        uint8_t* p = row + 3 * x;
+        p[0] = uint8_t(colour >> 16);
+        p[1] = uint8_t(colour >> 8);
+        p[2] = uint8_t(colour);
+    }
+    static bool isBackground(const uint8_t* row, int32_t x, int32_t background)
+    {
+        return colourAt(row, x) == (background & 0xFFFFFF);
+    }
 };
 
 extern template class WindowItrRows<WindowPixels8>;

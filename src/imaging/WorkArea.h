@@ -121,11 +121,14 @@ public:
     // and without a row. This is the selection's one pixel test: the pixel
     // iterators (WAItr) and the tools that walk the selection ask it, or
     // SelectsSpan for runs of pixels.
-    bool SelectsAt(const uint8_t* maskRow, int32_t x) const
+    bool SelectsAt(const uint8_t* maskRow, int32_t x) const { return Mask && MaskSelects(*Mask, maskRow, x); }
+    // The same test for a work-area mask a tool carries away from its work
+    // area.
+    static bool MaskSelects(const TSarvikBitmap& mask, const uint8_t* maskRow, int32_t x)
     {
-        if (!maskRow || !Mask || x < 0 || x >= Mask->KitHandle.width)
+        if (!maskRow || x < 0 || x >= mask.KitHandle.width)
             return false;
-        return Mask->KitHandle.bitsPerPixel == 8 ? maskRow[x] != 0 : (maskRow[x >> 3] & (0x80 >> (x & 7))) != 0;
+        return mask.KitHandle.bitsPerPixel == 8 ? maskRow[x] != 0 : (maskRow[x >> 3] & (0x80 >> (x & 7))) != 0;
     }
     // SelectsAt of the count pixels from x, a byte each into `selected`
     // (1 selected, 0 not); returns how many are selected.

@@ -5,7 +5,6 @@
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
-#include "platform/gdi/RowKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,17 +25,6 @@ TileRect afterArea(const TUnionBitmap& image, const VQWorkArea* workArea, bool& 
     area.bottom = std::clamp(b.top() + b.height(), area.top, image.Height);
     return area;
 }
-
-// Whether image pixel (x, y) is selected; the mask is 1 or 8 bits per pixel.
-struct AfterMaskRow {
-    const uint8_t* row = nullptr;
-    int32_t left = 0;
-    bool bits = true;
-    bool operator()(int32_t x) const
-    {
-        return bits ? gdi::kernels::bitAt(row, x - left) != 0 : row[x - left] != 0;
-    }
-};
 
 class AfterLines {
 public:
@@ -90,12 +78,9 @@ TMessageCode ShadeWithPattern(TUnionBitmap& image, const VQWorkArea* workArea, c
     if (!lines.begin() || !lines.beginUndo())
         return ErrNoMemory;
     const double factor = density * 0.0002;
-    AfterMaskRow mask;
-    if (masked) {
-        mask.left = workArea->Bounds.left();
-        mask.bits = workArea->Mask->KitHandle.bitsPerPixel == 1;
-    }
     const int32_t w = area.width();
+    // The work area's own test, a row at a time (1 selected).
+    std::vector<uint8_t> selected(size_t(w), 1);
     for (int32_t y = area.top; y < area.bottom; ++y) {
         const uint8_t* before = image.ReadUndoLineSpan(y, area.left, w);
         uint8_t* row = image.ReadLineSpan(y, area.left, w);
@@ -103,10 +88,11 @@ TMessageCode ShadeWithPattern(TUnionBitmap& image, const VQWorkArea* workArea, c
             return ErrNoMemory;
         const uint8_t* levels = pattern.KitHandle.row((y - area.top) % pattern.Height);
         if (masked)
-            mask.row = workArea->Mask->KitHandle.row(y - workArea->Bounds.top());
+            workArea->SelectsSpan(workArea->Mask->KitHandle.row(y - workArea->Bounds.top()),
+                area.left - workArea->Bounds.left(), w, selected.data());
         int32_t column = 0;
         for (int32_t x = area.left; x < area.right; ++x) {
-            if (!masked || mask(x))
+            if (selected[size_t(x - area.left)])
                 shadePixel(before + 3 * size_t(x), row + 3 * size_t(x), levels[column] - neutral, factor);
             if (++column == pattern.Width)
                 column = 0;

@@ -9,23 +9,23 @@
 #include "views/VQLayerImage.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 using gdi::kernels::bitAt;
 
-// Eligibility of pixel x: inside the work-area mask row (column x - waLeft)
-// and clear in the layer mask row.
+// Eligibility of pixel x: selected by the work area (wa: a byte a pixel from
+// column waLeft, 1 selected) and clear in the layer mask row.
 struct Eligibility {
     const uint8_t* wa = nullptr;
     int32_t waLeft = 0;
-    bool waBits = false;
     const uint8_t* lm = nullptr;
     bool lmBits = false;
 
     bool operator()(int32_t x) const
     {
-        if (wa && !(waBits ? bitAt(wa, x - waLeft) : wa[x - waLeft] != 0))
+        if (wa && !wa[x - waLeft])
             return false;
         if (lm && (lmBits ? bitAt(lm, x) : lm[x] != 0))
             return false;
@@ -235,15 +235,22 @@ TMessageCode visitRows(const ColorChangeTarget& target, const RowOp* rowOp, bool
         return 0;
     const int32_t width = right - left;
     Eligibility eligible;
-    eligible.waLeft = maskLeft;
-    eligible.waBits = mask && mask->BitsPerPixel == 1;
+    eligible.waLeft = left;
     eligible.lmBits = layerMask && layerMask->BitsPerPixel == 1;
+    // The work area's own test, a row at a time; a single rectangle's mask
+    // selects every pixel of the rows visited.
+    const bool tested = mask && !target.WorkArea->MaskIsWholeRect();
+    std::vector<uint8_t> selected(tested ? size_t(width) : 0);
     for (int32_t y = top; y < bottom; ++y) {
         uint8_t* row = image->ReadLineSpan(y, left, width);
         eligible.lm = layerMask ? layerMask->ReadLineSpan(y, left, width) : nullptr;
-        eligible.wa = mask ? mask->GetRow(y - maskTop) : nullptr;
-        if (!row || (layerMask && !eligible.lm) || (mask && !eligible.wa))
+        const uint8_t* maskRow = mask ? mask->GetRow(y - maskTop) : nullptr;
+        if (!row || (layerMask && !eligible.lm) || (mask && !maskRow))
             return ErrNoMemory;
+        if (tested) {
+            target.WorkArea->SelectsSpan(maskRow, left - maskLeft, width, selected.data());
+            eligible.wa = selected.data();
+        }
         if ((*rowOp)(row, eligible, left, right)) {
             image->WriteLineSpan(y, left, width);
             changed = true;
@@ -275,7 +282,7 @@ TMessageCode ColorChangeArea::ChangeIndexes(const std::array<uint8_t, 256>& tabl
     const uint8_t a = from[0], a2 = table[from[0]], b = from[1], b2 = table[from[1]];
     const auto rowOp = [&](uint8_t* row, const Eligibility& e, int32_t left, int32_t right) {
             const int32_t n = right - left;
-            const bool bytes = (!e.wa || !e.waBits) && (!e.lm || !e.lmBits);
+            const bool bytes = !e.lm || !e.lmBits;
             if (changes <= 2 && bytes) {
                 uint8_t* p = row + left;
                 const uint8_t* wa = e.wa ? e.wa + (left - e.waLeft) : nullptr;

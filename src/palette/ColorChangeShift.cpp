@@ -11,36 +11,49 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <vector>
 
 namespace {
 
 using gdi::kernels::bitAt;
 
-// The work-area mask of the visited rectangle: row access and the test of
-// one pixel (x counted from the image's left edge).
-struct ShiftSelection {
+// The work area over the visited rectangle: its rows as the work area's own
+// test gives them, a byte a pixel (1 selected) from the rectangle's left.
+class ShiftSelection {
+public:
+    // The work area's, or none when the work area has no mask.
+    ShiftSelection(const VQWorkArea* area, const TileRect& rect)
+    {
+        if (!area || !area->Mask)
+            return;
+        area_ = area;
+        mask = area->Mask.get();
+        left_ = rect.left;
+        width_ = std::max(rect.right - rect.left, 0);
+        selected_.resize(size_t(width_));
+    }
+
+    // Row y's bytes, or none without a mask or when the mask gives no row
+    // (valid until the next call).
+    const uint8_t* row(int32_t y)
+    {
+        if (!mask)
+            return nullptr;
+        const uint8_t* maskRow = mask->GetRow(y - area_->Bounds.y());
+        if (!maskRow)
+            return nullptr;
+        area_->SelectsSpan(maskRow, left_ - area_->Bounds.x(), width_, selected_.data());
+        return selected_.data();
+    }
+    // Whether pixel x (from the image's left edge) of a row is selected.
+    bool inside(const uint8_t* row, int32_t x) const { return row[x - left_] != 0; }
+
     TSarvikBitmap* mask = nullptr;
-    int32_t left = 0, top = 0;
-    bool bits = false;
 
-    // The work area's mask, or none when the work area has no mask.
-    static ShiftSelection of(const VQWorkArea* area)
-    {
-        ShiftSelection sel;
-        if (area && area->Mask) {
-            sel.mask = area->Mask.get();
-            sel.left = area->Bounds.x();
-            sel.top = area->Bounds.y();
-            sel.bits = sel.mask->BitsPerPixel == 1;
-        }
-        return sel;
-    }
-
-    const uint8_t* row(int32_t y) const { return mask ? mask->GetRow(y - top) : nullptr; }
-    static bool inside(const uint8_t* row, int32_t x, int32_t left, bool bits)
-    {
-        return bits ? bitAt(row, x - left) : row[x - left] != 0;
-    }
+private:
+    const VQWorkArea* area_ = nullptr;
+    int32_t left_ = 0, width_ = 0;
+    std::vector<uint8_t> selected_;
 };
 
 // Line accesses begun in turn; each ends on every way out.
@@ -157,7 +170,7 @@ void shiftMasked(const uint8_t* before, uint8_t* live, int32_t x, int32_t end, c
     const ShiftSelection& sel, const uint8_t* only, const ShiftMove& move)
 {
     for (; x < end; ++x, before += 3, live += 3) {
-        if ((lm && bitAt(lm, x)) || (m && !ShiftSelection::inside(m, x, sel.left, sel.bits)))
+        if ((lm && bitAt(lm, x)) || (m && !sel.inside(m, x)))
             continue;
         const bool moves = !only || (before[0] == only[0] && before[1] == only[1] && before[2] == only[2]);
         for (int c = 0; c < 3; ++c)
@@ -192,7 +205,7 @@ TMessageCode ColorChangeShift::MoveToWorkingEntries(const std::array<uint8_t, 25
     if (!image || image->BitsPerPixel != 8)
         return ErrNoMemory;
     const TileRect rect = VisitedRect();
-    const ShiftSelection sel = ShiftSelection::of(target_.WorkArea);
+    ShiftSelection sel(target_.WorkArea, rect);
     ShiftLines lines;
     if (!lines.image(image) || (sel.mask && !lines.selection(sel.mask)))
         return ErrNoMemory;
@@ -206,7 +219,7 @@ TMessageCode ColorChangeShift::MoveToWorkingEntries(const std::array<uint8_t, 25
                 row[x] = table[row[x]];
         } else {
             for (int32_t x = rect.left; x < rect.right; ++x)
-                if (ShiftSelection::inside(m, x, sel.left, sel.bits))
+                if (sel.inside(m, x))
                     row[x] = table[row[x]];
         }
         image->WriteLine(y);
@@ -221,7 +234,7 @@ TMessageCode ColorChangeShift::AverageColour(std::array<uint8_t, 3>& bgr)
     if (!image || image->BitsPerPixel != 24)
         return ErrNoMemory;
     const TileRect rect = VisitedRect();
-    const ShiftSelection sel = ShiftSelection::of(target_.WorkArea);
+    ShiftSelection sel(target_.WorkArea, rect);
     ShiftLines lines;
     if (!lines.image(image) || (sel.mask && !lines.selection(sel.mask)))
         return ErrNoMemory;
@@ -239,7 +252,7 @@ TMessageCode ColorChangeShift::AverageColour(std::array<uint8_t, 3>& bgr)
             continue;
         }
         for (int32_t x = rect.left; x < rect.right; ++x) {
-            if (!ShiftSelection::inside(m, x, sel.left, sel.bits))
+            if (!sel.inside(m, x))
                 continue;
             for (int c = 0; c < 3; ++c)
                 sums[c] += row[size_t(x) * 3 + size_t(c)];
@@ -262,7 +275,7 @@ TMessageCode ColorChangeShift::Preview(const ShiftOffsets& offsets)
         && (layerMask->BitsPerPixel != 1 || layerMask->Width != image->Width || layerMask->Height != image->Height))
         return ErrNoMemory;
     const TileRect rect = VisitedRect();
-    const ShiftSelection sel = ShiftSelection::of(target_.WorkArea);
+    ShiftSelection sel(target_.WorkArea, rect);
     ShiftLines lines;
     if (!lines.image(image) || (layerMask && !lines.layerMask(layerMask)) || !lines.before(image)
         || (sel.mask && !lines.selection(sel.mask)))

@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -604,12 +605,15 @@ void TColorChangeForm::sbMultiAllClick()
             right = std::min(right, wa->Bounds.left() + wa->Bounds.width());
             bottom = std::min(bottom, wa->Bounds.top() + wa->Bounds.height());
         }
+        std::vector<uint8_t> inside(size_t(std::max(right - left, 0)), 1);
         for (int32_t y = top; y < bottom; ++y) {
             const uint8_t* row = image->ReadLine(y);
             const uint8_t* lm = lmOpen ? layerMask->ReadLine(y) : nullptr;
-            const uint8_t* m = waOpen ? waMask->GetRow(y - wa->Bounds.top()) : nullptr;
+            if (waOpen)
+                wa->SelectsSpan(waMask->GetRow(y - wa->Bounds.top()), left - wa->Bounds.left(), right - left,
+                    inside.data());
             for (int32_t x = left; x < right && row; ++x) {
-                if ((m && !bitAt(m, x - wa->Bounds.left())) || (lm && bitAt(lm, x)))
+                if (!inside[size_t(x - left)] || (lm && bitAt(lm, x)))
                     continue;
                 const uint8_t* p = row + size_t(x) * 3;
                 const uint32_t v = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];

@@ -16,40 +16,33 @@
 
 namespace {
 
-// The selection of the area as one byte per area column (non-zero =
-// selected); none without a work-area mask.
+// The selection of the area as one byte per area column (1 = selected), as
+// the work area's own test gives it; none without a work-area mask.
 class SeparationMask {
 public:
     SeparationMask(const VQWorkArea* workArea, const TileRect& area)
     {
         if (!workArea || !workArea->Mask || !workArea->Mask->KitHandle.allocated)
             return;
-        mask_ = workArea->Mask.get();
+        area_ = workArea;
         dx_ = area.left - workArea->Bounds.left();
         dy_ = area.top - workArea->Bounds.top();
-        bits_ = mask_->KitHandle.bitsPerPixel == 1;
         width_ = area.width();
-        if (bits_)
-            row_.resize(size_t(std::max(0, width_)));
+        row_.resize(size_t(std::max(0, width_)));
     }
-    bool present() const { return mask_ != nullptr; }
-    // Area row y; valid until the next call for a 1-bit mask.
+    bool present() const { return area_ != nullptr; }
+    // Area row y; valid until the next call.
     const uint8_t* row(int32_t y) { return piece(y, 0, width_); }
     // Area columns x .. x + n - 1 of area row y; valid as row().
     const uint8_t* piece(int32_t y, int32_t x, int32_t n)
     {
-        const uint8_t* r = mask_->KitHandle.row(y + dy_);
-        if (!bits_)
-            return r + dx_ + x;
-        for (int32_t i = 0; i < n; ++i)
-            row_[size_t(i)] = uint8_t(gdi::kernels::bitAt(r, x + i + dx_));
+        area_->SelectsSpan(area_->Mask->KitHandle.row(y + dy_), x + dx_, n, row_.data());
         return row_.data();
     }
 
 private:
-    const TSarvikBitmap* mask_ = nullptr;
+    const VQWorkArea* area_ = nullptr;
     int32_t dx_ = 0, dy_ = 0, width_ = 0;
-    bool bits_ = false;
     std::vector<uint8_t> row_;
 };
 

@@ -251,8 +251,8 @@ bool LiftSelection(TMainImageForm& canvas, const QRect& sel, int type, int paste
     const DesignWindow window = designWindowOf(canvas, *image);
     const QRect& b = window.Bounds;
     // An 8-bit lift writes every byte; a 24-bit one leaves the pixels outside
-    // the work area as the blank piece has them (black, outside).
-    if (b.isEmpty() || !piece.Create(sel.width(), sel.height(), bpp, bpp != 8))
+    // the work area as the blank piece has them (erased, outside).
+    if (b.isEmpty() || !piece.Create(sel.width(), sel.height(), bpp, source.Background, bpp != 8))
         return false;
     const int bytes = bpp / 8;
     const int32_t w = sel.width(), dx = window.Shift.x(), dy = window.Shift.y();

@@ -128,8 +128,14 @@ bool TMoveCopyForm::CommitExpansion(int32_t x, int32_t y)
         hideFloating();
         canvas_->UpdatePenManager();
         ResetSelection();
-        // The turn's and bend's geometry come from the stamped source.
-        readSource();
+        // The turn's and bend's geometry come from the stamped source; one
+        // that cannot be read takes the stamp off again.
+        if (!readSource()) {
+            RestoreUnderExpansion();
+            ResetSelection();
+            fail("TMoveCopyForm::PlaceAt", __LINE__);
+            return false;
+        }
         RefreshImageViews();
         if (State.Type() == mctBend) {
             BendFigure = BendFigureAt(areaRect(), SelLeft + SelWidth / 2, SelTop + SelHeight / 2, true);

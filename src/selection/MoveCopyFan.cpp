@@ -367,7 +367,7 @@ bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TF
             br = int32_t(cx + ro);
         }
     }
-    if (!piece.Create(br - bl, bb - bt, source.Bpp))
+    if (!piece.Create(br - bl, bb - bt, source.Bpp, source.Background))
         return false;
     FanFrame f;
     f.Source = &source;

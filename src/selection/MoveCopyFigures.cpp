@@ -313,7 +313,7 @@ TMcRect ExpansionCommitRect(const TMcRect& area, int32_t bandWidth, int32_t band
 
 bool StretchFloatPiece(const TFloatPiece& source, int32_t w, int32_t h, TFloatPiece& out)
 {
-    if (source.Width <= 0 || source.Height <= 0 || !out.Create(w, h, source.Bpp))
+    if (source.Width <= 0 || source.Height <= 0 || !out.Create(w, h, source.Bpp, source.Background, false))
         return false;
     const size_t bytes = size_t(source.Bytes());
     std::vector<int32_t> columns(static_cast<size_t>(w));

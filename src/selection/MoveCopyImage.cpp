@@ -3,6 +3,7 @@
 #include "foundation/StatusProgress.h"
 #include "imaging/Rotation.h"
 #include "imaging/WAItr.h"
+#include "imaging/WindowItr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,6 @@ uint32_t pieceColourRef(const uint8_t* bgr)
     return uint32_t(bgr[2]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]) << 16;
 }
 
-void setEmpty(TFloatPiece& piece, int32_t row, int32_t column)
-{
-    piece.Mask[size_t(row) * size_t(piece.Width) + size_t(column)] = 255;
-    std::memset(piece.Pixel(row, column), 0, size_t(piece.Bytes()));
-}
-
 // One destination pixel from the source pixel (row, column), by the paste
 // style: Off carries the whole work area opaque; the other styles leave
 // background pixels transparent. colour: what to write, the source pixel
@@ -38,7 +33,7 @@ void transfer(const TMoveCopySource& source, int32_t row, int32_t column, TFloat
 {
     if (!source.IsInside(row, column)) {
         if (pasteStyle == psOff)
-            setEmpty(piece, toRow, toColumn);
+            piece.SetEmpty(toRow, toColumn);
         return;
     }
     std::memcpy(piece.Pixel(toRow, toColumn), colour ? colour : source.Pixel(row, column), size_t(piece.Bytes()));
@@ -106,7 +101,8 @@ struct FixedAxis {
 bool buildRotated(const TMoveCopySource& source, long double phi, const TRotateGeometry& box, int pasteStyle,
     bool mirrored, TFloatPiece& piece, TStatusProgress* progress)
 {
-    if (!styleKnown(pasteStyle) || !piece.Create(box.OutputWidth(), box.OutputHeight(), source.Bpp))
+    if (!styleKnown(pasteStyle)
+        || !piece.Create(box.OutputWidth(), box.OutputHeight(), source.Bpp, source.Background))
         return false;
     const TBuildProgress shown(progress, piece.Height);
     VQRotation rotation;
@@ -212,7 +208,7 @@ bool TMoveCopySource::IsForeground(int32_t row, int32_t column) const
     return Bpp == 8 ? *p > 1 : pieceColourRef(p) != Background;
 }
 
-bool TFloatPiece::Create(int32_t width, int32_t height, int bpp, bool blank)
+bool TFloatPiece::Create(int32_t width, int32_t height, int bpp, uint32_t background, bool blank)
 {
     Width = Height = 0;
     if (!sizeFits(width, height) || (bpp != 8 && bpp != 24)) {
@@ -223,22 +219,47 @@ bool TFloatPiece::Create(int32_t width, int32_t height, int bpp, bool blank)
     Width = width;
     Height = height;
     Bpp = bpp;
+    Background = background & 0xFFFFFF;
     const size_t pixels = size_t(width) * size_t(height);
-    if (blank) {
-        Pixels.assign(pixels * size_t(Bytes()), 0);
-        Mask.assign(pixels, 255);
-    } else {
+    if (!blank) {
         Pixels.resize(pixels * size_t(Bytes()));
         Mask.resize(pixels);
+        return true;
     }
+    Mask.assign(pixels, 255);
+    if (bpp == 8) {
+        Pixels.assign(pixels, WindowPixels8::Erased);
+        return true;
+    }
+    Pixels.resize(pixels * 3);
+    // A block of erased pixels small enough to stay in the cache, made by
+    // doubling the first, then copied over the rest.
+    uint8_t* p = Pixels.data();
+    const size_t total = Pixels.size(), block = std::min<size_t>(total, 3 * 1024);
+    WindowPixels24::erase(p, 0, int32_t(Background));
+    for (size_t done = 3; done < block; done *= 2)
+        std::memcpy(p + done, p, std::min(done, block - done));
+    for (size_t done = block; done < total; done += block)
+        std::memcpy(p + done, p, std::min(block, total - done));
     return true;
+}
+
+void TFloatPiece::SetEmpty(int32_t row, int32_t column)
+{
+    Mask[size_t(row) * size_t(Width) + size_t(column)] = 255;
+    if (Bpp == 8)
+        WindowPixels8::erase(Pixel(row, 0), column, 0);
+    else
+        WindowPixels24::erase(Pixel(row, 0), column, int32_t(Background));
 }
 
 void BuildMirrorRow(const uint8_t* from, const uint8_t* inside, int32_t w, int bpp, uint32_t background,
     bool flipColumns, bool off, uint8_t* to, uint8_t* mask)
 {
     if (bpp == 8) {
-        // Without branches, so that the compiler can take many at once.
+        // Without branches, so that the compiler can take many at once; a
+        // pixel outside becomes 0, the erased index.
+        static_assert(WindowPixels8::Erased == 0);
         const uint8_t keepAll = off ? 1 : 0;
         auto one = [&](int32_t j, int32_t c) {
             const uint8_t in = inside[c], p = from[c];
@@ -269,9 +290,9 @@ bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, T
     TStatusProgress* progress)
 {
     // An 8-bit build writes every byte; a 24-bit one leaves the pixels
-    // outside the work area as the blank piece has them (black, outside).
+    // outside the work area as the blank piece has them (erased, outside).
     if (!styleKnown(pasteStyle) || type < 0 || type > 3
-        || !piece.Create(source.Width, source.Height, source.Bpp, source.Bpp != 8))
+        || !piece.Create(source.Width, source.Height, source.Bpp, source.Background, source.Bpp != 8))
         return false;
     const bool flipRows = type & 1, flipColumns = type & 2;
     const int32_t w = source.Width;
@@ -401,7 +422,7 @@ bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, T
         const int32_t size = towardStart ? int32_t(end - (cc - rad)) : int32_t(cc + rad - start);
         (vertical ? newHeight : newWidth) = size;
     }
-    if (!piece.Create(newWidth, newHeight, source.Bpp))
+    if (!piece.Create(newWidth, newHeight, source.Bpp, source.Background))
         return false;
     const bool eight = source.Bpp == 8;
     uint8_t colour[3] {};
@@ -438,7 +459,7 @@ bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, T
                 fraction = z - std::floor(z);
             }
             if (index < 0 || index >= extent) {
-                setEmpty(piece, toRow, toColumn);
+                piece.SetEmpty(toRow, toColumn);
                 continue;
             }
             const int32_t row = vertical ? index : along, column = vertical ? along : index;
@@ -463,11 +484,11 @@ bool ShowBackgroundInPiece(TFloatPiece& piece, uint32_t background, bool show)
         const uint8_t* p = piece.Pixel(row, 0);
         if (piece.Bpp == 8) {
             for (int32_t x = 0; x < piece.Width; ++x)
-                if (p[x] == 1)
+                if (WindowPixels8::isBackground(p, x, 0))
                     mask[x] = value;
         } else {
             for (int32_t x = 0; x < piece.Width; ++x)
-                if (pieceColourRef(p + 3 * x) == background)
+                if (WindowPixels24::isBackground(p, x, int32_t(background)))
                     mask[x] = value;
         }
     }

@@ -52,19 +52,25 @@ private:
 };
 
 // A floating image: pixels at the source's depth and one mask byte per
-// pixel, 0 opaque and 255 transparent.
+// pixel, 0 opaque and 255 transparent. Pixels outside the shape hold what
+// the floating-image iterator's erase leaves (WindowPixels8/24: index 0, or
+// the background colour inverted), so that showing the background in the
+// shape never takes them in.
 struct TFloatPiece {
     int32_t Width = 0;
     int32_t Height = 0;
     int Bpp = 8;
+    uint32_t Background = 0;  // 24 bits: blue << 16 | green << 8 | red
     std::vector<uint8_t> Pixels;
     std::vector<uint8_t> Mask;
 
     int Bytes() const { return Bpp == 8 ? 1 : 3; }
-    // Index 0 / black everywhere, all transparent; false (piece left empty)
-    // when the size cannot be had. Without blank, a caller that writes every
-    // byte keeps buffers of the size already had as they are.
-    bool Create(int32_t width, int32_t height, int bpp, bool blank = true);
+    // Every pixel outside the shape (erased, transparent); false (piece left
+    // empty) when the size cannot be had. Without blank, a caller that
+    // writes every byte keeps buffers of the size already had as they are.
+    bool Create(int32_t width, int32_t height, int bpp, uint32_t background, bool blank = true);
+    // Pixel (row, column) out of the shape: erased and transparent.
+    void SetEmpty(int32_t row, int32_t column);
     uint8_t* Pixel(int32_t row, int32_t column)
     {
         return Pixels.data() + (size_t(row) * size_t(Width) + size_t(column)) * size_t(Bytes());
@@ -104,7 +110,8 @@ bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, T
 // One row of those builds: `from` the source row's pixels (column 0 first),
 // `inside` its flags, taken right to left when flipColumns. 8 bits writes
 // every byte of `to` and `mask`; 24 bits only the pixels inside, the others
-// keep what the piece holds. off: the paste style Off.
+// keep what the piece holds (a blank piece: erased). off: the paste style
+// Off.
 void BuildMirrorRow(const uint8_t* from, const uint8_t* inside, int32_t w, int bpp, uint32_t background,
     bool flipColumns, bool off, uint8_t* to, uint8_t* mask);
 

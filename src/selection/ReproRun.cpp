@@ -138,7 +138,7 @@ void TReproForm::PreviewRun()
     const int bytes = Cut.Bytes();
     std::vector<uint8_t> under(size_t(newWidth) * size_t(newHeight) * size_t(bytes));
     if (!ReproScaleCut(Cut, newWidth, newHeight, scaled)
-        || !piece.Create(std::max(orgWidth, newWidth), std::max(orgHeight, newHeight), Cut.Bpp)
+        || !piece.Create(std::max(orgWidth, newWidth), std::max(orgHeight, newHeight), Cut.Bpp, Cut.Background, false)
         || !image.GetRect(under.data(), newWidth * bytes, newRect.left, newRect.top, newRect.right, newRect.bottom)) {
         fail("TReproForm::PreviewRun", __LINE__);
         return;

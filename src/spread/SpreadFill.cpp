@@ -869,12 +869,7 @@ void TSpreadFillForm::paintFill(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
         fill.Geometry = geometry;
     }
     SpreadRegion region;
-    if (c->WorkArea && c->WorkArea->Mask) {
-        region.WorkMask = c->WorkArea->Mask.get();
-        region.WorkMaskDepth = int(c->WorkArea->MaskDepth);
-        const QRect b = c->WorkArea->Bounds;
-        region.WorkBounds = TileRect {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
-    }
+    region.WorkArea = c->WorkArea.get();
     const bool selected = eight && SelectColor;
     const bool blocks = selected && SpeedButtonOne->isChecked();
     if (selected) {

@@ -4,6 +4,7 @@
 #include "colour/Palette.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "pens/CanvasRowAccess.h"
 #include "pens/DrawCanvas.h"
 #include "platform/RandomSource.h"
@@ -142,12 +143,12 @@ public:
         TUnionBitmap* image = canvas_.Image;
         layer_ = rows_.LayerMask();
         view_ = rows_.ViewMask();
-        if (region_.WorkMask) {
-            if (!region_.WorkMask->BeginLineAccess()) {
+        if (region_.WorkArea && region_.WorkArea->Mask) {
+            if (!region_.WorkArea->Mask->BeginLineAccess()) {
                 end();
                 return ErrNoMemory;
             }
-            workHeld_ = true;
+            work_ = region_.WorkArea;
         }
         rect_ = TileRect {0, 0, image->Width, image->Height};
         auto cut = [&](const TileRect& r) {
@@ -157,9 +158,12 @@ public:
             rect_.bottom = std::min(rect_.bottom, r.bottom);
         };
         cut(region_.Limit);
-        if (region_.WorkMask)
-            cut(region_.WorkBounds);
-        plain_ = !layer_ && !view_ && !region_.WorkMask && std::none_of(blocked_.begin(), blocked_.end(), [](uint8_t b) { return b != 0; });
+        if (work_) {
+            const QRect& b = work_->Bounds;
+            cut(TileRect {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()});
+            selected_.resize(size_t(std::max(rect_.right - rect_.left, 0)));
+        }
+        plain_ = !layer_ && !view_ && !work_ && std::none_of(blocked_.begin(), blocked_.end(), [](uint8_t b) { return b != 0; });
         // A plain row over the whole width has every byte written, so it is
         // made in a buffer of the writer's and goes out without being read.
         whole_ = plain_ && rect_.left == 0 && rect_.right == image->Width;
@@ -197,15 +201,19 @@ public:
         uint8_t* image = canvas_.Image->ReadLineSpan(y, from, length);
         uint8_t* layer = layer_ ? layer_->ReadLineSpan(y, from, length) : nullptr;
         const uint8_t* view = view_ ? view_->ReadLineSpan(y, from, length) : nullptr;
-        const uint8_t* work = region_.WorkMask ? region_.WorkMask->GetRow(y - region_.WorkBounds.top) : nullptr;
-        if (!image || (layer_ && !layer) || (view_ && !view) || (region_.WorkMask && !work))
+        const uint8_t* work = work_ ? work_->Mask->GetRow(y - work_->Bounds.top()) : nullptr;
+        if (!image || (layer_ && !layer) || (view_ && !view) || (work_ && !work))
             return;
-        const int32_t workLeft = region_.WorkBounds.left;
-        const bool workBytes = region_.WorkMaskDepth == 8;
+        // The work area's own test over the row: 1 selected.
+        const uint8_t* selected = nullptr;
+        if (work_) {
+            work_->SelectsSpan(work, from - work_->Bounds.left(), length, selected_.data());
+            selected = selected_.data();
+        }
         int32_t first = -1, last = -1;
         if (eight_) {
             for (int32_t x = from; x < rect_.right; ++x) {
-                if (work && !(workBytes ? work[x - workLeft] != 0 : (work[(x - workLeft) >> 3] & (0x80u >> ((x - workLeft) & 7))) != 0))
+                if (selected && !selected[x - from])
                     continue;
                 if ((view && view[x] != 0) || blocked_[image[x]])
                     continue;
@@ -218,7 +226,7 @@ public:
             }
         } else {
             for (int32_t x = from; x < rect_.right; ++x) {
-                if (work && !(workBytes ? work[x - workLeft] != 0 : (work[(x - workLeft) >> 3] & (0x80u >> ((x - workLeft) & 7))) != 0))
+                if (selected && !selected[x - from])
                     continue;
                 if (view && (view[x >> 3] & (0x80u >> (x & 7))) != 0)
                     continue;
@@ -240,9 +248,9 @@ public:
 private:
     void end()
     {
-        if (workHeld_)
-            region_.WorkMask->EndLineAccess();
-        workHeld_ = false;
+        if (work_)
+            work_->Mask->EndLineAccess();
+        work_ = nullptr;
         rows_.End();
     }
 
@@ -253,7 +261,8 @@ private:
     CanvasRowAccess rows_;
     TUnionBitmap* layer_ = nullptr;
     TUnionBitmap* view_ = nullptr;
-    bool workHeld_ = false;
+    const VQWorkArea* work_ = nullptr;  // while its mask's line access is held
+    std::vector<uint8_t> selected_;
     TileRect rect_;
     bool plain_ = false;
     bool whole_ = false;

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-class TSarvikBitmap;
 class TUnionBitmap;
+class VQWorkArea;
 struct DrawCanvas;
 
 enum class SpreadShape { Linear, Circular };
@@ -35,9 +35,7 @@ struct SpreadGeometry {
 // What may be painted: the work area (none = the whole layer), a rectangle
 // that bounds the fill, and on 8-bit layers the entries that alone change.
 struct SpreadRegion {
-    TSarvikBitmap* WorkMask = nullptr;  // one byte per pixel (8) or bit (1)
-    int WorkMaskDepth = 8;
-    TileRect WorkBounds;
+    const VQWorkArea* WorkArea = nullptr;  // without a mask: no limit
     TileRect Limit {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
     bool Selected = false;  // only the entries in Chosen change
     std::array<bool, 256> Chosen {};

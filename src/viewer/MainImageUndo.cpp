@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -476,14 +477,16 @@ bool collectUnderSelection(VQWorkArea& workArea, TUnionBitmap& image, TUnionBitm
         return false;
     }
     const QRect area = workArea.Bounds.intersected(QRect(0, 0, image.Width, image.Height));
+    std::vector<uint8_t> inside(size_t(std::max(area.width(), 0)));
     for (int32_t y = area.top(); y <= area.bottom(); ++y) {
         const uint8_t* selected = selection->GetRow(y - workArea.Bounds.top());
         const uint8_t* row = image.ReadLine(y);
         const uint8_t* mask = layerMask ? layerMask->ReadLine(y) : nullptr;
-        if (!selected || !row)
+        if (!selected || !row
+            || !workArea.SelectsSpan(selected, area.left() - workArea.Bounds.left(), area.width(), inside.data()))
             continue;
         for (int32_t x = area.left(); x < area.left() + area.width(); ++x) {
-            if (selected[x - workArea.Bounds.left()] == 0 || (mask && mask[x] != 0))
+            if (!inside[size_t(x - area.left())] || (mask && mask[x] != 0))
                 continue;
             const uint8_t index = row[x];
             list.Add(palette, index);

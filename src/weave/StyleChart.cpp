@@ -12,6 +12,7 @@
 #include "imaging/CompressedBlock.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,11 +55,6 @@ QImage thumbnailImage(const TSarvikBitmap& bitmap)
     for (int32_t y = 0; y < k.height; ++y)
         std::memcpy(image.scanLine(y), k.row(y), size_t(rowBytes));
     return image;
-}
-
-bool maskCovers(const uint8_t* row, int32_t x, bool eightBit)
-{
-    return eightBit ? row[x] != 0 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
 }
 
 } // namespace
@@ -282,11 +278,12 @@ void ReserveStyleColor(TPalette& palette, int index)
         palette.SetUseColor(uint16_t(index));
 }
 
-bool SelectionHasStyleColors(TUnionBitmap& image, TSarvikBitmap& selection, bool eightBitSelection, int32_t left,
-    int32_t top, TUnionBitmap* layerMask)
+bool SelectionHasStyleColors(TUnionBitmap& image, const VQWorkArea& area, TUnionBitmap* layerMask)
 {
-    if (image.BitsPerPixel != 8)
+    if (image.BitsPerPixel != 8 || !area.Mask)
         return true;
+    TSarvikBitmap& selection = *area.Mask;
+    const int32_t left = area.Bounds.left(), top = area.Bounds.top();
     if (!selection.BeginLineAccess())
         return false;
     bool ok = image.BeginLineAccess();
@@ -304,7 +301,7 @@ bool SelectionHasStyleColors(TUnionBitmap& image, TSarvikBitmap& selection, bool
             break;
         }
         for (int32_t x = std::max(left, 0); x < right; ++x)
-            if (maskCovers(inside, x - left, eightBitSelection) && (!guard || guard[x] == 0) && pixels[x] != 1
+            if (area.SelectsAt(inside, x - left) && (!guard || guard[x] == 0) && pixels[x] != 1
                 && pixels[x] != 2) {
                 ok = false;
                 break;

@@ -20,6 +20,7 @@
 class TPalette;
 class TSarvikBitmap;
 class TUnionBitmap;
+class VQWorkArea;
 struct CanvasSizeInfo;
 
 // A design's style is larger than the design it is loaded onto.
@@ -103,11 +104,10 @@ int StyleColorFor(const TPalette& palette);
 // in use that is black already stays as it is. Nothing at 252 or more.
 void ReserveStyleColor(TPalette& palette, int index);
 
-// Whether every selected pixel (selection mask bounds-sized, non-zero
-// inside; layer mask, when given, 0 where painting is allowed) of an 8-bit
-// image is colour 1 or 2.
-bool SelectionHasStyleColors(TUnionBitmap& image, TSarvikBitmap& selection, bool eightBitSelection, int32_t left,
-    int32_t top, TUnionBitmap* layerMask);
+// Whether every pixel of an 8-bit image that the work area selects (and the
+// layer mask, when given, leaves painted: 0) is colour 1 or 2. Without a
+// selection there is nothing to check.
+bool SelectionHasStyleColors(TUnionBitmap& image, const VQWorkArea& area, TUnionBitmap* layerMask);
 
 // Writes the part of an 8-bit image inside [left, right) x [top, bottom) as
 // a bitmap style: container header (custom paper of the part's size), the

@@ -429,8 +429,7 @@ bool TStyleForm::checkSelectionColors()
 {
     TMainImageForm* design = MainImageForm;
     VQWorkArea& area = *design->WorkArea;
-    if (SelectionHasStyleColors(*design->iMainImage->CurrentBitmap, *area.Mask, area.MaskDepth == 8,
-            area.Bounds.left(), area.Bounds.top(), design->iMainImage->CurrentMask))
+    if (SelectionHasStyleColors(*design->iMainImage->CurrentBitmap, area, design->iMainImage->CurrentMask))
         return true;
     showPlainMessage(strings_.GetString(8));
     return false;

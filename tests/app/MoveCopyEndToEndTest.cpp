@@ -5,6 +5,7 @@
 #include "CanvasEndToEnd.h"
 #include "ProgressWatch.h"
 
+#include "colour/Palette.h"
 #include "imaging/Rotation.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -622,6 +623,34 @@ TEST_P(MoveCopyEndToEndTest, ExpansionBandStretchAndStamp)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A stamp whose selection cannot be read back for the turn (here the area
+// holds background alone, so in the display mode Normal the stamped piece
+// selects nothing) is taken off again at once with the message: the design
+// and the work area are as they were, and the next click still reaches the
+// tool.
+TEST_P(MoveCopyEndToEndTest, AnExpansionStampThatCannotBeReadIsTakenOffWithTheMessage)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    ASSERT_NE(FullViewForm, nullptr);
+    QTest::mouseClick(FullViewForm->sbSNormal, Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(60, 50), QPoint(69, 55));
+    ASSERT_EQ(bounds(), QRect(60, 50, 10, 6));
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    key(Qt::Key_5);
+    ASSERT_EQ(form->State.Type(), mctRotate);
+    tick(form->rzcbExp);
+    ASSERT_TRUE(form->State.Phase() & MoveCopyState::PhaseExpansion);
+    drag(QPoint(69, 55), QPoint(79, 58));
+    EXPECT_FALSE(Messages.isEmpty()) << "the failed read is shown";
+    EXPECT_FALSE(form->Stamped);
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(60, 50, 10, 6)) << "the work area is back";
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
+}
+
 // A save while the Expansion stamp shows writes the design as it was: the
 // stamp is taken off first, as a type click would, and the work area saved
 // is the user's, not the stamp's.
@@ -1097,6 +1126,60 @@ TEST_P(MoveCopyEndToEndTest, AnEllipseIsErasedAndMovedWhereTheWorkAreaSelects)
     undoByKey();
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(bounds(), from);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A design whose background colour is black: an ellipse moved with the
+// overview's display mode switched to Off while it floats lays down the
+// ellipse alone; the corners of its box, outside the work area, keep what
+// lay under them. The floating piece holds its outside pixels erased (the
+// background inverted), so showing the background does not take them in.
+TEST_P(MoveCopyEndToEndTest, AnEllipseMovedInDisplayModeOffOverABlackBackgroundLeavesItsCornersAlone)
+{
+    // Nothing of the design is background (or black): the copy lands on
+    // drawn pixels.
+    startCanvas(QRect(0, 0, 120, 90), [this](int32_t x, int32_t y, uint8_t* p) {
+        if (bytes == 1) {
+            *p = uint8_t(2 + (x * 7 + y * 3) % 250);
+        } else {
+            p[0] = uint8_t(20 + x);
+            p[1] = uint8_t(20 + y);
+            p[2] = 90;
+        }
+    });
+    canvas->Palette->SetRGB(1, 0, 0, 0);
+    ASSERT_EQ(canvas->BackgroundColorFor(24), 0u);
+    const std::vector<uint8_t> original = all();
+    ASSERT_NE(FullViewForm, nullptr);
+    QTest::mouseClick(FullViewForm->sbSNormal, Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    choose(QPoint(5, 5), { QStringLiteral("ShapePopup"), QStringLiteral("Ellipse1") });
+    drag(QPoint(16, 20), QPoint(36, 32));
+    const QRect from = bounds();
+    ASSERT_FALSE(from.isEmpty());
+    const std::vector<uint8_t> selected = canvas->WorkArea->SelectedBytes(from.width(), from.height());
+    ASSERT_FALSE(selected.front()) << "the box's corner lies outside the ellipse";
+
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
+    QTest::keyClick(view, Qt::Key_1);
+    ASSERT_EQ(form->State.Type(), mctNormal);
+    QTest::mouseClick(FullViewForm->sbSOff, Qt::LeftButton);
+    clickAt(70, 60);
+    // The work area follows the moved piece.
+    ASSERT_EQ(bounds().size(), from.size());
+    const QPoint to = bounds().topLeft();
+    ASSERT_FALSE(bounds().intersects(from));
+    size_t i = 0;
+    for (int dy = 0; dy < from.height(); ++dy)
+        for (int dx = 0; dx < from.width(); ++dx, ++i) {
+            const int x = to.x() + dx, y = to.y() + dy;
+            ASSERT_EQ(pixel(x, y),
+                originalPixel(original, selected[i] ? from.left() + dx : x, selected[i] ? from.top() + dy : y))
+                << (selected[i] ? "inside " : "outside ") << x << "," << y;
+        }
+    QTest::mouseClick(FullViewForm->sbSNormal, Qt::LeftButton);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

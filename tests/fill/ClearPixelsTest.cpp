@@ -3,7 +3,7 @@
 #include "pens/DrawTestCanvas.h"
 
 #include "fill/ClearPixels.h"
-#include "imaging/SarvikBitmap.h"
+#include "imaging/WorkArea.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +16,18 @@ using Picture = std::vector<std::string>;
 
 class ClearPixelsTest : public ::testing::TestWithParam<int> {
 protected:
-    ClearPixelsTest() : canvas(GetParam(), 6, 4)
+    ClearPixelsTest() : canvas(GetParam(), 6, 4), area(nullptr)
     {
         // Every pixel a colour that is not the background, the mask opaque.
         paint(canvas.Image(), [&](int32_t, uint8_t* row) { std::memset(row, 7, rowBytes(canvas.Image())); });
         target.Image = &canvas.Image();
         target.LayerMask = &canvas.LayerMask();
         target.Background = GetParam() == 8 ? 1 : 0x00332211;
-        // The work area at (1, 1): its 3 x 2 mask selects an L.
-        EXPECT_TRUE(area.Create(3, 2, nullptr, GetParam() == 8 ? 8 : 1));
-        select(0, 0);
-        select(0, 1);
-        select(1, 1);
-        select(2, 1);
-    }
-    void select(int32_t j, int32_t i)
-    {
-        uint8_t* row = area.KitHandle.row(i);
-        if (area.KitHandle.bitsPerPixel == 8)
-            row[j] = 255;
-        else
-            row[j >> 3] |= uint8_t(0x80 >> (j & 7));
+        // The work area at (1, 1), kept as the design's depth keeps it:
+        // its 3 x 2 mask selects an L.
+        area.MaskDepth = GetParam() == 8 ? 8 : 1;
+        const QRegion l = QRegion(1, 1, 1, 1) + QRegion(1, 2, 3, 1);
+        EXPECT_TRUE(area.SetRegion(&l));
     }
     // What the layer shows, checking that image and mask agree.
     Picture picture()
@@ -68,7 +59,7 @@ protected:
 
     TestCanvas canvas;
     ClearTarget target;
-    TSarvikBitmap area;
+    VQWorkArea area;
 };
 
 TEST_P(ClearPixelsTest, RectangleIsCutToTheImage)
@@ -105,7 +96,7 @@ TEST_P(ClearPixelsTest, AWorkAreaReachingPastTheImageIsCut)
 TEST_P(ClearPixelsTest, MirroredSelectionsLandReversedAndStayInTheWorkingHalf)
 {
     ClearSelection mirrored;
-    mirrored.Mask = &area;
+    mirrored.Area = &area;
     mirrored.Columns = { 3, 2, -1 };
     mirrored.Rows = { 0, 1 };
     ASSERT_EQ(ClearSelectedPixels(target, mirrored), 0u);

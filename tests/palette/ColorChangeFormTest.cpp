@@ -5,6 +5,7 @@
 #include "palette/ColorChange_F.h"
 
 #include "colour_controls/ColorSelector.h"
+#include "imaging/WorkArea.h"
 #include "palette/KShape.h"
 #include "palette/PaletteTestDocument.h"
 #include "platform/IniFile.h"
@@ -401,6 +402,33 @@ TEST(ColorChangeFullColourTest, AllCollectsTheSetAndWarnsPastTwoHundredFiftyFour
     form.sbMultiNewClick();
     EXPECT_EQ(form.csMulti->GetCount(), 0);
     EXPECT_FALSE(form.ColorSet[1] & 0x40u);
+}
+
+// "All" with a selection takes the colours of the selected pixels, the
+// selection read as it is laid out, a byte a pixel here (the depth 8-bit
+// designs keep) although the design is full colour.
+TEST(ColorChangeFullColourTest, AllTakesTheColoursOfTheSelectedPixelsOnly)
+{
+    Document doc(24, 40, 4);
+    doc.Paint([](int32_t x, int32_t, uint8_t* p) {
+        p[0] = 0;
+        p[1] = 0;
+        p[2] = uint8_t(x);  // COLORREF value x
+    });
+    VQWorkArea& area = *doc.Form->WorkArea;
+    area.MaskDepth = 8;
+    const QRegion twoRuns = QRegion(2, 0, 3, 1) + QRegion(30, 2, 2, 1);
+    ASSERT_TRUE(area.SetRegion(&twoRuns));
+    ASSERT_EQ(area.Mask->BitsPerPixel, 8u);
+    Messages messages;
+    TColorChangeForm form;
+    form.InitForm();
+    form.SubByWindowClick(3);
+    form.sbMultiAllClick();
+    for (uint32_t v = 0; v < 40; ++v)
+        EXPECT_EQ((form.ColorSet[v >> 3] & (0x80u >> (v & 7))) != 0, v == 2 || v == 3 || v == 4 || v == 30 || v == 31)
+            << v;
+    EXPECT_EQ(form.csMulti->GetCount(), 5);
 }
 
 } // namespace

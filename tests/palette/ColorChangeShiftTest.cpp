@@ -11,6 +11,7 @@
 #include "palette/ColorChangeShift.h"
 #include "palette/KShape.h"
 #include "imaging/SarvikBitmap.h"
+#include "imaging/WorkArea.h"
 #include "palette/PaletteTestDocument.h"
 
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using palettetest::Document;
 using palettetest::Messages;
@@ -424,8 +426,13 @@ TEST_F(Shift24Test, AverageOfTheWorkAreaIsTheReference)
 
 TEST_F(Shift24Test, AWorkAreaThatCountsNoPixelAveragesToBlack)
 {
-    TSarvikBitmap& mask = *f->doc->Form->WorkArea->Mask;
-    mask.FillRect(0, 0, 0, mask.Width, mask.Height);
+    // A mask that selects nothing, put in place of the work area's own (a
+    // mask the work area made is never changed under it).
+    VQWorkArea& area = *f->doc->Form->WorkArea;
+    auto mask = std::make_shared<TSarvikBitmap>();
+    ASSERT_TRUE(mask->Create(area.Mask->Width, area.Mask->Height, nullptr, area.Mask->BitsPerPixel));
+    mask->FillRect(0, 0, 0, mask->Width, mask->Height);
+    area.Mask = mask;
     form->CMYClick();
     EXPECT_EQ(form->AverageColour, (std::array<uint8_t, 3> {}));
     EXPECT_EQ(form->rzspedCyanFull->value(), 255);

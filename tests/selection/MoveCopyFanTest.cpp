@@ -1,8 +1,10 @@
 // The fan bend's output, pixel for pixel and mask byte for mask byte, over
 // noisy selections: both depths, both orientations, the pointer on either
 // side, narrow and wide angles, the pie case, thin bands and the paste
-// styles. The hashes were taken from the first per-pixel build of the fan;
-// any faster build must give the very same pieces.
+// styles. The hashes were taken from the first per-pixel build of the fan
+// (the full-colour ones again once the pixels outside the band held the
+// background inverted instead of black, nothing else changed); any faster
+// build must give the very same pieces.
 #include "selection/FastAcos.h"
 #include "selection/MoveCopyImage.h"
 #include "support/PinHash.h"
@@ -89,52 +91,52 @@ TBendInput bendFor(const FanCase& c, const TMoveCopySource& s)
 
 const FanCase Cases[] = {
     { "vertical pointer above, quarter turn", 13, 7, 121, 47, 0, 15, 0, -1, psNormal,
-        0x29fa9246824d20a7ull, 0xeafb8aa4ef5784full },
+        0x29fa9246824d20a7ull, 0x21948aa1d7bacd1eull },
     { "vertical pointer below, quarter turn", 13, 7, 121, 47, 3, -15, 0, -1, psNormal,
-        0x94f0804defec6314ull, 0x495ca058d7ea33cfull },
+        0x94f0804defec6314ull, 0x8f57d4dfe1713653ull },
     { "horizontal pointer left, quarter turn", 5, 11, 47, 121, 15, 2, 0, -1, psNormal,
-        0xc87047d4d8b04c97ull, 0xd64632dd8b92d886ull },
+        0xc87047d4d8b04c97ull, 0x80692c20f39775f7ull },
     { "horizontal pointer right, quarter turn", 5, 11, 47, 121, -15, 0, 0, -1, psNormal,
-        0x7cf4b87d4fd88cefull, 0x72b979ebbb8cf819ull },
+        0x7cf4b87d4fd88cefull, 0xa9c2426937b5f9feull },
     { "vertical above, three quarters", 0, 0, 160, 30, 0, 60, 0, -1, psOverlap,
-        0x78aeba7a8ff5ad46ull, 0x5eb131e56d072a1dull },
+        0x78aeba7a8ff5ad46ull, 0x5efdea5e807116c7ull },
     { "vertical below, three quarters", 0, 0, 160, 30, 0, -60, 0, -1, psOff,
-        0x3bc48168989ffa1cull, 0x3ff32c28a155f7f6ull },
+        0x3bc48168989ffa1cull, 0x316813271f25ab8cull },
     { "horizontal left, three quarters", 3, 4, 30, 160, 60, 1, 0, -1, psOff,
-        0xc14d02d639790085ull, 0x5d2975517e42f05dull },
+        0xc14d02d639790085ull, 0x802a62ba63e6d107ull },
     { "horizontal right, three quarters", 3, 4, 30, 160, -60, 1, 0, -1, psNormal,
-        0x56e3017f8310f5b0ull, 0x25402030e2b1487ull },
-    { "vertical above, pie", 9, 2, 100, 80, 0, 40, 0, -1, psNormal, 0x41f9506d0a8d78adull, 0x74a7328e165fede8ull },
-    { "vertical below, pie", 9, 2, 100, 80, 0, -40, 0, -1, psOff, 0xeadab954026ebfc1ull, 0xcefe8d9f28b666fdull },
-    { "horizontal left, pie", 2, 9, 80, 100, 40, 0, 0, -1, psOverlap, 0x65b5361ba5b2b464ull, 0xe8408dab637563a6ull },
-    { "horizontal right, pie", 2, 9, 80, 100, -40, 0, 0, -1, psNormal, 0xc34af08df2bb53a1ull, 0xd8d30d2d26bbdf41ull },
+        0x56e3017f8310f5b0ull, 0x82eff7eba49554c9ull },
+    { "vertical above, pie", 9, 2, 100, 80, 0, 40, 0, -1, psNormal, 0x41f9506d0a8d78adull, 0xd20aea3fd04d51b5ull },
+    { "vertical below, pie", 9, 2, 100, 80, 0, -40, 0, -1, psOff, 0xeadab954026ebfc1ull, 0x910ea49fce6e2015ull },
+    { "horizontal left, pie", 2, 9, 80, 100, 40, 0, 0, -1, psOverlap, 0x65b5361ba5b2b464ull, 0x8717f5468cee4203ull },
+    { "horizontal right, pie", 2, 9, 80, 100, -40, 0, 0, -1, psNormal, 0xc34af08df2bb53a1ull, 0x83d3846549315f2cull },
     { "vertical above, whole turn", 1, 1, 90, 12, 0, 45, 0, -1, psNormal,
-        0x838e0228a1b55c0bull, 0x941939704a591327ull },
+        0x838e0228a1b55c0bull, 0x6d6ed10171371592ull },
     { "horizontal right, whole turn", 1, 1, 12, 90, -45, 0, 0, -1, psOff,
-        0x8e1ccc79272bfe8cull, 0x118f9670f972e98full },
-    { "vertical above, slight", 20, 30, 200, 41, 0, 3, 0, -1, psNormal, 0x815394811c2b4322ull, 0x19a195d820563985ull },
-    { "horizontal left, slight", 20, 30, 41, 200, 3, 0, 0, -1, psOff, 0xdde78530e6bb274full, 0xc54c62806af26955ull },
+        0x8e1ccc79272bfe8cull, 0x6f680d475034159cull },
+    { "vertical above, slight", 20, 30, 200, 41, 0, 3, 0, -1, psNormal, 0x815394811c2b4322ull, 0x5d1034406605bd54ull },
+    { "horizontal left, slight", 20, 30, 41, 200, 3, 0, 0, -1, psOff, 0xdde78530e6bb274full, 0x20f8b8c152a1d749ull },
     { "vertical below, half turn exactly", 0, 0, 64, 20, 0, -10, Pi, 64 / Pi, psNormal,
-        0xf7f512c21c6de1c0ull, 0x91851400ae91d7f0ull },
+        0xf7f512c21c6de1c0ull, 0x5324e5b6467555a6ull },
     { "horizontal left, just past a half turn", 0, 0, 20, 64, 10, 0, Pi + 0.01L, 64 / (Pi + 0.01L), psOff,
-        0xe4286fd6b7e6db1aull, 0x675ec306ba0d8831ull },
+        0xe4286fd6b7e6db1aull, 0x17fa1ac9d1068ecfull },
     { "vertical above, one-pixel band", 4, 4, 70, 1, 0, 9, Pi / 3, 70 / (Pi / 3), psOff,
-        0xd7562311fa3f0414ull, 0x7f48dad1338a0cbdull },
+        0xd7562311fa3f0414ull, 0x4e806d264558de8cull },
     { "horizontal right, two-pixel band", 4, 4, 2, 70, -9, 0, 5 * Pi / 4, 70 / (5 * Pi / 4), psNormal,
-        0xce4495f410d48acbull, 0x3b9664ba745eff18ull },
+        0xce4495f410d48acbull, 0x6cb40e42be9dfd6aull },
     { "vertical below, radius at half the thickness", 0, 0, 50, 40, 0, -8, 2.5L, 20, psNormal,
-        0xac9a238e465d22bdull, 0xcb244a448c2226d8ull },
+        0xac9a238e465d22bdull, 0xd57e8b6747ecf5f2ull },
     { "horizontal left, even sides", 6, 6, 64, 64, 20, 5, Pi / 2, 30, psOverlap,
-        0xa62bc39552bdc871ull, 0xde752a166ec08ceull },
-    { "vertical, larger", 17, 23, 331, 157, 1, 80, 0, -1, psNormal, 0x8423869db711f316ull, 0x1f0a896e5fcffd5dull },
+        0xa62bc39552bdc871ull, 0xf249630bcce0cee7ull },
+    { "vertical, larger", 17, 23, 331, 157, 1, 80, 0, -1, psNormal, 0x8423869db711f316ull, 0xfe025083f2a7035aull },
     // So slight an angle that every pixel takes the library's arc cosine,
     // and so large a radius that squared distances round.
     { "vertical above, hairline angle", 3, 5, 60, 10, 0, 5, 4e-7L, 60 / 4e-7L, psNormal,
-        0x1f6f4c3ece481c3aull, 0x4bc86dcb10b3a940ull },
+        0x1f6f4c3ece481c3aull, 0x6075bf338425bb4full },
     { "horizontal right, hairline angle", 3, 5, 10, 60, -5, 0, 4e-7L, 60 / 4e-7L, psOff, 0x64ce1aa2431bfa53ull,
-        0x121937d40fd3812ull },
+        0x18e85f12733854ddull },
     { "horizontal, larger pie", 17, 23, 157, 331, -130, 0, 0, -1, psNormal,
-        0xba4f311ef6672884ull, 0x8df765162ba63453ull },
+        0xba4f311ef6672884ull, 0x5a44565a221c501cull },
 };
 
 TEST(MoveCopyFanTest, PiecesMatchTheFirstPerPixelBuild)

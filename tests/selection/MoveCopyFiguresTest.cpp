@@ -409,7 +409,7 @@ TEST(MoveCopyExpansionTest, StretchIsNearestPixelOfImageAndMask)
 {
     for (int bpp : { 8, 24 }) {
         TFloatPiece piece;
-        ASSERT_TRUE(piece.Create(2, 2, bpp));
+        ASSERT_TRUE(piece.Create(2, 2, bpp, 0xFFFFFF));
         for (int i = 0; i < 4; ++i) {
             uint8_t* p = piece.Pixel(i / 2, i % 2);
             for (int b = 0; b < piece.Bytes(); ++b)
@@ -437,7 +437,7 @@ TEST(MoveCopyExpansionTest, StretchIsNearestPixelOfImageAndMask)
 TEST(MoveCopyMaskTest, BackgroundPixelsLeaveAndRejoinTheShape)
 {
     TFloatPiece piece;
-    ASSERT_TRUE(piece.Create(4, 1, 8));
+    ASSERT_TRUE(piece.Create(4, 1, 8, 0));
     const uint8_t pixels[4] = { 0, 1, 2, 1 };
     std::copy(pixels, pixels + 4, piece.Pixels.begin());
     piece.Mask = { 255, 0, 0, 255 };
@@ -447,7 +447,7 @@ TEST(MoveCopyMaskTest, BackgroundPixelsLeaveAndRejoinTheShape)
     EXPECT_EQ(piece.Mask, (std::vector<uint8_t> { 255, 0, 0, 0 })) << "index 0 stays out";
 
     TFloatPiece colour;
-    ASSERT_TRUE(colour.Create(2, 1, 24));
+    ASSERT_TRUE(colour.Create(2, 1, 24, 0x302010));
     // Background 0x00BBGGRR-like value blue << 16 | green << 8 | red.
     const uint8_t bgr[6] = { 0x30, 0x20, 0x10, 0x31, 0x20, 0x10 };
     std::copy(bgr, bgr + 6, colour.Pixels.begin());

@@ -2,6 +2,7 @@
 // rotation sizes and quarter turns, the pointer's angle, the paste styles'
 // transfer, the fan and tube bends, and the state record's phase rules.
 #include "imaging/Rotation.h"
+#include "selection/MoveCopyFigures.h"
 #include "selection/MoveCopyImage.h"
 #include "selection/MoveCopyState.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -104,7 +106,7 @@ TEST_P(MoveCopyDepthTest, QuarterTurnsAndTheirSizes)
 TFloatPiece turnedPerPixel(const TMoveCopySource& s, long double phi, const TRotateGeometry& box, bool mirrored)
 {
     TFloatPiece piece;
-    EXPECT_TRUE(piece.Create(box.OutputWidth(), box.OutputHeight(), s.Bpp));
+    EXPECT_TRUE(piece.Create(box.OutputWidth(), box.OutputHeight(), s.Bpp, s.Background));
     VQRotation rotation;
     rotation.Translate(-(s.Left + s.Width / 2), -(s.Top + s.Height / 2));
     rotation.Rotate(phi);
@@ -174,6 +176,85 @@ TEST_P(MoveCopyDepthTest, PasteStylesCarryOrDropTheBackground)
     }
     TFloatPiece none;
     EXPECT_FALSE(BuildMirrorImage(s, 0, 4, none)) << "no build for an unknown style";
+}
+
+// Showing the background in the shape (the display mode Off) takes in the
+// work area's background pixels and nothing outside the work area, whatever
+// the background colour: every build leaves the pixels outside its shape as
+// the floating-image iterator's erase leaves them (index 0, the background
+// inverted). With no background pixel in the work area, each build's shape
+// with the background shown is then the shape the Off build makes. Here the
+// background is black, the colour of a blank full-colour pixel.
+TEST_P(MoveCopyDepthTest, ShowingTheBackgroundTakesInNothingOutsideTheWorkArea)
+{
+    const int bpp = GetParam();
+    TMoveCopySource s;
+    ASSERT_TRUE(s.Create(10, 20, 23, 15, bpp));
+    s.Background = 0;
+    // No channel under 10, so no blend of two pixels is black either.
+    for (int32_t r = 0; r <= s.Height; ++r)
+        for (int32_t c = 0; c <= s.Width; ++c) {
+            uint8_t* p = s.PixelAt(r, c);
+            if (bpp == 8) {
+                *p = uint8_t(2 + (r * 7 + c * 3) % 250);
+            } else {
+                p[0] = uint8_t(10 + r * 9);
+                p[1] = uint8_t(10 + c * 7);
+                p[2] = 60;
+            }
+        }
+    // An ellipse: the corners of the box lie outside the work area.
+    for (int32_t r = 0; r < s.Height; ++r)
+        for (int32_t c = 0; c < s.Width; ++c) {
+            const double u = (c + 0.5 - 11.5) / 11.5, v = (r + 0.5 - 7.5) / 7.5;
+            s.Inside[size_t(r) * size_t(s.Width) + size_t(c)] = u * u + v * v <= 1;
+        }
+    ASSERT_FALSE(s.IsInside(0, 0));
+    const long double turn = DegreesToRadians(30), mirror = DegreesToRadians(20);
+    struct Build {
+        const char* name;
+        std::function<bool(int style, TFloatPiece& piece)> run;
+    };
+    const Build builds[] = {
+        { "plain", [&](int style, TFloatPiece& p) { return BuildMirrorImage(s, 0, style, p); } },
+        { "top-bottom", [&](int style, TFloatPiece& p) { return BuildMirrorImage(s, 1, style, p); } },
+        { "left-right", [&](int style, TFloatPiece& p) { return BuildMirrorImage(s, 2, style, p); } },
+        { "both ways", [&](int style, TFloatPiece& p) { return BuildMirrorImage(s, 3, style, p); } },
+        { "turn", [&](int style, TFloatPiece& p) { return MakeRotateImage(s, turn, RotateCorners(s, -turn), style, p); } },
+        { "rotating mirror",
+            [&](int style, TFloatPiece& p) {
+                return MakeRotatingMirrorImage(s, mirror, RotateCorners(s, -2 * mirror), style, p);
+            } },
+        { "tube",
+            [&](int style, TFloatPiece& p) {
+                TBendInput bend { 0, 10, Pi / 3, 0 };
+                return BendTube(s, bend, style, p);
+            } },
+        { "fan",
+            [&](int style, TFloatPiece& p) {
+                TBendInput bend { 0, 10, Pi / 2, 23 / (Pi / 2) };
+                return BendFan(s, bend, style, p);
+            } },
+        { "stretched",
+            [&](int style, TFloatPiece& p) {
+                TFloatPiece plain;
+                return BuildMirrorImage(s, 0, style, plain) && StretchFloatPiece(plain, 31, 20, p);
+            } },
+    };
+    for (const Build& build : builds) {
+        TFloatPiece shown, off;
+        ASSERT_TRUE(build.run(psNormal, shown)) << build.name;
+        ASSERT_TRUE(build.run(psOff, off)) << build.name;
+        ASSERT_TRUE(ShowBackgroundInPiece(shown, s.Background, true)) << build.name;
+        ASSERT_EQ(shown.Mask.size(), off.Mask.size()) << build.name;
+        int outside = 0;
+        for (size_t i = 0; i < off.Mask.size(); ++i) {
+            outside += off.Mask[i] != 0;
+            EXPECT_EQ(shown.Mask[i], off.Mask[i]) << build.name << " pixel " << i % size_t(off.Width) << ","
+                                                  << i / size_t(off.Width);
+        }
+        EXPECT_GT(outside, 0) << build.name << ": the corners lie outside";
+    }
 }
 
 TEST_P(MoveCopyDepthTest, FanBoxesByOrientationAndAngle)
@@ -262,8 +343,8 @@ TEST(MoveCopyGeometryTest, TooLargeASelectionIsRefused)
     TMoveCopySource s;
     EXPECT_FALSE(s.Create(0, 0, 100000, 100000, 24));
     TFloatPiece piece;
-    EXPECT_FALSE(piece.Create(MaxFloatSide + 1, 1, 8));
-    EXPECT_FALSE(piece.Create(0, 5, 8));
+    EXPECT_FALSE(piece.Create(MaxFloatSide + 1, 1, 8, 0));
+    EXPECT_FALSE(piece.Create(0, 5, 8, 0));
 }
 
 TEST(MoveCopyStateTest, PhaseRules)

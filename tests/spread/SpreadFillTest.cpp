@@ -1,6 +1,7 @@
 // The spread fill's grade rules and the pixels a fill writes.
 #include "pens/DrawTestCanvas.h"
 
+#include "imaging/WorkArea.h"
 #include "platform/RandomSource.h"
 #include "spread/SpreadFillPaint.h"
 #include "spread/SpreadGrade.h"
@@ -263,19 +264,16 @@ TEST(SpreadPaintTest, RowsMatchAPixelByPixelReference)
                     }
             });
         }
-        TSarvikBitmap mask;
+        // The work area kept as the design's depth keeps it.
+        VQWorkArea area(nullptr);
+        area.MaskDepth = c.bpp == 8 ? 8 : 1;
         if (c.workArea) {
-            ASSERT_TRUE(mask.Create(work.width(), work.height(), nullptr, 8));
-            ASSERT_TRUE(mask.BeginLineAccess());
-            for (int32_t y = 0; y < work.height(); ++y) {
-                uint8_t* row = mask.GetRow(y);
-                for (int32_t x = 0; x < work.width(); ++x)
-                    row[x] = x % 5 == 0 ? 0 : 255;
-                mask.PutRow(y);
-            }
-            mask.EndLineAccess();
-            region.WorkMask = &mask;
-            region.WorkBounds = work;
+            QRegion selection;
+            for (int32_t x = work.left; x < work.right; ++x)
+                if ((x - work.left) % 5 != 0)
+                    selection += QRect(x, work.top, 1, work.height());
+            ASSERT_TRUE(area.SetRegion(&selection));
+            region.WorkArea = &area;
         }
         const uint32_t background = c.bpp == 8 ? 1u : 0xFFFFFFu;
         const std::vector<uint32_t> expected = spreadReference(c, 5, fill.Base, fill.Table, background, work);
@@ -478,16 +476,11 @@ TEST(SpreadPaintTest, MaskAreaWorkAreaAndLayerMaskAreHonoured)
     TestCanvas canvas(8, 6, 1);
     drawtest::paint(canvas.ViewMask(), [](int32_t, uint8_t* row) { row[1] = 1; });
     drawtest::paint(canvas.LayerMask(), [](int32_t, uint8_t* row) { std::memset(row, 15, 6); });
-    TSarvikBitmap work;
-    ASSERT_TRUE(work.Create(4, 1, nullptr, 8));
-    ASSERT_TRUE(work.BeginLineAccess());
-    uint8_t* w = work.GetRow(0);
-    w[0] = w[1] = w[2] = 255;  // image columns 1..3 selected
-    work.PutRow(0);
-    work.EndLineAccess();
+    VQWorkArea work(nullptr);
+    const QRegion selection(1, 0, 3, 1);  // image columns 1..3
+    ASSERT_TRUE(work.SetRegion(&selection));
     SpreadRegion region;
-    region.WorkMask = &work;
-    region.WorkBounds = TileRect {1, 0, 5, 1};
+    region.WorkArea = &work;
     SpreadGradeFill fill;
     fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 5, 0};
     fill.Table.assign(6, 0);
@@ -502,6 +495,28 @@ TEST(SpreadPaintTest, MaskAreaWorkAreaAndLayerMaskAreHonoured)
     EXPECT_EQ(canvas.Pixel(4, 0), 1u) << "unselected in the work area";
     const drawtest::Bytes layer = drawtest::pixels(canvas.LayerMask());
     EXPECT_EQ(layer, (drawtest::Bytes {15, 15, 0, 0, 15, 15})) << "painted pixels become the layer's own";
+}
+
+// The work area is read as its mask is laid out, not as the depth the
+// design would make it now: a mask made a byte a pixel still selects
+// columns 1 and 3 alone after the design's mask depth turned to bits.
+TEST(SpreadPaintTest, TheWorkAreaIsReadAsItsMaskIsLaidOut)
+{
+    TestCanvas canvas(8, 6, 1);
+    VQWorkArea work(nullptr);
+    work.MaskDepth = 8;
+    const QRegion selection = QRegion(1, 0, 1, 1) + QRegion(3, 0, 1, 1);
+    ASSERT_TRUE(work.SetRegion(&selection));
+    work.MaskDepth = 1;
+    SpreadRegion region;
+    region.WorkArea = &work;
+    SpreadGradeFill fill;
+    fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 5, 0};
+    fill.Table.assign(6, 0);
+    fill.Base = 30;
+    ASSERT_EQ(PaintSpreadGrade(canvas.Canvas(), region, fill), 0u);
+    for (int32_t x = 0; x < 6; ++x)
+        EXPECT_EQ(canvas.Pixel(x, 0) >= 30, x == 1 || x == 3) << x;
 }
 
 TEST(SpreadPaintTest, SingleWaveBlendsTheColourByTheCosine)

@@ -426,6 +426,21 @@ TEST_F(CanvasTest, UsedColoursAreCollectedInTheOrderMet)
     EXPECT_EQ(map[17], 0);
     EXPECT_EQ(map[40], 1);
     EXPECT_EQ(map[9], -1);
+
+    // A selection kept a bit a pixel (as a full-colour design keeps it) is
+    // read as it is laid out: two pixels of 9 in the top row and two of 40
+    // in the third.
+    form->WorkArea->MaskDepth = 1;
+    const QRegion twoRuns = QRegion(0, 0, 2, 1) + QRegion(8, 2, 2, 1);
+    ASSERT_TRUE(form->WorkArea->SetRegion(&twoRuns));
+    ASSERT_EQ(form->WorkArea->Mask->BitsPerPixel, 1u);
+    TChoiceColor bits;
+    map.fill(-1);
+    ASSERT_TRUE(form->CollectMaskedColors(bits, map.data()));
+    EXPECT_EQ(bits.GetCount(), 2);
+    EXPECT_EQ(map[9], 0);
+    EXPECT_EQ(map[40], 1);
+    EXPECT_EQ(map[17], -1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "files/SarvikFile.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "weave/StyleChart.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,28 +188,27 @@ TEST_F(StyleChartTest, StyleColourIsReservedBlackAfterTheUsedColours)
 
 TEST_F(StyleChartTest, SelectionMayHoldGroundAndLineColoursOnly)
 {
-    // Selection over columns 1..3 of rows 1..3; its bottom-right pixel is
-    // left out of the mask.
-    TSarvikBitmap mask;
-    std::array<RGBQUAD, 256> quads {};
-    ASSERT_TRUE(mask.Create(3, 3, quads.data(), 8));
-    ASSERT_TRUE(mask.BeginLineAccess());
-    for (int32_t y = 0; y < 3; ++y) {
-        uint8_t* row = mask.GetRow(y);
-        std::fill(row, row + 3, uint8_t(255));
-        if (y == 2)
-            row[2] = 0;
-        mask.PutRow(y);
+    // Selection over columns 1..3 of rows 1..3 but its bottom-right pixel,
+    // kept a byte a pixel and a bit a pixel.
+    const QRegion selected = QRegion(1, 1, 3, 2) + QRegion(1, 3, 2, 1);
+    for (uint32_t depth : { 8u, 1u }) {
+        SCOPED_TRACE(depth);
+        VQWorkArea area(nullptr);
+        area.MaskDepth = depth;
+        ASSERT_TRUE(area.SetRegion(&selected));
+        EXPECT_TRUE(SelectionHasStyleColors(design, area, nullptr));
+        TUnionBitmap other;
+        fill(other, { { 7, 7, 7, 7, 7 }, { 7, 2, 1, 1, 7 }, { 7, 2, 5, 1, 7 }, { 7, 2, 2, 9, 7 } });
+        EXPECT_FALSE(SelectionHasStyleColors(other, area, nullptr)) << "colour 5 inside the selection";
+        TUnionBitmap layerMask;
+        fill(layerMask, { { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0 }, { 0, 0, 255, 0, 0 }, { 0, 0, 0, 0, 0 } });
+        EXPECT_TRUE(SelectionHasStyleColors(other, area, &layerMask))
+            << "a pixel the layer mask protects is not checked; 9 lies outside the selection";
+        // The selection is read as its mask lies, whatever depth the design
+        // would give a new one: 9 stays outside.
+        area.MaskDepth = depth == 8 ? 1 : 8;
+        EXPECT_TRUE(SelectionHasStyleColors(other, area, &layerMask));
     }
-    mask.EndLineAccess();
-    EXPECT_TRUE(SelectionHasStyleColors(design, mask, true, 1, 1, nullptr));
-    TUnionBitmap other;
-    fill(other, { { 7, 7, 7, 7, 7 }, { 7, 2, 1, 1, 7 }, { 7, 2, 5, 1, 7 }, { 7, 2, 2, 9, 7 } });
-    EXPECT_FALSE(SelectionHasStyleColors(other, mask, true, 1, 1, nullptr)) << "colour 5 inside the mask";
-    TUnionBitmap layerMask;
-    fill(layerMask, { { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0 }, { 0, 0, 255, 0, 0 }, { 0, 0, 0, 0, 0 } });
-    EXPECT_TRUE(SelectionHasStyleColors(other, mask, true, 1, 1, &layerMask))
-        << "a pixel the layer mask protects is not checked; 9 lies outside the selection";
 }
 
 TEST_F(StyleChartTest, BitmapStyleFileHoldsThePartWithGroundStoredWhite)
