@@ -86,6 +86,14 @@ public:
         const TPointI e = form->Data3D->GetGridExtent();
         return QPoint(e.X, e.Y);
     }
+    bool Holds3DData(const TMainImageForm* form) override
+    {
+        const TData3D* data = form ? form->Data3D : nullptr;
+        if (!data || !form->iMainImage || !form->iMainImage->CurrentBitmap)
+            return false;
+        return form->iMainImage->CurrentBitmap->BitsPerPixel == 24
+            && (data->GridCount > 0 || data->CopyCount > 0);
+    }
     void ScaleGrids(TMainImageForm* form, double sx, double sy) override
     {
         if (form->Data3D)
