@@ -916,6 +916,13 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
+    // The grids lie on the photograph, not on the copies: the Copy page
+    // shows the copies' outlines alone.
+    if (Page == pgCopy) {
+        paintCopies(painter);
+        painter.restore();
+        return;
+    }
     const int current = Editor.CurrentGrid;
     painter.setPen(penColor(ColorSlots[6]));
     for (int g = 0; g < d->GridCount; ++g) {
@@ -955,8 +962,6 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
         paintBlockMarks(painter, d->Grids[size_t(current)], at);
     if (Page == pgGrid && RotationPreviewShown)
         paintRotationPreview(painter);
-    if (Page == pgCopy)
-        paintCopies(painter);
     if (FabricPageShown && FabricForm && FabricForm->isVisible() && d->ShowFittingPoints)
         Show_s_point(painter);
     painter.restore();

@@ -8,7 +8,8 @@
 // itself, and a changed one closed with Yes keeps its photograph and asks
 // nothing more; grids made on a picture, a ".tfc" or a new design are
 // written by Ctrl+S and the close question's Yes into a ".t3d", and Save As
-// ".tfc" keeps the design changed; the fabric window's close box takes the fitting points off the
+// ".tfc" keeps the design changed; the Copy page draws no grids over the
+// copies; the fabric window's close box takes the fitting points off the
 // canvas and leaves the Fabric page; a failed size check gives the Copy
 // page back; Simulation checks the chosen copy, takes the fitting point
 // off, then checks the sizes; a copy run keeps to the fitting point only
@@ -220,6 +221,11 @@ protected:
         return out;
     }
     static uint32_t pixel(TUnionBitmap& image, int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; }
+    // A pixel value (red in the low byte) as the view shows it.
+    static QColor colourOf(uint32_t value)
+    {
+        return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    }
     static uint32_t photoBack()
     {
         const uint8_t bgr[3] = { 0x60, 0xA0, 0x40 };
@@ -284,13 +290,26 @@ protected:
             return mrYes;
         });
     }
-    // Ctrl+S pressed on the canvas.
-    void pressCtrlS()
+    // Ctrl and the key pressed on the canvas.
+    void pressCtrl(Qt::Key key)
     {
         MainForm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
-        QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(MainImageForm->iMainImage, key, Qt::ControlModifier);
         QApplication::processEvents();
+    }
+    void pressCtrlS() { pressCtrl(Qt::Key_S); }
+    // On the Copy page, after a simulation: Auto with a count of 2 lays
+    // out three copies of half the canvas's size.
+    void layOutThreeHalfSizeCopies(TMenu3DForm* tool, TFabric3DForm* fabrics)
+    {
+        QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+        QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+        typeInto(tool->seCount, QStringLiteral("2"));
+        QTest::mouseClick(tool->sbAuto, Qt::LeftButton);
+        const TData3D& data = *MainImageForm->Data3D;
+        ASSERT_EQ(data.CopyCount, 3) << Messages.join('\n').toStdString();
+        ASSERT_EQ(data.CopySize, (TPointI { 100, 75 }));
     }
     // What the frame's file dialogs offered and proposed.
     struct FileDialogsSeen {
@@ -1081,6 +1100,36 @@ TEST_F(Mapping3DNothingLostTest, ANewDesignWithGridsIsNamedAsAT3d)
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(filters, QStringList { QStringLiteral("Lumora Dezudez 3D File (*.t3d)|*.t3d") });
     EXPECT_EQ(gridsIn(dir.filePath(QStringLiteral("fresh.t3d"))), made);
+}
+
+// The Copy page draws the copies' outlines, not the grids, which lie on the
+// photograph: neither over the copies Auto lays out nor over the
+// photograph "D" gives back. The Grid page draws them.
+TEST_F(Mapping3DNothingLostTest, TheCopyPageDrawsNoGrids)
+{
+    QTemporaryDir dir;
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NO_FATAL_FAILURE(layOutThreeHalfSizeCopies(tool, fabrics));
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    // The view's pixels that differ from the canvas's on the grid's lines,
+    // inside copy 0 and off its outline.
+    auto linesShown = [&] {
+        QApplication::processEvents();
+        const QImage shot = view()->grab().toImage();
+        int shown = 0;
+        for (int k = 21; k < 74; k += 4)
+            for (const QPoint p : { QPoint(40, k), QPoint(80, k), QPoint(k, 40), QPoint(k, 60) })
+                if (shot.pixelColor(at(p.x(), p.y())) != colourOf(pixel(image, p.x(), p.y())))
+                    ++shown;
+        return shown;
+    };
+    EXPECT_EQ(linesShown(), 0) << "over the copies";
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 0);
+    EXPECT_EQ(linesShown(), 0) << "over the photograph given back";
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    EXPECT_GT(linesShown(), 40) << "the Grid page";
 }
 
 TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
