@@ -51,10 +51,7 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void MainImagePaint() override { form_->MainImagePaint(); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
-    bool TakesCommand(const QString& caption) override
-    {
-        return caption == QLatin1String("Undo") && form_->CanUndo();
-    }
+    bool TakesCommand(const QString& caption) override { return form_->TakesCommand(caption); }
     void Command(TToolCommand command) override
     {
         if (command == TToolCommand::RefreshFabricForm)

@@ -9,7 +9,8 @@
 // nothing more; grids made on a picture, a ".tfc" or a new design are
 // written by Ctrl+S and the close question's Yes into a ".t3d", and Save As
 // ".tfc" keeps the design changed; the Copy page draws no grids over the
-// copies; the fabric window's close box takes the fitting points off the
+// copies, and its layouts and "D" are undone and redone in one step each
+// with the copies they made or took; the fabric window's close box takes the fitting points off the
 // canvas and leaves the Fabric page; a failed size check gives the Copy
 // page back; Simulation checks the chosen copy, takes the fitting point
 // off, then checks the sizes; a copy run keeps to the fitting point only
@@ -1130,6 +1131,72 @@ TEST_F(Mapping3DNothingLostTest, TheCopyPageDrawsNoGrids)
     EXPECT_EQ(linesShown(), 0) << "over the photograph given back";
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     EXPECT_GT(linesShown(), 40) << "the Grid page";
+}
+
+// Auto lays the copies out as one step: Ctrl+Z gives the simulated
+// photograph back with no copies, Ctrl+Y lays them out again as they were.
+// "D" and "D S" are one step each too, and no button of the page stays
+// down after "D".
+TEST_F(Mapping3DNothingLostTest, CopyLayoutAndDeletionAreUndoneInOneStep)
+{
+    QTemporaryDir dir;
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const QRect whole(0, 0, image.Width, image.Height);
+    const std::vector<uint32_t> simulated = pixels(image, whole);
+    ASSERT_NO_FATAL_FAILURE(layOutThreeHalfSizeCopies(tool, fabrics));
+    const std::vector<uint32_t> laidOut = pixels(image, whole);
+    ASSERT_NE(laidOut, simulated);
+    const std::vector<TPointI> positions = data->CopyPoints;
+    ASSERT_GE(positions.size(), 3u);
+    const std::vector<TGridData> copyGrids(data->CopyGrids.begin(), data->CopyGrids.end());
+    auto expectCopiesAsLaidOut = [&](const char* how) {
+        EXPECT_TRUE(pixels(image, whole) == laidOut) << how;
+        EXPECT_EQ(data->CopyCount, 3) << how;
+        EXPECT_EQ(data->CopySize, (TPointI { 100, 75 })) << how;
+        EXPECT_EQ(data->CopyPoints, positions) << how;
+        EXPECT_TRUE(data->CopyBitmap != nullptr) << how;
+        EXPECT_TRUE(std::equal(copyGrids.begin(), copyGrids.end(), data->CopyGrids.begin())) << how;
+        EXPECT_FALSE(tool->sbCopyWindow->isEnabled()) << how;
+        EXPECT_TRUE(fabrics->sbSelect->isEnabled()) << how;
+    };
+    auto expectNoCopies = [&](const char* how) {
+        EXPECT_EQ(data->CopyCount, 0) << how;
+        EXPECT_TRUE(data->CopyPoints.empty()) << how;
+        EXPECT_TRUE(data->CopyBitmap == nullptr) << how;
+        EXPECT_TRUE(tool->sbCopyWindow->isEnabled()) << how;
+        EXPECT_FALSE(fabrics->sbSelect->isEnabled()) << how;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Z));
+    EXPECT_TRUE(pixels(image, whole) == simulated) << "Ctrl+Z: the simulated photograph";
+    expectNoCopies("Ctrl+Z");
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Y));
+    expectCopiesAsLaidOut("Ctrl+Y");
+    EXPECT_EQ(Menu3DForm, tool);
+    EXPECT_EQ(tool->Page, TMenu3DForm::pgCopy);
+    EXPECT_EQ(data->GridCount, 1) << "the grids are not the page's to undo";
+
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    EXPECT_FALSE(tool->sbDeleteAll->isDown());
+    EXPECT_FALSE(tool->sbDeleteAll->isChecked());
+    expectNoCopies("D");
+    EXPECT_TRUE(pixels(image, whole) == simulated) << "D: the simulated photograph";
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Z));
+    expectCopiesAsLaidOut("D undone");
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Y));
+    expectNoCopies("D redone");
+
+    // "D S" on copy 2: undone, the copy is back in its place.
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Z));
+    QTest::mouseClick(tool->sbDeleteSelection, Qt::LeftButton);
+    click(50, 110);
+    ASSERT_EQ(data->CopyCount, 2);
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Z));
+    expectCopiesAsLaidOut("D S undone");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
