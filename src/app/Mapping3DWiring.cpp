@@ -51,10 +51,7 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void MainImagePaint() override { form_->MainImagePaint(); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
-    bool TakesCommand(const QString& caption) override
-    {
-        return caption == QLatin1String("Undo") && form_->CanUndo();
-    }
+    bool TakesCommand(const QString& caption) override { return form_->TakesCommand(caption); }
     void Command(TToolCommand command) override
     {
         if (command == TToolCommand::RefreshFabricForm)
@@ -85,6 +82,14 @@ public:
             return QPoint(0, 0);
         const TPointI e = form->Data3D->GetGridExtent();
         return QPoint(e.X, e.Y);
+    }
+    bool Holds3DData(const TMainImageForm* form) override
+    {
+        const TData3D* data = form ? form->Data3D : nullptr;
+        if (!data || !form->iMainImage || !form->iMainImage->CurrentBitmap)
+            return false;
+        return form->iMainImage->CurrentBitmap->BitsPerPixel == 24
+            && (data->GridCount > 0 || data->CopyCount > 0);
     }
     void ScaleGrids(TMainImageForm* form, double sx, double sy) override
     {

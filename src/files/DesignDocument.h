@@ -172,6 +172,8 @@ struct TDesignDocument {
     bool Modified = false;
     bool NamingPending = true;  // the autosave asks for a name once
     bool RepeatActive = false;  // autosave writes nothing meanwhile
+    // The window holds 3D mapping grids or copies, which only a .t3d keeps.
+    bool Holds3DData = false;
     int32_t LayerCounter = 0;
 
     // The vector engine of the document when one is bound; else VectorStore.

@@ -102,11 +102,13 @@ void savePictureAsDesign(TDesignDocument& document, TSaveContext& context)
 {
     const TUnionBitmap* image = document.Image();
     const int depth = image ? image->BitsPerPixel : 24;
-    const uint8_t type = DesignTypeForDepth(depth);
+    const bool as3D = SavesAs3DDesign(document.Holds3DData, document.FileType);
+    const uint8_t type = as3D ? uint8_t(ftT3d) : DesignTypeForDepth(depth);
     const TypeDefault defaults = defaultFor(type);
     if (context.SaveDialog)
         setFilter(*context.SaveDialog, defaults.filter);
-    QString path = chooseFile(context, document.FileDir, ConvertedName(document.FileName, uint16_t(depth)));
+    QString path = chooseFile(context, document.FileDir,
+        as3D ? NameForType(document.FileName, ftT3d) : ConvertedName(document.FileName, uint16_t(depth)));
     if (path.isEmpty())
         return;
     if (FileExtension(path).toLower() != defaults.extension)
@@ -150,16 +152,25 @@ void ShowSaveResult(TMessageCode code)
     ShowMessageCode(code, mbOK);
 }
 
+bool SavesAs3DDesign(bool holds3DData, uint8_t type)
+{
+    return holds3DData && type != ftT3d && type != ftT3dOlder && CanWriteType(ftT3d);
+}
+
 void SaveAsDialog(TDesignDocument& document, TSaveContext& context)
 {
     if (!SavesInPlace(document.FileType)) {
         savePictureAsDesign(document, context);
         return;
     }
-    const TypeDefault defaults = defaultFor(document.FileType);
+    // The grids and copies go into a .t3d of the design's name; the design
+    // takes that name and type once the file is written.
+    const bool as3D = SavesAs3DDesign(document.Holds3DData, document.FileType);
+    const uint8_t type = as3D ? uint8_t(ftT3d) : document.FileType;
+    const TypeDefault defaults = defaultFor(type);
     if (context.SaveDialog)
         setFilter(*context.SaveDialog, defaults.filter);
-    if (document.FileType >= ftBmp && document.FileType <= ftSvg) {
+    if (!as3D && document.FileType >= ftBmp && document.FileType <= ftSvg) {
         // A design of a raster type still named as a design takes the
         // type's extension in place of its last one.
         const QString extension = FileExtension(document.FileName);
@@ -167,19 +178,19 @@ void SaveAsDialog(TDesignDocument& document, TSaveContext& context)
         if (lower == QLatin1String(".tfc") || lower == QLatin1String(".vaz"))
             document.FileName = TypeToExtension(document.FileName.chopped(extension.size()), document.FileType);
     }
+    const QString name = as3D ? NameForType(document.FileName, ftT3d) : document.FileName;
     TMessageCode code;
-    if (document.FileName == DefaultDesignName(document.CanvasNo, defaults.extension)) {
+    if (name == DefaultDesignName(document.CanvasNo, defaults.extension)) {
         QString path = chooseFile(context);
         if (path.isEmpty())
             return;
         if (FileExtension(path) != defaults.extension)
             path += defaults.extension;
         const QFileInfo chosen(path);
-        code = SaveWholeDesign(
-            document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, document.FileType);
+        code = SaveWholeDesign(document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, type);
     } else {
-        BackupFile(document.FileDir, document.FileName);
-        code = SaveWholeDesign(document, document.FileDir, document.FileName, context.StorageMode, document.FileType);
+        BackupFile(document.FileDir, name);
+        code = SaveWholeDesign(document, document.FileDir, name, context.StorageMode, type);
     }
     ShowSaveResult(code);
 }

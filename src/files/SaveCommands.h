@@ -40,8 +40,15 @@ struct TSaveContext {
 // File > Save: names a never-saved design through the Save dialog, backs
 // the old file up and writes the whole design, work area or not. A picture is
 // never written over: it is named as a new .vaz / .tfc design by its depth
-// instead. Shows the message of a failure itself.
+// instead. A design holding 3D mapping data is written as a .t3d
+// (SavesAs3DDesign). Shows the message of a failure itself.
 void SaveAsDialog(TDesignDocument& document, TSaveContext& context);
+
+// Whether File > Save and the close question's Yes write a design of the
+// type as a .t3d instead: it holds 3D mapping grids or copies, which no
+// other type keeps, and the .t3d writer is there. Its name then takes
+// ".t3d" in place of its design or picture extension (NameForType).
+bool SavesAs3DDesign(bool holds3DData, uint8_t type);
 
 // Asks for the JPEG compression through the "JPEG Option" dialog; false
 // when the dialog is not confirmed.

@@ -46,6 +46,15 @@ public:
     virtual bool Holds(const TUnionBitmap* bitmap) const = 0;
 };
 
+// What a tool keeps beside the images of a design (the 3D mapping copies)
+// as it was before the command a history entry records. Undo and redo
+// both exchange it with the tool's data in use.
+class TToolStateSwap {
+public:
+    virtual ~TToolStateSwap() = default;
+    virtual void Swap() = 0;
+};
+
 // Steps an entry owns in one bitmap's tile undo: one from its push, more once
 // the steps of a dropped neighbour were handed to it. They lie next to each
 // other at the entry's place in that tile undo.
@@ -101,6 +110,8 @@ public:
     std::vector<TTileSteps> TileSteps;
     // Kind hkLayerSet only: the layers not in use.
     std::unique_ptr<TLayerSetSwap> LayerSet;
+    // The tool data the command changed beside the images, when it did.
+    std::unique_ptr<TToolStateSwap> ToolState;
 
     // This entry's steps in the bitmap's tile undo when they are still there
     // (same generation), else none.

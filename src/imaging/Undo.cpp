@@ -227,6 +227,14 @@ bool TUndo::PushLayerSet(std::unique_ptr<TLayerSetSwap> set)
     return true;
 }
 
+bool TUndo::KeepToolState(std::unique_ptr<TToolStateSwap> state)
+{
+    if (!state || Entries.empty() || Current != Count() - 1)
+        return false;
+    Entries.back()->ToolState = std::move(state);
+    return true;
+}
+
 bool TUndo::PushWhole(THistoryKind kind)
 {
     TUnionBitmap* bitmap = currentBitmap();

@@ -49,6 +49,10 @@ public:
     // before the command that is about to be recorded re-made them. Run
     // DropStaleEntries before the layers are set aside.
     bool PushLayerSet(std::unique_ptr<TLayerSetSwap> set);
+    // Gives the newest entry, pushed for the command that is being
+    // recorded, the tool data that command changed beside the images;
+    // false (the state let go) when there is no such entry.
+    bool KeepToolState(std::unique_ptr<TToolStateSwap> state);
     // With drop the entry is also removed, and a region or palette entry
     // below it is undone and removed with it.
     bool Undo(bool drop);

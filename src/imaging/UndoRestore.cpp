@@ -73,6 +73,8 @@ void TUndo::stepRecordedLayers(THistoryData& entry, bool redo)
 
 void TUndo::restoreOrphanPalette(THistoryData& entry, bool after)
 {
+    if (entry.ToolState)
+        entry.ToolState->Swap();
     // The entry's layer is gone: only its palette side is restored.
     if (!after && rearrangesLayers(entry, entry.Kind)) {
         restorePalette(entry, false, currentBitmap());
@@ -93,10 +95,12 @@ void TUndo::leaveRepeatView(IDocumentHost& document)
     document.LeaveRepeatView();
 }
 
-// Steps `entry` back (or forward): the parts its kind names, in the order
-// image, region, view mask, palette.
+// Steps `entry` back (or forward): the tool data it keeps, then the parts
+// its kind names, in the order image, region, view mask, palette.
 void TUndo::applyEntry(THistoryData& entry, bool redo)
 {
+    if (entry.ToolState)
+        entry.ToolState->Swap();
     const THistoryKind kind = redo ? entry.UndoneKind : entry.Kind;
     if (entry.LayerSet) {
         entry.LayerSet->Swap();

@@ -8,6 +8,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "mapping3d/CopyLayout.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
@@ -51,6 +53,55 @@ uint32_t backgroundOf(const TMainImageForm& canvas)
 {
     return canvas.Palette ? canvas.Palette->GetColorRef(1) : 0xFFFFFF;
 }
+
+TileRect wholeOf(const TUnionBitmap& image) { return TileRect { 0, 0, image.Width, image.Height }; }
+
+// The copies of the canvas's 3D data as they were before a Copy-page
+// command, kept by the command's history step. Taken whole, they leave
+// the data (the command makes new ones); taken as positions only (a copy
+// removed), the data keeps its own.
+class TCopiesBefore : public TToolStateSwap {
+public:
+    TCopiesBefore(TMainImageForm& canvas, bool whole) : canvas_(&canvas), whole_(whole)
+    {
+        TData3D* d = canvas.Data3D;
+        if (!d)
+            return;
+        if (whole_) {
+            exchange(*d);
+            return;
+        }
+        count_ = d->CopyCount;
+        points_ = d->CopyPoints;
+    }
+    void Swap() override
+    {
+        if (canvas_ && canvas_->Data3D)
+            exchange(*canvas_->Data3D);
+    }
+
+private:
+    void exchange(TData3D& d)
+    {
+        std::swap(count_, d.CopyCount);
+        std::swap(points_, d.CopyPoints);
+        if (!whole_)
+            return;
+        std::swap(size_, d.CopySize);
+        std::swap(bitmap_, d.CopyBitmap);
+        std::swap(mask_, d.CopyMask);
+        std::swap(grids_, d.CopyGrids);
+    }
+
+    QPointer<TMainImageForm> canvas_;
+    bool whole_;
+    int32_t count_ = 0;
+    std::vector<TPointI> points_;
+    TPointI size_;
+    std::unique_ptr<TUnionBitmap> bitmap_;
+    std::unique_ptr<TUnionBitmap> mask_;
+    std::array<TGridData, MaxGrids> grids_;
+};
 
 } // namespace
 
@@ -116,7 +167,6 @@ void TMenu3DForm::CopyButtonClick(QToolButton* sender)
                 + c->GetUnitText() + QStringLiteral("  ") + StringTable.GetString(MtCanvasNeeded));
         } else {
             CopyMode = sender == sbNormal ? cmNormal : cmAuto;
-            freeCanvasRegion();
             RunCopyLayout();
             CopyMode = cmNone;
         }
@@ -136,16 +186,26 @@ void TMenu3DForm::CopyButtonClick(QToolButton* sender)
             sbCopyWindow->setChecked(true);
         }
     } else if (sender == sbDeleteAll && d->CopyCount > 0) {
-        d->ClearCopy();
+        // One step gives back the copies, the canvas that showed them and
+        // its selection.
+        if (!c->SaveUndo(hkAll, wholeOf(*image))) {
+            WriteErrorLog(ErrNoMemory, QStringLiteral("Menu3D_F"),
+                QStringLiteral("TMenu3DForm::CopyButtonClick"), __LINE__);
+            ShowMessageCode(ErrNoMemory, mbOK);
+            return;
+        }
+        auto before = std::make_unique<TCopiesBefore>(*c, true);
         CopyIndex = 0;
         SelectedCopy = -1;
         // The canvas shows the photograph again, with the fabrics when any
         // slot has one.
         const bool fitting = d->ShowFittingPoints && !(FabricForm && FabricForm->CopyFittingUsed);
-        if (!SlotsTakePart() || !t_3d_simulation(fitting))
-            restorePhotograph();
+        if (!SlotsTakePart() || !t_3d_simulation(fitting, false))
+            restorePhotograph(false);
         selectCopyWindow();
+        c->Undo->KeepToolState(std::move(before));
         c->SetModified(true);
+        sbCopyWindow->setEnabled(true);
         if (FabricForm)
             FabricForm->CopiesCleared();
         RefreshImageViews();
@@ -182,13 +242,37 @@ QString copiesTempPath() { return QDir(TempFolder).filePath(QStringLiteral("3d.t
 
 } // namespace
 
-void TMenu3DForm::restorePhotograph()
+void TMenu3DForm::restorePhotograph(bool ownStep)
 {
     TData3D* d = data();
     TUnionBitmap* image = canvas_ && canvas_->iMainImage ? canvas_->iMainImage->CurrentBitmap : nullptr;
-    if (!baseFits(d, image) || !canvas_->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
+    if (!baseFits(d, image) || (ownStep && !canvas_->SaveUndo(hkAll, wholeOf(*image))))
         return;
     writeBaseImage(*d, *image);
+}
+
+void TMenu3DForm::stepDesignHistory(bool redo)
+{
+    TMainImageForm* c = canvas_;
+    if (!c)
+        return;
+    ReleaseCopyButton();
+    SelectedCopy = -1;
+    if (!(redo ? c->RedoStep() : c->UndoStep()))
+        return;
+    TData3D* d = data();
+    const int32_t count = d ? d->CopyCount : 0;
+    if (CopyIndex >= count)
+        CopyIndex = 0;
+    sbCopyWindow->setEnabled(count == 0);
+    sbNormal->setEnabled(d && d->CopyWindow.Valid);
+    if (FabricForm) {
+        if (count > 0)
+            FabricForm->sbSelect->setEnabled(true);
+        else
+            FabricForm->CopiesCleared();
+    }
+    RefreshImageViews();
 }
 
 bool TMenu3DForm::showPhotographOverCopies()
@@ -318,8 +402,17 @@ bool TMenu3DForm::RunCopyLayout()
         return false;
     }
     TWaitCursor wait;
-    if (d->CopyCount > 0)
-        d->ClearCopy();
+    auto failed = [](TMessageCode code) {
+        WriteErrorLog(code, QStringLiteral("Menu3D_F"), QStringLiteral("TMenu3DForm::copy_page"), __LINE__);
+        ShowMessageCode(code, mbOK);
+        return false;
+    };
+    // One step gives back the canvas, its selection and the copies it held,
+    // the copy run on copy 0 included.
+    if (!c->SaveUndo(hkAll, wholeOf(*image)))
+        return failed(ErrNoMemory);
+    auto before = std::make_unique<TCopiesBefore>(*c, true);
+    freeCanvasRegion();
     SelectedCopy = -1;
     d->CopySize = { w, h };
     TMessageCode code = copylayout::MakeCopyBitmap(*d);
@@ -329,27 +422,28 @@ bool TMenu3DForm::RunCopyLayout()
     for (int k = 0; placed && k <= further; ++k)
         placed = copylayout::AddCopyPosition(*d, image->Width);
     if (placed)
-        placed = c->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height })
-            && copylayout::PaintCopies(*d, *image, backgroundOf(*c)) && d->MakeCopyGrids();
+        placed = copylayout::PaintCopies(*d, *image, backgroundOf(*c)) && d->MakeCopyGrids();
     if (!placed) {
+        // The copies, the canvas and its selection as they were.
         d->ClearCopy();
-        WriteErrorLog(code ? code : ErrNoMemory, QStringLiteral("Menu3D_F"), QStringLiteral("TMenu3DForm::copy_page"),
-            __LINE__);
-        ShowMessageCode(code ? code : ErrNoMemory, mbOK);
-        return false;
+        before->Swap();
+        c->Undo->CancelNewest();
+        RefreshImageViews();
+        return failed(code ? code : ErrNoMemory);
     }
+    c->Undo->KeepToolState(std::move(before));
     image->MarkAllChanged();
     c->SetModified(true);
     sbMCopy->setEnabled(true);
     if (CopyIndex == 0 && SlotsTakePart())
-        t_3d_copy_simulation(-1);
+        t_3d_copy_simulation(-1, false);
     if (FabricForm)
         FabricForm->sbSelect->setEnabled(true);
     RefreshImageViews();
     return true;
 }
 
-bool TMenu3DForm::t_3d_copy_simulation(int copyIndex)
+bool TMenu3DForm::t_3d_copy_simulation(int copyIndex, bool ownStep)
 {
     if (copyIndex >= 0)
         CopyIndex = copyIndex;
@@ -378,7 +472,8 @@ bool TMenu3DForm::t_3d_copy_simulation(int copyIndex)
     const TPointI at = d->CopyPoints[size_t(CopyIndex)];
     const int32_t right = std::min(image->Width, at.X + d->CopySize.X);
     const int32_t bottom = std::min(image->Height, at.Y + d->CopySize.Y);
-    if (code || right <= at.X || bottom <= at.Y || !c->SaveUndo(hkAll, TileRect { at.X, at.Y, right, bottom })
+    if (code || right <= at.X || bottom <= at.Y
+        || (ownStep && !c->SaveUndo(hkAll, TileRect { at.X, at.Y, right, bottom }))
         || !image->PutRect(run.Target.data(), run.Stride, at.X, at.Y, right, bottom)) {
         WriteErrorLog(ErrNoMemory, QStringLiteral("Menu3D_F"), QStringLiteral("TMenu3DForm::t_3d_copy_simulation"),
             __LINE__);
@@ -455,7 +550,10 @@ void TMenu3DForm::removeSelectedCopy()
     const TPointI at = d->CopyPoints[size_t(SelectedCopy)];
     const int32_t right = std::min(image->Width, at.X + d->CopySize.X);
     const int32_t bottom = std::min(image->Height, at.Y + d->CopySize.Y);
-    if (canvas_->SaveUndo(hkAll, TileRect { at.X, at.Y, right, bottom })) {
+    // The step gives the copy back with its place among the copies.
+    const bool stepped = canvas_->SaveUndo(hkAll, TileRect { at.X, at.Y, right, bottom });
+    if (stepped) {
+        canvas_->Undo->KeepToolState(std::make_unique<TCopiesBefore>(*canvas_, false));
         image->FillRect(backgroundOf(*canvas_), at.X, at.Y, right, bottom);
         image->MarkAllChanged();
     }

@@ -9,6 +9,7 @@
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/CopyLayout.h"
 #include "mapping3d/Fabric3D_F.h"
@@ -17,8 +18,8 @@
 #include "mapping3d/T3DFile.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitColor.h"
-#include "viewer/MainForm.h"
 #include "viewer/CanvasHookTakers.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -427,8 +428,26 @@ void TMenu3DForm::MainImageKeyDown(int key)
 
 void TMenu3DForm::ExecuteCommand(const QString& caption)
 {
+    const bool redo = caption == QLatin1String("Redo");
+    if (Page == pgCopy && (redo || caption == QLatin1String("Undo"))) {
+        stepDesignHistory(redo);
+        return;
+    }
     if (caption == QLatin1String("Undo") && CanUndo())
         sbGridButtonClick();
+}
+
+bool TMenu3DForm::TakesCommand(const QString& caption) const
+{
+    const TUndo* history = canvas_ ? canvas_->Undo.get() : nullptr;
+    if (Page == pgCopy) {
+        if (!history)
+            return false;
+        if (caption == QLatin1String("Undo"))
+            return history->Current > history->PenStart && history->Current < history->Count();
+        return caption == QLatin1String("Redo") && history->Current < history->Count() - 1;
+    }
+    return caption == QLatin1String("Undo") && CanUndo();
 }
 
 void TMenu3DForm::RefreshFabricForm()
@@ -916,6 +935,13 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
+    // The grids lie on the photograph, not on the copies: the Copy page
+    // shows the copies' outlines alone.
+    if (Page == pgCopy) {
+        paintCopies(painter);
+        painter.restore();
+        return;
+    }
     const int current = Editor.CurrentGrid;
     painter.setPen(penColor(ColorSlots[6]));
     for (int g = 0; g < d->GridCount; ++g) {
@@ -955,8 +981,6 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
         paintBlockMarks(painter, d->Grids[size_t(current)], at);
     if (Page == pgGrid && RotationPreviewShown)
         paintRotationPreview(painter);
-    if (Page == pgCopy)
-        paintCopies(painter);
     if (FabricPageShown && FabricForm && FabricForm->isVisible() && d->ShowFittingPoints)
         Show_s_point(painter);
     painter.restore();
@@ -1028,7 +1052,7 @@ bool TMenu3DForm::simulationReported(const TSimulationRun& run, TMessageCode cod
     return true;
 }
 
-bool TMenu3DForm::t_3d_simulation(bool fit)
+bool TMenu3DForm::t_3d_simulation(bool fit, bool ownStep)
 {
     TData3D* d = data();
     TMainImageForm* c = canvas_;
@@ -1047,7 +1071,8 @@ bool TMenu3DForm::t_3d_simulation(bool fit)
     const TMessageCode code = run.Simulate(fit);
     if (!simulationReported(run, code))
         return false;
-    if (code || !c->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }) || !run.PutInto(*image)) {
+    if (code || (ownStep && !c->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
+        || !run.PutInto(*image)) {
         ShowMessageCode(logged(ErrNoMemory, "TMenu3DForm::t_3d_simulation", __LINE__), mbOK);
         return false;
     }

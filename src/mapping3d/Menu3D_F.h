@@ -70,6 +70,10 @@ public:
     TData3D* Data() const { return data(); }
     // The grid undo holds a snapshot to swap with.
     bool CanUndo() const { return Editor.Undo.GridCount > 0; }
+    // Whether the Undo or Redo key acts: on the Copy page they step the
+    // design's history, whose steps give the copies back with the canvas;
+    // elsewhere Undo is the grid undo and Redo is not the tool's.
+    bool TakesCommand(const QString& caption) const;
     TMainImageForm* Canvas() const;
 
     // ---- pages and buttons ----
@@ -123,13 +127,14 @@ public:
     void ReleaseCopyButton();
     bool RunCopyLayout();
     // The copy run at copyIndex (-1 keeps CopyIndex); false when nothing
-    // was painted.
-    bool t_3d_copy_simulation(int copyIndex);
+    // was painted. Without ownStep it paints into the history step the
+    // caller opened over the whole canvas.
+    bool t_3d_copy_simulation(int copyIndex, bool ownStep = true);
 
     // ---- simulation ----
     // The whole-canvas run; false when nothing reached the canvas (the user
-    // was told why).
-    bool t_3d_simulation(bool fit);
+    // was told why). ownStep as for the copy run.
+    bool t_3d_simulation(bool fit, bool ownStep = true);
     // Whether any slot has a fabric and grids.
     bool SlotsTakePart() const;
     // The overlay painter as the canvas view's paint hook (the fabric
@@ -268,8 +273,12 @@ private:
     void copyMove(int x, int y);
     void copyUp(int x, int y);
     void removeSelectedCopy();
-    // The canvas image becomes the base image in RGB.
-    void restorePhotograph();
+    // The canvas image becomes the base image in RGB (in its own history
+    // step, or without ownStep in the one the caller opened).
+    void restorePhotograph(bool ownStep = true);
+    // Undo or Redo of the design's history on the Copy page; the page and
+    // the fabric window follow the copies the step gave back.
+    void stepDesignHistory(bool redo);
     // While the Grid page is shown over copies, the canvas shows the
     // photograph and the copied result waits in "3d.tmp" of the temporary
     // folder; false (told) when the file could not be written.

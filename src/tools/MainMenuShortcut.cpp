@@ -189,13 +189,14 @@ bool TMainMenuForm::ExecuteCanvasShortcut(const QString& category, const QString
     // Every press is one step: nothing latches after a step.
     if (ActiveToolId == tiCombo)
         return true;
+    // The 3D mapping tool takes Undo, and Redo where its page steps the
+    // design's history.
+    TToolForm* tool = commandForm(ActiveToolId);
     const bool ownHistory = ActiveToolId == tiVector || ActiveToolId == tiNewGrouping
-        || (undo && ActiveToolId == ti3DMapping);
-    if (ownHistory) {
-        if (TToolForm* tool = commandForm(ActiveToolId)) {
-            tool->ExecuteCommand(caption);
-            return true;
-        }
+        || (ActiveToolId == ti3DMapping && (undo || (tool && tool->TakesCommand(caption))));
+    if (ownHistory && tool) {
+        tool->ExecuteCommand(caption);
+        return true;
     }
     if (FrameShortcut)
         FrameShortcut(category, caption);

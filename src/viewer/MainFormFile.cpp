@@ -68,31 +68,37 @@ struct TDesignName {
 };
 
 // Whether a file of the type keeps everything of the design: the drawing
-// files hold no raster image, and a picture holds one layer's pixels only.
+// files hold no raster image, a picture holds one layer's pixels only, and
+// only a .t3d keeps the grids and copies of the 3D mapping tool.
 bool holdsWholeDesign(const TMainImageForm& window, uint8_t type)
 {
     if (type == ftVst || type == ftSvg)
+        return false;
+    if (type != ftT3d && Hooks::Mapping3D().Holds3DData(&window))
         return false;
     const bool ownType = std::any_of(std::begin(SaveAsFormats), std::end(SaveAsFormats),
         [type](const SaveAsFormat& format) { return format.type == type; });
     return ownType || window.iMainImage->LayerCount() <= 1;
 }
 
-// The program's own format for a design's depth; a 3D design stays one
-// while its writer is there.
+// The program's own format for a design's depth; a 3D design, or one
+// holding 3D mapping data, is one while its writer is there.
 const SaveAsFormat& saveAsFormatOf(const TMainImageForm& window)
 {
-    if (window.FileType == ftT3d && CanWriteType(ftT3d))
+    if ((window.FileType == ftT3d || Hooks::Mapping3D().Holds3DData(&window)) && CanWriteType(ftT3d))
         return SaveAsFormats[2];
     return SaveAsFormats[window.iMainImage->CurrentBitmap->BitsPerPixel == 8 ? 0 : 1];
 }
 
 // The formats Save As offers for the design, its own first: only those a
-// writer takes at the design's depth.
+// writer takes at the design's depth. A 3D design is offered as a design of
+// its depth too, a file without its 3D mapping data.
 std::vector<SaveAsFormat> saveAsFormatsFor(const TMainImageForm& window)
 {
     const int depth = window.iMainImage->CurrentBitmap->BitsPerPixel;
     std::vector<SaveAsFormat> formats { saveAsFormatOf(window) };
+    if (formats.front().type == ftT3d)
+        formats.push_back(SaveAsFormats[depth == 8 ? 0 : 1]);
     for (const SaveAsFormat& format : PictureFormats)
         if (CanWriteTypeAtDepth(format.type, depth))
             formats.push_back(format);

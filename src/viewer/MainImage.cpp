@@ -588,8 +588,11 @@ bool TMainImageForm::FormCloseQuery()
 
 bool TMainImageForm::AskToSave()
 {
-    const TSaveTarget target = saveTargetFor(FileType);
-    if (FileType >= ftBmp && FileType <= ftSvg) {
+    // A design holding 3D mapping data is written as a .t3d.
+    const uint8_t type
+        = SavesAs3DDesign(Hooks::Mapping3D().Holds3DData(this), FileType) ? uint8_t(ftT3d) : FileType;
+    const TSaveTarget target = saveTargetFor(type);
+    if (type == FileType && FileType >= ftBmp && FileType <= ftSvg) {
         const QString extension = FileExtension(FileName).toLower();
         if (extension == QLatin1String(".vaz") || extension == QLatin1String(".tfc"))
             FileName = TypeToExtension(FileName.left(FileName.size() - extension.size()), FileType);
@@ -601,7 +604,8 @@ bool TMainImageForm::AskToSave()
     const int answer = ask(mtWarning, QStringLiteral("Warning"), MessageStrings.GetString(11) + u' ' + FileName,
         mbYes | mbNo | mbCancel);
     InCloseQuery = false;
-    if (answer == mrCancel || answer == mrNone || (answer == mrYes && !saveOnClose(target.Extension, target.Filter))) {
+    if (answer == mrCancel || answer == mrNone
+        || (answer == mrYes && !saveOnClose(target.Extension, target.Filter, type))) {
         if (MainForm)
             MainForm->CloseQuestionGivenUp(this);
         return false;
@@ -610,40 +614,42 @@ bool TMainImageForm::AskToSave()
     return true;
 }
 
-bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter)
+bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter, uint8_t type)
 {
     const uint8_t storage = MainForm ? MainForm->SaveMode : 2;
     if (!SavesInPlace(FileType))
         return savePictureAsDesign(storage);
-    if (NonameNo > 0 && FileName == DefaultDesignName(NonameNo - 1, extension)) {
+    const QString name = type == FileType ? FileName : NameForType(FileName, type);
+    if (NonameNo > 0 && name == DefaultDesignName(NonameNo - 1, extension)) {
         TSaveDialogRequest request;
         request.Folder = SaveDialogStartFolder();
         request.Filter = filter;
         request.DefaultExtension = extension;
-        request.FileName = FileName;
+        request.FileName = name;
         if (!executeSaveDialog(request))
             return false;
         const QFileInfo chosen(request.Path);
-        QString name = chosen.fileName();
-        if (FileExtension(name).toLower() != extension)
-            name += extension;
-        return saveDesign(chosen.absolutePath(), name, storage, false, FileType);
+        QString chosenName = chosen.fileName();
+        if (FileExtension(chosenName).toLower() != extension)
+            chosenName += extension;
+        return saveDesign(chosen.absolutePath(), chosenName, storage, false, type);
     }
     // The design's own file is replaced as Save replaces it, unasked.
-    const bool backup = QFileInfo::exists(FileDir + u'/' + FileName) && FileType != ftT3d;
-    return saveDesign(FileDir, FileName, storage, backup, FileType);
+    const bool backup = QFileInfo::exists(FileDir + u'/' + name) && type != ftT3d;
+    return saveDesign(FileDir, name, storage, backup, type);
 }
 
 bool TMainImageForm::savePictureAsDesign(uint8_t storage)
 {
     const int depth = imageDepth(iMainImage);
-    const uint8_t type = DesignTypeForDepth(depth);
+    const bool as3D = SavesAs3DDesign(Hooks::Mapping3D().Holds3DData(this), FileType);
+    const uint8_t type = as3D ? uint8_t(ftT3d) : DesignTypeForDepth(depth);
     const TSaveTarget target = saveTargetFor(type);
     TSaveDialogRequest request;
     request.Folder = FileDir.isEmpty() ? SaveDialogStartFolder() : FileDir;
     request.Filter = target.Filter;
     request.DefaultExtension = target.Extension;
-    request.FileName = ConvertedName(FileName, uint16_t(depth));
+    request.FileName = as3D ? NameForType(FileName, ftT3d) : ConvertedName(FileName, uint16_t(depth));
     if (!executeSaveDialog(request))
         return false;
     const QFileInfo chosen(request.Path);

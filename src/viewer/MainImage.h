@@ -684,7 +684,7 @@ private:
     void buildControls();
     // The 1-bit view mask's span set or cleared (the mask pen's writers).
     void writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set);
-    bool saveOnClose(const QString& extension, const QString& filter);
+    bool saveOnClose(const QString& extension, const QString& filter, uint8_t type);
     // A picture of a kind no writer takes becomes a design under a new name.
     bool savePictureAsDesign(uint8_t storage);
     bool saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup, uint8_t type);

@@ -293,6 +293,7 @@ TDesignDocument& TMainImageForm::DesignRecord()
     record.Modified = Modified;
     record.NamingPending = Created;
     record.RepeatActive = IsRepeat;
+    record.Holds3DData = Hooks::Mapping3D().Holds3DData(this);
     record.LayerCounter = NextLayerNo - 1;
     WireExportRecord(record);
     return record;

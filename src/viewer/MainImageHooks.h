@@ -332,6 +332,9 @@ public:
     // TN3D::Resize of the window's mesh data.
     virtual void ResizeMesh(TMainImageForm* form, int width, int height, bool stretch) {}
     virtual QPoint GridExtent(TMainImageForm* form) { return QPoint(0, 0); }
+    // The window's 3D mapping data holds grids or copies on a full-colour
+    // image: a design only a .t3d file keeps whole.
+    virtual bool Holds3DData(const TMainImageForm* form) { return false; }
     // Re-creates the 3D image bitmap at the image's size and copies the image
     // into it; false when the bitmap cannot be made.
     virtual bool RecreateImage(TMainImageForm* form) { return true; }

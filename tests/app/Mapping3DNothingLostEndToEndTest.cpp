@@ -6,7 +6,11 @@
 // told; a save while the Grid page shows the photograph writes the copied
 // result; a ".t3d" opened by File > Open or dropped on the frame saves as
 // itself, and a changed one closed with Yes keeps its photograph and asks
-// nothing more; the fabric window's close box takes the fitting points off the
+// nothing more; grids made on a picture, a ".tfc" or a new design are
+// written by Ctrl+S and the close question's Yes into a ".t3d", and Save As
+// ".tfc" keeps the design changed; the Copy page draws no grids over the
+// copies, and its layouts and "D" are undone and redone in one step each
+// with the copies they made or took; the fabric window's close box takes the fitting points off the
 // canvas and leaves the Fabric page; a failed size check gives the Copy
 // page back; Simulation checks the chosen copy, takes the fitting point
 // off, then checks the sizes; a copy run keeps to the fitting point only
@@ -218,6 +222,11 @@ protected:
         return out;
     }
     static uint32_t pixel(TUnionBitmap& image, int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; }
+    // A pixel value (red in the low byte) as the view shows it.
+    static QColor colourOf(uint32_t value)
+    {
+        return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    }
     static uint32_t photoBack()
     {
         const uint8_t bgr[3] = { 0x60, 0xA0, 0x40 };
@@ -270,6 +279,87 @@ protected:
             Messages << request.Text;
             return request.Buttons & mbYes ? mrYes : mrOk;
         });
+    }
+    // Questions (messages with a Yes button) answered Yes and counted.
+    void countQuestions(int& questions)
+    {
+        SetMessageDialogHandler([this, &questions](const TMessageRequest& request) {
+            Messages << request.Text;
+            if (!(request.Buttons & mbYes))
+                return mrOk;
+            ++questions;
+            return mrYes;
+        });
+    }
+    // Ctrl and the key pressed on the canvas.
+    void pressCtrl(Qt::Key key)
+    {
+        MainForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+        QTest::keyClick(MainImageForm->iMainImage, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    void pressCtrlS() { pressCtrl(Qt::Key_S); }
+    // On the Copy page, after a simulation: Auto with a count of 2 lays
+    // out three copies of half the canvas's size.
+    void layOutThreeHalfSizeCopies(TMenu3DForm* tool, TFabric3DForm* fabrics)
+    {
+        QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+        QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+        typeInto(tool->seCount, QStringLiteral("2"));
+        QTest::mouseClick(tool->sbAuto, Qt::LeftButton);
+        const TData3D& data = *MainImageForm->Data3D;
+        ASSERT_EQ(data.CopyCount, 3) << Messages.join('\n').toStdString();
+        ASSERT_EQ(data.CopySize, (TPointI { 100, 75 }));
+    }
+    // What the frame's file dialogs offered and proposed.
+    struct FileDialogsSeen {
+        QStringList filters;  // of the last one
+        QStringList proposed;
+        int count = 0;
+    };
+    // The frame's file dialogs from now on: each accepted with `path` typed
+    // (and `filter` chosen when given), or cancelled when path is empty.
+    void answerFileDialogs(FileDialogsSeen& seen, const QString& path, const QString& filter = QString())
+    {
+        MainForm->ExecModal = [&seen, path, filter](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            ++seen.count;
+            seen.filters = files->nameFilters();
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen.proposed << (name ? name->text() : QString());
+            if (path.isEmpty() || !name)
+                return int(QDialog::Rejected);
+            if (!filter.isEmpty())
+                files->selectNameFilter(filter);
+            QTimer::singleShot(0, files, [files, name, path] {
+                name->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+    }
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The grids of a written ".t3d".
+    static std::vector<TGridData> gridsIn(const QString& path)
+    {
+        TT3DContent saved;
+        EXPECT_EQ(LoadT3DFile(path, ftT3d, saved), NoError) << path.toStdString();
+        if (!saved.Data)
+            return {};
+        return std::vector<TGridData>(
+            saved.Data->Grids.begin(), saved.Data->Grids.begin() + saved.Data->GridCount);
+    }
+    static std::vector<TGridData> gridsOnCanvas()
+    {
+        const TData3D& data = *MainImageForm->Data3D;
+        return std::vector<TGridData>(data.Grids.begin(), data.Grids.begin() + data.GridCount);
     }
 };
 
@@ -879,6 +969,234 @@ TEST_F(Mapping3DNothingLostTest, SavingOnTheGridPageWritesTheCopiedResult)
     answerYes();
     ASSERT_NO_FATAL_FAILURE(closeDesign());
     expectCopiesIn(QStringLiteral("map2.t3d"));
+}
+
+// Grids made on a photograph opened from a picture: Ctrl+S asks for a
+// ".t3d" name beside it, writes the grids there and names the window after
+// the file; Close then asks nothing, and the file opened again brings the
+// grids back.
+TEST_F(Mapping3DNothingLostTest, CtrlSWritesThePhotographsGridsIntoAT3d)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    makeGrid(tool, { 120, 20 }, { 180, 80 });
+    const std::vector<TGridData> made = gridsOnCanvas();
+    ASSERT_EQ(made.size(), 2u);
+
+    FileDialogsSeen seen;
+    const QString t3d = dir.filePath(QStringLiteral("photo.t3d"));
+    answerFileDialogs(seen, t3d);
+    ASSERT_NO_FATAL_FAILURE(pressCtrlS());
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.filters, QStringList { QStringLiteral("Lumora Dezudez 3D File (*.t3d)") });
+    EXPECT_EQ(seen.proposed, QStringList { QStringLiteral("photo.t3d") });
+    EXPECT_EQ(gridsIn(t3d), made);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("photo.tfc"))));
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("photo.t3d"));
+    EXPECT_EQ(MainImageForm->FileType, ftT3d);
+    EXPECT_FALSE(MainImageForm->Modified);
+
+    int questions = 0;
+    countQuestions(questions);
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    EXPECT_EQ(questions, 0) << Messages.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir, QStringLiteral("photo.t3d")));
+    ASSERT_NE(MainImageForm->Data3D, nullptr);
+    EXPECT_EQ(gridsOnCanvas(), made);
+}
+
+// A full-colour design saved as ".tfc" before its grids were made: Ctrl+S
+// writes the grids into a ".t3d" of its name at once and leaves the ".tfc"
+// alone; Save As ".tfc" is an export that keeps the window's name and its
+// changes; Close asks, and Yes writes them into the ".t3d".
+TEST_F(Mapping3DNothingLostTest, ADesignWithGridsIsSavedAsAT3dOfItsName)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    FileDialogsSeen seen;
+    const QString tfc = dir.filePath(QStringLiteral("photo.tfc"));
+    answerFileDialogs(seen, tfc);
+    ASSERT_NO_FATAL_FAILURE(pressCtrlS());
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("photo.tfc")) << "no grids yet: a .tfc";
+    ASSERT_EQ(MainImageForm->FileType, ftTfc);
+    const QByteArray tfcBytes = fileBytes(tfc);
+    ASSERT_FALSE(tfcBytes.isEmpty());
+
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    seen = {};
+    ASSERT_NO_FATAL_FAILURE(pressCtrlS());
+    EXPECT_EQ(seen.count, 0) << "a named design is written at once";
+    const QString t3d = dir.filePath(QStringLiteral("photo.t3d"));
+    EXPECT_EQ(gridsIn(t3d), gridsOnCanvas());
+    EXPECT_EQ(fileBytes(tfc), tfcBytes);
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("photo.t3d"));
+    EXPECT_EQ(MainImageForm->FileType, ftT3d);
+    EXPECT_FALSE(MainImageForm->Modified);
+
+    makeGrid(tool, { 120, 20 }, { 180, 80 });
+    ASSERT_TRUE(MainImageForm->Modified);
+    const QString exported = dir.filePath(QStringLiteral("export.tfc"));
+    answerFileDialogs(seen, exported, QStringLiteral("Lumora Dezudez Full Colors File (*.tfc)"));
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+    QApplication::processEvents();
+    ASSERT_EQ(seen.filters.value(0), QStringLiteral("Lumora Dezudez 3D File (*.t3d)")) << "offered first";
+    EXPECT_TRUE(QFileInfo::exists(exported)) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("photo.t3d"));
+    EXPECT_EQ(MainImageForm->FileType, ftT3d);
+    EXPECT_TRUE(MainImageForm->Modified) << "the export holds no grids";
+
+    const std::vector<TGridData> made = gridsOnCanvas();
+    ASSERT_EQ(made.size(), 2u);
+    int questions = 0;
+    countQuestions(questions);
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(gridsIn(t3d), made);
+    EXPECT_EQ(fileBytes(tfc), tfcBytes);
+}
+
+// A new design with grids: Ctrl+S asks for a name with the ".t3d" filter
+// (cancelled: the design stays unnamed and changed), and Yes to the close
+// question names and writes it as a ".t3d".
+TEST_F(Mapping3DNothingLostTest, ANewDesignWithGridsIsNamedAsAT3d)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 24);
+    ASSERT_NE(MainImageForm, nullptr);
+    MainImageForm->SetZoom(1, 1);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    TMenu3DForm* tool = Menu3DForm;
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    const QString unnamed = MainImageForm->FileName;
+    ASSERT_TRUE(unnamed.endsWith(QStringLiteral(".tfc"))) << unnamed.toStdString();
+
+    FileDialogsSeen seen;
+    answerFileDialogs(seen, QString());
+    ASSERT_NO_FATAL_FAILURE(pressCtrlS());
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.filters, QStringList { QStringLiteral("Lumora Dezudez 3D File (*.t3d)") });
+    EXPECT_EQ(MainImageForm->FileName, unnamed);
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    QTemporaryDir dir;
+    const std::vector<TGridData> made = gridsOnCanvas();
+    QStringList filters;
+    const TSaveDialogHandler previous = SetSaveDialogHandler([&](TSaveDialogRequest& request) {
+        filters << request.Filter;
+        request.Path = dir.filePath(QStringLiteral("fresh"));
+        return true;
+    });
+    int questions = 0;
+    countQuestions(questions);
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    SetSaveDialogHandler(previous);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(filters, QStringList { QStringLiteral("Lumora Dezudez 3D File (*.t3d)|*.t3d") });
+    EXPECT_EQ(gridsIn(dir.filePath(QStringLiteral("fresh.t3d"))), made);
+}
+
+// The Copy page draws the copies' outlines, not the grids, which lie on the
+// photograph: neither over the copies Auto lays out nor over the
+// photograph "D" gives back. The Grid page draws them.
+TEST_F(Mapping3DNothingLostTest, TheCopyPageDrawsNoGrids)
+{
+    QTemporaryDir dir;
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NO_FATAL_FAILURE(layOutThreeHalfSizeCopies(tool, fabrics));
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    // The view's pixels that differ from the canvas's on the grid's lines,
+    // inside copy 0 and off its outline.
+    auto linesShown = [&] {
+        QApplication::processEvents();
+        const QImage shot = view()->grab().toImage();
+        int shown = 0;
+        for (int k = 21; k < 74; k += 4)
+            for (const QPoint p : { QPoint(40, k), QPoint(80, k), QPoint(k, 40), QPoint(k, 60) })
+                if (shot.pixelColor(at(p.x(), p.y())) != colourOf(pixel(image, p.x(), p.y())))
+                    ++shown;
+        return shown;
+    };
+    EXPECT_EQ(linesShown(), 0) << "over the copies";
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 0);
+    EXPECT_EQ(linesShown(), 0) << "over the photograph given back";
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    EXPECT_GT(linesShown(), 40) << "the Grid page";
+}
+
+// Auto lays the copies out as one step: Ctrl+Z gives the simulated
+// photograph back with no copies, Ctrl+Y lays them out again as they were.
+// "D" and "D S" are one step each too, and no button of the page stays
+// down after "D".
+TEST_F(Mapping3DNothingLostTest, CopyLayoutAndDeletionAreUndoneInOneStep)
+{
+    QTemporaryDir dir;
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const QRect whole(0, 0, image.Width, image.Height);
+    const std::vector<uint32_t> simulated = pixels(image, whole);
+    ASSERT_NO_FATAL_FAILURE(layOutThreeHalfSizeCopies(tool, fabrics));
+    const std::vector<uint32_t> laidOut = pixels(image, whole);
+    ASSERT_NE(laidOut, simulated);
+    const std::vector<TPointI> positions = data->CopyPoints;
+    ASSERT_GE(positions.size(), 3u);
+    const std::vector<TGridData> copyGrids(data->CopyGrids.begin(), data->CopyGrids.end());
+    auto expectCopiesAsLaidOut = [&](const char* how) {
+        EXPECT_TRUE(pixels(image, whole) == laidOut) << how;
+        EXPECT_EQ(data->CopyCount, 3) << how;
+        EXPECT_EQ(data->CopySize, (TPointI { 100, 75 })) << how;
+        EXPECT_EQ(data->CopyPoints, positions) << how;
+        EXPECT_TRUE(data->CopyBitmap != nullptr) << how;
+        EXPECT_TRUE(std::equal(copyGrids.begin(), copyGrids.end(), data->CopyGrids.begin())) << how;
+        EXPECT_FALSE(tool->sbCopyWindow->isEnabled()) << how;
+        EXPECT_TRUE(fabrics->sbSelect->isEnabled()) << how;
+    };
+    auto expectNoCopies = [&](const char* how) {
+        EXPECT_EQ(data->CopyCount, 0) << how;
+        EXPECT_TRUE(data->CopyPoints.empty()) << how;
+        EXPECT_TRUE(data->CopyBitmap == nullptr) << how;
+        EXPECT_TRUE(tool->sbCopyWindow->isEnabled()) << how;
+        EXPECT_FALSE(fabrics->sbSelect->isEnabled()) << how;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Z));
+    EXPECT_TRUE(pixels(image, whole) == simulated) << "Ctrl+Z: the simulated photograph";
+    expectNoCopies("Ctrl+Z");
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Y));
+    expectCopiesAsLaidOut("Ctrl+Y");
+    EXPECT_EQ(Menu3DForm, tool);
+    EXPECT_EQ(tool->Page, TMenu3DForm::pgCopy);
+    EXPECT_EQ(data->GridCount, 1) << "the grids are not the page's to undo";
+
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    EXPECT_FALSE(tool->sbDeleteAll->isDown());
+    EXPECT_FALSE(tool->sbDeleteAll->isChecked());
+    expectNoCopies("D");
+    EXPECT_TRUE(pixels(image, whole) == simulated) << "D: the simulated photograph";
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Z));
+    expectCopiesAsLaidOut("D undone");
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Y));
+    expectNoCopies("D redone");
+
+    // "D S" on copy 2: undone, the copy is back in its place.
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Z));
+    QTest::mouseClick(tool->sbDeleteSelection, Qt::LeftButton);
+    click(50, 110);
+    ASSERT_EQ(data->CopyCount, 2);
+    ASSERT_NO_FATAL_FAILURE(pressCtrl(Qt::Key_Z));
+    expectCopiesAsLaidOut("D S undone");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
