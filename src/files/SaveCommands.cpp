@@ -260,12 +260,17 @@ void AutoSave(TDesignDocument& document, TSaveContext& context)
     uint8_t type = ftTfc;
     if (image->BitsPerPixel == 8)
         type = ftVaz;
-    else if (context.Tool3DActive)
-        type = ftT3d;
+    else if (context.Tool3DActive || document.FileType == ftT3d
+        || SavesAs3DDesign(document.Holds3DData, document.FileType))
+        type = ftT3d;  // grids and copies live only in a .t3d
     const TypeDefault defaults = defaultFor(type);
     if (context.SaveDialog)
         setFilter(*context.SaveDialog, defaults.filter);
     QString folder = document.FileDir, name = document.FileName;
+    // A 3D design is written under its name with ".t3d", as File > Save
+    // writes it, never as a .t3d body inside a file of another type.
+    if (type == ftT3d && FileExtension(name).toLower() != defaults.extension)
+        name = NameForType(name, ftT3d);
     const bool naming = document.NamingPending;
     if (naming) {
         QString path = chooseFile(context);

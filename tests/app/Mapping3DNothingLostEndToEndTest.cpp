@@ -1058,6 +1058,51 @@ TEST_F(Mapping3DNothingLostTest, ADesignWithGridsIsSavedAsAT3dOfItsName)
     EXPECT_EQ(fileBytes(tfc), tfcBytes);
 }
 
+// The autosave names a design once, here ".tfc" before it had grids; with
+// grids made and the tool closed, the next ticks write them into a ".t3d" of
+// its name without asking again and leave the ".tfc" alone.
+TEST_F(Mapping3DNothingLostTest, AutosaveWritesTheGridsIntoAT3dWithTheToolClosed)
+{
+    QTemporaryDir dir;
+    ASSERT_NE(openTool(dir), nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    MainForm->AutoSave = true;
+    const auto tick = [] {
+        MainImageForm->SetModified(true);
+        QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+        QApplication::processEvents();
+    };
+    FileDialogsSeen seen;
+    const QString tfc = dir.filePath(QStringLiteral("photo.tfc"));
+    answerFileDialogs(seen, tfc);
+    tick();
+    ASSERT_EQ(seen.count, 1);
+    ASSERT_EQ(MainImageForm->FileType, ftTfc) << "no grids yet: a .tfc";
+    const QByteArray tfcBytes = fileBytes(tfc);
+    ASSERT_FALSE(tfcBytes.isEmpty());
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    TMenu3DForm* tool = Menu3DForm;
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    const std::vector<TGridData> made = gridsOnCanvas();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    for (int round = 0; round < 2; ++round) {
+        tick();
+        EXPECT_EQ(gridsIn(dir.filePath(QStringLiteral("photo.t3d"))), made) << "tick " << round;
+        EXPECT_EQ(fileBytes(tfc), tfcBytes) << "tick " << round;
+        EXPECT_EQ(MainImageForm->FileName, QStringLiteral("photo.t3d"));
+        EXPECT_EQ(MainImageForm->FileType, ftT3d);
+    }
+    EXPECT_EQ(seen.count, 1) << "the name is asked once";
+}
+
 // A new design with grids: Ctrl+S asks for a name with the ".t3d" filter
 // (cancelled: the design stays unnamed and changed), and Yes to the close
 // question names and writes it as a ".t3d".
