@@ -10,7 +10,6 @@
 #include "print/PrintGlyphs.h"
 #include "print/PrintImages.h"
 #include "print/PrintPreview.h"
-#include "tools/SpinRangeGuard.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -60,7 +59,6 @@ QSpinBox* spin(QWidget* parent, const char* name, int low, int high, int value)
     auto* s = named(new QSpinBox(parent), name);
     s->setRange(low, high);
     s->setValue(value);
-    TSpinRangeGuard::Watch(s);
     return s;
 }
 
