@@ -268,16 +268,9 @@ QRadioButton* TTPrintForm::radios(int i) const
 
 void TTPrintForm::setPrinterLabel()
 {
-    const QString word = StringTable.GetString(tpPrinter) + QStringLiteral(" : ");
-    bool ready;
-    if (PrinterIsFile()) {
-        const QString file = PdfFileEdit ? PdfFileEdit->text().trimmed() : QString();
-        ready = !file.isEmpty();
-        lbPrinter->setText(word + (ready ? StringTable.GetString(tpPdfFile) : StringTable.GetString(tpNotAvailable)));
-    } else {
-        ready = !Printer().printerName().isEmpty();
-        lbPrinter->setText(word + (ready ? Printer().printerName() : StringTable.GetString(tpNotAvailable)));
-    }
+    bool ready = false;
+    const QString name = PrinterLabelName(PdfFileEdit ? PdfFileEdit->text().trimmed() : QString(), ready);
+    lbPrinter->setText(StringTable.GetString(tpPrinter) + QStringLiteral(" : ") + name);
     OKBtn->setEnabled(ready);
 }
 

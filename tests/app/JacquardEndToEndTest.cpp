@@ -24,6 +24,7 @@
 #include "weave/Jacquard.h"
 #include "weave/TextureForm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -425,6 +427,68 @@ TEST_F(JacquardEndToEndTest, ThePrintDialogNamesItsOwnPdf)
     EXPECT_EQ(printDesignInto(*MainForm, dir.filePath(QStringLiteral("design2.pdf"))).toStdString(),
         design.toStdString());
     EXPECT_EQ(printJacquard(QString()), jacquardPdf.toStdString());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The print dialog opens in the middle of the screen, not over the jacquard
+// window, and its printer label says what File > Printing's says: "Not
+// Available" until a PDF file is named, then "PDF file".
+TEST_F(JacquardEndToEndTest, ThePrintDialogOpensMidScreenAndNamesThePrinterAsPrintSelectionDoes)
+{
+    if (!PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer: both labels name it";
+    newDesign();
+    struct Label {
+        QString unnamed, named;
+        bool readyUnnamed = true, readyNamed = false;
+    };
+    // The printer label and OK of a dialog with its PDF field emptied, then
+    // with a file typed in.
+    const auto readLabel = [this](QLabel* label, QLineEdit* pdf, QPushButton* ok, Label& seen) {
+        typePdfName(pdf, QString());
+        QTest::keyClick(pdf, Qt::Key_Delete);
+        seen.unnamed = label->text();
+        seen.readyUnnamed = ok->isEnabled();
+        typePdfName(pdf, dir.filePath(QStringLiteral("named.pdf")));
+        seen.named = label->text();
+        seen.readyNamed = ok->isEnabled();
+    };
+    Label selection;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        if (auto* form = qobject_cast<TTPrintForm*>(&dialog)) {
+            form->show();
+            readLabel(form->lbPrinter, form->PdfFileEdit, form->OKBtn, selection);
+        }
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem")));
+
+    TJacquardForm& form = openTool();
+    Label jacquard;
+    QRect placed, screen;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<TJacPrtForm*>(&dialog)) {
+            print->show();
+            QApplication::processEvents();
+            placed = print->geometry();
+            screen = print->screen()->availableGeometry();
+            readLabel(print->lbPrinter, print->PdfFileEdit, print->OKButton, jacquard);
+        }
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(form.sbPrint, Qt::LeftButton);
+    answerDialogs(*MainForm);
+
+    // (Within a window frame's width: the frame is placed.)
+    EXPECT_LE((placed.center() - screen.center()).manhattanLength(), 8)
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " on " << screen.x() << "," << screen.y() << " " << screen.width() << "x" << screen.height();
+    const auto afterColon = [](const QString& text) { return text.section(QStringLiteral(" : "), 1).toStdString(); };
+    EXPECT_EQ(afterColon(selection.unnamed), "Not Available");
+    EXPECT_EQ(afterColon(selection.named), "PDF file");
+    EXPECT_EQ(afterColon(jacquard.unnamed), afterColon(selection.unnamed));
+    EXPECT_EQ(afterColon(jacquard.named), afterColon(selection.named));
+    EXPECT_FALSE(jacquard.readyUnnamed);
+    EXPECT_TRUE(jacquard.readyNamed);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
