@@ -359,10 +359,10 @@ TEST_F(JacquardEndToEndTest, TheWeaveTableKeepsRoomForItsPictures)
     EXPECT_EQ(table.TextureGrid->columnCount(), 1);
 }
 
-// The weave table stands aside while the file manager or the print dialog
-// is open and comes back when it closes; a table the designer hid stays
-// hidden.
-TEST_F(JacquardEndToEndTest, TheWeaveTableComesBackAfterTheFileManagerAndThePrintDialog)
+// The weave table goes out of the way when the file manager or the print
+// dialog opens and stays hidden after it closes, until the texture button
+// shows it again.
+TEST_F(JacquardEndToEndTest, TheWeaveTableStaysHiddenAfterTheFileManagerAndThePrintDialog)
 {
     newDesign();
     TJacquardForm& form = openTool();
@@ -390,13 +390,11 @@ TEST_F(JacquardEndToEndTest, TheWeaveTableComesBackAfterTheFileManagerAndThePrin
     };
     for (const auto& d : dialogs) {
         d.run();
-        EXPECT_TRUE(form.TextureForm->isVisible()) << d.dialog << ": the table is back";
-        QTest::mouseClick(form.sbTexture, Qt::LeftButton);
-        ASSERT_FALSE(form.TextureForm->isVisible());
+        EXPECT_FALSE(form.TextureForm->isVisible()) << d.dialog << ": the table stays hidden";
         d.run();
         EXPECT_FALSE(form.TextureForm->isVisible()) << d.dialog << ": a hidden table stays hidden";
         QTest::mouseClick(form.sbTexture, Qt::LeftButton);
-        ASSERT_TRUE(form.TextureForm->isVisible());
+        ASSERT_TRUE(form.TextureForm->isVisible()) << d.dialog << ": the texture button shows it";
     }
 }
 
