@@ -1,6 +1,7 @@
 #include "print/TPrint_F.h"
 
 #include "colour_controls/CommonDialogs.h"
+#include "colour_controls/CommonPrint_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
@@ -440,6 +441,7 @@ void TTPrintForm::ButtonSetupClick()
     previewOff();
     if (!PrinterIsFile()) {
         QPrintDialog dialog(&Printer(), this);
+        ShowAsPrinterSetup(dialog);
         ExecModal(dialog);
         setPrinterLabel();
         return;

@@ -293,7 +293,7 @@ TEST_F(PrintEndToEndTest, ThePreviewPagesWithTheKeysAndTheDraggedPicturePrintsWh
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSetupOffersThePdfPrinter)
+TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSetupOffersThePdfPrinterWithOK)
 {
     ASSERT_NE(MainMenuForm, nullptr);
     QToolButton* print = MainMenuForm->Button(TToolTag::sbPrint);
@@ -307,13 +307,26 @@ TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSet
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer: Printer Setup opens the system's dialog";
     int setups = 0;
-    MainForm->ExecModal = [&setups](QDialog& dialog) {
-        if (auto* setup = qobject_cast<QPrintDialog*>(&dialog))
+    QString title;
+    QStringList buttons;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        if (auto* setup = qobject_cast<QPrintDialog*>(&dialog)) {
             setups += setup->printer()->outputFormat() == QPrinter::PdfFormat;
+            setup->show();
+            QCoreApplication::processEvents();
+            title = setup->windowTitle();
+            for (QPushButton* button : setup->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    buttons << button->text().remove(u'&');
+        }
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrinterSetupItem")));
     EXPECT_EQ(setups, 1);
+    // It only chooses the printer: titled as the set-up, closed by OK.
+    EXPECT_EQ(title, QStringLiteral("Printer Setup"));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Print"))) << buttons.join(u',').toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
