@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -31,6 +32,8 @@ constexpr int CommonPrinter = 97;
 constexpr int CommonMethod = 98;
 constexpr int CommonCopies = 99;
 constexpr int CommonSetup = 100;
+// The File menu's item, "Printer Setup...".
+constexpr int CommonPrinterSetup = 80;
 
 const QString PrinterSection = QStringLiteral("Printer");
 const QString MethodKey = QStringLiteral("Method");
@@ -111,6 +114,17 @@ void TCommonPrintForm::setPrinterLabel()
     lbPrinter->setText(CommonStrings.GetString(CommonPrinter) + QStringLiteral(" : ") + name);
 }
 
+void ShowAsPrinterSetup(QPrintDialog& dialog)
+{
+    QString title = CommonStrings.GetString(CommonPrinterSetup);
+    while (title.endsWith(u'.'))
+        title.chop(1);
+    dialog.setWindowTitle(title);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(CommonStrings.GetString(CommonOK));
+}
+
 void RunPrinterSetup(QWidget* owner, const std::function<int(QDialog&)>& exec, QLineEdit* pdfFileEdit)
 {
     // The set-up starts from the file the dialog names, not from the one
@@ -119,6 +133,7 @@ void RunPrinterSetup(QWidget* owner, const std::function<int(QDialog&)>& exec, Q
         Printer().setOutputFileName(pdfFileEdit->text().trimmed());
     QPrintDialog dialog(&Printer(), owner);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    ShowAsPrinterSetup(dialog);
     exec(dialog);
     if (PrinterIsFile() && !Printer().outputFileName().isEmpty())
         pdfFileEdit->setText(Printer().outputFileName());

@@ -17,6 +17,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPrintDialog;
 class QPushButton;
 class QSpinBox;
 
@@ -24,6 +25,9 @@ class QSpinBox;
 // printer writes PDF files, the file it names goes into pdfFileEdit, which
 // shows only then.
 void RunPrinterSetup(QWidget* owner, const std::function<int(QDialog&)>& exec, QLineEdit* pdfFileEdit);
+// The toolkit's print dialog as the printer set-up, which only chooses the
+// printer: titled as the set-up, its button OK rather than Print.
+void ShowAsPrinterSetup(QPrintDialog& dialog);
 
 class TCommonPrintForm : public QDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 #include <QToolButton>
 #include <algorithm>
@@ -45,6 +47,40 @@ QLabel* shadowLabel(QWidget* parent, const char* name, const QString& text)
     return l;
 }
 
+// The marks beside the two track bars: an angle's two arms with the arc
+// between them, and a distance between two end bars.
+QIcon angleGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        p.setPen(GlyphPen(1.4, glyph_colour::Ink));
+        p.drawLine(QPointF(2, 13), QPointF(14, 13));
+        p.drawLine(QPointF(2, 13), QPointF(12, 3));
+        p.setPen(GlyphPen(1.2, glyph_colour::Blue));
+        p.drawArc(QRectF(-5, 6, 14, 14), 0, 45 * 16);
+    });
+}
+
+QIcon distanceGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        p.setPen(GlyphPen(1.4, glyph_colour::Ink));
+        p.drawLine(QPointF(1.5, 4), QPointF(1.5, 12));
+        p.drawLine(QPointF(14.5, 4), QPointF(14.5, 12));
+        p.setPen(GlyphPen(1.2, glyph_colour::Blue));
+        p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
+        GlyphArrowHead(p, QPointF(3.5, 8), -1, 0);
+        GlyphArrowHead(p, QPointF(12.5, 8), 1, 0);
+    });
+}
+
+QLabel* markLabel(QWidget* parent, const char* name, const QIcon& glyph)
+{
+    auto* l = shadowLabel(parent, name, QString());
+    l->setFixedSize(16, 16);
+    l->setPixmap(glyph.pixmap(QSize(16, 16)));
+    return l;
+}
+
 } // namespace
 
 TShadowForm::TShadowForm(QWidget* owner) : QWidget(owner)
@@ -54,8 +90,8 @@ TShadowForm::TShadowForm(QWidget* owner) : QWidget(owner)
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Shadow_F"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
-    ImgAngle = shadowLabel(this, "ImgAngle", QStringLiteral("\u2220"));
-    ImgDistance = shadowLabel(this, "ImgDistance", QStringLiteral("\u2194"));
+    ImgAngle = markLabel(this, "ImgAngle", angleGlyph());
+    ImgDistance = markLabel(this, "ImgDistance", distanceGlyph());
     rztrackbarAngle = shadowTrack(this, "rztrackbarAngle", 359, 315);
     rztrackbarDistance = shadowTrack(this, "rztrackbarDistance", 100, 4);
     lbAngle = shadowLabel(this, "lbAngle", QStringLiteral("315"));

@@ -2,6 +2,7 @@
 // group at once, and the size edits in the canvas's measuring unit.
 #include "mapping3d/Fabric3D_F.h"
 
+#include "foundation/EditConventions.h"
 #include "mapping3d/Mapping3DGlyphs.h"
 #include "mapping3d/Menu3D_F.h"
 #include "viewer/MainImage.h"
@@ -107,6 +108,7 @@ QWidget* TFabric3DForm::buildTiePanel(QWidget* page)
         auto* e = new QLineEdit(parent);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaximumWidth(56);
+        SelectTextOnClick(e);
         return e;
     };
     pnRatio2 = new QWidget(pnTie);

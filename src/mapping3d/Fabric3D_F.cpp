@@ -6,6 +6,7 @@
 #include "files/SarvikFile.h"
 #include "files/SaveCommands.h"
 #include "foundation/Configuration.h"
+#include "foundation/EditConventions.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/WaitCursor.h"
@@ -164,6 +165,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
             auto* e = new QLineEdit(page);
             e->setObjectName(name + n);
             e->setMaximumWidth(44);
+            SelectTextOnClick(e);
             return e;
         };
         eRatioX[size_t(k)] = edit(QStringLiteral("eRatioX"));
@@ -199,6 +201,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     ++row;
     ImageEdit = new QLineEdit(page);
     ImageEdit->setObjectName(QStringLiteral("ImageEdit"));
+    SelectTextOnClick(ImageEdit);
     lbModelSize = new QLabel(StringTable.GetString(FtModelSize), page);
     lbModelSize->setObjectName(QStringLiteral("lbModelSize"));
     grid->addWidget(lbModelSize, row, 0);
@@ -211,6 +214,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
         QLineEdit* e = PatternEdit[size_t(k)] = new QLineEdit(page);
         e->setObjectName(k == 0 ? QStringLiteral("PatternEdit") : QStringLiteral("PatternEdit%1").arg(k + 1));
         e->setMaximumWidth(56);
+        SelectTextOnClick(e);
         connect(e, &QLineEdit::editingFinished, this, [this, e, k] { PatternEditChange(e, k); });
         grid->addWidget(e, k + 1, 6);
     }

@@ -1,5 +1,6 @@
 #include "print/PrintCommand.h"
 
+#include "colour_controls/CommonPrint_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
 #include "foundation/ErrorLog.h"
@@ -87,6 +88,7 @@ void PrinterSetupCommand(const TPrintCommandContext& context)
     }
     QPrintDialog dialog(&Printer(), context.Owner);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    ShowAsPrinterSetup(dialog);
     if (context.ExecModal(dialog) == QDialog::Accepted && PrinterIsFile())
         SetPrinterFile(Printer().outputFileName());
 }

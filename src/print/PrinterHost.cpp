@@ -1,7 +1,29 @@
 #include "print/PrinterHost.h"
 
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
+
 #include <QFileDialog>
 #include <QPrinter>
+
+namespace {
+
+// Items of the print selection dialog's texts that name the printer.
+constexpr int PrintTextNotAvailable = 7, PrintTextPdfFile = 27;
+
+QString printText(int item)
+{
+    static TStringTable table;
+    static QString language;
+    if (table.Count() == 0 || language != LanguageName) {
+        table = TStringTable();
+        table.LoadStrings(BinFolder, LanguageName, QStringLiteral("TPrint"));
+        language = LanguageName;
+    }
+    return table.GetString(item);
+}
+
+} // namespace
 
 QString PrinterDisplayName()
 {
@@ -9,6 +31,14 @@ QString PrinterDisplayName()
     if (printer.outputFormat() == QPrinter::PdfFormat)
         return printer.outputFileName();
     return printer.printerName();
+}
+
+QString PrinterLabelName(const QString& pdfFile, bool& ready)
+{
+    const QString name = PrinterIsFile() ? (pdfFile.isEmpty() ? QString() : printText(PrintTextPdfFile))
+                                         : Printer().printerName();
+    ready = !name.isEmpty();
+    return ready ? name : printText(PrintTextNotAvailable);
 }
 
 QString ChoosePdfFile(QWidget* parent, const std::function<int(QDialog&)>& execModal)

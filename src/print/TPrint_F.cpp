@@ -1,6 +1,7 @@
 #include "print/TPrint_F.h"
 
 #include "colour_controls/CommonDialogs.h"
+#include "colour_controls/CommonPrint_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
@@ -10,7 +11,6 @@
 #include "print/PrintGlyphs.h"
 #include "print/PrintImages.h"
 #include "print/PrintPreview.h"
-#include "tools/SpinRangeGuard.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -60,7 +60,6 @@ QSpinBox* spin(QWidget* parent, const char* name, int low, int high, int value)
     auto* s = named(new QSpinBox(parent), name);
     s->setRange(low, high);
     s->setValue(value);
-    TSpinRangeGuard::Watch(s);
     return s;
 }
 
@@ -270,16 +269,9 @@ QRadioButton* TTPrintForm::radios(int i) const
 
 void TTPrintForm::setPrinterLabel()
 {
-    const QString word = StringTable.GetString(tpPrinter) + QStringLiteral(" : ");
-    bool ready;
-    if (PrinterIsFile()) {
-        const QString file = PdfFileEdit ? PdfFileEdit->text().trimmed() : QString();
-        ready = !file.isEmpty();
-        lbPrinter->setText(word + (ready ? StringTable.GetString(tpPdfFile) : StringTable.GetString(tpNotAvailable)));
-    } else {
-        ready = !Printer().printerName().isEmpty();
-        lbPrinter->setText(word + (ready ? Printer().printerName() : StringTable.GetString(tpNotAvailable)));
-    }
+    bool ready = false;
+    const QString name = PrinterLabelName(PdfFileEdit ? PdfFileEdit->text().trimmed() : QString(), ready);
+    lbPrinter->setText(StringTable.GetString(tpPrinter) + QStringLiteral(" : ") + name);
     OKBtn->setEnabled(ready);
 }
 
@@ -449,6 +441,7 @@ void TTPrintForm::ButtonSetupClick()
     previewOff();
     if (!PrinterIsFile()) {
         QPrintDialog dialog(&Printer(), this);
+        ShowAsPrinterSetup(dialog);
         ExecModal(dialog);
         setPrinterLabel();
         return;

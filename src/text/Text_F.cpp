@@ -109,7 +109,25 @@ TTextForm::TTextForm(QWidget* owner, std::unique_ptr<IGlyphSource> source) : QWi
     setTexts();
     rzcbFontStyle->setCurrentIndex(0);
     FormCreate();
+    keepOneSize();
     TextForm = this;
+}
+
+// The window is as large as its largest option row asks from the start and
+// keeps that size whichever row shows: a window that grew after it was placed
+// would reach over the windows beside it.
+void TTextForm::keepOneSize()
+{
+    QSize largest = sizeHint();
+    for (QFrame* row : {pnTunnelOption, pnCurveOption}) {
+        const bool shown = !row->isHidden();
+        row->show();
+        layout()->invalidate();
+        largest = largest.expandedTo(sizeHint());
+        row->setVisible(shown);
+    }
+    layout()->invalidate();
+    setMinimumSize(largest);
 }
 
 TTextForm::~TTextForm()
@@ -198,6 +216,7 @@ void TTextForm::buildControls()
     ok->addWidget(Edit);
     ok->addWidget(ButtonOK);
     root->addWidget(pnOk);
+    root->addStretch();
 
     Timer200ms = new QTimer(this);
     Timer200ms->setObjectName(QStringLiteral("Timer200ms"));
@@ -474,7 +493,6 @@ void TTextForm::UpdateControls()
             pnTunnelOption->show();
         }
     }
-    adjustSize();
 }
 
 void TTextForm::UpdateEditState()

@@ -144,6 +144,7 @@ protected:
 private:
     void buildControls();
     void setTexts();
+    void keepOneSize();
     void loadSettings();
     void saveSettings();
     TMainImageForm* canvas() const;

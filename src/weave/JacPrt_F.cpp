@@ -7,12 +7,15 @@
 #include "print/PrinterHost.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <algorithm>
 
@@ -107,6 +110,16 @@ TJacPrtForm::TJacPrtForm(QWidget* owner)
     MethodComboBoxChange();
 }
 
+void TJacPrtForm::showEvent(QShowEvent* event)
+{
+    // In the middle of the screen, not over the small jacquard window it
+    // belongs to.
+    if (!event->spontaneous())
+        if (const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen())
+            move(shown->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
 int TJacPrtForm::Zoom() const
 {
     const QString text = EditZoom->text().trimmed();
@@ -128,11 +141,11 @@ void TJacPrtForm::MethodComboBoxChange()
 
 void TJacPrtForm::showPrinter()
 {
-    const bool file = PrinterIsFile();
-    const QString name = file ? PdfFileEdit->text().trimmed() : PrinterDisplayName();
+    bool ready = false;
+    const QString name = PrinterLabelName(PdfFileEdit->text().trimmed(), ready);
     lbPrinter->setText(common(CommonPrinter) + QStringLiteral(" : ") + name);
-    PdfFileEdit->setVisible(file);
-    OKButton->setEnabled(!file || !name.isEmpty());
+    PdfFileEdit->setVisible(PrinterIsFile());
+    OKButton->setEnabled(ready);
 }
 
 void TJacPrtForm::SetupButtonClick()

@@ -48,6 +48,9 @@ public:
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showPrinter();
     TStringTable strings_;

@@ -81,8 +81,8 @@ QString TJacquardForm::JQDOnCheckName(const QString& name)
 
 void TJacquardForm::sbFileClick()
 {
-    // The texture table stands aside while the file manager is open.
-    const bool texturesShown = TextureForm && TextureForm->isVisible();
+    // The texture table goes out of the way and stays hidden after the
+    // file manager closes; the texture button shows it again.
     if (TextureForm)
         TextureForm->hide();
     IndicatorOn = false;
@@ -98,8 +98,6 @@ void TJacquardForm::sbFileClick()
     // The file manager offers Save only while the list holds a used entry.
     form.JacquardWindowExists = !SaveEnabled();
     ExecModal(form);
-    if (texturesShown && TextureForm)
-        TextureForm->show();
     {
         const QSignalBlocker block(rzcbOption);
         rzcbOption->setCurrentIndex(0);

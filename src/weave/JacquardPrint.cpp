@@ -59,8 +59,8 @@ bool printOnPrinter(TUnionBitmap& page, const QString& title, int copies, int me
 
 void TJacquardForm::sbPrintClick()
 {
-    // The texture table stands aside while the print dialog is open.
-    const bool texturesShown = TextureForm && TextureForm->isVisible();
+    // The texture table goes out of the way and stays hidden after the
+    // print dialog closes; the texture button shows it again.
     if (TextureForm)
         TextureForm->hide();
     TJacPrtForm dialog(this);
@@ -82,8 +82,6 @@ void TJacquardForm::sbPrintClick()
                 ShowMessageCode(ErrWriteFile, mbOK);
         }
     }
-    if (texturesShown && TextureForm)
-        TextureForm->show();
     const QSignalBlocker block(rzcbOption);
     rzcbOption->setCurrentIndex(0);
 }

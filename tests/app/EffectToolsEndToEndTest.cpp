@@ -28,6 +28,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
@@ -258,6 +260,23 @@ TEST_F(EffectToolsEndToEndTest, ShadowPreviewsAppliesAsOneStepAndClosesItself)
     TShadowForm& form = *ShadowForm;
     EXPECT_EQ(form.rztrackbarAngle->value(), 315);
     EXPECT_EQ(form.rztrackbarDistance->value(), 4);
+    // The two track bars are marked by 16 x 16 pictures of their own, with
+    // their names as hints, not by characters.
+    QImage marks[2];
+    for (int i = 0; i < 2; ++i) {
+        const QLabel* mark = i == 0 ? form.ImgAngle : form.ImgDistance;
+        SCOPED_TRACE(mark->objectName().toStdString());
+        EXPECT_TRUE(mark->text().isEmpty()) << mark->text().toStdString();
+        EXPECT_EQ(mark->size(), QSize(16, 16));
+        EXPECT_FALSE(mark->toolTip().isEmpty());
+        marks[i] = mark->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        int drawn = 0;
+        for (int y = 0; y < marks[i].height(); ++y)
+            for (int x = 0; x < marks[i].width(); ++x)
+                drawn += qAlpha(marks[i].pixel(x, y)) > 128;
+        EXPECT_GE(drawn, 12) << "a picture, not a blank";
+    }
+    EXPECT_NE(marks[0], marks[1]);
     EXPECT_EQ(imagePixels(image()), painted) << "the preview lives in the sub view";
     QTest::mouseClick(form.rzbitRun, Qt::LeftButton);
     QApplication::processEvents();

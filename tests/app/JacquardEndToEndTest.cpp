@@ -24,6 +24,7 @@
 #include "weave/Jacquard.h"
 #include "weave/TextureForm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -357,10 +359,10 @@ TEST_F(JacquardEndToEndTest, TheWeaveTableKeepsRoomForItsPictures)
     EXPECT_EQ(table.TextureGrid->columnCount(), 1);
 }
 
-// The weave table stands aside while the file manager or the print dialog
-// is open and comes back when it closes; a table the designer hid stays
-// hidden.
-TEST_F(JacquardEndToEndTest, TheWeaveTableComesBackAfterTheFileManagerAndThePrintDialog)
+// The weave table goes out of the way when the file manager or the print
+// dialog opens and stays hidden after it closes, until the texture button
+// shows it again.
+TEST_F(JacquardEndToEndTest, TheWeaveTableStaysHiddenAfterTheFileManagerAndThePrintDialog)
 {
     newDesign();
     TJacquardForm& form = openTool();
@@ -388,13 +390,11 @@ TEST_F(JacquardEndToEndTest, TheWeaveTableComesBackAfterTheFileManagerAndThePrin
     };
     for (const auto& d : dialogs) {
         d.run();
-        EXPECT_TRUE(form.TextureForm->isVisible()) << d.dialog << ": the table is back";
-        QTest::mouseClick(form.sbTexture, Qt::LeftButton);
-        ASSERT_FALSE(form.TextureForm->isVisible());
+        EXPECT_FALSE(form.TextureForm->isVisible()) << d.dialog << ": the table stays hidden";
         d.run();
         EXPECT_FALSE(form.TextureForm->isVisible()) << d.dialog << ": a hidden table stays hidden";
         QTest::mouseClick(form.sbTexture, Qt::LeftButton);
-        ASSERT_TRUE(form.TextureForm->isVisible());
+        ASSERT_TRUE(form.TextureForm->isVisible()) << d.dialog << ": the texture button shows it";
     }
 }
 
@@ -425,6 +425,68 @@ TEST_F(JacquardEndToEndTest, ThePrintDialogNamesItsOwnPdf)
     EXPECT_EQ(printDesignInto(*MainForm, dir.filePath(QStringLiteral("design2.pdf"))).toStdString(),
         design.toStdString());
     EXPECT_EQ(printJacquard(QString()), jacquardPdf.toStdString());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The print dialog opens in the middle of the screen, not over the jacquard
+// window, and its printer label says what File > Printing's says: "Not
+// Available" until a PDF file is named, then "PDF file".
+TEST_F(JacquardEndToEndTest, ThePrintDialogOpensMidScreenAndNamesThePrinterAsPrintSelectionDoes)
+{
+    if (!PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer: both labels name it";
+    newDesign();
+    struct Label {
+        QString unnamed, named;
+        bool readyUnnamed = true, readyNamed = false;
+    };
+    // The printer label and OK of a dialog with its PDF field emptied, then
+    // with a file typed in.
+    const auto readLabel = [this](QLabel* label, QLineEdit* pdf, QPushButton* ok, Label& seen) {
+        typePdfName(pdf, QString());
+        QTest::keyClick(pdf, Qt::Key_Delete);
+        seen.unnamed = label->text();
+        seen.readyUnnamed = ok->isEnabled();
+        typePdfName(pdf, dir.filePath(QStringLiteral("named.pdf")));
+        seen.named = label->text();
+        seen.readyNamed = ok->isEnabled();
+    };
+    Label selection;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        if (auto* form = qobject_cast<TTPrintForm*>(&dialog)) {
+            form->show();
+            readLabel(form->lbPrinter, form->PdfFileEdit, form->OKBtn, selection);
+        }
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem")));
+
+    TJacquardForm& form = openTool();
+    Label jacquard;
+    QRect placed, screen;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<TJacPrtForm*>(&dialog)) {
+            print->show();
+            QApplication::processEvents();
+            placed = print->geometry();
+            screen = print->screen()->availableGeometry();
+            readLabel(print->lbPrinter, print->PdfFileEdit, print->OKButton, jacquard);
+        }
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(form.sbPrint, Qt::LeftButton);
+    answerDialogs(*MainForm);
+
+    // (Within a window frame's width: the frame is placed.)
+    EXPECT_LE((placed.center() - screen.center()).manhattanLength(), 8)
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " on " << screen.x() << "," << screen.y() << " " << screen.width() << "x" << screen.height();
+    const auto afterColon = [](const QString& text) { return text.section(QStringLiteral(" : "), 1).toStdString(); };
+    EXPECT_EQ(afterColon(selection.unnamed), "Not Available");
+    EXPECT_EQ(afterColon(selection.named), "PDF file");
+    EXPECT_EQ(afterColon(jacquard.unnamed), afterColon(selection.unnamed));
+    EXPECT_EQ(afterColon(jacquard.named), afterColon(selection.named));
+    EXPECT_FALSE(jacquard.readyUnnamed);
+    EXPECT_TRUE(jacquard.readyNamed);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

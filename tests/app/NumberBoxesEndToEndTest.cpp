@@ -185,6 +185,16 @@ void checkDoubleClickBox(const QString& name)
     QCoreApplication::processEvents();
 }
 
+// The edits of the fabric window's eight group rows: name1 .. name8 of each name.
+QStringList fabricRowEdits(std::initializer_list<const char*> names)
+{
+    QStringList edits;
+    for (const char* name : names)
+        for (int row = 1; row <= 8; ++row)
+            edits << QLatin1String(name) + QString::number(row);
+    return edits;
+}
+
 struct Row {
     const char* window;
     std::function<void()> reach;  // steps from the frame to the boxes
@@ -298,6 +308,15 @@ TEST_F(NumberBoxesEndToEndTest, ToolWindowBoxesOfAFullColourDesign)
                 clickShown("sbMGrid");
             },
             { "eGIMWidth", "eGIMHeight" } },
+        { "3D fabric rows", [] { clickShown("sbMFabric"); }, fabricRowEdits({ "eRatioX", "eRatioY", "eSmRatio" }) },
+        { "3D fabric tie row", [] { clickShown("sbTie"); }, { "eRatioXTie", "eRatioYTie", "eSmRatioTie" } },
+        { "3D fabric sizes, tied", [] { chooseShown("cbSize", 1); }, { "ImageEditTie", "PatternEditTie" } },
+        { "3D fabric sizes",
+            [] {
+                clickShown("sbTie");
+                chooseShown("cbSize", 1);
+            },
+            QStringList { "ImageEdit", "PatternEdit" } + fabricRowEdits({ "PatternEdit" }).mid(1) },
     });
 }
 

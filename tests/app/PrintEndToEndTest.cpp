@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <map>
+
 namespace {
 
 using namespace lumora::test;
@@ -161,40 +163,68 @@ TEST_F(PrintEndToEndTest, FilePrintingWritesTheDesignIntoTheChosenPdf)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// A zoom typed past the field's range is refused with a word, not cut short
-// silently; so is one below it when the field is left.
-TEST_F(PrintEndToEndTest, AZoomOutOfRangeIsRefusedWithAWord)
+// Every number box of the dialog holds a typed number to its range without a
+// word, as the program's other number boxes do: past the maximum it shows the
+// maximum at once, below the minimum the minimum when the box is left.
+TEST_F(PrintEndToEndTest, EveryNumberBoxHoldsATypedNumberToItsRange)
 {
-    int typedHigh = 0, typedLow = 0;
-    QStringList afterHigh;
+    struct Box {
+        int header;  // 0 Image, 1 Image/ColorChip, 3 Mosaic
+        const char* name;
+        int low;
+    };
+    const Box boxes[] = { { 0, "SpinEditPage", 1 }, { 0, "UpDown1", 1 }, { 0, "SpinEditRepeatY", 1 },
+        { 0, "EditZoom", 10 }, { 0, "SpinEditRepeatX", 1 }, { 1, "NumEdColorZoom", 10 }, { 3, "MosaicXEdit", 1 },
+        { 3, "MosaicYEdit", 1 } };
+    struct Seen {
+        int high = 0, afterHigh = 0, afterLow = 0;
+        qsizetype messages = 0;
+    };
+    std::map<std::string, Seen> seen;
     MainForm->ExecModal = [&](QDialog& dialog) {
         auto* form = qobject_cast<TTPrintForm*>(&dialog);
         if (!form)
             return int(QDialog::Rejected);
         QTimer::singleShot(0, form, [&, form] {
-            QSpinBox* zoom = form->EditZoom;
-            QTest::mouseClick(zoom, Qt::LeftButton);
-            QTest::keyClick(zoom, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(zoom, QStringLiteral("99999"));
-            QCoreApplication::processEvents();
-            typedHigh = zoom->value();
-            afterHigh = Messages;
-            QTest::keyClick(zoom, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(zoom, QStringLiteral("5"));
-            form->CancelBtn->setFocus(Qt::TabFocusReason);
-            QCoreApplication::processEvents();
-            typedLow = zoom->value();
+            auto typeInto = [](QSpinBox* box, const QString& text) {
+                QTest::mouseClick(box->findChild<QLineEdit*>(), Qt::LeftButton);
+                QTest::keyClicks(box, text);
+            };
+            // Forty designs across give the page box several pages.
+            typeInto(form->SpinEditRepeatX, QStringLiteral("40"));
+            int header = 0;
+            for (const Box& b : boxes) {
+                form->ComboBoxHeader->setFocus();
+                for (; header < b.header; ++header)
+                    QTest::keyClick(form->ComboBoxHeader, Qt::Key_Down);
+                auto* box = form->findChild<QSpinBox*>(QLatin1String(b.name));
+                if (!box || !box->isVisible() || !box->isEnabled())
+                    continue;
+                Seen& s = seen[b.name];
+                s.high = box->maximum();
+                typeInto(box, QString::number(s.high + 1));
+                QCoreApplication::processEvents();
+                s.afterHigh = box->value();
+                typeInto(box, QString::number(b.low - 1));
+                QTest::keyClick(box, Qt::Key_Tab);
+                QCoreApplication::processEvents();
+                s.afterLow = box->value();
+                s.messages = Messages.size();
+            }
             QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
         });
         return dialog.exec();
     };
     ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem")));
-    EXPECT_EQ(typedHigh, 99);
-    ASSERT_FALSE(afterHigh.isEmpty()) << "99999 became 99 without a word";
-    EXPECT_EQ(afterHigh.front(), QStringLiteral("Enter a number from 10 to 500."));
-    EXPECT_EQ(typedLow, 99) << "a zoom below 10 gives the last one back";
-    ASSERT_EQ(Messages.size(), afterHigh.size() + 1) << Messages.join('\n').toStdString();
-    EXPECT_EQ(Messages.back(), afterHigh.front());
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        ASSERT_TRUE(seen.count(b.name)) << "not shown";
+        const Seen& s = seen[b.name];
+        EXPECT_GT(s.high, b.low);
+        EXPECT_EQ(s.afterHigh, s.high) << "past the maximum";
+        EXPECT_EQ(s.afterLow, b.low) << "below the minimum, then left";
+        EXPECT_EQ(s.messages, 0) << Messages.join('\n').toStdString();
+    }
 }
 
 TEST_F(PrintEndToEndTest, ThePreviewPagesWithTheKeysAndTheDraggedPicturePrintsWhereItWasDropped)
@@ -263,7 +293,7 @@ TEST_F(PrintEndToEndTest, ThePreviewPagesWithTheKeysAndTheDraggedPicturePrintsWh
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSetupOffersThePdfPrinter)
+TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSetupOffersThePdfPrinterWithOK)
 {
     ASSERT_NE(MainMenuForm, nullptr);
     QToolButton* print = MainMenuForm->Button(TToolTag::sbPrint);
@@ -277,13 +307,26 @@ TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSet
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer: Printer Setup opens the system's dialog";
     int setups = 0;
-    MainForm->ExecModal = [&setups](QDialog& dialog) {
-        if (auto* setup = qobject_cast<QPrintDialog*>(&dialog))
+    QString title;
+    QStringList buttons;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        if (auto* setup = qobject_cast<QPrintDialog*>(&dialog)) {
             setups += setup->printer()->outputFormat() == QPrinter::PdfFormat;
+            setup->show();
+            QCoreApplication::processEvents();
+            title = setup->windowTitle();
+            for (QPushButton* button : setup->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    buttons << button->text().remove(u'&');
+        }
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrinterSetupItem")));
     EXPECT_EQ(setups, 1);
+    // It only chooses the printer: titled as the set-up, closed by OK.
+    EXPECT_EQ(title, QStringLiteral("Printer Setup"));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Print"))) << buttons.join(u',').toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -619,6 +619,53 @@ TEST_P(TextEndToEndTest, TunnelAndCurveRefusedWithTheSizeTypeNormalSayWhatToChoo
         EXPECT_FALSE(caption.isEmpty()) << "a message box titled by the program's name alone";
 }
 
+// The window keeps the size it is placed at: choosing the shape and size type
+// that show the tunnel or the curve row does not make it grow over the
+// windows beside it, nor does the tool opening on such a choice kept from
+// last time.
+TEST_P(TextEndToEndTest, TheWindowKeepsItsSizeWhicheverRowShows)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    newDesign(*frame, GetParam());
+    // The size each showing of the window comes on screen at.
+    struct ShownSize : QObject {
+        QList<QSize> sizes;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("TextForm"))
+                sizes << static_cast<QWidget*>(watched)->size();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+    ASSERT_EQ(shown.sizes.size(), 1);
+    const QSize placed = shown.sizes.front();
+    EXPECT_EQ(form.size(), placed) << "as it opened";
+    chooseByKeys(form.rzcbSizeType, { Qt::Key_Down });  // Fix Size
+    chooseByKeys(form.ComboBoxShape, { Qt::Key_Down, Qt::Key_Down, Qt::Key_Down });  // Tunnel
+    QApplication::processEvents();
+    ASSERT_TRUE(form.pnTunnelOption->isVisible());
+    EXPECT_EQ(form.size(), placed) << "with the tunnel row";
+    chooseByKeys(form.ComboBoxShape, { Qt::Key_End });  // Curve
+    QApplication::processEvents();
+    ASSERT_TRUE(form.pnCurveOption->isVisible());
+    EXPECT_EQ(form.size(), placed) << "with the curve row";
+    chooseByKeys(form.ComboBoxShape, { Qt::Key_Up });  // Tunnel again
+    toggleText();
+    ASSERT_EQ(TextForm, nullptr);
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(TextForm->pnTunnelOption->isVisible()) << "the tunnel kept from last time";
+    ASSERT_EQ(shown.sizes.size(), 2);
+    EXPECT_EQ(TextForm->size(), shown.sizes.back()) << "reopened on the tunnel row";
+    qApp->removeEventFilter(&shown);
+}
+
 // A colour picked in the palette while the text box takes text gives the
 // keyboard back to the text box.
 TEST_P(TextEndToEndTest, APalettePickGivesTheKeysBackToTheTextBox)
