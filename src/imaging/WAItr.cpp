@@ -1,5 +1,6 @@
 #include "imaging/WAItr.h"
 
+#include "imaging/MaskRowBits.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 
@@ -7,30 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-
-namespace {
-
-bool bitSet(const uint8_t* row, int32_t x)
-{
-    return (row[x >> 3] & (0x80 >> (x & 7))) != 0;
-}
-
-// Sets bits [x, x + count) of a 1-bit row.
-void setBitRun(uint8_t* row, int32_t x, int32_t count)
-{
-    const int32_t end = x + count;
-    for (; x < end && (x & 7); ++x)
-        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-    const int32_t whole = end & ~7;
-    if (x < whole) {
-        std::memset(row + (x >> 3), 0xFF, size_t((whole - x) >> 3));
-        x = whole;
-    }
-    for (; x < end; ++x)
-        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-}
-
-} // namespace
 
 // ---- column cache ----------------------------------------------------------
 
@@ -268,14 +245,14 @@ void WAItr_24::SetRowSpan(int32_t y, int32_t x, int32_t length)
 
 bool WAItr_24::Inside(int32_t x)
 {
-    return selects(x) && (!SecondRow || !bitSet(SecondRow, Walk.Left + x));
+    return selects(x) && (!SecondRow || !MaskBitSet(SecondRow, Walk.Left + x));
 }
 
 void WAItr_24::keepPainted(int32_t x, int32_t count, uint8_t* inside)
 {
     const int32_t s = Walk.Left + x;
     for (int32_t i = 0; i < count; ++i)
-        inside[i] &= uint8_t(!bitSet(SecondRow, s + i));
+        inside[i] &= uint8_t(!MaskBitSet(SecondRow, s + i));
 }
 
 uint8_t* WAItr_24::PixelAddress(int32_t x)
@@ -299,7 +276,7 @@ void WAItr_24::eraseRun(int32_t x, int32_t count)
         p[2] = b2;
     }
     if (SecondRow)
-        setBitRun(SecondRow, Walk.Left + x, count);
+        SetMaskBits(SecondRow, Walk.Left + x, Walk.Left + x + count);
 }
 
 bool WAItr_24::IsNotBackground(int32_t x)

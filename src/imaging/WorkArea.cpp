@@ -1,7 +1,8 @@
 #include "imaging/WorkArea.h"
 
-#include "platform/kit/KitRegion.h"
 #include "imaging/DocumentHost.h"
+#include "imaging/MaskRowBits.h"
+#include "platform/kit/KitRegion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,20 +18,6 @@ namespace {
 int64_t regionDataSize(const QRegion& region)
 {
     return 32 + 16 * int64_t(region.rectCount());
-}
-
-// Sets bits [x0, x1) of a 1-bit row, most significant bit first.
-void setBits(uint8_t* row, int32_t x0, int32_t x1)
-{
-    for (; x0 < x1 && (x0 & 7); ++x0)
-        row[x0 >> 3] |= uint8_t(0x80 >> (x0 & 7));
-    const int32_t wholeEnd = x1 & ~7;
-    if (x0 < wholeEnd) {
-        std::memset(row + (x0 >> 3), 0xFF, size_t((wholeEnd - x0) >> 3));
-        x0 = wholeEnd;
-    }
-    for (; x0 < x1; ++x0)
-        row[x0 >> 3] |= uint8_t(0x80 >> (x0 & 7));
 }
 
 kit::KitBitmap* carrierMadeFor(TUnionBitmap* bitmap)
@@ -99,7 +86,7 @@ bool VQWorkArea::SetRegion(const QRegion* region)
                 if (eight) {
                     std::memset(row + x0, 255, size_t(x1 - x0));
                 } else {
-                    setBits(row, x0, x1);
+                    SetMaskBits(row, x0, x1);
                 }
             }
         }
