@@ -5,6 +5,7 @@
 #include "imaging/UnionBitmap.h"
 #include "vector/VecPainter.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/TextFontPanel.h"
 #include "vectortool/VectorMotivePage.h"
 #include "vectortool/VectorSprayPage.h"
 #include "vectortool/VectorToolGlyphs.h"

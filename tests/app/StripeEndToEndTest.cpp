@@ -14,6 +14,7 @@
 #include "platform/BinaryStream.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
+#include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
