@@ -75,7 +75,33 @@ bool VQDocSheet::RenderPage()
     return true;
 }
 
-bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool origin, int language)
+namespace {
+
+// One printer page of a printed sheet: the part of the sheet it shows and
+// where that part starts on the page, in sheet units.
+struct SheetTile {
+    QRect part;
+    QPoint at;
+};
+
+// Centred, the sheet lies in the middle of the pages it needs (the free
+// space split evenly before and after it); otherwise it starts at each
+// page's corner.
+SheetTile sheetTile(int c, int r, QSize sheet, QSize page, bool centred)
+{
+    const int cols = (sheet.width() - 1) / page.width() + 1;
+    const int rows = (sheet.height() - 1) / page.height() + 1;
+    const QPoint shift = centred ? QPoint((cols * page.width() - sheet.width()) / 2,
+                                       (rows * page.height() - sheet.height()) / 2)
+                                 : QPoint();
+    const QRect onPages(QPoint(c * page.width(), r * page.height()), page);
+    const QRect shown = onPages.intersected(QRect(shift, sheet));
+    return { shown.translated(-shift), shown.topLeft() - onPages.topLeft() };
+}
+
+} // namespace
+
+bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool centred, int language)
 {
     if (PageImage.isNull() || Resolution < 1)
         return false;
@@ -96,10 +122,11 @@ bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool origin, int langua
         for (const auto& element : Elements)
             element->PaintContent(element.get(), dc, language, false, true, origin0);
     }
-    const int W = work.width();
-    const int H = work.height();
-    const int cols = (W - 1) / pageW + 1;
-    const int rows = (H - 1) / pageH + 1;
+    const QSize page(pageW, pageH);
+    const int cols = (work.width() - 1) / pageW + 1;
+    const int rows = (work.height() - 1) / pageH + 1;
+    const auto toPrinterX = [&](int units) { return int(int64_t(units) * dpiX / Resolution); };
+    const auto toPrinterY = [&](int units) { return int(int64_t(units) * dpiY / Resolution); };
     bool ok = true;
     for (int r = 0; r < rows && ok; ++r)
         for (int c = 0; c < cols && ok; ++c) {
@@ -107,12 +134,13 @@ bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool origin, int langua
                 ok = false;
                 break;
             }
-            const int w = std::min(pageW, W - c * pageW);
-            const int h = std::min(pageH, H - r * pageH);
-            const QImage tile = work.copy(c * pageW, r * pageH, w, h);
-            const int at = origin ? 0 : 1;
+            const SheetTile t = sheetTile(c, r, work.size(), page, centred);
+            const QImage tile = work.copy(t.part);
+            // Not centred, a tile starts one printer pixel in.
+            const int x = centred ? toPrinterX(t.at.x()) : 1;
+            const int y = centred ? toPrinterY(t.at.y()) : 1;
             ok = !tile.isNull()
-                && printer.PrintTile(tile, at, at, int(int64_t(w) * dpiX / Resolution), int(int64_t(h) * dpiY / Resolution));
+                && printer.PrintTile(tile, x, y, toPrinterX(t.part.width()), toPrinterY(t.part.height()));
         }
     printer.EndDoc();
     return ok;

@@ -56,7 +56,10 @@ public:
     VQDocElement* ElementAt(int32_t x, int32_t y);
     bool RenderPage();
     void FreePage() { PageImage = QImage(); }
-    bool Print(IDocPrinter& printer, int copies, bool origin, int language);
+    // Prints the page image with the fields in language, cut into pages of
+    // the printable area; centred, the sheet lies in the middle of the pages
+    // it takes, otherwise at their corner. Needs RenderPage first.
+    bool Print(IDocPrinter& printer, int copies, bool centred, int language);
     void Append(std::unique_ptr<VQDocElement> element);
 
     VQDocArrow* AddArrow(uint8_t mode, uint8_t align, uint32_t color, const QByteArray& text, TDocPoint first,

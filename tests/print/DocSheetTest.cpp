@@ -170,6 +170,42 @@ TEST(DocSheet, PrintCutsATallPageIntoTilesOfThePrintableArea)
     EXPECT_EQ(atOrigin.Tiles[0].x, 0);
 }
 
+// Centred, the sheet lies in the middle of the pages it takes: the free
+// space is split before and after it, across and down, and the page count
+// stays. A sheet 1216 wide on a 1216-unit page has no room across; 1728
+// high on two 1600-unit pages leaves 1472, 736 above it on the first page.
+TEST(DocSheet, CentredPrintPutsTheSheetInTheMiddleOfItsPages)
+{
+    VQDocSheet sheet;
+    ASSERT_TRUE(sheet.RenderPage());
+    struct Row {
+        const char* name;
+        int horzRes;  // printer pixels at 300 per inch
+        int tiles;
+        QRect firstAt;  // position and size of the first tile, printer pixels
+        QSize firstPart;  // sheet units it shows
+    } rows[] = {
+        { "fits across", 1216 * 300 / 160, 2, { 0, 736 * 300 / 160, 2280, 864 * 300 / 160 }, { 1216, 864 } },
+        { "wider page", 1416 * 300 / 160, 2, { 100 * 300 / 160, 736 * 300 / 160, 2280, 864 * 300 / 160 },
+            { 1216, 864 } },
+    };
+    for (const Row& row : rows) {
+        struct WidePrinter : RecordingPrinter {
+            int horz = 0;
+            int HorzRes() override { return horz; }
+        } printer;
+        printer.horz = row.horzRes;
+        ASSERT_TRUE(sheet.Print(printer, 1, true, 0)) << row.name;
+        ASSERT_EQ(int(printer.Tiles.size()), row.tiles) << row.name;
+        const RecordingPrinter::Tile& first = printer.Tiles[0];
+        EXPECT_EQ(QRect(first.x, first.y, first.width, first.height), row.firstAt) << row.name;
+        EXPECT_EQ(first.size, row.firstPart) << row.name;
+        const RecordingPrinter::Tile& second = printer.Tiles[1];
+        EXPECT_EQ(QPoint(second.x, second.y), QPoint(row.firstAt.x(), 0)) << row.name;
+        EXPECT_EQ(second.size, QSize(1216, 1728 - 864)) << row.name;
+    }
+}
+
 TEST(DocSheet, PrintingWithoutAPageImageFails)
 {
     VQDocSheet sheet;
