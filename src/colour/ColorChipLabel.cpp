@@ -53,16 +53,43 @@ QString ColorChipLabel(const TColorData& color, TChipLabelStyle style)
     }
 }
 
+namespace {
+
+// A word wider than width alone, cut before the character that would make
+// a piece too wide (a piece holds at least one).
+QStringList cutWord(const QString& word, const QFontMetrics& metrics, int width)
+{
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : word) {
+        if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) > width) {
+            pieces << piece;
+            piece.clear();
+        }
+        piece += c;
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    return pieces;
+}
+
+} // namespace
+
 QStringList BreakChipText(const QString& text, const QFontMetrics& metrics, int width)
 {
     QStringList lines;
     QString line;
-    for (const QChar c : text) {
-        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
-            lines << line;
-            line.clear();
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        if (metrics.horizontalAdvance(joined) <= width) {
+            line = joined;
+            continue;
         }
-        line += c;
+        if (!line.isEmpty())
+            lines << line;
+        QStringList pieces = cutWord(word, metrics, width);
+        line = pieces.takeLast();
+        lines << pieces;
     }
     if (!line.isEmpty())
         lines << line;

@@ -14,6 +14,7 @@ enum class TChipLabelStyle { Page, Legend };
 
 QString ColorChipLabel(const TColorData& color, TChipLabelStyle style);
 
-// text broken into lines no wider than width, each line ending before the
-// character that would make it too wide (a line holds at least one).
+// text broken into lines no wider than width, only between its words (the
+// values of an RGB label stay whole); a word wider than width by itself is
+// cut before the character that would make it too wide.
 QStringList BreakChipText(const QString& text, const QFontMetrics& metrics, int width);

@@ -145,8 +145,9 @@ void DrawChipText(QPainter& canvas, const QString& text, QRect box)
     canvas.setPen(Qt::black);
     const int bw = std::max(1, box.width());
     const QFontMetrics metrics = canvas.fontMetrics();
-    const int lines = metrics.horizontalAdvance(text) / bw + 1;
-    if (lines == 1) {
+    const QStringList parts = BreakChipText(text, metrics, bw);
+    const int lines = int(parts.size());
+    if (lines <= 1) {
         canvas.save();
         canvas.setClipRect(box);
         canvas.drawText(QRect(box.left() + (bw - metrics.horizontalAdvance(text)) / 2, box.top() + 3, bw * 2,
@@ -155,7 +156,6 @@ void DrawChipText(QPainter& canvas, const QString& text, QRect box)
         canvas.restore();
     } else {
         box.translate(0, -((lines - 1) * 15 - 3));
-        const QStringList parts = BreakChipText(text, metrics, bw);
         for (int i = 0; i < parts.size(); ++i) {
             canvas.save();
             canvas.setClipRect(box);
@@ -216,10 +216,12 @@ int MakeWayChipLegend(QImage& target, const TChoiceColor& colors, int dpi, const
                 p.drawText(QRect((LegendChipWidth - width) / 2, 2, LegendChipWidth, LegendTextHeight), Qt::AlignLeft | Qt::AlignTop,
                     label);
             } else {
-                const int extra = width / LegendChipWidth;
+                QStringList lines = BreakChipText(label, metrics, LegendChipWidth);
+                // Each line past the first takes a line height from the chip.
+                const int extra = int(std::clamp<qsizetype>(lines.size() - 1, 0, LegendChipHeight / LegendTextHeight));
+                lines = lines.mid(0, extra + 1);
                 chipHeight -= LegendTextHeight * extra;
                 boxTop -= LegendTextHeight * extra;
-                const QStringList lines = BreakChipText(label, metrics, LegendChipWidth);
                 for (int l = 0; l < lines.size(); ++l)
                     p.drawText(QRect(0, l * LegendTextHeight, LegendChipWidth, LegendTextHeight), Qt::AlignLeft | Qt::AlignTop,
                         lines[l]);

@@ -201,16 +201,19 @@ int MakePrintColorChips(TMainImageForm& window, TUnionBitmap* bitmap, bool compa
             painter.setPen(Qt::black);
             const QFontMetrics metrics(font, &text);
             const int textWidth = metrics.horizontalAdvance(label);
-            const int lines = u.ChipWidth > 0 ? textWidth / u.ChipWidth + 1 : 1;
             const int ascent = metrics.ascent();
-            if (lines == 1) {
+            if (textWidth <= u.ChipWidth) {
                 painter.drawText((u.ChipWidth - textWidth) / 2, 2 + ascent, label);
             } else {
-                chipHeight = std::max(0, u.ChipHeight - (lines - 1) * u.LineHeight);
+                // Each line takes a line height from the chip, as long as
+                // the chip has any left.
+                const QStringList parts = BreakChipText(label, metrics, u.ChipWidth);
+                const qsizetype most = u.ChipHeight / std::max(1, u.LineHeight) + 1;
+                const int lines = int(std::clamp<qsizetype>(parts.size(), 1, most));
+                chipHeight = u.ChipHeight - (lines - 1) * u.LineHeight;
                 labelTop = top + chipHeight;
                 labelHeight = u.ChipHeight + u.LineHeight - chipHeight;
-                const QStringList parts = BreakChipText(label, metrics, u.ChipWidth);
-                for (int k = 0; k < parts.size(); ++k)
+                for (int k = 0; k < lines && k < parts.size(); ++k)
                     painter.drawText(0, 2 + k * u.LineHeight + ascent, parts[k]);
             }
         }

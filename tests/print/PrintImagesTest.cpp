@@ -3,11 +3,17 @@
 // a page image to one page.
 #include "PrintDocument.h"
 
+#include "colour/ColorChipLabel.h"
 #include "colour/ColorData.h"
+#include "colour/Palette.h"
 #include "colour/PrinterColor.h"
 #include "print/PrintCommand.h"
 #include "print/PrintImages.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -261,3 +267,72 @@ TEST(FitResolution, ShrinksToOnePageAndNeverGrows)
 }
 
 } // namespace
+
+// The font and page the sheet measures its labels with: 9 points on a text
+// picture of 160 pixels per inch.
+QFontMetrics chipLabelMetrics()
+{
+    static QImage text = [] {
+        QImage t(500, 200, QImage::Format_Grayscale8);
+        t.setDotsPerMeterX(int(std::lround(160 / 0.0254)));
+        t.setDotsPerMeterY(int(std::lround(160 / 0.0254)));
+        return t;
+    }();
+    QFont font;
+    font.setPointSize(9);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return QFontMetrics(font, &text);
+}
+
+// A label breaks only between its values, each line within the width; a
+// single word too wide for it is cut by characters.
+TEST(ChipSheet, LabelsBreakBetweenValuesOnly)
+{
+    const QFontMetrics metrics = chipLabelMetrics();
+    for (const QString label : { QStringLiteral("200 - 140 - 84"), QStringLiteral("255 - 255 - 255"),
+             QStringLiteral("10 - 20 - 30") })
+        for (const int width : { 30, 60, 90, 110 }) {
+            const QStringList lines = BreakChipText(label, metrics, width);
+            EXPECT_EQ(lines.join(u' '), label) << label.toStdString() << " in " << width;
+            for (const QString& line : lines)
+                EXPECT_TRUE(metrics.horizontalAdvance(line) <= width || !line.contains(u' '))
+                    << line.toStdString() << " in " << width;
+        }
+    const QString word = QStringLiteral("Aquamarine");
+    const QStringList pieces = BreakChipText(word, metrics, 30);
+    EXPECT_GT(pieces.size(), 1);
+    EXPECT_EQ(pieces.join(QString()), word);
+    for (const QString& piece : pieces)
+        EXPECT_TRUE(metrics.horizontalAdvance(piece) <= 30 || piece.size() == 1) << piece.toStdString();
+}
+
+// A compact chip labelled 200 - 140 - 84 is too narrow for its label: the
+// chip gives up a line height for each line after the first, and every line
+// shows in the label box under it.
+TEST(ChipSheet, AnRgbLabelTooWideForItsChipShowsWholeUnderAShorterChip)
+{
+    Document doc(8, 200, 100);
+    doc.Paint([](int32_t, int32_t, uint8_t* p) { *p = 10; });
+    doc.Form->Palette->SetRGB(10, 200, 140, 84);
+    doc.Form->ApplyPaletteToLayers();
+    doc.Form->PrintFlag = true;
+    const QString label = QStringLiteral("200 - 140 - 84");
+    const QStringList lines = BreakChipText(label, chipLabelMetrics(), 90);
+    ASSERT_GE(lines.size(), 2) << "the label is wider than a compact chip";
+    ASSERT_LE(lines.size(), 3) << "and short enough for the chip to hold";
+    TUnionBitmap sheet;
+    int32_t size[2] = { 0, 0 };
+    ASSERT_EQ(MakePrintColorChips(*doc.Form, &sheet, true, size, 100, EightInchPage), 0);
+    // Chip at (44, 30), 90 x 50 units, label lines of 20; 1 unit = 1 pixel.
+    const int32_t chipBottom = 30 + 50 - int32_t(lines.size() - 1) * 20;
+    EXPECT_EQ(pixelOf(sheet, 60, chipBottom - 1), 10u);
+    EXPECT_NE(pixelOf(sheet, 60, chipBottom), 10u);
+    const uint32_t paper = pixelOf(sheet, 0, 0);
+    for (int k = 0; k < lines.size(); ++k) {
+        int inked = 0;
+        for (int32_t y = chipBottom + k * 20; y < chipBottom + (k + 1) * 20; ++y)
+            for (int32_t x = 44; x < 44 + 90; ++x)
+                inked += pixelOf(sheet, x, y) != paper;
+        EXPECT_GT(inked, 20) << "line " << k << " (" << lines[k].toStdString() << ") shows";
+    }
+}
