@@ -3,8 +3,6 @@
 #include "combo/ColorWayBook.h"
 #include "combo/ComboPrintPage.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -18,14 +16,6 @@ namespace {
 constexpr int WayGap = 30;
 constexpr int WayCellGap = 60;
 constexpr int WayChipMargin = 100;
-
-// path with "-n" before its extension.
-QString numberedFile(const QString& path, int n)
-{
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-%1").arg(n) + suffix);
-}
 
 QSize cellOf(int m, double rw, double rh)
 {
@@ -168,45 +158,14 @@ bool TColorWayPrinter::Print(TWayPrintForm form, bool chips, const std::vector<i
     return printEachWay(fit, chips, ways);
 }
 
-// Whether Print gives each way a job of its own: a real-size or fitted
-// print of ways larger than the page, or of ways of which not even one
-// fits the page's height with its gap.
-bool TColorWayPrinter::jobPerWay(TWayPrintForm form, bool chips) const
-{
-    if (form != TWayPrintForm::RealSize && form != TWayPrintForm::FitInPaper)
-        return false;
-    if (!(work_.width() < page_.width() && work_.height() < page_.height()))
-        return true;
-    const QImage probe = image(-1, chips);
-    if (probe.isNull())
-        return false;
-    const double dpi = FitPrintDpi(dpi_, probe.size(), page_, form == TWayPrintForm::FitInPaper);
-    return probe.height() + WayGap > int(metrics_.VertRes * dpi / metrics_.DpiY);
-}
-
-QStringList TColorWayPrinter::FilesWritten(
-    const QString& pdf, TWayPrintForm form, bool chips, const std::vector<int>& ways) const
-{
-    QStringList files { pdf };
-    if (!ways.empty() && !page_.isEmpty() && jobPerWay(form, chips))
-        for (size_t i = 1; i < ways.size(); ++i)
-            files << numberedFile(pdf, int(i) + 1);
-    return files;
-}
-
 bool TColorWayPrinter::printEachWay(bool fit, bool chips, const std::vector<int>& ways)
 {
-    // A job per way: printed to files, each job after the first goes to a
-    // file of its own ("name-2.pdf", ...) rather than over the first.
-    const QString file = printer_.outputFormat() == QPrinter::PdfFormat ? printer_.outputFileName() : QString();
+    // A job per way, cut into pages at its size; the jobs go into one
+    // document, so a PDF file keeps every way.
+    const TPrintDocument document(printer_);
     bool ok = true;
-    for (size_t i = 0; i < ways.size(); ++i) {
-        if (!file.isEmpty() && i > 0)
-            printer_.setOutputFileName(numberedFile(file, int(i) + 1));
-        ok = overSizePrint(fit, chips, ways[i]) && ok;
-    }
-    if (!file.isEmpty())
-        printer_.setOutputFileName(file);
+    for (const int index : ways)
+        ok = overSizePrint(fit, chips, index) && ok;
     return ok;
 }
 

@@ -1,8 +1,8 @@
 // Printing colour ways: each selected way as the working image in the way's
 // colours, optionally with its chip legend under it, in one of four forms:
-// a job per way (shrunk to the page when fitting), all ways one below
-// another at their size, all ways in a grid on one page, or only the chip
-// legends. Sizes are design pixels at the design's DPI; the printer's
+// a job per way (shrunk to the page when fitting; the jobs share one
+// document), all ways one below another at their size, all ways in a grid
+// on one page, or only the chip legends. Sizes are design pixels at the design's DPI; the printer's
 // resolution turns them into printer pixels.
 #pragma once
 
@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 class QPainter;
@@ -55,9 +54,6 @@ public:
     // A form that cannot be used as asked prints each way on its own page
     // and sets OnePerPage.
     bool Print(TWayPrintForm form, bool chips, const std::vector<int>& ways);
-    // The files such a print writes when its pages go to the PDF file pdf:
-    // pdf, and "name-2.pdf" ... when each way is a job of its own.
-    QStringList FilesWritten(const QString& pdf, TWayPrintForm form, bool chips, const std::vector<int>& ways) const;
 
     QString Title;
     int Copies = 1;
@@ -65,7 +61,6 @@ public:
 
 private:
     QImage image(int index, bool chips) const;
-    bool jobPerWay(TWayPrintForm form, bool chips) const;
     bool overSizePrint(bool fit, bool chips, int index);
     bool printEachWay(bool fit, bool chips, const std::vector<int>& ways);
     bool printWaysRealSize(bool fit, bool chips, const std::vector<int>& ways);

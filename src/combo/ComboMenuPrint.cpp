@@ -95,11 +95,6 @@ void TComboMenu::newColorWayPrint()
     TComboPrintForm form(this);
     if (ExecModal)
         form.ExecModal = ExecModal;
-    // Asked of the printer as the dialog's Setup left it.
-    form.FilesWritten = [this, &form, &ways](const QString& pdf) {
-        return TColorWayPrinter(ColorWay->Book, ColorWay->WorkImage, designDpi(), Printer())
-            .FilesWritten(pdf, form.PrintForm(), form.WithChips(), ways);
-    };
     form.UpdatePrinterLabel();
     if (ExecModal)
         ExecModal(form);

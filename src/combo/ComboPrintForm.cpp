@@ -96,7 +96,7 @@ TComboPrintForm::TComboPrintForm(QWidget* owner) : QDialog(owner)
     connect(OKBtn, &QPushButton::clicked, this, [this] {
         if (PrinterIsFile()) {
             const QString pdf = PdfFileEdit->text().trimmed();
-            if (!MayReplaceFiles(FilesWritten ? FilesWritten(pdf) : QStringList { pdf }))
+            if (!MayReplaceFiles({ pdf }))
                 return;
             SetTaskPdfFile(ColorWayPdfTask, pdf);
         }

@@ -43,9 +43,6 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancleBtn = nullptr;
     bool Accepted = false;
-    // The files the print writes to the typed PDF file in the chosen form
-    // (none set: that file alone); OK asks once before replacing any.
-    std::function<QStringList(const QString& pdf)> FilesWritten;
     // Runs the printer set-up; tests answer it here.
     std::function<int(QDialog&)> ExecModal;
 

@@ -279,11 +279,10 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
 }
 
 // At 20 dots per inch the design is wider than the page: each colour way is
-// a job of its own, the second and third going to "ways-2.pdf" and
-// "ways-3.pdf". With those left by an earlier print, OK asks once, saying
-// how many exist: Cancel writes none and leaves the dialog open, OK then
-// prints all three.
-TEST_F(ComboPrintEndToEndTest, AJobPerWayAsksOnceBeforeReplacingTheFilesOfAnEarlierPrint)
+// a job of its own, cut into pages, and all of them go into the one PDF
+// file. With a file of that name left by an earlier print, OK asks once:
+// Cancel writes nothing and leaves the dialog open, OK then prints.
+TEST_F(ComboPrintEndToEndTest, AJobPerWayPrintsEveryWayIntoTheOnePdf)
 {
     if (skipWithoutPdf())
         GTEST_SKIP() << "needs ghostscript and no system printer (pages go to a PDF file)";
@@ -296,9 +295,8 @@ TEST_F(ComboPrintEndToEndTest, AJobPerWayAsksOnceBeforeReplacingTheFilesOfAnEarl
         QTest::mouseClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->TileRect(t).center());
 
     const QString pdf = scratch.file("ways.pdf");
-    const QStringList numbered { scratch.file("ways-2.pdf"), scratch.file("ways-3.pdf") };
-    for (const QString& earlier : numbered) {
-        QFile file(earlier);
+    {
+        QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("an earlier print");
     }
@@ -307,9 +305,9 @@ TEST_F(ComboPrintEndToEndTest, AJobPerWayAsksOnceBeforeReplacingTheFilesOfAnEarl
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     int answer = mrCancel;
-    QStringList questions;
-    const TMessageDialogHandler fixture = SetMessageDialogHandler([&answer, &questions](const TMessageRequest& r) {
-        questions << r.Text;
+    int questions = 0;
+    const TMessageDialogHandler fixture = SetMessageDialogHandler([&answer, &questions](const TMessageRequest&) {
+        ++questions;
         return answer;
     });
     bool leftOpen = false;
@@ -328,21 +326,23 @@ TEST_F(ComboPrintEndToEndTest, AJobPerWayAsksOnceBeforeReplacingTheFilesOfAnEarl
         return dialog.exec();
     };
     QTest::mouseClick(menu->sbPrint, Qt::LeftButton);
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("2 of the files"))) << questions[0].toStdString();
+    EXPECT_EQ(questions, 1);
     EXPECT_TRUE(leftOpen);
-    EXPECT_FALSE(QFile::exists(pdf));
-    for (const QString& earlier : numbered)
-        EXPECT_EQ(contents(earlier), QByteArray("an earlier print"));
+    EXPECT_EQ(contents(pdf), QByteArray("an earlier print"));
 
     answer = mrOk;
     QTest::mouseClick(menu->sbPrint, Qt::LeftButton);
     SetMessageDialogHandler(fixture);
-    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions, 2);
     EXPECT_FALSE(leftOpen);
-    for (const QString& written : QStringList { pdf } + numbered)
-        EXPECT_TRUE(contents(written).startsWith("%PDF")) << written.toStdString();
-    EXPECT_FALSE(QFile::exists(scratch.file("ways-4.pdf")));
+    // Pages of one way at 20 dots per inch, three ways.
+    const TPrinterMetrics m = PrinterMetrics(Printer());
+    const int pageW = int(m.HorzRes * 20.0 / m.DpiX), pageH = int(m.VertRes * 20.0 / m.DpiY);
+    const QSize way = editor.WorkImage.size();
+    ASSERT_GT(way.width(), pageW) << "the way is wider than a page";
+    const int perWay = ((way.width() - 1) / pageW + 1) * ((way.height() - 1) / pageH + 1);
+    EXPECT_EQ(pdfPageCount(pdf), 3 * perWay);
+    EXPECT_FALSE(QFile::exists(scratch.file("ways-2.pdf")));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -325,12 +325,9 @@ TEST(ComboPrintTest, PrintFormsGiveTheirPageCounts)
         for (int i = 0; i < row.ways; ++i)
             ways.push_back(i);
         ASSERT_TRUE(p.Print(row.form, row.chips, ways)) << row.name;
-        // A job per way goes to a file of its own when printing to files.
-        size_t pages = renderPdfPages(pdf, dir.filePath(QLatin1String(row.name)), 20).size();
-        const QString second = dir.filePath(QLatin1String(row.name) + QStringLiteral("-2.pdf"));
-        if (QFile::exists(second))
-            pages += renderPdfPages(second, dir.filePath(QLatin1String(row.name) + QStringLiteral("-2")), 20).size();
-        EXPECT_EQ(pages, row.pages) << row.name;
+        // A job per way still prints every way into the one file.
+        EXPECT_EQ(renderPdfPages(pdf, dir.filePath(QLatin1String(row.name)), 20).size(), row.pages) << row.name;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QLatin1String(row.name) + QStringLiteral("-2.pdf")))) << row.name;
         EXPECT_FALSE(p.OnePerPage) << row.name;
     }
 }
