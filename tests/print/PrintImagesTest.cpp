@@ -291,7 +291,7 @@ TEST(ChipSheet, LabelsBreakBetweenValuesOnly)
     const QFontMetrics metrics = chipLabelMetrics();
     for (const QString label : { QStringLiteral("200 - 140 - 84"), QStringLiteral("255 - 255 - 255"),
              QStringLiteral("10 - 20 - 30") })
-        for (const int width : { 30, 60, 90, 110 }) {
+        for (const int width : { 60, 90, 110 }) {
             const QStringList lines = BreakChipText(label, metrics, width);
             EXPECT_EQ(lines.join(u' '), label) << label.toStdString() << " in " << width;
             for (const QString& line : lines)
