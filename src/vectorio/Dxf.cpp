@@ -2,6 +2,7 @@
 
 #include "vector/LogFont.h"
 #include "vector/VecReach.h"
+#include "platform/AnsiCodec.h"
 #include "vectorio/SvgNumbers.h"
 
 #include <QFont>
@@ -59,7 +60,7 @@ constexpr uint32_t AciColours[256] = {
 // A hash key over the bytes of a value, without a copy.
 QByteArray key(QByteArrayView value) { return QByteArray::fromRawData(value.data(), value.size()); }
 
-// The file's bytes as UTF-8 or the 8-bit code page: a UTF-16 file is
+// The file's bytes as UTF-8 or the ANSI code page: a UTF-16 file is
 // converted, a UTF-8 byte-order mark dropped.
 QByteArray textBytes(const QByteArray& bytes, bool& utf8)
 {
@@ -189,7 +190,7 @@ bool CDXF::nextLine(int at, QByteArrayView& text, int& next) const
 
 QString CDXF::text(QByteArrayView value) const
 {
-    return utf8_ ? QString::fromUtf8(value) : QString::fromLatin1(value);
+    return utf8_ ? QString::fromUtf8(value) : platform::decodeAnsi(value.toByteArray());
 }
 
 int CDXF::readGroup(QByteArrayView& value)

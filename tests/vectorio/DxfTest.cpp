@@ -298,6 +298,25 @@ TEST(DxfImport, TablesSplinesTextsAndBlocks)
     EXPECT_EQ(list[3]->Font.lfHeight, 40);  // the style's height
 }
 
+TEST(DxfImport, TextsWithoutAByteOrderMarkAreInTheAnsiCodePage)
+{
+    // "\uD55C\uAE00" (Hangul) is C7 D1 B1 DB in the ANSI code page and
+    // ED 95 9C EA B8 80 in UTF-8, which a byte-order mark announces.
+    const struct {
+        QByteArray bom, bytes;
+    } cases[] = {
+        { {}, QByteArray("\xC7\xD1\xB1\xDB") },
+        { QByteArray("\xEF\xBB\xBF"), QByteArray("\xED\x95\x9C\xEA\xB8\x80") },
+    };
+    for (const auto& c : cases) {
+        Dxf d = drawing(100, 100);
+        d.g(0, "TEXT").g(8, "0").point(10, 10, 50).g(40, 2.0).g(1, c.bytes);
+        const TVecList list = imported(c.bom + d.end().text, 1000);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0]->Text, QString::fromUtf16(u"\uD55C\uAE00")) << c.bom.size();
+    }
+}
+
 TEST(DxfImport, TruncatedGarbledAndHugeFilesAddNothing)
 {
     Dxf good = drawing(10, 10);
