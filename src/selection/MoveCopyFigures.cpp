@@ -219,15 +219,16 @@ TMcPoint fanPreviewCorner(TBendFigure& f)
     return p;
 }
 
-// The tube's bent size along its axis from the sagitta of its arc, in
-// double; none when the arc's centre lies on the area's edge.
-bool tubeBentSize(long double edge, long double v, long double j, bool beyond, long double& size,
-    long double otherEdge, bool grows)
+// The tube's bent size along its axis from the sagitta of its arc. The
+// arc's far point v and its centre k are whole numbers (k by an integer
+// division); when v does not pass the edge the last size stays.
+bool tubeBentSize(int64_t edge, int64_t v, int64_t j, bool beyond, long double& size, int64_t otherEdge,
+    bool grows)
 {
-    if (!beyond || std::fabs(v - edge) < 1e-9)
+    if (!beyond || v == edge)
         return false;
-    const long double k = edge - j * j / (v - edge);
-    const long double r = std::sqrt((k - edge) * (k - edge) + j * j);
+    const int64_t k = edge - j * j / (v - edge);
+    const long double r = std::sqrt(static_cast<long double>((k - edge) * (k - edge) + j * j));
     size = grows ? k + r - otherEdge : otherEdge - (k - r);
     return true;
 }
@@ -244,25 +245,25 @@ TMcPoint tubePreviewCorner(TBendFigure& f, double& tubeSize)
     long double size = tubeSize;
     TMcPoint p { a.Left, a.Top };
     if (f.Vertical()) {
-        const long double xm = a.Left + w / 2;
+        const int64_t xm = trunc32(a.Left + w / 2);
         if (f.OffsetY < 1) {
-            const long double v = a.Bottom + w / (4 * q);
+            const int64_t v = trunc32(a.Bottom + w / (4 * q));
             if (tubeBentSize(a.Bottom, v, xm - a.Right, a.Bottom < v, size, a.Top, true))
                 tubeSize = double(size);
         } else {
-            const long double v = a.Top - w / (4 * q);
+            const int64_t v = trunc32(a.Top - w / (4 * q));
             if (tubeBentSize(a.Top, v, xm - a.Left, v < a.Top, size, a.Bottom, false))
                 tubeSize = double(size);
             p.Y = trunc32(a.Bottom - tubeSize);
         }
     } else {
-        const long double ym = a.Top + h / 2;
+        const int64_t ym = trunc32(a.Top + h / 2);
         if (f.OffsetX < 1) {
-            const long double v = a.Right + h / (4 * q);
+            const int64_t v = trunc32(a.Right + h / (4 * q));
             if (tubeBentSize(a.Right, v, ym - a.Bottom, a.Right < v, size, a.Left, true))
                 tubeSize = double(size);
         } else {
-            const long double v = a.Left - h / (4 * q);
+            const int64_t v = trunc32(a.Left - h / (4 * q));
             if (tubeBentSize(a.Left, v, ym - a.Top, v < a.Left, size, a.Right, false))
                 tubeSize = double(size);
             p.X = trunc32(a.Right - tubeSize);

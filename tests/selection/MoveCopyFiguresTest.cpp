@@ -199,10 +199,12 @@ TEST(MoveCopyBendTest, PreviewPlace)
     TBendFigure below = BendFigureAt(Area, 25, 38, false);
     EXPECT_EQ(BendPreviewCorner(below, false, size), (TMcPoint { 20, 30 }));
     EXPECT_NEAR(double(below.Theta), 19 * FigPi / 20, 1e-12);
-    EXPECT_NEAR(size, 10.2746, 1e-3);
+    // The arc's far point and centre are whole: v = 67, k = 36 - 25 div 31 =
+    // 36, so the bent height is 36 + 5 - 30 (10.27 with fractions kept).
+    EXPECT_EQ(size, 11);
     TBendFigure above = BendFigureAt(Area, 25, 28, false);
     EXPECT_EQ(BendPreviewCorner(above, false, size), (TMcPoint { 20, 25 }));
-    EXPECT_NEAR(size, 10.2746, 1e-3);
+    EXPECT_EQ(size, 11);
     TBendFigure flat = BendFigureAt(Area, 25, 34, false);
     flat.Theta = 0;
     BendPreviewCorner(flat, false, size);
