@@ -21,6 +21,8 @@ TVecDraw* VecDraw = nullptr;
 void InstallVecDraw()
 {
     static TVecDraw engine;
+    // A new frame starts with the bitmap chart, as the program does.
+    engine.StyleChartVector = false;
     VecDraw = &engine;
     VectorHook = &engine;
 }

@@ -183,6 +183,9 @@ public:
 class TVectorHook {
 public:
     virtual ~TVectorHook() = default;
+    // The style chart's kind last chosen (vector or bitmap): the chart opens
+    // in it again for the rest of the session.
+    bool StyleChartVector = false;
     virtual bool ToolWindowExists() { return false; }
     // The tool window asks to apply the vector objects; false cancels.
     virtual bool ApplyVectorsToImage() { return true; }

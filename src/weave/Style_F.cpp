@@ -122,6 +122,11 @@ TStyleForm::TStyleForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     setWindowTitle(strings_.GetString(0));
     setFixedSize(746, 581);
     buildControls();
+    if (VectorHook && VectorHook->StyleChartVector) {
+        VectorMode = true;
+        rzbitbtnBitmap->setChecked(false);
+        rzbitbtnVector->setChecked(true);
+    }
     buildGrid();
     for (QWidget* w : { static_cast<QWidget*>(this), static_cast<QWidget*>(rztbExit), static_cast<QWidget*>(StringGrid) })
         ApplyProgramFont(w);

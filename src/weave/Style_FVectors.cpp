@@ -70,6 +70,8 @@ void TStyleForm::rzbitbtnBitmapClick(bool vector)
     if (open)
         CloseTool();
     VectorMode = vector;
+    if (VectorHook)
+        VectorHook->StyleChartVector = vector;
     StyleBarIndex = 0;
     // The other kind's bars are not offered under this root.
     ComboBox->clear();

@@ -652,6 +652,27 @@ TEST_F(StyleChartEndToEndTest, FullColourDesignsTakeNoBitmapStyles)
     EXPECT_TRUE(form->rztbInsert->isEnabled()) << "bars are made on any design";
 }
 
+TEST_F(StyleChartEndToEndTest, TheChartOpensInTheKindLastChosen)
+{
+    newSmallDesign(8);
+    view = MainImageForm->iMainImage;
+    for (const bool vector : { true, false }) {
+        TStyleForm* form = openTool();
+        ASSERT_NE(form, nullptr);
+        QTest::mouseClick(vector ? form->rzbitbtnVector : form->rzbitbtnBitmap, Qt::LeftButton);
+        QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+        ASSERT_TRUE(toolClosed());
+        form = openTool();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->VectorMode, vector);
+        EXPECT_EQ(form->rzbitbtnVector->isChecked(), vector);
+        EXPECT_EQ(form->rzbitbtnBitmap->isChecked(), !vector);
+        EXPECT_EQ(form->Chart.Root(), vector ? VStyleFolder : StyleFolder);
+        QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+        ASSERT_TRUE(toolClosed());
+    }
+}
+
 TEST_F(StyleChartEndToEndTest, OverwriteReplacesAStyleAndTurnsAVectorOneIntoABitmapOne)
 {
     const QString column = StyleFolder + "/Bar/Column";
