@@ -480,6 +480,9 @@ void TComboMenu::colorWayClosed()
 
 void TComboMenu::closeColorWay()
 {
+    // A run ends with its editor: the play bar stops and Exit goes grey.
+    if (rzbitbtnExit->isEnabled())
+        runOff();
     delete ColorWay;
     ColorWay = nullptr;
 }

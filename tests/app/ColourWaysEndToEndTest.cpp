@@ -19,6 +19,7 @@
 #include "colour_controls/DIB256Palette.h"
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
+#include "foundation/Complay.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "combo/ColorWayFile.h"
@@ -268,6 +269,30 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
 
 // The close question warns of unsaved ways only while there are some: not
 // right after they were saved, and again once a way is added.
+TEST_F(ColourWaysEndToEndTest, ClosingTheEditorDuringARunStopsThePlayBar)
+{
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    pickColour(9);
+    pickColour(20);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
+    TPlayBar* bar = menu->findChild<TPlayBar*>(QStringLiteral("PlayBar"));
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->Buttons[nbSF], Qt::LeftButton);
+    ASSERT_TRUE(bar->FTimer->isActive()) << "the automatic run plays";
+
+    menu->ColorWay->close();  // the editor's close box
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->ColorWay == nullptr; }, 2000));
+    EXPECT_FALSE(bar->FTimer->isActive());
+    EXPECT_EQ(bar->FDirection, 0);
+    EXPECT_FALSE(menu->rzbitbtnExit->isEnabled());
+    EXPECT_TRUE(menu->rzbitbtnRun->isEnabled());
+}
+
 TEST_F(ColourWaysEndToEndTest, ClosingAsksOnlyWhileWaysAreUnsaved)
 {
     TStringTable texts;
