@@ -187,6 +187,10 @@ void THuePanel::setSpins(double hue, double lightness, double saturation)
     HueValue = comboseHue->value();
     LightnessValue = comboseLig->value();
     SaturationValue = comboseSat->value();
+    // Values set here are where the designer's shift starts.
+    StartHue = HueValue;
+    StartLightness = LightnessValue;
+    StartSaturation = SaturationValue;
     ComboImageL->Picture = LightnessTriangle(HueValue, palette().color(QPalette::Button));
     ComboImageHS->update();
     ComboImageL->update();
@@ -203,8 +207,6 @@ bool THuePanel::Open(TPalette* target, const std::vector<int>& pool)
     HueBasePalette.Assign(*target);
     Means = PoolHLSMeans(HueBasePalette, pool_);
     setSpins(Means.Hue, Means.Lightness, Means.Saturation);
-    StartHue = HueValue;
-    StartLightness = LightnessValue;
     return true;
 }
 
@@ -229,7 +231,10 @@ void THuePanel::ApplyHLSShift()
     if (!target_ || opening_)
         return;
     ::ApplyHLSShift(HueBasePalette, pool_, Means, HueValue, LightnessValue, SaturationValue, *target_);
-    const bool changed = MarkerDragged && (LightnessValue != StartLightness || HueValue != StartHue);
+    // Any shift the designer made, typed or dragged, saturation too, is a
+    // recolouring the close step must not drop.
+    const bool changed =
+        LightnessValue != StartLightness || HueValue != StartHue || SaturationValue != StartSaturation;
     if (OnShifted)
         OnShifted(changed);
 }

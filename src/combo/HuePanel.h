@@ -65,7 +65,7 @@ public:
     TPalette HueBasePalette;
     THLSMeans Means;
     int HueValue = 0, LightnessValue = 0, SaturationValue = 0;
-    int StartHue = 0, StartLightness = 0;
+    int StartHue = 0, StartLightness = 0, StartSaturation = 0;
     bool MarkerDragged = false;
     // After every shift: whether hue or lightness moved away from the start
     // by a drag (the combination then counts as changed).

@@ -1057,6 +1057,32 @@ TEST_F(ComboEndToEndTest, HueRunAsksForColoursAndTheEditsHaveArrows)
     }
 }
 
+// A shift typed into an edit, saturation alone too, is a change the close
+// step writes into the design, as a drag on the disc is.
+TEST_F(ComboEndToEndTest, TypedHueAndSaturationShiftsMarkTheCombination)
+{
+    for (const bool saturation : { true, false }) {
+        SCOPED_TRACE(saturation ? "saturation" : "hue");
+        strokes(9, 2);
+        TComboMenu* menu = openMode(true);
+        ASSERT_NE(menu, nullptr);
+        QTest::mouseClick(menu->sbHue, Qt::LeftButton);
+        QTest::mouseClick(menu->sbComboAll, Qt::LeftButton);
+        QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+        ASSERT_TRUE(menu->HuePanel->isVisible());
+        EXPECT_FALSE(menu->ComboChanged) << "opening the panel shifts nothing";
+        QSpinBox* edit = saturation ? menu->HuePanel->comboseSat : menu->HuePanel->comboseHue;
+        const int typed = edit->value() > 50 ? 10 : 90;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::number(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_EQ(edit->value(), typed);
+        EXPECT_TRUE(menu->ComboChanged);
+        ASSERT_TRUE(closeTool());
+    }
+}
+
 // The combo form fills the frame's client area beside the tool palette.
 TEST_F(ComboEndToEndTest, TheComboFormFillsTheFrameBesideTheToolPalette)
 {
