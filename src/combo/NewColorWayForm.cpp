@@ -350,20 +350,8 @@ bool TNewColorWayForm::FormCloseQuery()
     // The ways being printed stay until the print has finished.
     if (PrintingActive && PrintingActive())
         return false;
-    return !WaysUnsaved() || AskCloseQuestion(QStringLiteral("NewColorWay"));
-}
-
-bool TNewColorWayForm::WaysUnsaved() const { return waysFingerprint() != savedWays_; }
-
-QByteArray TNewColorWayForm::waysFingerprint() const
-{
-    QByteArray print;
-    std::vector<uint32_t> quads(256);
-    for (const auto& way : Book.Ways) {
-        way->palette.GetRGBQuads(quads.data(), 256);
-        print.append(reinterpret_cast<const char*>(quads.data()), qsizetype(quads.size() * sizeof(uint32_t)));
-    }
-    return print;
+    // Asked every time: the working recolouring is in no way and no file.
+    return AskCloseQuestion(QStringLiteral("NewColorWay"));
 }
 
 void TNewColorWayForm::closeEvent(QCloseEvent* event)
@@ -790,10 +778,8 @@ TMessageCode TNewColorWayForm::SaveToFile(const QString& path, uint8_t storage)
     if (MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask)
         size.PaperKind = pkCustom;
     const TMessageCode code = SaveColorWayFile(path, size, storage, Book, WorkImage, preview);
-    if (code == 0) {
+    if (code == 0)
         FileName = path;
-        savedWays_ = waysFingerprint();
-    }
     return code;
 }
 
@@ -816,7 +802,6 @@ void TNewColorWayForm::TakeColorWays(TColorWayBook& book, const QImage& workImag
     SelectedTiles.assign(Book.Ways.size(), false);
     SelectedWay = -1;
     FileName = path;
-    savedWays_ = waysFingerprint();
     Initialised = true;
     showWorkPalette();
     ApplyWorkPalette();

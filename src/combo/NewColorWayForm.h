@@ -57,10 +57,8 @@ public:
     // pool, or leave it with "Insert Color" down.
     void PickRect(const QRect& bitmapRect);
     // The close box's question, asked only while ways are unsaved; true on
-    // OK or when nothing would be lost.
+    // The close question answered OK (refused while printing).
     bool FormCloseQuery();
-    // Whether the ways differ from those last saved or read (none at start).
-    bool WaysUnsaved() const;
     // Keeps the working colouring as a way ("Select", double click).
     void PopupSelectClick();
     void LoadWay(int i);
@@ -199,12 +197,9 @@ private:
     bool fillNewCanvas(CanvasSizeInfo& size, int wayIndex, TMessageCode& code);
     void makeMenus();
     void stripChanged();
-    // The colours of every way, in order: what a save keeps of them.
-    QByteArray waysFingerprint() const;
 
     void paletteReleased(QMouseEvent* event);
 
-    QByteArray savedWays_;
     bool paletteDragging_ = false;  // a left press on the palette window
     int hoverSelectedWay_ = -1;  // SelectedWay before a drag hovered a tile
 };

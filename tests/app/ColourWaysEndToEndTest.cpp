@@ -263,12 +263,11 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     EXPECT_EQ(imagePixels(design), pixels) << "no pixel of the design changes";
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), design9);
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(20), pool20);
-    // The ways were just read from their file: closing loses none and asks nothing.
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // Closing asks once, saved ways or not (the working colouring is in no file).
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 }
 
-// The close question warns of unsaved ways only while there are some: not
-// right after they were saved, and again once a way is added.
+// The editor's close box during an automatic run ends the run with it.
 TEST_F(ColourWaysEndToEndTest, ClosingTheEditorDuringARunStopsThePlayBar)
 {
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
@@ -293,42 +292,42 @@ TEST_F(ColourWaysEndToEndTest, ClosingTheEditorDuringARunStopsThePlayBar)
     EXPECT_TRUE(menu->rzbitbtnRun->isEnabled());
 }
 
-TEST_F(ColourWaysEndToEndTest, ClosingAsksOnlyWhileWaysAreUnsaved)
+// The close question comes every time, also right after the ways were saved:
+// Cancel keeps the editor, OK closes it.
+TEST_F(ColourWaysEndToEndTest, ClosingAlwaysAsksAndCancelKeepsTheEditor)
 {
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
     const QString question = texts.GetString(1);
     ASSERT_FALSE(question.isEmpty());
-    const auto openEditor = [] {
-        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
-        TComboMenu* menu = comboMenu();
-        EXPECT_NE(menu, nullptr);
-        if (menu)
-            QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
-        return menu;
-    };
-    const auto closeTool = [] {
-        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
-        return QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000);
-    };
-
-    // A way kept and saved: closing asks nothing.
-    TComboMenu* menu = openEditor();
-    ASSERT_TRUE(menu && menu->ColorWay);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    // A way kept and saved, then the working colouring changed by a run step.
     QTest::mouseDClick(menu->ColorWay->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    ASSERT_EQ(menu->ColorWay->Book.Ways.size(), 1u);
     saveThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("saved"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("saved.mcw"))));
-    ASSERT_TRUE(closeTool());
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    Messages.clear();
 
-    // A way kept and not saved: closing warns.
-    menu = openEditor();
-    ASSERT_TRUE(menu && menu->ColorWay);
-    QTest::mouseDClick(menu->ColorWay->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    ASSERT_EQ(menu->ColorWay->Book.Ways.size(), 1u);
-    ASSERT_TRUE(closeTool());
-    EXPECT_EQ(Messages, QStringList { question });
+    const auto closeTool = [] {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        return QTest::qWaitFor([] { return comboMenu() == nullptr; }, 500);
+    };
+    for (const int answer : { int(mrCancel), int(mrOk) }) {
+        SetMessageDialogHandler([this, answer](const TMessageRequest& request) {
+            Messages << request.Text;
+            return answer;
+        });
+        EXPECT_EQ(closeTool(), answer == mrOk);
+        EXPECT_EQ(Messages, QStringList { question }) << "asked with every way saved too";
+        Messages.clear();
+        if (answer == mrCancel) {
+            ASSERT_EQ(comboMenu(), menu);
+            EXPECT_NE(menu->ColorWay, nullptr) << "Cancel keeps the editor and its colouring";
+        }
+    }
 }
 
 // The colour-way file manager offers colour-way files, and a typed name is
