@@ -89,9 +89,10 @@ void TVectorForm::CopyToClipboard(bool cut)
     clipboard->setMimeData(data);
     if (!cut)
         return;
-    // Floating objects are not placed yet: cutting them takes them back
-    // (a floating Move puts the objects where they were).
-    if (DiscardFloating())
+    // Floating copies are not placed yet: cutting them takes them back. A
+    // floating Move is put back first, then its objects go as in any cut.
+    const bool moving = FloatingCopyMode == 1 && form_->VectorState.FloatingActive;
+    if (DiscardFloating() && !moving)
         return;
     TVecObjectEditor edit = objectMode_.EditorOf(*form_);
     edit.CountSelected();

@@ -178,14 +178,16 @@ TEST_F(VectorClipboardEndToEnd, MoveFloatsTheSelectionAndEscPutsItBack)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
 
-    // Ctrl+X while the selection floats: it goes onto the clipboard and
-    // stays where it was.
+    // Ctrl+X while the selection floats: it goes onto the clipboard and out
+    // of the drawing, and one Ctrl+Z brings it back where it was.
     QGuiApplication::clipboard()->clear();
     press(VectorForm->btCut);
     ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
     key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(clipboardHoldsObjects());
     EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_TRUE(objects().empty());
+    key(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(objects().size(), 2u);
     EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
 }
