@@ -147,7 +147,7 @@ TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
     EXPECT_EQ(Messages, QStringList(2, fontQuestion()));
 }
 
-TEST_F(VectorFilesEndToEndTest, MotifCopiesOfTextsAreSavedAndDoNotComeBackAsLooseTexts)
+TEST_F(VectorFilesEndToEndTest, AMotifsTextIsSavedWithItsCopiesAndComesBackAsTheMotifsOwn)
 {
     TVecList scene = svgtest::scene();
     writeFile(designs + "/motif.svg", svgtest::svgOf(scene));
@@ -176,7 +176,21 @@ TEST_F(VectorFilesEndToEndTest, MotifCopiesOfTextsAreSavedAndDoNotComeBackAsLoos
 
     open("motif.svg", SvgFilter);
     ASSERT_EQ(frame->MDIChildCount(), 2);
-    EXPECT_EQ(summaries(*MainImageForm), first);
+    // No copy comes back as a loose text: the drawing is as it was but for
+    // the motif, which holds the text once among its elements.
+    const QStringList reopened = summaries(*MainImageForm);
+    ASSERT_EQ(reopened.size(), first.size());
+    for (qsizetype i = 0; i + 1 < first.size(); ++i)
+        EXPECT_EQ(reopened[i], first[i]) << i;
+    const TVecData& back = *MainImageForm->VectorObjects().back();
+    ASSERT_EQ(back.MotifPath, 1);
+    ASSERT_EQ(back.Children.size(), motif.Children.size());
+    const TVecData& own = *back.Children.back();
+    ASSERT_EQ(own.Kind, VecPathText);
+    ASSERT_EQ(own.Words->CharCount(), 2);
+    EXPECT_EQ(own.Words->GetChar(0)->Character[0], u'S');
+    EXPECT_EQ(own.Words->GetChar(1)->Character[0], u'a');
+    EXPECT_EQ(own.TextOrigin, motif.Children.back()->TextOrigin);
     EXPECT_EQ(Messages, QStringList(2, fontQuestion()));
 }
 
