@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <algorithm>
