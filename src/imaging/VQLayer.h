@@ -33,6 +33,10 @@ public:
     static constexpr int32_t PreviewSide = 500;
     // Longest name a record may carry, in characters (UTF-16 units or bytes).
     static constexpr uint32_t MaxNameLength = 1024;
+    // Whether records of every version carry the name whole: at most
+    // MaxNameLength UTF-16 units, and at most MaxNameLength bytes in the
+    // legacy code page of the older records. What a name edit may take.
+    static bool NameFits(const QString& name);
 
     explicit VQLayer(bool hasMask);
     VQLayer(const QString& name, const QString& tempFileName, bool hasMask);

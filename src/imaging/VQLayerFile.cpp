@@ -43,6 +43,13 @@ bool utf16Names(int32_t version)
     return version >= 302;
 }
 
+// Whether a record of the version carries the name whole.
+bool nameFitsRecord(const QString& name, int32_t version)
+{
+    const qsizetype length = utf16Names(version) ? name.size() : platform::encodeAnsi(name).size();
+    return uint64_t(length) <= VQLayer::MaxNameLength;
+}
+
 // Whether a whole-bitmap body of n bytes can start here: its stored length
 // fits the bytes left and can inflate to n.
 bool oldBodyFits(QIODevice& file, uint64_t n)
@@ -60,6 +67,11 @@ bool oldBodyFits(QIODevice& file, uint64_t n)
 } // namespace
 
 // ---- writing ---------------------------------------------------------------------
+
+bool VQLayer::NameFits(const QString& name)
+{
+    return uint64_t(name.size()) <= MaxNameLength && uint64_t(platform::encodeAnsi(name).size()) <= MaxNameLength;
+}
 
 bool VQLayer::WriteToLayerFile(QIODevice& file, bool isCurrent, int32_t version, bool bottom,
     TStatusProgress* progress)
@@ -91,7 +103,9 @@ bool makeCoveringMask(TUnionBitmap& mask, const TUnionBitmap& image, int32_t wid
 bool VQLayer::writeRecord(QIODevice& file, bool isCurrent, int32_t version, const QRect* rect, bool bottom,
     TStatusProgress* progress)
 {
-    if (!Image || Image->Tiles[0].empty())
+    // A name the reader would refuse is never written: the whole design
+    // would not open again.
+    if (!Image || Image->Tiles[0].empty() || !nameFitsRecord(Name, version))
         return false;
     platform::BinaryWriter writer(file);
     if (utf16Names(version)) {

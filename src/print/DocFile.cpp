@@ -135,6 +135,10 @@ void TFstWriter::rect(const TDocRect& r)
 
 void TFstWriter::string(const QByteArray& text)
 {
+    if (!FstStringFits(text)) {
+        failed_ = true;
+        return;
+    }
     u32(uint32_t(text.size()));
     out_.bytes(text);
 }

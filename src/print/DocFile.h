@@ -17,6 +17,8 @@ class TSarvikBitmap;
 constexpr uint32_t FstVersion = 7;
 // Limits of a readable file.
 constexpr int64_t FstMaxString = 1 << 20;
+// Shown when a change would make a field's text longer than the reader takes.
+constexpr TMessageCode FstTextLengthRefused = 0x4000010Du;
 constexpr int32_t FstMaxPictureSide = 20000;
 // Shown when a picture chosen for a field is larger than the reader takes.
 constexpr TMessageCode FstPictureSizeRefused = 0x4000010Cu;
@@ -28,6 +30,9 @@ constexpr int64_t FstMaxSheetPixels = int64_t(5300) * 7500;
 // Points and rectangle edges lie within this distance of the sheet's
 // corner, so that widths, offsets and centres of them fit an int.
 constexpr int32_t FstMaxCoordinate = 1 << 20;
+
+// Whether the reader takes a string of these bytes back.
+inline bool FstStringFits(const QByteArray& text) { return text.size() <= FstMaxString; }
 
 class TFstReader {
 public:
@@ -67,6 +72,7 @@ public:
     void i32(int32_t v) { out_.i32(v); }
     void point(const TDocPoint& p);
     void rect(const TDocRect& r);
+    // A string the reader would refuse fails the write.
     void string(const QByteArray& text);
     void font(const TDocFont& font);
     void picture(TSarvikBitmap* picture);

@@ -4,6 +4,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
+#include "print/DocFile.h"
 #include "print/VQDocArrow.h"
 #include "print/VQDocChart.h"
 #include "print/VQDocDate.h"
@@ -23,6 +24,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -120,16 +122,45 @@ void TLumWork::startEditing(VQDocElement* element)
 
 void TLumWork::MemoChange()
 {
-    if (settingMemo_ || !Memo->document()->isModified())
+    const QString typed = Memo->toPlainText();
+    if (settingMemo_) {
+        memoKept_ = typed;
+        return;
+    }
+    // The text goes into the file as bytes of the code page.
+    const QByteArray bytes = platform::encodeAnsi(typed);
+    if (!FstStringFits(bytes)) {
+        takeBackMemo(typed);
+        return;
+    }
+    memoKept_ = typed;
+    if (!Memo->document()->isModified())
         return;
     VQDocElement* element = target();
     if (!element)
         return;
     const std::array<QByteArray, 5> before = textsOfField(element);
-    setEditedText(element, platform::encodeAnsi(Memo->toPlainText()));
+    setEditedText(element, bytes);
     if (textsOfField(element) != before)
         Modified = true;
     Report->Refresh();
+}
+
+// The change that made the text too long is taken back (the caret stays
+// where the change began) and the user is told why.
+void TLumWork::takeBackMemo(const QString& refused)
+{
+    const int grown = int(refused.size() - memoKept_.size());
+    const int caret = int(std::clamp<qsizetype>(Memo->textCursor().position() - grown, 0, memoKept_.size()));
+    const bool modified = Memo->document()->isModified();
+    settingMemo_ = true;
+    Memo->setPlainText(memoKept_);
+    QTextCursor cursor = Memo->textCursor();
+    cursor.setPosition(caret);
+    Memo->setTextCursor(cursor);
+    Memo->document()->setModified(modified);
+    settingMemo_ = false;
+    ShowMessageCode(FstTextLengthRefused, mbOK);
 }
 
 void TLumWork::sbOKClick()

@@ -535,16 +535,15 @@ void TLumWork::ReportDblClick()
         return;
     std::unique_ptr<TSarvikBitmap>& picture = element->Kind == dkImage ? static_cast<VQDocImage*>(element)->Picture
                                                                         : static_cast<VQDocSheafImage*>(element)->Picture;
-    const bool hadPicture = picture != nullptr;
-    picture = std::make_unique<TSarvikBitmap>();
-    if (!LoadPicture(path, nullptr)) {
-        // The field keeps the new, empty picture: one it held is gone.
-        if (hadPicture)
-            markChanged();
+    // Read apart from the field: a picture that cannot be read leaves the
+    // one the field holds.
+    auto loaded = std::make_unique<TSarvikBitmap>();
+    if (!LoadPicture(path, loaded.get())) {
         showMessage(QStringLiteral("Cannot make a image"));
         Report->Refresh();
         return;
     }
+    picture = std::move(loaded);
     const QByteArray name = platform::encodeAnsi(path);
     if (element->Kind == dkImage)
         static_cast<VQDocImage*>(element)->FileName = name;

@@ -180,6 +180,10 @@ private:
     std::unique_ptr<VQDocSheet> sheet_;
     QWidget* mainWindow_ = nullptr;
     bool settingMemo_ = false;
+    // The edit box's text as it last was within what a sheet file holds:
+    // a change past that is taken back to it.
+    QString memoKept_;
+    void takeBackMemo(const QString& refused);
     // What Modified goes back to when Cancel restores the edited field's
     // text: its value when the edit began, or true once anything else
     // changed (or the typed text was saved) during the edit.

@@ -251,6 +251,7 @@ bool Unpacker::curve(TVecData& object, bool child)
     if (!in.ok() || !std::isfinite(object.LineWidth) || object.Count < 0
         || !fitsIn(in, 3 * int64_t(object.Count) + 1, 16))
         return false;
+    object.LineWidth = LineWidthInReach(object.LineWidth);
     object.ResizePoints(3 * object.Count + 1);
     for (QPointF& p : object.Points) {
         const double x = in.f64();

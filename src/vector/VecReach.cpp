@@ -62,6 +62,13 @@ int32_t FontHeightInReach(double height)
     return int32_t(std::clamp(std::trunc(height), -MaxVecCoordinate, MaxVecCoordinate));
 }
 
+double LineWidthInReach(double width)
+{
+    if (!(width == width))
+        return 1;
+    return std::clamp(width, -MaxVecCoordinate, MaxVecCoordinate);
+}
+
 bool MotifCopiesInVecReach(const TVecData& path)
 {
     const QPointF centre(path.MotifCentreX, path.MotifCentreY);

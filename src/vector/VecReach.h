@@ -1,7 +1,7 @@
 // What a design's vector block reader takes back: every point of a path or
 // of a rich text's box finite and within MaxVecCoordinate of the origin, and
-// at most MaxMotifCopies motif copies; font heights beyond the same reach
-// are brought down to it. The reader refuses a whole block that
+// at most MaxMotifCopies motif copies; font heights and line widths beyond
+// the same reach are brought down to it. The reader refuses a whole block that
 // breaks either, so every command and importer that makes points or counts
 // checks its result here before it keeps it: what the program writes, it can
 // read again.
@@ -39,6 +39,11 @@ int32_t MotifCountInReach(double count);
 // 0, the default height. Heights past it draw no differently on any target
 // a design has, and a scaled one no longer overflows the int it is kept in.
 int32_t FontHeightInReach(double height);
+
+// A line width as the readers keep it: within MaxVecCoordinate either way
+// (no line is wider than the farthest point), its sign kept; NaN reads as
+// 1, the thinnest line drawn. Boxes widened by it then stay inside int.
+double LineWidthInReach(double width);
 
 // A motif path's copies, each object of the motif scaled about the motif
 // centre as it is drawn, keep their points within reach (true for an

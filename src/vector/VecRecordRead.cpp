@@ -128,7 +128,7 @@ bool readCurve(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
 {
     const int32_t v = state.Version;
     object.DashStyle = in.u8();
-    object.LineWidth = v >= 150 ? in.f64() : double(in.i32());
+    object.LineWidth = LineWidthInReach(v >= 150 ? in.f64() : double(in.i32()));
     object.Count = in.i32();
     object.RoundCaps = in.u8();
     object.Filled = in.u8();
@@ -172,7 +172,7 @@ bool readShape(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
 {
     const int32_t v = state.Version;
     object.DashStyle = in.u8();
-    object.LineWidth = v >= 150 ? in.f64() : double(in.i32());
+    object.LineWidth = LineWidthInReach(v >= 150 ? in.f64() : double(in.i32()));
     object.RoundCaps = in.u8();
     object.Filled = in.u8();
     object.WindingFill = in.u8();

@@ -1,6 +1,7 @@
 #include "vectorio/Svg2Vector.h"
 
 #include "foundation/ErrorLog.h"
+#include "vector/RichTextLayout.h"
 #include "vector/VecReach.h"
 #include "vector/WordList.h"
 #include "vectorio/SvgNumbers.h"
@@ -32,6 +33,19 @@ int secondAttributeNumber(const TSvgNode& group)
     if (group.Attributes.size() < 2)
         throw TSvgConversionError();
     return ParseInt(group.Attributes[1].second);
+}
+
+// The element of the tree under node whose id is id.
+const TSvgNode* elementById(const TSvgNode& node, const QString& id)
+{
+    if (node.IsText())
+        return nullptr;
+    if (const QString* own = node.Attribute(QStringLiteral("id")); own && *own == id)
+        return &node;
+    for (const auto& child : node.Children)
+        if (const TSvgNode* found = elementById(*child, id))
+            return found;
+    return nullptr;
 }
 
 double rootLength(const QString& text)
@@ -369,10 +383,79 @@ void TSVG2Vector::readShape(const TSvgNode& node)
     append(std::move(object));
 }
 
+// A motif's texts are written only among its copies, every copy holding
+// them in element order, one text group each: the groups of the first
+// copy give the motif's own. The motif of such a group, or none.
+TVecData* TSVG2Vector::motifOfFirstCopy(const TSvgNode& text, const TSvgNode*& group) const
+{
+    const TSvgNode* piece = &text;
+    const TSvgNode* motifGroup = text.Parent;
+    while (motifGroup && !firstKind(*motifGroup, u"motive")) {
+        piece = motifGroup;
+        motifGroup = motifGroup->Parent;
+    }
+    if (!motifGroup || !firstKind(*piece, u"text"))
+        return nullptr;
+    int index = -1, groups = 0;
+    for (const auto& child : motifGroup->Children) {
+        if (!firstKind(*child, u"text"))
+            continue;
+        if (child.get() == piece)
+            index = groups;
+        ++groups;
+    }
+    const int number = secondAttributeNumber(*motifGroup);
+    for (const TMotiveParent& parent : MotiveParents) {
+        if (parent.Number != number || !parent.Object->MotifPath)
+            continue;
+        const int copies = MotifCountInReach(parent.Object->MotifCount);
+        if (groups % copies != 0 || index >= groups / copies)
+            return nullptr;
+        group = piece;
+        return parent.Object;
+    }
+    return nullptr;
+}
+
+// A motif's own text read from its first copy. The box there follows the
+// copy, so it is laid out again from the text's anchor, which the copies
+// keep; a text along a path goes with the motif element that has the
+// points of its path.
+void TSVG2Vector::adoptMotifText(TVecData& motif, std::unique_ptr<TVecData> text, const QString& pathId,
+    const TSvgNode& group)
+{
+    const TSvgNode* pathNode = pathId.isEmpty() ? nullptr : elementById(group, pathId);
+    if (pathNode && isElement(pathNode, u"path")) {
+        SVGPath reader(LayerKey);
+        TVecData path(LayerKey);
+        reader.ReadAttributes(*pathNode, path);
+        const std::vector<TSvgSubpath> subpaths = reader.SplitSubpaths();
+        if (!subpaths.empty() && reader.BuildSubpath(path, subpaths.front()))
+            for (const auto& element : motif.Children)
+                if (element->IsCurve() && !element->PathOwner && element->Points == path.Points) {
+                    text->Words->Path = element.get();
+                    element->PathOwner = text.get();
+                    break;
+                }
+    }
+    if (!text->Words->Path) {
+        const QPoint anchor = text->TextOrigin;
+        text->Bounds = { anchor.x(), anchor.y(), anchor.x(), anchor.y() };
+    }
+    FitTextBox(*text);
+    LayoutTextOnPath(*text);
+    motif.Children.push_back(std::move(text));
+}
+
 void TSVG2Vector::readText(const TSvgNode& node)
 {
-    if (isMotifRepetition(node))
-        return;
+    const TSvgNode* copyGroup = nullptr;
+    TVecData* motif = nullptr;
+    if (isMotifRepetition(node)) {
+        motif = motifOfFirstCopy(node, copyGroup);
+        if (!motif)
+            return;
+    }
     QString record;
     getGroupRecord(node, record);
     if (!TextGroupFlag)
@@ -391,6 +474,10 @@ void TSVG2Vector::readText(const TSvgNode& node)
     } catch (const TSvgConversionError&) {
         return;
     } catch (const std::out_of_range&) {
+        return;
+    }
+    if (motif) {
+        adoptMotifText(*motif, std::move(object), reader.PathId, *copyGroup);
         return;
     }
     TVecData* path = nullptr;

@@ -73,6 +73,8 @@ private:
     static bool isMotifRepetition(const TSvgNode& element);
     int getMotiveRole(const TSvgNode& node, QString& record) const;
     int getMotiveNumber(const TSvgNode& element) const;
+    TVecData* motifOfFirstCopy(const TSvgNode& text, const TSvgNode*& group) const;
+    void adoptMotifText(TVecData& motif, std::unique_ptr<TVecData> text, const QString& pathId, const TSvgNode& group);
     void readText(const TSvgNode& node);
     void readPath(const TSvgNode& node);
     void readShape(const TSvgNode& node);

@@ -6,6 +6,7 @@
 #include "vector/WordList.h"
 #include "vectorio/SvgNumbers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -37,18 +38,36 @@ public:
         out = Truncate(v);
         return true;
     }
-    // The character at the position, then past it and the '|' behind it.
-    char16_t character()
+    // The glyph's count units at the position (two for a surrogate pair),
+    // then past them and the '|' behind them. Two units that are no pair
+    // keep the first.
+    void characters(int count, GlyphRecord& item)
     {
-        const char16_t c = at_ < record_.size() ? record_[at_].unicode() : 0;
-        at_ += 2;
-        return c;
+        const int units = std::clamp(count, 1, 2);
+        const char16_t first = unitAt(at_), second = units == 2 ? unitAt(at_ + 1) : u'\0';
+        const bool pair = QChar::isHighSurrogate(first) && QChar::isLowSurrogate(second);
+        item.Character = { first, pair ? second : u'\0' };
+        item.GlyphFlag = pair ? 2 : 1;
+        at_ += units + 1;
     }
 
 private:
+    char16_t unitAt(qsizetype at) const { return at < record_.size() ? record_[at].unicode() : 0; }
+
     const QString& record_;
     qsizetype at_ = 0;
 };
+
+// The character of a span's text at k for a glyph (a surrogate pair whole),
+// k moved past it.
+void takeSpanCharacter(const QString& text, qsizetype& k, GlyphRecord& item)
+{
+    const char16_t first = k < text.size() ? text[k].unicode() : u'\0';
+    const bool pair = QChar::isHighSurrogate(first) && k + 1 < text.size() && text[k + 1].isLowSurrogate();
+    item.Character = { first, pair ? text[k + 1].unicode() : u'\0' };
+    item.GlyphFlag = pair ? 2 : 1;
+    k += pair ? 2 : 1;
+}
 
 GlyphRecord& itemAt(TVecData& object, int line, int index)
 {
@@ -111,7 +130,7 @@ bool SVGText::ParseTextRecord(const QString& record, TVecData& object)
                 item->OnPath = onPath != 0;
             }
             if (RecordVersion > 100)
-                item->Character[0] = f.character();
+                f.characters(count, *item);
             line->Glyphs.push_back(std::move(item));
         }
         if (!f.integer(line->LineHeight))
@@ -203,10 +222,8 @@ void SVGText::applySpan(const TSvgNode& span, const QString& text, TVecData& obj
     for (int i = Position; i < Position + n; ++i) {
         GlyphRecord& item = itemAt(object, Line, i);
         styleItem(item, object);
-        if (RecordVersion == 100) {
-            item.Character = { k < text.size() ? text[k].unicode() : u'\0', u'\0' };
-            ++k;
-        }
+        if (RecordVersion == 100)
+            takeSpanCharacter(text, k, item);
         if (item.Character[0] == u'\n') {
             item.Character[0] = u'\r';
             ++Line;
@@ -236,7 +253,7 @@ void SVGText::readTextPath(const TSvgNode& textPath, TVecData& object)
                 GlyphRecord& item = itemAt(object, int(l), i);
                 styleItem(item, object);
                 if (RecordVersion == 100)
-                    item.Character = { k < text.size() ? text[k++].unicode() : u'\0', u'\0' };
+                    takeSpanCharacter(text, k, item);
             }
             offset += n;
         }

@@ -69,8 +69,13 @@ bool TTextInputFilter::eventFilter(QObject*, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
+    // A character beyond the basic plane (an emoji, a rare Hanja) comes as
+    // a surrogate pair: it is printable by its code point, not by its first unit.
     const QString text = key->text();
-    if (text.isEmpty() || !text[0].isPrint())
+    if (text.isEmpty())
+        return false;
+    const bool pair = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
+    if (!QChar::isPrint(pair ? QChar::surrogateToUcs4(text[0], text[1]) : char32_t(text[0].unicode())))
         return false;
     form_->TypeText(text);
     return true;

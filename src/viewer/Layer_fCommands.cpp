@@ -28,6 +28,7 @@ namespace {
 constexpr TMessageCode ErrInsertBelowBottom = 0xC0000012u;
 constexpr TMessageCode AskDeleteLayer = 0x80000011u;
 constexpr int RepeatInUseText = 67;  // of the "Message" texts
+constexpr int NameTooLongText = 8;  // of the window's own texts
 
 void logNoMemory(const char* method, int line)
 {
@@ -71,16 +72,24 @@ void TLayerForm::updateToolButtons()
         Hooks::ToolPalette().UpdateToolButtons();
 }
 
+// A name the design file cannot carry is refused with a message, and the
+// dialog comes back with it to be shortened.
 bool TLayerForm::askName(const QString& caption, const QString& name, QString& result)
 {
-    TDialogForm dialog(this);
-    dialog.setWindowTitle(caption);
-    dialog.PanelCopy->raise();
-    dialog.SetExchangeRange(1, name, TDialogForm::dmCopyName);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    result = dialog.EditCopy->text();
-    return true;
+    QString shown = name;
+    for (;;) {
+        TDialogForm dialog(this);
+        dialog.setWindowTitle(caption);
+        dialog.PanelCopy->raise();
+        dialog.SetExchangeRange(1, shown, TDialogForm::dmCopyName);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        result = dialog.EditCopy->text();
+        if (VQLayer::NameFits(result))
+            return true;
+        showText(StringTable.GetString(NameTooLongText).arg(VQLayer::MaxNameLength));
+        shown = result;
+    }
 }
 
 // While the repeat is set, a layer may not be added when the repeat layer's

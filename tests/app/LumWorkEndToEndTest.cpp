@@ -23,10 +23,12 @@
 #include "print/VQDocSignature.h"
 #include "print/VQDocument.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
@@ -570,6 +572,98 @@ TEST_F(LumWorkEndToEndTest, APictureLongerThanTheReaderTakesIsRefusedWhenChosen)
     ASSERT_TRUE(reread && reread->Picture);
     EXPECT_EQ(reread->Picture->Width, FstMaxPictureSide);
     EXPECT_TRUE(HasPixels(*reread->Picture));
+}
+
+// A field keeps to what the sheet's reader takes: a paste that would make
+// its text longer is taken back with a message, a text at the limit is
+// saved and the sheet opens again with it; a picture that cannot be read
+// leaves the picture the field held.
+TEST_F(LumWorkEndToEndTest, AFieldKeepsItsTextWithinWhatTheReaderTakesAndItsPictureWhenAnotherFails)
+{
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr) << Messages.join('\n').toStdString();
+    auto* customer = static_cast<VQDocInput*>(elementOfKind(dkInput, 0));
+    ASSERT_NE(customer, nullptr);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customer, 20)));
+    ASSERT_TRUE(LumWork->Memo->isVisible());
+    QTest::keyClicks(LumWork->Memo, "Mills");
+    // Lines of one-byte characters, bytes long in all.
+    const auto lines = [](qsizetype bytes) {
+        QString text;
+        text.reserve(bytes);
+        while (text.size() < bytes)
+            text += text.size() % 64 == 63 ? u'\n' : u'w';
+        return text;
+    };
+    const auto paste = [](const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(LumWork->Memo, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    const auto& value = static_cast<const VQDocEdit&>(*customer->Value);
+    Messages.clear();
+    paste(lines(FstMaxString - 5 + 1));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(GetMessageText(FstTextLengthRefused))) << Messages[0].toStdString();
+    EXPECT_EQ(LumWork->Memo->toPlainText(), QStringLiteral("Mills"));
+    EXPECT_EQ(LumWork->Memo->textCursor().position(), 5) << "the caret stays where the paste began";
+    EXPECT_EQ(value.GetText(), QByteArray("Mills"));
+
+    Messages.clear();
+    paste(lines(FstMaxString - 5));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(value.GetText().size(), FstMaxString);
+    QTest::mouseClick(LumWork->sbOK, Qt::LeftButton);
+
+    // A picture in the image field, then one that cannot be read.
+    auto* image = static_cast<VQDocImage*>(elementOfKind(dkImage));
+    ASSERT_NE(image, nullptr);
+    const TDocPoint middle = inside(*image);
+    for (int i = 0; i < 10 && onView(middle).y() > view().height() - 60; ++i)
+        scrollTo(Qt::Key_PageDown);
+    const auto choosePicture = [&](const QString& path) {
+        answerFilesWith(path);
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(middle));
+        QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(middle));
+        QCoreApplication::processEvents();
+    };
+    const QString swatchPath = scratch.file("swatch.bmp");
+    QImage swatch(20, 10, QImage::Format_RGB32);
+    swatch.fill(qRgb(20, 160, 40));
+    ASSERT_TRUE(swatch.save(swatchPath));
+    choosePicture(swatchPath);
+    ASSERT_TRUE(image->Picture && HasPixels(*image->Picture)) << Messages.join('\n').toStdString();
+    const QString broken = scratch.file("broken.png");
+    writeFile(broken, "\x89PNG\r\n\x1a\n but no picture follows");
+    Messages.clear();
+    choosePicture(broken);
+    ASSERT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages[1], QStringLiteral("Cannot make a image"));
+    ASSERT_TRUE(image->Picture && HasPixels(*image->Picture)) << "the field keeps its picture";
+    EXPECT_EQ(image->Picture->Width, 20);
+    EXPECT_EQ(image->Picture->GetPixel(3, 3) & 0xFFFFFF, 0x28A014u);
+
+    const QString sheetPath = scratch.file("limits.fst");
+    answerFilesWith(sheetPath);
+    Messages.clear();
+    toolButton(LumWork->tbSave);
+    ASSERT_TRUE(QFile::exists(sheetPath)) << Messages.join('\n').toStdString();
+    LumWork->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(LumWork, nullptr);
+
+    openEditor();
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbOpen);
+    ASSERT_NE(LumWork->Sheet(), nullptr) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const QByteArray reread = static_cast<VQDocEdit&>(*static_cast<VQDocInput*>(elementOfKind(dkInput, 0))->Value).GetText();
+    EXPECT_EQ(reread.size(), FstMaxString);
+    EXPECT_TRUE(reread.startsWith("Millsw"));
+    auto* picture = static_cast<VQDocImage*>(elementOfKind(dkImage));
+    ASSERT_TRUE(picture && picture->Picture);
+    EXPECT_EQ(picture->Picture->Width, 20);
 }
 
 // Set Font on a plain field, with only the size changed in the font dialog:

@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -271,6 +272,75 @@ TEST_P(SaveReopenByDepth, TwoLayersWithNamesAndVisibilityComeBackAsSaved)
     roundTrip(name, name);
     // The layer window lists the reopened design's layers.
     EXPECT_EQ(LayerForm->LayerGrid->rowCount(), 2);
+}
+
+// The layer window's name dialog, answered in turn: each answer is typed
+// over the offered name and confirmed with OK; a null answer presses
+// Cancel. Returns the names the dialogs offered.
+QStringList answerNameDialogs(QWidget* button, const std::vector<QString>& answers)
+{
+    QStringList offered;
+    size_t next = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("answered").toBool() || next >= answers.size())
+            return;
+        dialog->setProperty("answered", true);
+        offered << dialog->EditCopy->text();
+        const QString typed = answers[next++];
+        if (typed.isNull()) {
+            QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+            return;
+        }
+        QTest::mouseClick(dialog->EditCopy, Qt::LeftButton);  // selects the offered name
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, dialog->EditCopy, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    answer.start(10);
+    QTest::mouseClick(button, Qt::LeftButton);
+    answer.stop();
+    EXPECT_EQ(next, answers.size()) << "dialogs answered";
+    return offered;
+}
+
+// A layer name longer than the design file holds (in characters, or in
+// bytes of the older version's code page) is refused in the name dialog
+// with a message, and the dialog comes back with it; the longest name
+// taken is saved and comes back on reopening.
+TEST_F(SaveReopenEndToEndTest, ALayerNameTheFileCannotHoldIsRefusedWhereTypedAndTheLongestComesBack)
+{
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    ASSERT_NE(LayerForm, nullptr);
+    LayerForm->show();
+    const int limit = int(VQLayer::MaxNameLength);
+    const QString tooLong(limit + 1, u'x');
+    const QString tooManyBytes(limit / 2 + 1, QChar(0xAC00));  // two bytes each in the older form
+    const QString longest(limit, u'n');
+
+    QStringList offered = answerNameDialogs(LayerForm->sbNew, { tooLong, tooManyBytes, longest });
+    ASSERT_EQ(offered.size(), 3);
+    EXPECT_EQ(offered[1], tooLong) << "the refused name comes back to be shortened";
+    EXPECT_EQ(offered[2], tooManyBytes);
+    ASSERT_EQ(Messages.size(), 2);
+    for (const QString& message : Messages)
+        EXPECT_TRUE(message.contains(QString::number(limit))) << message.toStdString();
+    ASSERT_EQ(window.iMainImage->LayerCount(), 2);
+    EXPECT_EQ(window.iMainImage->Layers[1]->Name, longest);
+
+    // Rename refuses the same way; cancelled, the layer keeps its name.
+    Messages.clear();
+    offered = answerNameDialogs(LayerForm->sbRename, { tooLong, QString() });
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(window.iMainImage->Layers[1]->Name, longest);
+    EXPECT_EQ(window.iMainImage->LayerCount(), 2);
+
+    Messages.clear();
+    roundTrip("names", "names.vaz");
+    EXPECT_EQ(MainImageForm->iMainImage->Layers[1]->Name, longest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, SaveReopenByDepth,

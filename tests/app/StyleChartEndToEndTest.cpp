@@ -39,6 +39,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -1305,6 +1307,43 @@ TEST_F(StyleChartShippedTest, TheUsersStylesGoToTheUserFolderAndTheShippedOnesSt
     EXPECT_EQ(readFile(install + "/resources/VStyle/Shipped/Column/leaf.vst"), shippedBytes.second);
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
+}
+
+// Styles found by fuzzing whose curves store a width of NaN or -2^65 come
+// in from the vector chart with the widths held within reach.
+TEST_F(StyleChartEndToEndTest, StylesWithWidthsNoLineHasComeInWithTheWidthsHeld)
+{
+    newSmallDesign(24);
+    view = MainImageForm->iMainImage;
+    const QString column = VStyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    TVecList& objects = MainImageForm->VectorObjects();
+    const std::function<bool(const TVecList&)> held = [&held](const TVecList& list) {
+        for (const auto& object : list)
+            if (!(std::abs(object->LineWidth) <= MaxVecCoordinate) || !held(object->Children))
+                return false;
+        return true;
+    };
+    for (const char* name : { "vst-linewidth-nan", "vst-linewidth-float-cast" }) {
+        SCOPED_TRACE(name);
+        writeFile(column + "/hostile.vst", readFile(dataFile(QStringLiteral("hostile/%1.bin").arg(name))));
+        const size_t before = objects.size();
+        TStyleForm* form = openTool();
+        ASSERT_NE(form, nullptr);
+        QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+        ASSERT_TRUE(form->VectorMode);
+        ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
+        clickCell(*form, 1, 1, true);
+        answerDialogs(*MainForm);
+        ASSERT_TRUE(form->VectorObjectsFloat()) << Messages.join('\n').toStdString();
+        QTest::keyClick(view, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_GT(objects.size(), before);
+        EXPECT_TRUE(held(objects));
+        QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+        ASSERT_TRUE(toolClosed());
+        Messages.clear();
+    }
 }
 
 } // namespace

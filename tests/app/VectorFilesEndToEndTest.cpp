@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace lumora::test;
@@ -147,7 +148,7 @@ TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
     EXPECT_EQ(Messages, QStringList(2, fontQuestion()));
 }
 
-TEST_F(VectorFilesEndToEndTest, MotifCopiesOfTextsAreSavedAndDoNotComeBackAsLooseTexts)
+TEST_F(VectorFilesEndToEndTest, AMotifsTextIsSavedWithItsCopiesAndComesBackAsTheMotifsOwn)
 {
     TVecList scene = svgtest::scene();
     writeFile(designs + "/motif.svg", svgtest::svgOf(scene));
@@ -176,7 +177,21 @@ TEST_F(VectorFilesEndToEndTest, MotifCopiesOfTextsAreSavedAndDoNotComeBackAsLoos
 
     open("motif.svg", SvgFilter);
     ASSERT_EQ(frame->MDIChildCount(), 2);
-    EXPECT_EQ(summaries(*MainImageForm), first);
+    // No copy comes back as a loose text: the drawing is as it was but for
+    // the motif, which holds the text once among its elements.
+    const QStringList reopened = summaries(*MainImageForm);
+    ASSERT_EQ(reopened.size(), first.size());
+    for (qsizetype i = 0; i + 1 < first.size(); ++i)
+        EXPECT_EQ(reopened[i], first[i]) << i;
+    const TVecData& back = *MainImageForm->VectorObjects().back();
+    ASSERT_EQ(back.MotifPath, 1);
+    ASSERT_EQ(back.Children.size(), motif.Children.size());
+    const TVecData& own = *back.Children.back();
+    ASSERT_EQ(own.Kind, VecPathText);
+    ASSERT_EQ(own.Words->CharCount(), 2);
+    EXPECT_EQ(own.Words->GetChar(0)->Character[0], u'S');
+    EXPECT_EQ(own.Words->GetChar(1)->Character[0], u'a');
+    EXPECT_EQ(own.TextOrigin, motif.Children.back()->TextOrigin);
     EXPECT_EQ(Messages, QStringList(2, fontQuestion()));
 }
 
@@ -208,6 +223,31 @@ TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
     // Opened as a design, the objects stay where the file has them.
     EXPECT_EQ(MainImageForm->VectorObjects().front()->Bounds.left, 100);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Whether every line width of the objects (and of their motif objects) is
+// one a line can have: finite and within the reach of a point.
+bool widthsHeld(const TVecList& objects)
+{
+    for (const auto& object : objects)
+        if (!(std::abs(object->LineWidth) <= MaxVecCoordinate) || !widthsHeld(object->Children))
+            return false;
+    return true;
+}
+
+// Style files found by fuzzing whose curves store a width of NaN or -2^65
+// open as drawings with the widths held within reach.
+TEST_F(VectorFilesEndToEndTest, StyleFilesWithWidthsNoLineHasOpenWithTheWidthsHeld)
+{
+    for (const char* name : { "vst-linewidth-nan", "vst-linewidth-float-cast" }) {
+        SCOPED_TRACE(name);
+        writeFile(designs + "/" + name + ".vst", readFile(dataFile(QStringLiteral("hostile/%1.bin").arg(name))));
+        const int before = frame->MDIChildCount();
+        open(QStringLiteral("%1.vst").arg(name), VstFilter);
+        ASSERT_EQ(frame->MDIChildCount(), before + 1) << Messages.join('\n').toStdString();
+        EXPECT_FALSE(MainImageForm->VectorObjects().empty());
+        EXPECT_TRUE(widthsHeld(MainImageForm->VectorObjects()));
+    }
 }
 
 // An imported drawing is worked on at once: the vector tool opens with

@@ -6,6 +6,7 @@
 // rasterised onto a masked layer, and the design saved and reopened.
 // DejaVu (fonts-dejavu-core) draws the glyphs.
 #include "FrameInput.h"
+#include "ToolFileManager.h"
 #include "VectorCanvasInput.h"
 
 #include "colour/Palette.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -918,6 +920,47 @@ TEST_F(VectorTextEndToEnd, TheCaretOfAnEmptyPathTextStandsAlongThePathsNormal)
     ASSERT_GT(caret.length(), 0);
     EXPECT_NEAR(caret.dy(), 0, 0.5) << "the caret stands upright on a path that runs down";
     EXPECT_GT(caret.dx(), 0);
+}
+
+// A character beyond the basic plane typed into a rich text (an emoji by a
+// key, an Extension-B Hanja committed by the input method) goes in whole,
+// as one glyph between the letters around it; the text is saved as SVG by
+// File > Save As and comes back the same when the file is opened.
+TEST_F(VectorTextEndToEnd, CharactersBeyondTheBasicPlaneAreTypedAndComeBackFromSvg)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    press(VectorForm->ToolButtons.at(7));
+    click({ 30, 60 });
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString hanja = QString::fromUcs4(U"\U00020000");
+    QTest::keyClicks(canvas(), QStringLiteral("a"));
+    QTest::sendKeyEvent(QTest::Click, canvas(), Qt::Key_unknown, emoji, Qt::NoModifier);
+    QTest::keyClicks(canvas(), QStringLiteral("b"));
+    commit(hanja);
+    QTest::keyClicks(canvas(), QStringLiteral("c"));
+    ASSERT_EQ(texts().size(), 1u);
+    const QString typed = "a" + emoji + "b" + hanja + "c";
+    EXPECT_EQ(glyphsOf(*texts()[0]), typed);
+    ASSERT_EQ(texts()[0]->Words->CharCount(), 5);
+    for (const int i : { 1, 3 }) {
+        const GlyphRecord& wide = *texts()[0]->Words->GetChar(i);
+        EXPECT_EQ(wide.GlyphFlag, 2) << i;
+        EXPECT_GT(wide.Advance, 0) << i;
+    }
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    const QString designs = home + "/designs";
+    ASSERT_TRUE(QDir().mkpath(designs));
+    saveAsSvg(designs + "/planes.svg");
+    ASSERT_TRUE(QFileInfo::exists(designs + "/planes.svg")) << Messages.join('\n').toStdString();
+    MainForm->ExecModal = openingByFileManager(designs, QStringLiteral("planes.svg"), SvgTypeEntry);
+    EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
+    answerDialogs(*MainForm);
+    ASSERT_EQ(MainForm->MDIChildCount(), 2) << Messages.join('\n').toStdString();
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(glyphsOf(*texts()[0]), typed);
+    EXPECT_EQ(texts()[0]->Words->GetChar(1)->GlyphFlag, 2);
 }
 
 } // namespace

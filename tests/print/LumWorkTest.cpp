@@ -487,13 +487,31 @@ TEST_F(LumWorkTest, PicturesComeThroughTheDesignLoadersAndTheImagingKit)
     EXPECT_EQ(image.Picture->KitHandle.palette[35].green, 220);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
 
+    // Pictures that cannot be read leave the field's picture as it was.
     const QString xyz = scratch.file("photo.xyz");
     writeFile(xyz, "not a picture");
-    DialogPath = xyz;
-    doubleClick();
-    EXPECT_EQ(Messages, (QStringList { "photo.xyz is not supported", "Cannot make a image" }));
-    ASSERT_TRUE(image.Picture);
-    EXPECT_FALSE(HasPixels(*image.Picture)) << "the field keeps an empty picture";
+    const QString broken = scratch.file("broken.png");
+    writeFile(broken, "\x89PNG\r\n\x1a\n but no picture follows");
+    const struct {
+        QString path;
+        QStringList messages;
+    } unreadable[] = {
+        { xyz, { "photo.xyz is not supported", "Cannot make a image" } },
+        { broken, { GetMessageText(ErrReadFile), "Cannot make a image" } },
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.path.toStdString());
+        Messages.clear();
+        editor->Modified = false;
+        DialogPath = c.path;
+        doubleClick();
+        EXPECT_EQ(Messages, c.messages);
+        ASSERT_TRUE(image.Picture);
+        ASSERT_EQ(image.Picture->BitsPerPixel, 8) << "the field keeps the picture it held";
+        EXPECT_EQ(image.Picture->KitHandle.row(3)[5], 35);
+        EXPECT_EQ(platform::decodeAnsi(image.FileName), vaz);
+        EXPECT_FALSE(editor->Modified);
+    }
 }
 
 TEST_F(LumWorkTest, TheShippedTemplateHasItsFieldsInFillOrder)

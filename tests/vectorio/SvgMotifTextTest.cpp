@@ -1,3 +1,6 @@
+#include "vector/LineTextBox.h"
+#include "vector/RichTextLayout.h"
+#include "vector/WordList.h"
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgExport.h"
 
@@ -146,27 +149,104 @@ TEST(SvgMotifTexts, AnUnwritableTextDropsOnlyItsOwnMotifGroup)
     EXPECT_TRUE(svg.endsWith(QStringLiteral("</svg>")));
 }
 
-TEST(SvgMotifTexts, ReopenedMotifHoldsItsPathsAndNoLooseCopies)
+// The characters of a rich text, a line break as '|'.
+QString glyphsOf(const TVecData& text)
 {
-    TVecList list;
-    list.push_back(motifWithTexts());
-    list.push_back(richText(u"own"));
-    const QByteArray bytes = motifSvg(list).toUtf8();
-    for (const bool fallBack : { false, true }) {
-        SCOPED_TRACE(fallBack);
-        TVecList back;
-        ASSERT_TRUE(TSVG2Vector(back, 0, fallBack).ReadSVGFile(QString(), bytes));
-        // The motif path and the text of the document's own: the copies'
-        // texts and their paths are not read as objects.
-        ASSERT_EQ(back.size(), 2u);
-        const TVecData& motif = *back[0];
-        EXPECT_EQ(motif.MotifPath, 1);
-        EXPECT_EQ(motif.MotifCount, 2);
-        // The motif's paths come back as its elements.
-        ASSERT_EQ(motif.Children.size(), 2u);
-        EXPECT_EQ(motif.Children[0]->Points.front(), QPointF(100, 600));
-        EXPECT_EQ(motif.Children[1]->Points.front(), QPointF(100, 620));
-        EXPECT_EQ(back[1]->Kind, VecPathText);
-        EXPECT_EQ(back[1]->Bounds, (TileRect { 100, 590, 150, 610 }));
+    QString out;
+    for (const auto& line : text.Words->Lines)
+        for (const auto& g : line->Glyphs)
+            out += g->Character[0] == 13 ? QStringLiteral("|") : GlyphText(*g);
+    return out;
+}
+
+TEST(SvgMotifTexts, ReopenedMotifHoldsItsPathsAndTextsAndNoLooseCopies)
+{
+    for (const int copies : { 1, 2, 3 }) {
+        TVecList list;
+        list.push_back(motifWithTexts());
+        list.back()->MotifCount = copies;
+        list.push_back(richText(u"own"));
+        const QByteArray bytes = motifSvg(list).toUtf8();
+        for (const bool fallBack : { false, true }) {
+            SCOPED_TRACE(testing::Message() << copies << " copies, fall-back reader " << fallBack);
+            TVecList back;
+            ASSERT_TRUE(TSVG2Vector(back, 0, fallBack).ReadSVGFile(QString(), bytes));
+            // The motif path and the text of the document's own: the copies'
+            // texts and their paths are not read as objects.
+            ASSERT_EQ(back.size(), 2u);
+            const TVecData& motif = *back[0];
+            EXPECT_EQ(motif.MotifPath, 1);
+            EXPECT_EQ(motif.MotifCount, copies);
+            // The motif's paths, then its texts, once each, from the first
+            // copy: the rich text at its own place, the path text along
+            // the motif's path it followed.
+            ASSERT_EQ(motif.Children.size(), 4u);
+            EXPECT_EQ(motif.Children[0]->Points.front(), QPointF(100, 600));
+            EXPECT_EQ(motif.Children[1]->Points.front(), QPointF(100, 620));
+            const TVecData& rich = *motif.Children[2];
+            ASSERT_EQ(rich.Kind, VecPathText);
+            EXPECT_EQ(glyphsOf(rich), QStringLiteral("ab"));
+            EXPECT_EQ(rich.TextOrigin, QPoint(100, 600));
+            EXPECT_EQ(rich.Bounds.left, 100);
+            EXPECT_EQ(rich.Bounds.top, 580) << "the box holds the line, 20 high, above the anchor";
+            EXPECT_EQ(rich.Words->Path, nullptr);
+            const TVecData& along = *motif.Children[3];
+            ASSERT_EQ(along.Kind, VecPathText);
+            EXPECT_EQ(glyphsOf(along), QStringLiteral("cd"));
+            EXPECT_EQ(along.Words->Path, motif.Children[1].get());
+            EXPECT_EQ(motif.Children[1]->PathOwner, &along);
+            EXPECT_EQ(back[1]->Kind, VecPathText);
+            EXPECT_EQ(back[1]->Bounds, (TileRect { 100, 590, 150, 610 }));
+        }
+    }
+}
+
+// Texts that hold characters beyond the basic plane (a surrogate pair in
+// one glyph) come back whole, and so do the glyphs and fields after them.
+TEST(SvgMotifTexts, CharactersBeyondTheBasicPlaneComeBackWhole)
+{
+    const char16_t* lines[] = { u"a\U0001F600b", u"\U00020000\U0001F9F5", u"x\U0002A6D6" };
+    for (const char16_t* line : lines) {
+        SCOPED_TRACE(QString::fromUtf16(line).toStdString());
+        TVecList list;
+        auto text = richText(u"m");
+        auto& glyphs = text->Words->Lines[0]->Glyphs;
+        const auto model = CopyGlyph(*glyphs.front());
+        glyphs.clear();
+        const QString chars = QString::fromUtf16(line);
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            auto glyph = CopyGlyph(*model);
+            const bool pair = chars[i].isHighSurrogate();
+            glyph->Character = { chars[i].unicode(), pair ? chars[i + 1].unicode() : u'\0' };
+            glyph->GlyphFlag = pair ? 2 : 1;
+            glyph->Advance = 10 + int(i);
+            i += pair ? 1 : 0;
+            glyphs.push_back(std::move(glyph));
+        }
+        text->Count = text->Words->CharCount();
+        const int items = int(glyphs.size());
+        list.push_back(std::move(text));
+        auto motif = motifPath();
+        auto copy = CopyOf(*list.back(), 0);
+        motif->Children.push_back(std::move(copy));
+        list.push_back(std::move(motif));
+        const QByteArray bytes = motifSvg(list).toUtf8();
+        for (const bool fallBack : { false, true }) {
+            SCOPED_TRACE(fallBack);
+            TVecList back;
+            ASSERT_TRUE(TSVG2Vector(back, 0, fallBack).ReadSVGFile(QString(), bytes));
+            ASSERT_EQ(back.size(), 2u);
+            ASSERT_EQ(back[1]->Children.size(), 1u);
+            for (const TVecData* read : { back[0].get(), back[1]->Children[0].get() }) {
+                ASSERT_EQ(read->Kind, VecPathText);
+                EXPECT_EQ(glyphsOf(*read), chars);
+                ASSERT_EQ(int(read->Words->Lines[0]->Glyphs.size()), items);
+                for (int i = 0; i < items; ++i) {
+                    const GlyphRecord& g = *read->Words->Lines[0]->Glyphs[size_t(i)];
+                    EXPECT_EQ(g.Advance, (*list[0]->Words->Lines[0]->Glyphs[size_t(i)]).Advance) << i;
+                    EXPECT_EQ(g.GlyphFlag, list[0]->Words->Lines[0]->Glyphs[size_t(i)]->GlyphFlag) << i;
+                }
+            }
+        }
     }
 }

@@ -155,6 +155,44 @@ TEST_F(VQLayerFileTest, RoundTripOfOneAndThreeLayerDesigns)
             }
 }
 
+// A name at the limit of a record's form is written and read back; one past
+// it is never written, so the design is never left unreadable. A Hangul
+// name takes two bytes a character in the older records' code page.
+TEST_F(VQLayerFileTest, NamesAtTheLimitComeBackAndLongerOnesAreNeverWritten)
+{
+    const QString ascii(int(VQLayer::MaxNameLength), u'n');
+    const QString hangul(int(VQLayer::MaxNameLength / 2), QChar(0xAC00));
+    const QString hangulPast = hangul + QChar(0xAC00);
+    const struct {
+        QString name;
+        int32_t version;
+        bool written;
+    } cases[] = {
+        { ascii, 303, true },
+        { ascii, 300, true },
+        { ascii + u'n', 303, false },
+        { ascii + u'n', 300, false },
+        { hangul, 300, true },
+        { hangulPast, 303, true },
+        { hangulPast, 300, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name.size() << " characters, version " << c.version);
+        VQLayerImage original;
+        makeLayers(original, 2, 16, 8, 8, palette);
+        original.Layers[1]->Name = c.name;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_EQ(original.SaveToLayerFile(buffer, c.version), c.written);
+        if (!c.written)
+            continue;
+        VQLayerImage copy;
+        ASSERT_TRUE(load(copy, buffer.data(), c.version, 8, 16, 8));
+        ASSERT_EQ(copy.LayerCount(), 2);
+        EXPECT_EQ(copy.Layers[1]->Name, c.name);
+    }
+}
+
 TEST_F(VQLayerFileTest, ARectangleSectionHoldsLayersOfTheRectanglesSize)
 {
     VQLayerImage original;
