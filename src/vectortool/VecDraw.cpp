@@ -23,6 +23,7 @@ void InstallVecDraw()
     static TVecDraw engine;
     // A new frame starts with the bitmap chart, as the program does.
     engine.StyleChartVector = false;
+    engine.PathColor = VecSelectionColor;
     VecDraw = &engine;
     VectorHook = &engine;
 }
@@ -179,6 +180,7 @@ void TVecDraw::drawRotatePreview(QPainter& painter, TMainImageForm& form, const 
     view.Width = form.iMainImage->width();
     view.Height = form.iMainImage->height();
     view.RotatePreviewOn = true;
+    view.Color = PathQColor();
     // Whole pixels, the centre being (left + right) / 2 truncated.
     const QRect box(QPoint(int(RotateBox.left()), int(RotateBox.top())),
         QPoint(int(RotateBox.right()) - 1, int(RotateBox.bottom()) - 1));

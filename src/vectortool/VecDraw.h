@@ -8,6 +8,7 @@
 #include "vector/VecOverlay.h"
 #include "vector/TextEditor.h"
 #include "vector/VecPaintSettings.h"
+#include "vector/VecSelectionOverlay.h"
 #include "vector/VecTransform.h"
 #include "vector/VectorUndoHost.h"
 #include "viewer/MainImageHooks.h"
@@ -125,8 +126,11 @@ public:
     // The curve fitter of free drawing: the tool window's tolerance edit
     // sets its tolerance.
     BezierCurveApproximator Approximator;
-    // The colour the tool window's path-colour dialog chose (COLORREF).
-    uint32_t PathColor = 0;
+    // The colour paths are edited in: the selection outline, its handles and
+    // the handle lines of a curve being drawn (COLORREF); the tool window's
+    // path-colour dialog chooses it.
+    uint32_t PathColor = VecSelectionColor;
+    QColor PathQColor() const { return SelectionColorOf(PathColor); }
 
 private:
     void drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool speed);

@@ -3,6 +3,7 @@
 // segment, the curve being pulled, the box being dragged) by the pen
 // preview.
 #include "vectortool/VectorForm.h"
+#include "vectortool/VecDraw.h"
 
 #include "vector/VecPainter.h"
 #include "vector/VecPreview.h"
@@ -47,7 +48,7 @@ TPenPreview TVectorForm::basePenPreview(const QColor& ink) const
     preview.DashCount = DrawDashCount;
     preview.DashLengths = DrawDashLengths;
     preview.Color = ink;
-    preview.SelectionColor = SelectionColorOf(VecSelectionColor);
+    preview.SelectionColor = VecDraw ? VecDraw->PathQColor() : SelectionColorOf(VecSelectionColor);
     preview.PreviewOn = 1;
     preview.ArrowOn = ArrowOn != 0;
     preview.Arrow = DrawArrowCap;

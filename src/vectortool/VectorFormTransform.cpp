@@ -2,6 +2,7 @@
 // by a drag of its corner or turned by a drag about it, and the typed sizes
 // and angle run by their panels. Each change is one undo step.
 #include "vectortool/VectorForm.h"
+#include "vectortool/VecDraw.h"
 
 #include "foundation/MessageCode.h"
 #include "vector/VecPainter.h"
@@ -353,7 +354,7 @@ void TVectorForm::paintFrame(QPainter& painter, const TVecPaintSettings& setting
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
-    const QColor selection = SelectionColorOf(VecSelectionColor);
+    const QColor selection = VecDraw ? VecDraw->PathQColor() : SelectionColorOf(VecSelectionColor);
     painter.setPen(QPen(selection, 1, Qt::DotLine));
     const QPoint topLeft = ViewPoint(settings, QPoint(int(frame_.Left), int(frame_.Top)));
     const QPoint bottomRight = ViewPoint(settings, QPoint(int(frame_.Right), int(frame_.Bottom)));

@@ -155,6 +155,8 @@ TSelectionView objectModeView(const TVecPaintSettings& settings, TMainImageForm&
         view.Height = form.iMainImage->height();
     }
     view.RotatePreviewOn = form.VectorState.RotatePreviewOn != 0;
+    if (VecDraw)
+        view.Color = VecDraw->PathQColor();
     if (VecDraw && VecDraw->BoundForm() == &form && VecDraw->Text.TextEditing) {
         view.TextEditing = true;
         view.EditTextIndex = VecDraw->Text.CurrentTextIndex;

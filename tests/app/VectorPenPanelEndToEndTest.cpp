@@ -357,6 +357,26 @@ TEST_F(VectorPenPanelEndToEnd, PathColourButtonAsksForTheColour)
     answerColourDialog(QColor(0, 0, 255), true);
     key(Qt::Key_7);
     EXPECT_EQ(VecDraw->PathColor, 0xFF0000u);
+
+    // The chosen colour is the one the selected path is outlined in.
+    press(form.sbRect);
+    drag({ 40, 40 }, { 100, 90 });
+    press(form.sbObjectEdit);
+    click({ 40, 60 });
+    ASSERT_TRUE(newest().Selected);
+    const auto shown = [] {
+        const QImage view = MainImageForm->iMainImage->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int blue = 0;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x)
+                blue += view.pixel(x, y) == qRgb(0, 0, 255);
+        return blue;
+    };
+    EXPECT_GT(shown(), 20);
+    answerColourDialog(QColor(0, 255, 0), true);
+    press(form.sbPathColor);
+    press(form.sbObjectEdit);
+    EXPECT_EQ(shown(), 0) << "the outline changed colour";
     MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
 }
 
