@@ -285,6 +285,7 @@ TShortcutContext TMainMenuForm::shortcutContext() const
     c.CanvasCount = MainImageCount;
     c.ActiveToolId = ActiveToolId;
     c.VectorMode = canvas.VectorMode;
+    c.CanvasSizeHeld = canvas.HasCanvas && MainImageForm->CanvasSizeHeld();
     c.WorkArea = canvas.WorkAreaRegion;
     c.CanUndo = canvas.HasCanvas && historyCanUndo(MainImageForm);
     c.CanRedo = canvas.HasCanvas && historyCanRedo(MainImageForm);

@@ -68,7 +68,7 @@ TMainImageForm* canvasWindow()
 void TMainForm::FResizeCanvasItemClick()
 {
     TMainImageForm* window = canvasWindow();
-    if (!window)
+    if (!window || window->CanvasSizeHeld())
         return;
     CloseActiveTool(true);
     TResizeCanvasForm dialog(canvasSizeOf(*window), this);
@@ -93,7 +93,7 @@ void TMainForm::FResizeCanvasItemClick()
 void TMainForm::FEnlargeCanvasItemClick()
 {
     TMainImageForm* window = canvasWindow();
-    if (!window)
+    if (!window || window->CanvasSizeHeld())
         return;
     CloseActiveTool(true);
     TEnlargeCanvasForm dialog(canvasSizeOf(*window), this);

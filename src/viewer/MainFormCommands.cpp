@@ -265,7 +265,7 @@ void TMainForm::UpdateFileItems()
     FSaveAsItem->setEnabled(document);
     FCloseItem->setEnabled(MDIChildCount() > 0);
     for (QAction* canvas : { FResizeCanvasItem, FEnlargeCanvasItem })
-        canvas->setEnabled(document);
+        canvas->setEnabled(document && !MainImageForm->CanvasSizeHeld());
     FRasterizeItem->setEnabled(document && Hooks::VectorEngine().HasVectorObjects(MainImageForm));
     FReopenItem->menuAction()->setEnabled(!FReopenItem->actions().isEmpty());
     FScannerSetupItem->setEnabled(bool(FrameTools.ScannerSetup));

@@ -211,6 +211,11 @@ public:
     // holds the earlier steps until the end, which frees the repeat's steps.
     void RepeatObjectsOntoWindow();
     void RepeatObjectsHome();
+    // While the repeat copies stand the canvas keeps its size: the copies
+    // and the layers set aside at the repeat's start are of this size, so a
+    // resized canvas could neither be undone nor be given back at the end.
+    // Resize and Enlarge Canvas, their menu items and keys ask here.
+    bool CanvasSizeHeld() const { return IsRepeat != 0; }
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's
