@@ -216,6 +216,9 @@ public:
     // resized canvas could neither be undone nor be given back at the end.
     // Resize and Enlarge Canvas, their menu items and keys ask here.
     bool CanvasSizeHeld() const { return IsRepeat != 0; }
+    // The layer being edited is the one that repeats: what is written into
+    // it is carried over the unit and its copies (DrawRepeat).
+    bool RepeatOnCurrentLayer() const { return IsRepeat && CurrentLayerNo == RepeatLayerNo; }
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's

@@ -7,6 +7,7 @@
 #include "FreshAccount.h"
 #include "ProgressWatch.h"
 
+#include "effects/Filter_F.h"
 #include "imaging/WorkArea.h"
 #include "repeat/AutoRepView.h"
 #include "repeat/AutoRepeat.h"
@@ -350,6 +351,65 @@ TEST_F(AutoRepeatEndToEndTest, TheCanvasKeepsItsSizeWhileTheCopiesStand)
     EXPECT_TRUE(enabledInMenu(*frame, edit, frameItem(*frame, "EUndoItem")));
     EXPECT_TRUE(enabledInMenu(*frame, file, resize)) << "the canvas may change size again";
     EXPECT_TRUE(enabledInMenu(*frame, file, enlarge));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// An Image menu filter over a selection inside the unit reaches every copy
+// in the same step, with or without its dialog; undo takes both back.
+TEST_F(AutoRepeatEndToEndTest, AFilterInsideTheUnitReachesEveryCopy)
+{
+    const struct {
+        const char* item;
+        const char* submenu;  // nullptr: straight in the Image menu
+    } filters[] = { { "GrayScaleItem", nullptr }, { "IEMosaicItem", "ImageEffectsItem" },
+        { "IEEdgeEnhanceItem", "ImageEffectsItem" } };
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    window->SetZoom(1, 1);
+    TUnionBitmap& design = *window->iMainImage->CurrentBitmap;
+    ASSERT_TRUE(design.BeginLineAccess());
+    for (int32_t y = 0; y < design.Height; ++y) {
+        uint8_t* row = design.ReadLine(y);
+        for (int32_t x = 0; x < design.Width; ++x)
+            row[x] = uint8_t(x >= 40 && x < 70 && y >= 30 && y < 50 ? 20 + (x / 3 + y / 2) % 5 * 17 : 9);
+        design.WriteLine(y);
+    }
+    design.EndLineAccess();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(40, 30), QPoint(69, 49));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsRepeat);
+    ASSERT_TRUE(repeats());
+    frame->ExecModal = [](QDialog& dialog) {
+        auto* form = dynamic_cast<TFilterForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        dialog.show();
+        QTest::mouseClick(form->rzbitbtnOK, Qt::LeftButton);
+        return dialog.result();
+    };
+    QMenu* imageMenu = frameMenu(*frame, "ImageItem");
+    QMenu* editMenu = frameMenu(*frame, "EditItem");
+    const TileRect unit = window->RepeatRect;
+
+    for (const auto& filter : filters) {
+        SCOPED_TRACE(filter.item);
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        drag(QPoint(unit.left + 4, unit.top + 3), QPoint(unit.left + 21, unit.top + 14));
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        ASSERT_TRUE(window->WorkArea->Mask);
+        const std::vector<uint8_t> before = imagePixels(*window->iMainImage->CurrentBitmap);
+        const bool clicked = filter.submenu
+            ? clickSubmenuItem(*frame, imageMenu, { frameMenu(*frame, filter.submenu) }, frameItem(*frame, filter.item))
+            : clickMenuItem(*frame, imageMenu, frameItem(*frame, filter.item));
+        ASSERT_TRUE(clicked);
+        EXPECT_FALSE(imagePixels(*window->iMainImage->CurrentBitmap) == before) << "the filter changed the unit";
+        EXPECT_TRUE(repeats());
+        ASSERT_TRUE(clickMenuItem(*frame, editMenu, frameItem(*frame, "EUndoItem")));
+        EXPECT_TRUE(imagePixels(*window->iMainImage->CurrentBitmap) == before) << "one step, copies too";
+        ASSERT_TRUE(window->IsRepeat);
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
