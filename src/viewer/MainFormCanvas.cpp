@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr TMessageCode ErrRepeatCanvasSmaller = 0xC0000015u;
 // The dialogs take any number; a design holds no larger image than this.
 constexpr TMessageCode InfoCanvasTooLarge = 0xC0000019u;
 constexpr int ItemRepeatInUse = 67;
@@ -101,10 +100,6 @@ void TMainForm::FEnlargeCanvasItemClick()
         return;
     TWaitCursor wait;
     const TUnionBitmap* image = window->iMainImage->CurrentBitmap;
-    if (window->IsRepeat && (dialog.NewWidth < image->Width || dialog.NewHeight < image->Height)) {
-        ShowMessageCode(ErrRepeatCanvasSmaller, mbOK);
-        return;
-    }
     if (!TUnionBitmap::SizeFits(dialog.NewWidth, dialog.NewHeight, image->BitsPerPixel)) {
         ShowMessageCode(InfoCanvasTooLarge, mbOK);
         return;
