@@ -263,6 +263,12 @@ public:
     // history itself is the field Undo, hence the names.)
     bool UndoStep();
     bool RedoStep();
+    // Whether UndoStep / RedoStep would take a step now. A mirror run keeps
+    // the steps made before it: undo stops at the level the run started at
+    // and redo waits below it. Every road to the history (Edit menu, keys,
+    // the palette's popup, the undo window) asks here.
+    bool CanUndoStep() const;
+    bool CanRedoStep() const;
     // The history step of that serial also took vector objects away (the
     // vector undo bundle of that serial): undoing or redoing the step does
     // the same to the bundle, so the command stays one step.
@@ -706,6 +712,7 @@ private:
     void dropWholeHistory();
     void layerSetSwapped();
     void reselectMarkedSteps(bool mask);
+    bool mirrorRunHolds(bool redo) const;
     void resetPenEdges(int32_t first, int32_t last);
     bool openStrokeAccess();
     void closeStrokeAccess();

@@ -21,6 +21,8 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -244,6 +246,77 @@ TEST_F(ReflectionEndToEndTest, CancelLeavesTheHistoryAsBeforeTheRun)
     EXPECT_EQ(canvas.Undo->Count(), steps);
 
     lumora::test::activateFrame(*frame);
+    QTest::keyClick(canvas.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reflE2ERows(image), blank) << "Ctrl+Z takes back the stroke made before the run";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// During a run every road to the history stops at the level the run
+// started at: Ctrl+Z, Edit > Undo and the palette popup's Undo leave the
+// stroke made before Run; Cancel then leaves no step of the run to redo.
+TEST_F(ReflectionEndToEndTest, UndoStopsAtTheRunsStartOnEveryRoad)
+{
+    using namespace lumora::test;
+    TMainImageForm& canvas = *MainImageForm;
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = reflE2ERows(image);
+    pickColour(9);
+    stroke({ { 30, 30 }, { 120, 90 } });
+    const std::vector<uint8_t> before = reflE2ERows(image);
+    ASSERT_NE(before, blank);
+    const int32_t steps = canvas.Undo->Count();
+
+    TReflectionForm* dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzrbVerL);
+    click(dialog->rzRun);
+    ASSERT_NE(canvas.Reflection, nullptr);
+    pickColour(12);
+    stroke({ { 20, 150 }, { 140, 160 } });
+    const std::vector<uint8_t> first = reflE2ERows(image);
+    stroke({ { 40, 200 }, { 90, 260 } });
+    ASSERT_GT(canvas.Undo->Count(), steps + 1);
+    const int32_t runSteps = canvas.Undo->Count();
+
+    // Ctrl+Z as often as the user likes: the run's strokes go back to the
+    // start level, the stroke before Run stays.
+    for (int press = 0; press < 4; ++press) {
+        activateFrame(*frame);
+        QTest::keyClick(canvas.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(canvas.Reflection, nullptr);
+    EXPECT_EQ(reflE2ERows(image), first) << "the steps before the run's start level stay";
+    EXPECT_FALSE(enabledInMenu(*frame, frame->EditItem, frame->EUndoItem));
+    // The palette's canvas popup: its Undo is off as well.
+    const QPoint local(canvas.iMainImage->BitmapToCanvasX(60), canvas.iMainImage->BitmapToCanvasY(60));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, canvas.iMainImage->mapToGlobal(local));
+    QApplication::sendEvent(canvas.iMainImage, &event);
+    QCoreApplication::processEvents();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QAction* undoItem = popup->findChild<QAction*>(QStringLiteral("Undo1"));
+    ASSERT_NE(undoItem, nullptr) << popup->objectName().toStdString();
+    EXPECT_FALSE(undoItem->isEnabled());
+    closeMenus();
+    // Ctrl+Y brings the undone stroke of the run back.
+    activateFrame(*frame);
+    QTest::keyClick(canvas.iMainImage, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas.Undo->Current, runSteps - 1);
+
+    dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzCancel);
+    ASSERT_EQ(canvas.Reflection, nullptr);
+    EXPECT_EQ(reflE2ERows(image), before);
+    EXPECT_EQ(canvas.Undo->Count(), steps) << "no step of the run is left to redo";
+    EXPECT_FALSE(enabledInMenu(*frame, frame->EditItem, frame->ERedoItem));
+    activateFrame(*frame);
+    QTest::keyClick(canvas.iMainImage, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reflE2ERows(image), before);
     QTest::keyClick(canvas.iMainImage, Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(reflE2ERows(image), blank) << "Ctrl+Z takes back the stroke made before the run";
