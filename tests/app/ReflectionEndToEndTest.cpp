@@ -6,7 +6,9 @@
 #include "FreshAccount.h"
 #include "FrameInput.h"
 
+#include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
+#include "fill/Clear.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -320,6 +322,51 @@ TEST_F(ReflectionEndToEndTest, UndoStopsAtTheRunsStartOnEveryRoad)
     QTest::keyClick(canvas.iMainImage, Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(reflE2ERows(image), blank) << "Ctrl+Z takes back the stroke made before the run";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Clear "Whole" in the mirrored view clears the working half only: the
+// palette keeps the entries the rest of the design uses, through Apply.
+TEST_F(ReflectionEndToEndTest, ClearWholeInTheMirroredViewKeepsTheUsedColours)
+{
+    TMainImageForm& canvas = *MainImageForm;
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    ASSERT_EQ(canvas.iMainImage->LayerCount(), 1);
+    ASSERT_TRUE(image.BeginLineAccess());
+    for (int32_t y = 0; y < image.Height; ++y) {
+        uint8_t* row = image.ReadLine(y);
+        for (int32_t x = 0; x < image.Width; ++x)
+            row[x] = uint8_t(x < image.Width / 2 ? 100 : 150 + x % 36);
+        image.WriteLine(y);
+    }
+    image.EndLineAccess();
+    canvas.Palette->SetUseColor(186);
+    RefreshImageViews();
+
+    TReflectionForm* dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzrbVerL);
+    click(dialog->rzRun);
+    ASSERT_NE(canvas.Reflection, nullptr);
+    const TileRect work = canvas.Reflection->WorkingHalf();
+    ASSERT_EQ(work.right, image.Width / 2);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbClear), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiClear);
+    ASSERT_NE(ClearForm, nullptr);
+    click(ClearForm->rzbtWhole);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const std::vector<uint8_t> cleared = reflE2ERows(image);
+    EXPECT_NE(cleared[size_t(image.Width) * 10 + 10], 100) << "the working half is cleared";
+    EXPECT_EQ(cleared[size_t(image.Width) * 10 + size_t(image.Width) - 1], 150 + (image.Width - 1) % 36);
+    EXPECT_EQ(canvas.Palette->GetUseColor(), 186);
+
+    dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzApply);
+    ASSERT_EQ(canvas.Reflection, nullptr);
+    EXPECT_EQ(canvas.Palette->GetUseColor(), 186) << "after Apply as well";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
