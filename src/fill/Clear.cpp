@@ -339,7 +339,9 @@ void TClearForm::ClearWhole()
     const TileRect rect = mirrored ? clearWorkingRect(*canvas) : wholeImage(*target.Image);
     if (!runClear(*canvas, rect, "TClearForm::ClearWhole", __LINE__, [&] { return ClearRectPixels(target, rect); }))
         return;
-    if (canvas->iMainImage->LayerCount() == 1) {
+    // Only a design cleared whole uses no entry above 2: outside the working
+    // half of a mirrored view the pixels keep their entries.
+    if (canvas->iMainImage->LayerCount() == 1 && !mirrored) {
         Hooks::PaletteWindow().SetChoiceIndex(2);
         Hooks::PaletteWindow().SetUseColor(2);
     }

@@ -439,13 +439,12 @@ void TMenu3DForm::ExecuteCommand(const QString& caption)
 
 bool TMenu3DForm::TakesCommand(const QString& caption) const
 {
-    const TUndo* history = canvas_ ? canvas_->Undo.get() : nullptr;
     if (Page == pgCopy) {
-        if (!history)
+        if (!canvas_)
             return false;
         if (caption == QLatin1String("Undo"))
-            return history->Current > history->PenStart && history->Current < history->Count();
-        return caption == QLatin1String("Redo") && history->Current < history->Count() - 1;
+            return canvas_->CanUndoStep();
+        return caption == QLatin1String("Redo") && canvas_->CanRedoStep();
     }
     return caption == QLatin1String("Undo") && CanUndo();
 }

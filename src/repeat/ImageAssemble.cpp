@@ -13,6 +13,7 @@
 #include "selection/WorkAreaCommands.h"
 #include "selection/WorkAreaMenu.h"
 #include "tools/MainMenu.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -185,11 +186,11 @@ void TImageAssembleForm::ResetTool()
     WorkAreaMenu->Init();
     WorkAreaMenu->LeaveMode();
     WorkAreaMenu->EnterMode(smIrregular);
+    if (hooked_ && hooked_ != canvas())
+        ReleaseOverlay();
     hooked_ = canvas();
     if (hooked_ && hooked_->iMainImage)
-        hooked_->iMainImage->OnPaintRange = [this](VQImage*, HDC dc, int x, int y) {
-            PaintOverlay(dc->painter(), x, y);
-        };
+        TCanvasHookTakers::TakePaint(*hooked_, this, [this](VQImage*, HDC dc) { PaintOverlay(dc->painter(), 0, 0); });
     bindInput();
     UpdateControls();
 }
@@ -206,13 +207,12 @@ void TImageAssembleForm::FormDestroy()
 
 void TImageAssembleForm::ReleaseOverlay()
 {
-    TMainImageForm* c = canvas();
-    if (c && c == hooked_ && c->iMainImage) {
-        c->iMainImage->OnPaintRange = nullptr;
-        c->OnCanvasMouseDown = nullptr;
-        c->OnCanvasMouseMove = nullptr;
-        c->OnCanvasMouseUp = nullptr;
-        c->iMainImage->Invalidate();
+    // Only this tool's own hooks go: what it covered (a pen's) is in force again.
+    if (hooked_) {
+        TCanvasHookTakers::GiveBackMouse(*hooked_, this);
+        TCanvasHookTakers::GiveBackPaint(*hooked_, this);
+        if (hooked_->iMainImage)
+            hooked_->iMainImage->Invalidate();
     }
     hooked_ = nullptr;
 }
@@ -232,34 +232,39 @@ void TImageAssembleForm::closeEvent(QCloseEvent* event)
 // vertices take it in theirs.
 void TImageAssembleForm::bindInput()
 {
-    TMainImageForm* c = canvas();
+    TMainImageForm* c = hooked_;
     if (!c || !WorkAreaMenu)
         return;
     if (AssembleMode == amWorkArea) {
         WorkAreaMenu->BindCanvas(c);
         // A selection made or dropped by mouse opens or closes the points
-        // and the grid at once, as one made by key does.
-        for (TCanvasMouseEvent* handler : { &c->OnCanvasMouseDown, &c->OnCanvasMouseUp })
+        // and the grid at once, as one made by key does: the selection's
+        // hooks, just in force, are taken again wrapped.
+        TCanvasMouseHooks mouse { c->OnCanvasMouseDown, c->OnCanvasMouseMove, c->OnCanvasMouseUp,
+            c->OnCanvasDoubleClick };
+        for (TCanvasMouseEvent* handler : { &mouse.Down, &mouse.Up })
             *handler = [this, menu = std::move(*handler)](Qt::MouseButton button, Qt::KeyboardModifiers shift,
                            int x, int y) {
                 if (menu)
                     menu(button, shift, x, y);
                 UpdateControls();
             };
+        TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
         return;
     }
     WorkAreaMenu->BindCanvas(nullptr);
-    c->OnCanvasMouseDown = nullptr;
-    c->OnCanvasMouseMove = nullptr;
-    c->OnCanvasMouseUp = nullptr;
-    if (AssembleMode != amSetPoints && AssembleMode != amGridModify)
+    if (AssembleMode != amSetPoints && AssembleMode != amGridModify) {
+        TCanvasHookTakers::GiveBackMouse(*c, this);
         return;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    }
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
         if (button == Qt::LeftButton)
             canvasDown(x, y);
     };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { canvasUp(); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { canvasUp(); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
 }
 
 void TImageAssembleForm::canvasDown(int x, int y)

@@ -12,6 +12,7 @@
 #include "repeat/Lattice.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -89,7 +90,7 @@ private:
 
     TStringTable StringTable;  // section "ImageAssemble"
     std::unique_ptr<TWorkAreaMenu> WorkAreaMenu;
-    TMainImageForm* hooked_ = nullptr;
+    QPointer<TMainImageForm> hooked_;  // the canvas whose hooks this tool took
     bool dragging_ = false;
     QPoint dragVertex_;
 };

@@ -25,6 +25,7 @@
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
 #include "tools/ToolForm.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -155,18 +156,19 @@ void TPatternRepeatForm::installCanvasMouse()
     TMainImageForm* c = hooked_;
     if (!c)
         return;
-    c->OnCanvasMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { canvasDown(b, x, y); };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { canvasUp(b, x, y); };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { canvasDown(b, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { canvasUp(b, x, y); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
 }
 
 void TPatternRepeatForm::removeCanvasMouse()
 {
     if (!hooked_)
         return;
-    hooked_->OnCanvasMouseDown = nullptr;
-    hooked_->OnCanvasMouseMove = nullptr;
-    hooked_->OnCanvasMouseUp = nullptr;
+    // Only this tool's own hooks go: what it covered (a pen's) is in force again.
+    TCanvasHookTakers::GiveBackMouse(*hooked_, this);
 }
 
 void TPatternRepeatForm::drawShapeTracker(bool show)

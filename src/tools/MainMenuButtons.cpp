@@ -45,8 +45,9 @@ void TMainMenuForm::writeStates(const TToolButtonStates& s)
     for (int item = 0; item < ToolItemCount; ++item)
         items_[size_t(item)]->setEnabled(s.Item[size_t(item)]);
     setMainItemEnabled(ScanningItem, s.FScanningItem);
-    setMainItemEnabled(ResizeCanvasItem, s.FResizeCanvasItem);
-    setMainItemEnabled(EnlargeCanvasItem, s.FEnlargeCanvasItem);
+    const bool sizeHeld = MainImageForm && MainImageForm->CanvasSizeHeld();
+    setMainItemEnabled(ResizeCanvasItem, s.FResizeCanvasItem && !sizeHeld);
+    setMainItemEnabled(EnlargeCanvasItem, s.FEnlargeCanvasItem && !sizeHeld);
     setMainItemEnabled(WorkAreaItem, s.WorkArea1);
     setMainItemEnabled(MotiveItem, s.Motive1);
     if (PenWindowControls)

@@ -78,16 +78,13 @@ TMainImageForm* popupCanvas()
 bool canvasCanUndo()
 {
     const TMainImageForm* canvas = popupCanvas();
-    const TUndo* history = canvas ? canvas->Undo.get() : nullptr;
-    return history && history->CountActiveLayerEntries() > 0 && history->Current > history->PenStart
-        && history->Current < history->Count();
+    return canvas && canvas->CanUndoStep() && canvas->Undo->CountActiveLayerEntries() > 0;
 }
 
 bool canvasCanRedo()
 {
     const TMainImageForm* canvas = popupCanvas();
-    const TUndo* history = canvas ? canvas->Undo.get() : nullptr;
-    return history && history->CountActiveLayerEntries() > 0 && history->Current < history->Count() - 1;
+    return canvas && canvas->CanRedoStep() && canvas->Undo->CountActiveLayerEntries() > 0;
 }
 
 bool hasUserCapture()

@@ -260,22 +260,6 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
 
 // ---- which keys can act ------------------------------------------------------
 
-namespace {
-
-bool historyCanUndo(const TMainImageForm* canvas)
-{
-    const TUndo* history = canvas ? canvas->Undo.get() : nullptr;
-    return history && history->Current > history->PenStart && history->Current < history->Count();
-}
-
-bool historyCanRedo(const TMainImageForm* canvas)
-{
-    const TUndo* history = canvas ? canvas->Undo.get() : nullptr;
-    return history && history->Current < history->Count() - 1;
-}
-
-} // namespace
-
 TShortcutContext TMainMenuForm::shortcutContext() const
 {
     TShortcutContext c;
@@ -285,9 +269,10 @@ TShortcutContext TMainMenuForm::shortcutContext() const
     c.CanvasCount = MainImageCount;
     c.ActiveToolId = ActiveToolId;
     c.VectorMode = canvas.VectorMode;
+    c.CanvasSizeHeld = canvas.HasCanvas && MainImageForm->CanvasSizeHeld();
     c.WorkArea = canvas.WorkAreaRegion;
-    c.CanUndo = canvas.HasCanvas && historyCanUndo(MainImageForm);
-    c.CanRedo = canvas.HasCanvas && historyCanRedo(MainImageForm);
+    c.CanUndo = canvas.HasCanvas && MainImageForm->CanUndoStep();
+    c.CanRedo = canvas.HasCanvas && MainImageForm->CanRedoStep();
     if (canvas.HasCanvas)
         c.VectorUndoSteps = Hooks::VectorEngine().VectorUndoState(MainImageForm);
     if (canvas.HasCanvas) {

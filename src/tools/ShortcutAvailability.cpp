@@ -30,7 +30,7 @@ bool mainCanAct(const TShortcutContext& c, const QString& caption)
         || captionIs(caption, "Paste"))
         return c.HasCanvas;
     if (captionIs(caption, "EnlargeCanvas"))
-        return c.HasCanvas && !c.VectorMode;
+        return c.HasCanvas && !c.VectorMode && !c.CanvasSizeHeld;
     if (captionIs(caption, "WorkareaLoad"))
         return c.HasCanvas && c.WorkAreaLibrary;
     if (captionIs(caption, "MotifLoad"))

@@ -13,6 +13,7 @@ struct TShortcutContext {
     int CanvasCount = 0;
     int ActiveToolId = 0;
     bool VectorMode = false;
+    bool CanvasSizeHeld = false;  // the active canvas keeps its size (a repeat stands)
     bool WorkArea = false;  // the active canvas's work area has a region
     bool WorkAreaHeld = false;  // the active tool keeps the work-area keys off it
     bool CanUndo = false;  // the canvas history has a step back / forward

@@ -204,25 +204,13 @@ bool TUndoForm::eventFilter(QObject* watched, QEvent* event)
 
 // ---- whole-image undo and redo -----------------------------------------------------------
 
-// A mirror run keeps the steps made before it: the undo stops at the level
-// it started at.
-bool TUndoForm::reflectionBlocks(int level) const
-{
-    TMainImageForm* c = canvas();
-    TUndo* undo = history();
-    if (!c || !undo || !c->Reflection)
-        return false;
-    return undo->UndoCount() < Hooks::Reflections().UndoLevel(c->Reflection) + level;
-}
-
 void TUndoForm::UndoBtnClick()
 {
     UndoBusyCursor busy;
     TMainImageForm* c = canvas();
     if (!c)
         return;
-    if (!reflectionBlocks(1))
-        c->UndoStep();
+    c->UndoStep();
     if (isVisible()) {
         UpdatePenState();
         UpdateButtons();
@@ -234,8 +222,7 @@ void TUndoForm::RedoBtnClick()
     TMainImageForm* c = canvas();
     if (!c)
         return;
-    if (!reflectionBlocks(0))
-        c->RedoStep();
+    c->RedoStep();
     if (isVisible()) {
         UpdatePenState();
         UpdateButtons();
@@ -256,8 +243,9 @@ void TUndoForm::UpdateButtons()
     // Pen mode holds the history at its step: whole-image undo and redo wait
     // until WHOLE is chosen again.
     const bool whole = UndoAll->isChecked() && PenMode == 0;
-    UndoBtn->setEnabled(whole && undo && undo->Current > undo->PenStart);
-    RedoBtn->setEnabled(whole && undo && undo->Current < undo->Count() - 1);
+    const TMainImageForm* c = canvas();
+    UndoBtn->setEnabled(whole && c && undo && c->CanUndoStep());
+    RedoBtn->setEnabled(whole && c && undo && c->CanRedoStep());
     const bool pen = UndoPen->isChecked();
     Label3->setVisible(pen);
     LDelLabel->setVisible(pen);

@@ -92,7 +92,6 @@ private:
     void setTexts();
     TMainImageForm* canvas() const;
     TUndo* history() const;
-    bool reflectionBlocks(int level) const;
     void installCanvasInput();
     void removeCanvasInput();
     void penDown(Qt::MouseButton button, int x, int y);

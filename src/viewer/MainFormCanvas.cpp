@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr TMessageCode ErrRepeatCanvasSmaller = 0xC0000015u;
 // The dialogs take any number; a design holds no larger image than this.
 constexpr TMessageCode InfoCanvasTooLarge = 0xC0000019u;
 constexpr int ItemRepeatInUse = 67;
@@ -68,7 +67,7 @@ TMainImageForm* canvasWindow()
 void TMainForm::FResizeCanvasItemClick()
 {
     TMainImageForm* window = canvasWindow();
-    if (!window)
+    if (!window || window->CanvasSizeHeld())
         return;
     CloseActiveTool(true);
     TResizeCanvasForm dialog(canvasSizeOf(*window), this);
@@ -93,7 +92,7 @@ void TMainForm::FResizeCanvasItemClick()
 void TMainForm::FEnlargeCanvasItemClick()
 {
     TMainImageForm* window = canvasWindow();
-    if (!window)
+    if (!window || window->CanvasSizeHeld())
         return;
     CloseActiveTool(true);
     TEnlargeCanvasForm dialog(canvasSizeOf(*window), this);
@@ -101,10 +100,6 @@ void TMainForm::FEnlargeCanvasItemClick()
         return;
     TWaitCursor wait;
     const TUnionBitmap* image = window->iMainImage->CurrentBitmap;
-    if (window->IsRepeat && (dialog.NewWidth < image->Width || dialog.NewHeight < image->Height)) {
-        ShowMessageCode(ErrRepeatCanvasSmaller, mbOK);
-        return;
-    }
     if (!TUnionBitmap::SizeFits(dialog.NewWidth, dialog.NewHeight, image->BitsPerPixel)) {
         ShowMessageCode(InfoCanvasTooLarge, mbOK);
         return;

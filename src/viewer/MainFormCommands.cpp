@@ -29,18 +29,6 @@ constexpr int VectorTool = 31;
 // Status panels a design fills: size, resolution, zoom and pointer position.
 constexpr int DocumentStatusPanels = 4;
 
-bool canUndo(const TMainImageForm* window)
-{
-    const TUndo* history = window ? window->Undo.get() : nullptr;
-    return history && history->Current > history->PenStart && history->Current < history->Count();
-}
-
-bool canRedo(const TMainImageForm* window)
-{
-    const TUndo* history = window ? window->Undo.get() : nullptr;
-    return history && history->Current < history->Count() - 1;
-}
-
 bool shown(const QWidget* window)
 {
     return window && window->isVisible();
@@ -265,7 +253,7 @@ void TMainForm::UpdateFileItems()
     FSaveAsItem->setEnabled(document);
     FCloseItem->setEnabled(MDIChildCount() > 0);
     for (QAction* canvas : { FResizeCanvasItem, FEnlargeCanvasItem })
-        canvas->setEnabled(document);
+        canvas->setEnabled(document && !MainImageForm->CanvasSizeHeld());
     FRasterizeItem->setEnabled(document && Hooks::VectorEngine().HasVectorObjects(MainImageForm));
     FReopenItem->menuAction()->setEnabled(!FReopenItem->actions().isEmpty());
     FScannerSetupItem->setEnabled(bool(FrameTools.ScannerSetup));
@@ -283,8 +271,8 @@ void TMainForm::UpdateFileItems()
 void TMainForm::UpdateEditItems()
 {
     const int vectorSteps = MainImageForm ? Hooks::VectorEngine().VectorUndoState(MainImageForm) : -1;
-    EUndoItem->setEnabled(vectorSteps >= 0 ? (vectorSteps & 1) != 0 : canUndo(MainImageForm));
-    ERedoItem->setEnabled(vectorSteps >= 0 ? (vectorSteps & 2) != 0 : canRedo(MainImageForm));
+    EUndoItem->setEnabled(vectorSteps >= 0 ? (vectorSteps & 1) != 0 : MainImageForm && MainImageForm->CanUndoStep());
+    ERedoItem->setEnabled(vectorSteps >= 0 ? (vectorSteps & 2) != 0 : MainImageForm && MainImageForm->CanRedoStep());
     const bool document = MainImageForm != nullptr;
     // The vector tool copies objects; the text being edited takes them in
     // its own vector edit mode.

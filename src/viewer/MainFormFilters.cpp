@@ -58,10 +58,14 @@ bool copyFilterRect(TMainImageForm& window, TUnionBitmap& image, const QRect& re
     return true;
 }
 
-void writeBack(TUnionBitmap& image, const QRect& rect, TSarvikBitmap& work)
+// The filtered pixels into the design; over a repeat the unit and its
+// copies take them in the same step.
+void writeBack(TMainImageForm& window, TUnionBitmap& image, const QRect& rect, TSarvikBitmap& work)
 {
     TWaitCursor wait;
     image.DrawSarvik(rect.left(), rect.top(), work, 0, 0, rect.width(), rect.height(), gdi::SRCCOPY);
+    if (window.RepeatOnCurrentLayer())
+        window.DrawRepeat(false, false, true);
     RefreshImageViews();
 }
 
@@ -162,7 +166,7 @@ void TMainForm::RunFilterCommand(int kind)
         window->SetModified(wasModified);
         return;
     }
-    writeBack(image, rect, work);
+    writeBack(*window, image, rect, work);
 }
 
 void TMainForm::IEEdgeEnhanceItemClick()
@@ -185,7 +189,7 @@ void TMainForm::IEEdgeEnhanceItemClick()
         window->SaveUndoAll(hkImage);
         kit::AddBitmaps(work.KitHandle, edges);
     }
-    writeBack(image, rect, work);
+    writeBack(*window, image, rect, work);
 }
 
 void TMainForm::IIntensityDetectItemClick() { RunFilterCommand(fkIntensityDetect); }

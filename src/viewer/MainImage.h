@@ -211,6 +211,14 @@ public:
     // holds the earlier steps until the end, which frees the repeat's steps.
     void RepeatObjectsOntoWindow();
     void RepeatObjectsHome();
+    // While the repeat copies stand the canvas keeps its size: the copies
+    // and the layers set aside at the repeat's start are of this size, so a
+    // resized canvas could neither be undone nor be given back at the end.
+    // Resize and Enlarge Canvas, their menu items and keys ask here.
+    bool CanvasSizeHeld() const { return IsRepeat != 0; }
+    // The layer being edited is the one that repeats: what is written into
+    // it is carried over the unit and its copies (DrawRepeat).
+    bool RepeatOnCurrentLayer() const { return IsRepeat && CurrentLayerNo == RepeatLayerNo; }
 
     // ---- pictures (MainImageExport.cpp) ---------------------------------------------
     // The JPEG picture of the design beside a saved design: the work area's
@@ -255,6 +263,12 @@ public:
     // history itself is the field Undo, hence the names.)
     bool UndoStep();
     bool RedoStep();
+    // Whether UndoStep / RedoStep would take a step now. A mirror run keeps
+    // the steps made before it: undo stops at the level the run started at
+    // and redo waits below it. Every road to the history (Edit menu, keys,
+    // the palette's popup, the undo window) asks here.
+    bool CanUndoStep() const;
+    bool CanRedoStep() const;
     // The history step of that serial also took vector objects away (the
     // vector undo bundle of that serial): undoing or redoing the step does
     // the same to the bundle, so the command stays one step.
@@ -698,6 +712,7 @@ private:
     void dropWholeHistory();
     void layerSetSwapped();
     void reselectMarkedSteps(bool mask);
+    bool mirrorRunHolds(bool redo) const;
     void resetPenEdges(int32_t first, int32_t last);
     bool openStrokeAccess();
     void closeStrokeAccess();

@@ -614,7 +614,7 @@ void TMainImageForm::findUsedColor(bool shift)
 void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
 {
     TUnionBitmap* image = iMainImage->CurrentBitmap;
-    if (!image || !CanvasDPIAllowed(dpi) || !sizeAllowed(width, height, image->BitsPerPixel))
+    if (!image || CanvasSizeHeld() || !CanvasDPIAllowed(dpi) || !sizeAllowed(width, height, image->BitsPerPixel))
         return;
     const double sx = double(width) / double(image->Width);
     const double sy = double(height) / double(image->Height);
@@ -655,7 +655,8 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
 bool TMainImageForm::EnlargeCanvas(int32_t width, int32_t height, uint16_t dpi, bool withPalette)
 {
     TUnionBitmap* image = iMainImage->CurrentBitmap;
-    if (!image || !sizeAllowed(width, height, image->BitsPerPixel) || (dpi && !CanvasDPIAllowed(dpi)))
+    if (!image || CanvasSizeHeld() || !sizeAllowed(width, height, image->BitsPerPixel)
+        || (dpi && !CanvasDPIAllowed(dpi)))
         return false;
     if (Data3D) {
         const QPoint extent = Hooks::Mapping3D().GridExtent(this);

@@ -80,8 +80,28 @@ bool TMainImageForm::keepChoice(bool pushed)
     return pushed;
 }
 
+bool TMainImageForm::mirrorRunHolds(bool redo) const
+{
+    if (!Reflection || !Undo)
+        return false;
+    const int level = Hooks::Reflections().UndoLevel(Reflection);
+    return redo ? Undo->UndoCount() < level : Undo->UndoCount() <= level;
+}
+
+bool TMainImageForm::CanUndoStep() const
+{
+    return Undo && Undo->Current > Undo->PenStart && Undo->Current < Undo->Count() && !mirrorRunHolds(false);
+}
+
+bool TMainImageForm::CanRedoStep() const
+{
+    return Undo && Undo->Current < Undo->Count() - 1 && !mirrorRunHolds(true);
+}
+
 bool TMainImageForm::UndoStep()
 {
+    if (mirrorRunHolds(false))
+        return false;
     const THistoryData* step = Undo && Undo->Current >= 0 && Undo->Current < Undo->Count()
         ? Undo->Entries[size_t(Undo->Current)].get()
         : nullptr;
@@ -110,6 +130,8 @@ bool TMainImageForm::UndoStep()
 
 bool TMainImageForm::RedoStep()
 {
+    if (mirrorRunHolds(true))
+        return false;
     if (!Undo || !Undo->Redo())
         return false;
     if (Undo->Current >= 0 && Undo->Current < Undo->Count() && Undo->Entries[size_t(Undo->Current)]->Kind == hkViewMask)

@@ -7,12 +7,15 @@
 #include "FreshAccount.h"
 #include "ProgressWatch.h"
 
+#include "effects/Filter_F.h"
 #include "imaging/WorkArea.h"
 #include "repeat/AutoRepView.h"
 #include "repeat/AutoRepeat.h"
 #include "repeat/RepeatGeometry.h"
 #include "repeat/RepeatTools.h"
+#include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
 #include "tools/ToolForm.h"
 
 #include <QComboBox>
@@ -275,6 +278,139 @@ TEST_F(AutoRepeatEndToEndTest, EnterOnTheCanvasKeepsAListedDrop)
     QTest::keyClick(window->iMainImage, Qt::Key_Return);
     EXPECT_EQ(window->VertDrop, 3);
     EXPECT_TRUE(repeats());
+}
+
+// While the copies stand the canvas keeps its size: Resize and Enlarge
+// Canvas stay off in the File menu however often it opens, the Enlarge key
+// asks nothing, and Stop gives the design back at its own size with the
+// stroke made during the repeat and its history.
+TEST_F(AutoRepeatEndToEndTest, TheCanvasKeepsItsSizeWhileTheCopiesStand)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    window->SetZoom(1, 1);
+    const int32_t width = window->iMainImage->CurrentBitmap->Width;
+    const int32_t height = window->iMainImage->CurrentBitmap->Height;
+    QMenu* file = frameMenu(*frame, "FileItem");
+    QMenu* edit = frameMenu(*frame, "EditItem");
+    QAction* resize = frameItem(*frame, "FResizeCanvasItem");
+    QAction* enlarge = frameItem(*frame, "FEnlargeCanvasItem");
+    ASSERT_TRUE(file && edit && resize && enlarge);
+    ASSERT_TRUE(enabledInMenu(*frame, file, resize));
+    TLumAction* enlargeKey = LumActionManager->FindAction(QStringLiteral("Main"), QStringLiteral("EnlargeCanvas"), false);
+    ASSERT_NE(enlargeKey, nullptr);
+    enlargeKey->SetShortCut(TShortCut(scCtrl | scAlt | 'E'));
+    QStringList asked;
+    frame->ExecModal = [&asked](QDialog& dialog) {
+        asked << QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(40, 30), QPoint(69, 49));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsRepeat);
+    penStroke(*window, { { 45, 35 }, { 60, 42 } });
+    QApplication::processEvents();
+    const uint8_t stroke = pixel(52, 38);
+    ASSERT_NE(stroke, pixel(20, 10)) << "the stroke went into the unit";
+    const int32_t repeatWidth = window->iMainImage->CurrentBitmap->Width;
+    const int32_t repeatHeight = window->iMainImage->CurrentBitmap->Height;
+    const std::vector<uint8_t> repeated = imagePixels(*window->iMainImage->CurrentBitmap);
+
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        EXPECT_FALSE(enabledInMenu(*frame, file, resize));
+        EXPECT_FALSE(enabledInMenu(*frame, file, enlarge));
+    }
+    MainMenuForm->UpdateShortcutStates();
+    EXPECT_FALSE(enlargeKey->isEnabled());
+    activateFrame(*frame);
+    QTest::keySequence(window->iMainImage, KeySequenceOf(enlargeKey->ShortCut()));
+    QApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
+    EXPECT_TRUE(window->IsRepeat);
+    EXPECT_EQ(window->iMainImage->CurrentBitmap->Width, repeatWidth);
+    EXPECT_EQ(window->iMainImage->CurrentBitmap->Height, repeatHeight);
+    EXPECT_TRUE(imagePixels(*window->iMainImage->CurrentBitmap) == repeated);
+    EXPECT_TRUE(enabledInMenu(*frame, edit, frameItem(*frame, "EUndoItem"))) << "the history is whole";
+
+    if (MainMenuForm->ActiveToolId != tiAutoRepeat) {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_NE(AutoRepeatForm, nullptr);
+    QTest::mouseClick(AutoRepeatForm->rzbtStop, Qt::LeftButton);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window->IsRepeat);
+    EXPECT_EQ(window->iMainImage->CurrentBitmap->Width, width);
+    EXPECT_EQ(window->iMainImage->CurrentBitmap->Height, height);
+    EXPECT_EQ(pixel(52, 38), stroke) << "the stroke stays in the unit";
+    EXPECT_TRUE(enabledInMenu(*frame, edit, frameItem(*frame, "EUndoItem")));
+    EXPECT_TRUE(enabledInMenu(*frame, file, resize)) << "the canvas may change size again";
+    EXPECT_TRUE(enabledInMenu(*frame, file, enlarge));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// An Image menu filter over a selection inside the unit reaches every copy
+// in the same step, with or without its dialog; undo takes both back.
+TEST_F(AutoRepeatEndToEndTest, AFilterInsideTheUnitReachesEveryCopy)
+{
+    const struct {
+        const char* item;
+        const char* submenu;  // nullptr: straight in the Image menu
+    } filters[] = { { "GrayScaleItem", nullptr }, { "IEMosaicItem", "ImageEffectsItem" },
+        { "IEEdgeEnhanceItem", "ImageEffectsItem" } };
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    window->SetZoom(1, 1);
+    TUnionBitmap& design = *window->iMainImage->CurrentBitmap;
+    ASSERT_TRUE(design.BeginLineAccess());
+    for (int32_t y = 0; y < design.Height; ++y) {
+        uint8_t* row = design.ReadLine(y);
+        for (int32_t x = 0; x < design.Width; ++x)
+            row[x] = uint8_t(x >= 40 && x < 70 && y >= 30 && y < 50 ? 20 + (x / 3 + y / 2) % 5 * 17 : 9);
+        design.WriteLine(y);
+    }
+    design.EndLineAccess();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(40, 30), QPoint(69, 49));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsRepeat);
+    ASSERT_TRUE(repeats());
+    frame->ExecModal = [](QDialog& dialog) {
+        auto* form = dynamic_cast<TFilterForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        dialog.show();
+        QTest::mouseClick(form->rzbitbtnOK, Qt::LeftButton);
+        return dialog.result();
+    };
+    QMenu* imageMenu = frameMenu(*frame, "ImageItem");
+    QMenu* editMenu = frameMenu(*frame, "EditItem");
+    const TileRect unit = window->RepeatRect;
+
+    for (const auto& filter : filters) {
+        SCOPED_TRACE(filter.item);
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        drag(QPoint(unit.left + 4, unit.top + 3), QPoint(unit.left + 21, unit.top + 14));
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        ASSERT_TRUE(window->WorkArea->Mask);
+        const std::vector<uint8_t> before = imagePixels(*window->iMainImage->CurrentBitmap);
+        const bool clicked = filter.submenu
+            ? clickSubmenuItem(*frame, imageMenu, { frameMenu(*frame, filter.submenu) }, frameItem(*frame, filter.item))
+            : clickMenuItem(*frame, imageMenu, frameItem(*frame, filter.item));
+        ASSERT_TRUE(clicked);
+        EXPECT_FALSE(imagePixels(*window->iMainImage->CurrentBitmap) == before) << "the filter changed the unit";
+        EXPECT_TRUE(repeats());
+        ASSERT_TRUE(clickMenuItem(*frame, editMenu, frameItem(*frame, "EUndoItem")));
+        EXPECT_TRUE(imagePixels(*window->iMainImage->CurrentBitmap) == before) << "one step, copies too";
+        ASSERT_TRUE(window->IsRepeat);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -198,7 +198,7 @@ TEST_F(CanvasCommands, NewCanvasAndFileManagerWaitForTheVectorObjects)
     VectorHook = nullptr;
 }
 
-TEST_F(CanvasCommands, EnlargeTakesCentimetresAndRefusesToCutARepeat)
+TEST_F(CanvasCommands, EnlargeTakesCentimetresAndIsOffWhileARepeatStands)
 {
     newSmallDesign(24);
     runDialog<TEnlargeCanvasForm>(MainForm->FEnlargeCanvasItem, [](TEnlargeCanvasForm& d) {
@@ -212,15 +212,14 @@ TEST_F(CanvasCommands, EnlargeTakesCentimetresAndRefusesToCutARepeat)
     clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem);
     EXPECT_EQ(image().Width, 630);
 
+    // While the repeat copies stand the canvas keeps its size: neither item
+    // can be chosen.
     MainImageForm->IsRepeat = 1;  // as the repeat tool leaves it
-    runDialog<TEnlargeCanvasForm>(MainForm->FEnlargeCanvasItem, [](TEnlargeCanvasForm& d) {
-        d.rgUnitItems->button(2)->click();
-        typeInto(d.edNSWidth, "100");
-        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
-    });
+    EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->FileItem, MainForm->FEnlargeCanvasItem));
+    EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->FileItem, MainForm->FResizeCanvasItem));
     EXPECT_EQ(image().Width, 630);
-    EXPECT_TRUE(Messages.contains(GetMessageText(0xC0000015u))) << Messages.join('|').toStdString();
     MainImageForm->IsRepeat = 0;
+    EXPECT_TRUE(enabledInMenu(*MainForm, MainForm->FileItem, MainForm->FEnlargeCanvasItem));
 }
 
 // A size typed past what a design holds is refused with its message by both

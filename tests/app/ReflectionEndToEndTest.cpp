@@ -6,7 +6,9 @@
 #include "FreshAccount.h"
 #include "FrameInput.h"
 
+#include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
+#include "fill/Clear.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -21,6 +23,8 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -247,6 +251,122 @@ TEST_F(ReflectionEndToEndTest, CancelLeavesTheHistoryAsBeforeTheRun)
     QTest::keyClick(canvas.iMainImage, Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(reflE2ERows(image), blank) << "Ctrl+Z takes back the stroke made before the run";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// During a run every road to the history stops at the level the run
+// started at: Ctrl+Z, Edit > Undo and the palette popup's Undo leave the
+// stroke made before Run; Cancel then leaves no step of the run to redo.
+TEST_F(ReflectionEndToEndTest, UndoStopsAtTheRunsStartOnEveryRoad)
+{
+    using namespace lumora::test;
+    TMainImageForm& canvas = *MainImageForm;
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = reflE2ERows(image);
+    pickColour(9);
+    stroke({ { 30, 30 }, { 120, 90 } });
+    const std::vector<uint8_t> before = reflE2ERows(image);
+    ASSERT_NE(before, blank);
+    const int32_t steps = canvas.Undo->Count();
+
+    TReflectionForm* dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzrbVerL);
+    click(dialog->rzRun);
+    ASSERT_NE(canvas.Reflection, nullptr);
+    pickColour(12);
+    stroke({ { 20, 150 }, { 140, 160 } });
+    const std::vector<uint8_t> first = reflE2ERows(image);
+    stroke({ { 40, 200 }, { 90, 260 } });
+    ASSERT_GT(canvas.Undo->Count(), steps + 1);
+    const int32_t runSteps = canvas.Undo->Count();
+
+    // Ctrl+Z as often as the user likes: the run's strokes go back to the
+    // start level, the stroke before Run stays.
+    for (int press = 0; press < 4; ++press) {
+        activateFrame(*frame);
+        QTest::keyClick(canvas.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(canvas.Reflection, nullptr);
+    EXPECT_EQ(reflE2ERows(image), first) << "the steps before the run's start level stay";
+    EXPECT_FALSE(enabledInMenu(*frame, frame->EditItem, frame->EUndoItem));
+    // The palette's canvas popup: its Undo is off as well.
+    const QPoint local(canvas.iMainImage->BitmapToCanvasX(60), canvas.iMainImage->BitmapToCanvasY(60));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, canvas.iMainImage->mapToGlobal(local));
+    QApplication::sendEvent(canvas.iMainImage, &event);
+    QCoreApplication::processEvents();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QAction* undoItem = popup->findChild<QAction*>(QStringLiteral("Undo1"));
+    ASSERT_NE(undoItem, nullptr) << popup->objectName().toStdString();
+    EXPECT_FALSE(undoItem->isEnabled());
+    closeMenus();
+    // Ctrl+Y brings the undone stroke of the run back.
+    activateFrame(*frame);
+    QTest::keyClick(canvas.iMainImage, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas.Undo->Current, runSteps - 1);
+
+    dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzCancel);
+    ASSERT_EQ(canvas.Reflection, nullptr);
+    EXPECT_EQ(reflE2ERows(image), before);
+    EXPECT_EQ(canvas.Undo->Count(), steps) << "no step of the run is left to redo";
+    EXPECT_FALSE(enabledInMenu(*frame, frame->EditItem, frame->ERedoItem));
+    activateFrame(*frame);
+    QTest::keyClick(canvas.iMainImage, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reflE2ERows(image), before);
+    QTest::keyClick(canvas.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reflE2ERows(image), blank) << "Ctrl+Z takes back the stroke made before the run";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Clear "Whole" in the mirrored view clears the working half only: the
+// palette keeps the entries the rest of the design uses, through Apply.
+TEST_F(ReflectionEndToEndTest, ClearWholeInTheMirroredViewKeepsTheUsedColours)
+{
+    TMainImageForm& canvas = *MainImageForm;
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    ASSERT_EQ(canvas.iMainImage->LayerCount(), 1);
+    ASSERT_TRUE(image.BeginLineAccess());
+    for (int32_t y = 0; y < image.Height; ++y) {
+        uint8_t* row = image.ReadLine(y);
+        for (int32_t x = 0; x < image.Width; ++x)
+            row[x] = uint8_t(x < image.Width / 2 ? 100 : 150 + x % 36);
+        image.WriteLine(y);
+    }
+    image.EndLineAccess();
+    canvas.Palette->SetUseColor(186);
+    RefreshImageViews();
+
+    TReflectionForm* dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzrbVerL);
+    click(dialog->rzRun);
+    ASSERT_NE(canvas.Reflection, nullptr);
+    const TileRect work = canvas.Reflection->WorkingHalf();
+    ASSERT_EQ(work.right, image.Width / 2);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbClear), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiClear);
+    ASSERT_NE(ClearForm, nullptr);
+    click(ClearForm->rzbtWhole);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const std::vector<uint8_t> cleared = reflE2ERows(image);
+    EXPECT_NE(cleared[size_t(image.Width) * 10 + 10], 100) << "the working half is cleared";
+    EXPECT_EQ(cleared[size_t(image.Width) * 10 + size_t(image.Width) - 1], 150 + (image.Width - 1) % 36);
+    EXPECT_EQ(canvas.Palette->GetUseColor(), 186);
+
+    dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzApply);
+    ASSERT_EQ(canvas.Reflection, nullptr);
+    EXPECT_EQ(canvas.Palette->GetUseColor(), 186) << "after Apply as well";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

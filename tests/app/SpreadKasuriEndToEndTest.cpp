@@ -263,6 +263,36 @@ TEST_F(SpreadKasuriEndToEndTest, ToolsOpenedOverTheKasuriPenGiveItTheCanvasBack)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Image Assemble opened and closed over the kasuri pen takes only its own
+// canvas hooks and gives them back: the kasuri pen still takes its points
+// by click and no pen dot is painted.
+TEST_F(SpreadKasuriEndToEndTest, ImageAssembleOverTheKasuriPenGivesItTheCanvasBack)
+{
+    start();
+    TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    pick(9);
+    openKasuri();
+    ASSERT_NE(KasuriPenForm, nullptr);
+    TKasuriForm& kasuri = *KasuriPenForm;
+
+    QToolButton* assemble = MainMenuForm->Button(TToolTag::sbImageAssemble);
+    ASSERT_TRUE(assemble->isEnabled());
+    QTest::mouseClick(assemble, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiImageAssemble);
+    QTest::mouseClick(assemble, Qt::LeftButton);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    for (QPoint p : { QPoint(20, 60), QPoint(60, 60), QPoint(100, 60), QPoint(140, 60) })
+        QTest::mouseClick(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at(p));
+    EXPECT_TRUE(kasuri.AllPlaced()) << "the clicks placed the kasuri points";
+    EXPECT_TRUE(imagePixels(image) == blank) << "no pen dot";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // On a repeating full-colour design the Spread Fill's repeat button is
 // offered in the single modes only, and only on the layer that repeats.
 TEST_F(SpreadKasuriEndToEndTest, TheRepeatButtonIsOfferedToTheSingleModesOnTheRepeatLayer)

@@ -5,6 +5,7 @@
 
 #include "platform/IniFile.h"
 #include "repeat/PatternRepeat.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImageHooks.h"
 
 #include <QCheckBox>
@@ -213,6 +214,30 @@ TEST_F(PatternRepeatFormTest, ACircleDraggedOnTheCanvasPlacesCopiesAndUndoesAsOn
         form.reset();
         canvas.reset();
     }
+}
+
+// Hooks a pen window held on the canvas before the tool opened (a kasuri
+// pen's) are in force again once the tool has closed.
+TEST_F(PatternRepeatFormTest, ClosingGivesTheCanvasBackToTheHooksItCovered)
+{
+    make(8, 160, 120).Select(QRect(2, 2, 9, 5));
+    int penDowns = 0;
+    const int penOwner = 0;
+    TCanvasMouseHooks pen;
+    pen.Down = [&penDowns](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++penDowns; };
+    TCanvasHookTakers::TakeMouse(*canvas->Form, &penOwner, pen);
+    writeIni({ { "Menu", "Item", "2" }, { "Shape", "Value", "4" }, { "Irregular", "ValueCount", "5" } });
+    TPatternRepeatForm& f = open();
+    const int steps = canvas->Form->Undo->Count();
+    drag(QPoint(80, 60), QPoint(120, 60));
+    EXPECT_EQ(canvas->Form->Undo->Count(), steps + 1) << "the tool has the canvas while open";
+    EXPECT_EQ(penDowns, 0);
+    f.CloseTool();
+    form.reset();
+    ASSERT_TRUE(canvas->Form->OnCanvasMouseDown);
+    canvas->Form->OnCanvasMouseDown(Qt::LeftButton, {}, 10, 10);
+    EXPECT_EQ(penDowns, 1);
+    TCanvasHookTakers::GiveBackMouse(*canvas->Form, &penOwner);
 }
 
 TEST_F(PatternRepeatFormTest, AFullBlendTableTakesTheRunBackAndStops)
