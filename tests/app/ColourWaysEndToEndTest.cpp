@@ -1008,14 +1008,7 @@ TEST_F(ColourWaysEndToEndTest, CtrlZTakesBackAWorkingPaletteEdit)
     TNewColorWayForm& editor = *opened;
     const TColorWayBook& book = editor.Book;
     TPaletteForm& palette = *PaletteForm;
-    QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
-    QTimer::singleShot(0, [&palette] {
-        QMenu* menu = palette.rzmenubtCMYHLS->menu();
-        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-            clickItem(menu, palette.menuitemCMY);
-    });
-    QTest::mouseClick(palette.rzmenubtCMYHLS, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(openColourEditor(palette.menuitemCMY));
     ASSERT_EQ(palette.OpenPanel, TPaletteForm::OpenCMY);
     pickColour(10);
     const uint32_t base10 = book.WorkPalette.GetColorRef(10);
