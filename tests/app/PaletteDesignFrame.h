@@ -10,6 +10,8 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QAction>
+#include <QFrame>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
