@@ -2,6 +2,7 @@
 
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
+#include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainForm.h"
@@ -29,7 +30,24 @@ public:
     void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void MainImageMouseWheel(Qt::KeyboardModifiers, int delta) override { form_->MainImageMouseWheel(delta); }
-    void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+    // While the colour-way editor works on its palette, Undo takes back the
+    // last edit of that palette, as the palette window's own Undo does;
+    // the design's history is not the combo tool's to step.
+    bool TakesCommand(const QString& caption) override
+    {
+        if (caption == QLatin1String("Undo"))
+            return ColorWayEditor() && PaletteForm && !PaletteForm->ColorUndoList.empty();
+        return caption != QLatin1String("Redo");
+    }
+    void ExecuteCommand(const QString& caption) override
+    {
+        if (caption == QLatin1String("Undo")) {
+            if (TakesCommand(caption))
+                PaletteForm->sbUndoClick();
+            return;
+        }
+        form_->ExecuteCommand(caption);
+    }
     // The colour-way editor (Multi Color Way down) works on the work area.
     bool HoldsWorkArea() override { return form_->rzbitbtnNew->isChecked(); }
     void PaletteChanged(int index) override

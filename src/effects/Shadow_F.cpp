@@ -159,6 +159,10 @@ void TShadowForm::InitForm(int)
         return;
     }
     step_ = canvas->Undo->Entries.back().get();
+    // Apply writes into this step, which must stay the newest: the colour
+    // editors, whose edits are steps of their own, wait for the tool.
+    if (PaletteForm)
+        PaletteForm->SetColorEditorsEnabled(false);
     if (!InitShadow()) {
         fail("TShadowForm::InitShadow", __LINE__);
         return;
@@ -264,6 +268,8 @@ bool TShadowForm::CloseTool(bool)
     if (!applied_ && ownStepIsNewest())
         MainImageForm->Undo->CancelNewest();
     step_ = nullptr;
+    if (PaletteForm)
+        PaletteForm->SetColorEditorsEnabled(true);
     return true;
 }
 

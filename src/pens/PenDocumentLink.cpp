@@ -67,12 +67,17 @@ public:
     void ResetPen() override { window_.ResetPen(); }
     void Disable() override { window_.setEnabled(false); }
     void WorkAreaChange() override { window_.WorkAreaChange(); }
+    bool StrokePaints() override
+    {
+        return !toolTakesDabs() || window_.PenKind == TPenManagerForm::pkNormal
+            || window_.PenKind == TPenManagerForm::pkCrayon;
+    }
     bool PaintStroke(TMainImageForm*, const QPoint& from, const QPoint& to, bool first) override
     {
         // While a tool takes the pen's dabs, crayon strokes reach it dab by
         // dab; the normal pen's runs go to the tool's span writer, and the
         // other kinds paint nothing.
-        if (window_.DabCallback != &TPenManagerForm::DrawBrushDab) {
+        if (toolTakesDabs()) {
             if (window_.PenKind == TPenManagerForm::pkCrayon)
                 window_.DabStroke(from, to, first);
             return window_.PenKind != TPenManagerForm::pkNormal;
@@ -99,6 +104,8 @@ public:
     }
 
 private:
+    bool toolTakesDabs() const { return window_.DabCallback != &TPenManagerForm::DrawBrushDab; }
+
     TPenManagerForm& window_;
 };
 

@@ -668,6 +668,10 @@ bool TTextForm::openStep(const char* method, int line)
         return false;
     }
     stepSerial_ = c->Undo->Entries.back()->Serial;
+    // A palette step on top of the open one would keep unconfirmed text in
+    // the design when the tool closes: the colour editors wait for the tool.
+    if (PaletteForm)
+        PaletteForm->SetColorEditorsEnabled(false);
     bindCanvas();
     Layout.Canvas.UndoImage = entry->Image;
     Layout.Canvas.UndoMask = entry->LayerMask;
@@ -713,6 +717,8 @@ void TTextForm::CloseTool()
         && c->Undo->Entries.back()->Serial == stepSerial_)
         c->Undo->Undo(true);
     stepSerial_ = 0;
+    if (PaletteForm)
+        PaletteForm->SetColorEditorsEnabled(true);
     Layout.Canvas.UndoImage = Layout.Canvas.UndoMask = nullptr;
     if (initialised_)
         saveSettings();

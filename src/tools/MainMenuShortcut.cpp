@@ -186,12 +186,16 @@ bool TMainMenuForm::ExecuteCanvasShortcut(const QString& category, const QString
     const bool undo = caption == QLatin1String("Undo");
     if (category != QLatin1String("Normal") || (!undo && caption != QLatin1String("Redo")))
         return false;
-    // Every press is one step: nothing latches after a step.
-    if (ActiveToolId == tiCombo)
+    // Every press is one step: nothing latches after a step. The combo
+    // tool leaves the design's history alone; what it takes it steps itself.
+    TToolForm* tool = commandForm(ActiveToolId);
+    if (ActiveToolId == tiCombo) {
+        if (tool && tool->TakesCommand(caption))
+            tool->ExecuteCommand(caption);
         return true;
+    }
     // The 3D mapping tool takes Undo, and Redo where its page steps the
     // design's history.
-    TToolForm* tool = commandForm(ActiveToolId);
     const bool ownHistory = ActiveToolId == tiVector || ActiveToolId == tiNewGrouping
         || (ActiveToolId == ti3DMapping && (undo || (tool && tool->TakesCommand(caption))));
     if (ownHistory && tool) {

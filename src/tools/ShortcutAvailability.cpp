@@ -50,7 +50,7 @@ bool undoCanAct(const TShortcutContext& c, bool undo)
 {
     switch (c.ActiveToolId) {
     case tiCombo:
-        return false;
+        return toolTakes(c, undo ? "Undo" : "Redo");
     case tiVector:
         return c.ActiveToolTakesCommands && c.VectorUndoSteps >= 0 && (c.VectorUndoSteps & (undo ? 1 : 2)) != 0;
     case tiNewGrouping:

@@ -71,6 +71,7 @@ void UpdateMotifFrame(TVecData& object)
 int FillSelectionWithMotive(TVecList& list, const TVecMotive& motive, int32_t layerKey, VQAbstractUndo* undo)
 {
     int refused = 0;
+    VQOneBundle bundle(undo);
     for (size_t i = 0; i < list.size(); ++i) {
         TVecData& object = *list[i];
         if (!object.Selected || !object.IsOnLayer(layerKey))
@@ -79,10 +80,8 @@ int FillSelectionWithMotive(TVecList& list, const TVecMotive& motive, int32_t la
             ++refused;
             continue;
         }
-        if (undo) {
-            undo->Record(UndoDelete, int32_t(i), &list, 0, true);
-            undo->Record(UndoMotiveCreate, int32_t(i), &list, 0, false);
-        }
+        bundle.Record(UndoDelete, int32_t(i), &list, 0, true);
+        bundle.Record(UndoMotiveCreate, int32_t(i), &list, 0, false);
         object.FreeChildren();
         for (const auto& source : motive.Objects)
             object.Children.push_back(CopyOf(*source, layerKey));

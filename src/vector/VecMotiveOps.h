@@ -17,7 +17,7 @@ class VQAbstractUndo;
 int InsertMotive(TVecList& list, const TVecMotive& motive, int32_t layerKey, VQAbstractUndo* undo, TileRect& frame);
 
 // Gives every selected object of the layer copies of the motif's objects to
-// repeat along its path, one undo bundle each; a rich text is left as it is.
+// repeat along its path, all in one undo bundle; a rich text is left as it is.
 // The result is the number of rich texts left out.
 int FillSelectionWithMotive(TVecList& list, const TVecMotive& motive, int32_t layerKey, VQAbstractUndo* undo);
 

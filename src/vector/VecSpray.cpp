@@ -612,8 +612,11 @@ void TVecSpray::endShape()
     Band = {};
 }
 
-bool TVecSpray::place(TSprayTarget& target, TileRect& dirty)
+bool TVecSpray::place(TSprayTarget& whole, TileRect& dirty)
 {
+    // The copies, their group and the mirror images' removal are one step.
+    VQOneBundle bundle(whole.Undo);
+    TSprayTarget target { whole.List, whole.LayerKey, bundle.Target(), whole.GroupCounter };
     endShape();
     TVecList& list = target.List;
     const int32_t key = target.LayerKey;
@@ -731,18 +734,18 @@ bool TVecSpray::place(TSprayTarget& target, TileRect& dirty)
         target.GroupCounter += GroupStep;
         for (size_t i = n0; i < list.size(); ++i) {
             if (target.Undo)
-                target.Undo->Record(UndoModify, int32_t(i), &list, 0, i == n0);
+                target.Undo->Record(UndoModify, int32_t(i), &list, 0, false);
             list[i]->GroupCode = target.GroupCounter + SetsOf(list[i]->GroupCode);
         }
     }
     for (size_t i = n0; i < list.size(); ++i)
         UniteArea(dirty, GrownRect(list[i]->Bounds, StrokeMargin(*list[i]) + 5));
     select(originals);
-    // The mirror images only served as sources: each leaves as a step of its own.
+    // The mirror images only served as sources.
     for (size_t i = mirrors; i-- > 0;) {
         const size_t at = n0 + i;
         if (target.Undo)
-            target.Undo->Record(UndoDelete, int32_t(at), &list, 0, true);
+            target.Undo->Record(UndoDelete, int32_t(at), &list, 0, false);
         list.erase(list.begin() + std::ptrdiff_t(at));
     }
     ClearSprayPoints();

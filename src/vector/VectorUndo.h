@@ -20,6 +20,36 @@ public:
     virtual void Redo() = 0;
 };
 
+// One command's steps as one bundle, however many calls the command makes
+// to record them: the first step opens the bundle, the rest join it.
+class VQOneBundle : public VQAbstractUndo {
+public:
+    explicit VQOneBundle(VQAbstractUndo* undo) : undo_(undo) {}
+    void Record(int32_t kind, int32_t index, TVecList* list, int32_t target, bool) override
+    {
+        if (!undo_)
+            return;
+        undo_->Record(kind, index, list, target, !open_);
+        open_ = true;
+    }
+    void Undo() override
+    {
+        if (undo_)
+            undo_->Undo();
+    }
+    void Redo() override
+    {
+        if (undo_)
+            undo_->Redo();
+    }
+    // Null when there is no undo to record into.
+    VQAbstractUndo* Target() { return undo_ ? this : nullptr; }
+
+private:
+    VQAbstractUndo* undo_;
+    bool open_ = false;
+};
+
 struct VQVectorUndoBundle {
     // Never reused in the run: a command that keeps this bundle with a step
     // of another history tells it from a newer one made at the same address.

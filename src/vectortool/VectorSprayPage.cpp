@@ -280,14 +280,22 @@ void TVectorSprayPage::sbRunClick()
     readControls();
     if (!Spray.Controls.UseCount && Spray.Controls.Shape != SprayCircle)
         readGap();
-    TSprayTarget target { form->VectorObjects(), TVecDraw::LayerKeyOf(*form),
-        VecDraw ? &VecDraw->UndoOf(*form) : nullptr, form->DesignRecord().VectorStore.GroupCounter };
+    VQVectorUndo* undo = VecDraw ? &VecDraw->UndoOf(*form) : nullptr;
+    const uint64_t serial = undo ? undo->UndoSerial() : 0;
+    const size_t before = form->VectorObjects().size();
+    TSprayTarget target { form->VectorObjects(), TVecDraw::LayerKeyOf(*form), undo,
+        form->DesignRecord().VectorStore.GroupCounter };
     TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
     const bool placed = Spray.RunSpray(target, dirty);
+    // A run that placed nothing leaves no step (Both made its mirror images
+    // and removed them again) and no mark.
+    const bool added = form->VectorObjects().size() != before;
+    if (!added && undo && undo->UndoSerial() != serial)
+        undo->DropLastBundle();
     Spray.ResetInput();
     showTrackers();
     RefreshSelectionState(form->VectorObjects(), TVecDraw::LayerKeyOf(*form), form->VectorState);
-    tool_.objectsChanged();
+    tool_.objectsChanged(added);
     sbRun->setEnabled(false);
     if (!placed)
         ShowMessageCode(WarnBeyondVectorReach, mbOK);

@@ -135,6 +135,9 @@ public:
     // stroke's history step, and its end; false: the canvas sweeps the pen's
     // footprint along the piece itself.
     virtual bool PaintStroke(TMainImageForm* form, const QPoint& from, const QPoint& to, bool first) { return false; }
+    // Whether a canvas stroke of the current pen paints anything; one that
+    // does not is no step of the design.
+    virtual bool StrokePaints() { return true; }
     virtual void EndStroke(TMainImageForm* form) {}
 };
 

@@ -820,7 +820,7 @@ void TMainImageForm::strokeStart(const QPoint& point)
     UpdatePenOptions();
     const bool toolStrokes = PenStrokesTool != 0 && Hooks::ToolPalette().ActiveToolId() == PenStrokesTool;
     const bool maskPen = !toolStrokes && Hooks::PenWindow().PenKind() == TPenWindowHook::Mask;
-    if (maskPen && !iMainImage->Mask)
+    if ((maskPen && !iMainImage->Mask) || !Hooks::PenWindow().StrokePaints())
         return;
     // One history step for the whole stroke; its tiles are collected as the
     // spans write them.

@@ -65,6 +65,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -1017,6 +1018,68 @@ TEST_F(ColourWaysEndToEndTest, APaletteEntryDraggedOntoTheViewOrAChipRecoloursIt
     EXPECT_EQ(book.WorkPalette.GetColorRef(9), colour20);
     EXPECT_EQ(editor.HighlightedChip, chip9);
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), book.BasePalette.GetColorRef(9)) << "the design keeps its colours";
+}
+
+// An edit of the working palette in the palette window's CMY editor is taken
+// back by Ctrl+Z wherever the keyboard is: on the design, on the editor's
+// view, on the palette grid. The design's history and palette stay as they
+// were, the tool stays open, and with nothing left to take back Ctrl+Z does
+// nothing.
+TEST_F(ColourWaysEndToEndTest, CtrlZTakesBackAWorkingPaletteEdit)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    const TColorWayBook& book = editor.Book;
+    TPaletteForm& palette = *PaletteForm;
+    ASSERT_TRUE(openColourEditor(palette.menuitemCMY));
+    ASSERT_EQ(palette.OpenPanel, TPaletteForm::OpenCMY);
+    pickColour(10);
+    const uint32_t base10 = book.WorkPalette.GetColorRef(10);
+    const uint32_t design10 = MainImageForm->Palette->GetColorRef(10);
+    const int steps = MainImageForm->Undo->Count();
+    const int current = MainImageForm->Undo->Current;
+
+    const struct {
+        const char* where;
+        std::function<QWidget*()> focus;
+    } places[] = {
+        { "the design", [] {
+             activateFrame(*MainForm);
+             return static_cast<QWidget*>(MainImageForm->iMainImage);
+         } },
+        { "the editor's view", [&editor] {
+             editor.window()->activateWindow();
+             return static_cast<QWidget*>(editor.View);
+         } },
+        { "the palette grid", [&palette] {
+             palette.window()->activateWindow();
+             return static_cast<QWidget*>(palette.DIB256Palette);
+         } },
+    };
+    int cyan = palette.rzSpinEditA->value();
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        cyan = cyan > 128 ? cyan - 60 : cyan + 60;
+        typeInto(palette.rzSpinEditA, QString::number(cyan));
+        ASSERT_NE(book.WorkPalette.GetColorRef(10), base10) << "the C value edited the working entry";
+        QWidget* target = place.focus();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(book.WorkPalette.GetColorRef(10), base10);
+        ASSERT_NE(comboMenu(), nullptr) << "the tool stays open";
+        ASSERT_EQ(comboMenu()->ColorWay, &editor);
+    }
+    // Nothing more to take back: the key changes nothing.
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(book.WorkPalette.GetColorRef(10), base10);
+    EXPECT_NE(comboMenu(), nullptr);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(10), design10);
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps);
+    EXPECT_EQ(MainImageForm->Undo->Current, current);
 }
 
 TEST_F(ColourWaysEndToEndTest, TheChipBoxScrollsToAColourJoiningThePool)

@@ -14,6 +14,8 @@
 #include "effects/StitchSettings.h"
 #include "effects/ScratchSettings.h"
 #include "effects/StippleSettings.h"
+#include "colour/ColorData.h"
+#include "colour/Palette.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 #include "imaging/Undo.h"
@@ -295,6 +297,36 @@ TEST_F(EffectToolsEndToEndTest, ShadowPreviewsAppliesAsOneStepAndClosesItself)
 
     ctrlZ();
     EXPECT_EQ(imagePixels(image()), painted) << "one Undo removes the shadow";
+}
+
+// While the shadow tool holds its step the palette's colour editors wait: an
+// edit there would be a step on top of it and Apply could not write into its
+// own. Apply works, and the editors are back once the tool has closed.
+TEST_F(EffectToolsEndToEndTest, ColourEditorsWaitForTheShadowStep)
+{
+    pickColour(9);
+    stroke({ 60, 60 }, { 100, 60 });
+    selectRect({ 40, 40 }, { 129, 89 });
+    pickColour(30);
+    ASSERT_TRUE(lumora::test::openColourEditor(PaletteForm->menuitemRGB));
+    QSpinBox* red = PaletteForm->rzSpinEditRed;
+    ASSERT_TRUE(red->isEnabled());
+    const TColorData colour30 = canvas->Palette->GetColorData(30);
+    const int before = steps();
+
+    openTool(TToolTag::sbShadow, tiShadow);
+    EXPECT_FALSE(red->isEnabled());
+    EXPECT_FALSE(PaletteForm->sbCMYHLS->isEnabled());
+    lumora::test::typeInto(red, QString::number((red->value() + 100) % 256));
+    EXPECT_TRUE(canvas->Palette->GetColorData(30).IsSame(colour30));
+    Messages.clear();
+    QTest::mouseClick(ShadowForm->rzbitRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_TRUE(red->isEnabled()) << "the editors are back with the tool closed";
+    EXPECT_TRUE(PaletteForm->sbCMYHLS->isEnabled());
 }
 
 TEST_F(EffectToolsEndToEndTest, SmoothHoldsItsBoundTakesItsTypeFromThePopupAndLeavesThePen)

@@ -15,7 +15,9 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <set>
 
 namespace {
@@ -166,6 +168,92 @@ TEST_F(PatternRepeatEndToEndTest, RegularCrayonIrregularAndACircleOfCopies)
     QTest::keyClick(window->iMainImage, Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_TRUE(imagePixels(design) == before);
+}
+
+// With the tool open, a pen kind whose strokes it does not take paints
+// nothing: the stroke is no step of the design and leaves it unmarked, so
+// the next Ctrl+Z takes back the last thing that did change.
+TEST_F(PatternRepeatEndToEndTest, PensThatPaintNothingHereLeaveNoStep)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    window = MainImageForm;
+    window->SetZoom(1, 1);
+    TUnionBitmap& design = *window->iMainImage->CurrentBitmap;
+    width = design.Width;
+    ASSERT_TRUE(design.BeginLineAccess());
+    for (int32_t y = 0; y < design.Height; ++y) {
+        uint8_t* row = design.ReadLine(y);
+        for (int32_t x = 0; x < design.Width; ++x)
+            row[x] = x >= 40 && x < 60 && y >= 30 && y < 45 ? uint8_t(20 + (x + y) % 5) : 9;
+        design.WriteLine(y);
+    }
+    design.EndLineAccess();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(40, 30), QPoint(59, 44));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbPatternRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiPatternRepeat);
+    ASSERT_NE(PenManagerForm, nullptr);
+
+    // One stroke of the normal pen: the step a Ctrl+Z must reach.
+    const std::vector<uint8_t> clean = imagePixels(design);
+    penStroke(*window, { { 100, 80 }, { 170, 80 } });
+    const std::vector<uint8_t> painted = imagePixels(design);
+    ASSERT_NE(painted, clean);
+    const int32_t steps = window->Undo->Count();
+    // The kasuri pen is chosen in the scratch button's drop-down.
+    TPenManagerForm& pens = *PenManagerForm;
+    const auto kasuri = [&pens] {
+        bool clicked = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            clicked = menu && clickItem(menu, pens.subKasuriItem);
+            if (!clicked && menu)
+                menu->close();
+        });
+        pens.sbScratch->showMenu();
+        QApplication::processEvents();
+        EXPECT_TRUE(clicked);
+    };
+    const auto press = [](QToolButton* button) {
+        return [button] {
+            ASSERT_TRUE(button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+    };
+    // (The water pen is disabled while the tool is open.)
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+        int kind;
+    } pensToTry[] = {
+        { "airbrush", press(pens.sbAirBrush), TPenManagerForm::pkAirBrush },
+        { "scratch", press(pens.sbScratch), TPenManagerForm::pkScratchItem },
+        { "kasuri", kasuri, TPenManagerForm::pkKasuri },
+        { "mask", press(pens.sbMask), TPenManagerForm::pkMask },
+    };
+    for (const auto& pen : pensToTry) {
+        SCOPED_TRACE(pen.name);
+        pen.choose();
+        QApplication::processEvents();
+        ASSERT_EQ(PenManagerForm->PenKind, pen.kind);
+        window->SetModified(false);
+        penStroke(*window, { { 100, 120 }, { 170, 125 } });
+        QApplication::processEvents();
+        EXPECT_EQ(imagePixels(design), painted);
+        EXPECT_EQ(window->Undo->Count(), steps);
+        EXPECT_FALSE(window->Modified);
+    }
+    QTest::mouseClick(pens.sbNormal, Qt::LeftButton);
+    activateFrame(*frame);
+    QTest::keyClick(window->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(imagePixels(design) == clean) << "the first Ctrl+Z takes back the pen's stroke";
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 // the tool take the text back.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "PaletteDesignFrame.h"
 
+#include "colour/ColorData.h"
+#include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -279,6 +282,46 @@ TEST_P(TextEndToEndTest, StraightTextTypedOnADraggedBaseLineAndTakenBack)
     toggleText();
     EXPECT_NE(MainMenuForm->ActiveToolId, tiText);
     EXPECT_TRUE(imagePixels(image) == blank);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// While the tool holds its open step the palette's colour editors wait: an
+// edit there would be a step on top of it, and closing the tool would leave
+// the unconfirmed text in the design. Closed, the tool takes the text back
+// and the editors are there again.
+TEST_P(TextEndToEndTest, ColourEditorsWaitWhileTextIsOpen)
+{
+    frame_ = StartFrame(QString());
+    ASSERT_NE(frame_, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+    newDesign(*frame_, GetParam());
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    blank = imagePixels(image);
+    pickColour(9);
+    ASSERT_TRUE(lumora::test::openColourEditor(PaletteForm->menuitemRGB));
+    QSpinBox* red = PaletteForm->rzSpinEditRed;
+    ASSERT_TRUE(red->isEnabled());
+    const TColorData colour9 = window.Palette->GetColorData(9);
+    const int steps = window.Undo->Count();
+
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    dragCanvas(window, {30, 100}, {30, 20});
+    QTest::keyClicks(TextForm->Edit, QStringLiteral("ab"));
+    QApplication::processEvents();
+    ASSERT_FALSE(imagePixels(image) == blank);
+    EXPECT_FALSE(red->isEnabled());
+    EXPECT_FALSE(PaletteForm->sbCMYHLS->isEnabled());
+    lumora::test::typeInto(red, QString::number((red->value() + 100) % 256));
+    EXPECT_TRUE(window.Palette->GetColorData(9).IsSame(colour9));
+
+    toggleText();
+    EXPECT_NE(MainMenuForm->ActiveToolId, tiText);
+    EXPECT_TRUE(imagePixels(image) == blank) << "the unconfirmed text is gone";
+    EXPECT_EQ(window.Undo->Count(), steps);
+    EXPECT_TRUE(red->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

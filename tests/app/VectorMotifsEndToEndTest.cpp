@@ -607,6 +607,43 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A motif chosen for two selected paths is laid on both as one step: one
+// Ctrl+Z takes it off both, one Ctrl+Y lays it on both again.
+TEST_F(VectorMotifsEndToEnd, AMotifLaidOnTwoPathsIsOneStep)
+{
+    TVectorForm& form = openWithRectangle();
+    drag({ 100, 20 }, { 140, 50 });
+    ASSERT_EQ(objects().size(), 2u);
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    click({ 100, 35 }, Qt::ShiftModifier);
+    ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    press(form.sbMotiveList2);
+    TVecMotiveForm& list = motifList();
+    ASSERT_FALSE(list.Motives.empty());
+    const int cell = int(list.Motives.size()) - 1;
+    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+    QTest::mouseDClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        ASSERT_EQ(objects()[i]->MotifPath, 1) << i;
+
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(objects()[i]->MotifPath, 0) << i;
+        EXPECT_TRUE(objects()[i]->Children.empty()) << i;
+    }
+    key(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(objects()[i]->MotifPath, 1) << i;
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // A default library that does not read whole: the motifs before the damage
 // are listed, the message names the file, and closing the tool leaves the
 // file as it was instead of writing the shorter list over it.

@@ -178,6 +178,67 @@ TEST_F(VectorSprayEndToEnd, ASquareSprayedRoundADraggedCircle)
     EXPECT_TRUE(form.pnOutline->isVisible());
 }
 
+// With Both, the spray places copies and mirror copies; the whole run is
+// one step: one Ctrl+Z leaves the design as it was before Run, one Ctrl+Y
+// gives every copy back.
+TEST_F(VectorSprayEndToEnd, ASprayOfBothIsOneStep)
+{
+    TVectorSprayPage& page = sprayPageFor(20);
+    page.ShapeComboBox->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(page.ShapeComboBox, Qt::Key_Down);
+    ASSERT_EQ(page.ShapeComboBox->currentText(), QStringLiteral("Circle"));
+    page.PositionComboBox->setFocus();
+    QTest::keyClick(page.PositionComboBox, Qt::Key_End);
+    ASSERT_EQ(page.PositionComboBox->currentText(), QStringLiteral("Both"));
+    type(page.CountEdit, "4", true);
+    const std::vector<QPointF> square = objects()[0]->Points;
+    drag({ 120, 90 }, { 120, 50 });
+    ASSERT_TRUE(page.sbRun->isEnabled());
+    press(page.sbRun);
+    const size_t sprayed = objects().size();
+    ASSERT_GE(sprayed, 5u);
+    std::vector<QPointF> centres;
+    for (const auto& object : objects())
+        centres.push_back(centre(*object));
+
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0]->Points, square);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), sprayed);
+    for (size_t i = 0; i < sprayed; ++i)
+        EXPECT_EQ(centre(*objects()[i]), centres[i]) << i;
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A line shorter than the gap places no copy: a run of Both, whose mirror
+// images come and go, leaves no step and no mark.
+TEST_F(VectorSprayEndToEnd, ASprayOfBothThatPlacesNothingLeavesNoStep)
+{
+    TVectorSprayPage& page = sprayPageFor(20);
+    page.ShapeComboBox->setFocus();
+    QTest::keyClick(page.ShapeComboBox, Qt::Key_Down);
+    ASSERT_EQ(page.ShapeComboBox->currentText(), QStringLiteral("Oblique"));
+    page.PositionComboBox->setFocus();
+    QTest::keyClick(page.PositionComboBox, Qt::Key_End);
+    QTest::mouseClick(page.rzcbUseCount, Qt::LeftButton, {}, QPoint(6, page.rzcbUseCount->height() / 2));
+    ASSERT_FALSE(page.rzcbUseCount->isChecked());
+    type(page.CmEdit, "200", true);
+    drag({ 40, 100 }, { 60, 100 });
+    ASSERT_TRUE(page.sbRun->isEnabled());
+    MainImageForm->SetModified(false);
+    const int32_t bundles = undo().BundleCount();
+    const uint64_t last = undo().UndoSerial();
+    press(page.sbRun);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(undo().BundleCount(), bundles);
+    EXPECT_EQ(undo().UndoSerial(), last);
+    EXPECT_FALSE(MainImageForm->Modified);
+}
+
 TEST_F(VectorSprayEndToEnd, AFreePathSprayedByGapInInches)
 {
     TVectorSprayPage& page = sprayPageFor(10, 1);

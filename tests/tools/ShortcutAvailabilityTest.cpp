@@ -106,9 +106,20 @@ TEST(ShortcutAvailability, StateDecidesUndoExitWorkAreaAndPenSize)
         EXPECT_EQ(ShortcutCanAct(c, "Normal", "Redo"), redo) << steps;
     }
     c.ActiveToolTakesCommands = false;
-    // The colour combo keeps no history of its own: its undo key does nothing.
+    // The colour combo never steps the design's history: its undo key acts
+    // only where the tool takes it (an edit of the colour-way palette).
     c.ActiveToolId = tiCombo;
+    c.CanUndo = c.CanRedo = true;
     EXPECT_FALSE(ShortcutCanAct(c, "Normal", "Undo"));
+    c.ActiveToolTakesCommands = true;
+    for (const bool takesUndo : { false, true }) {
+        c.ActiveToolTakes = [takesUndo](const QString& caption) { return takesUndo && caption == "Undo"; };
+        EXPECT_EQ(ShortcutCanAct(c, "Normal", "Undo"), takesUndo);
+        EXPECT_FALSE(ShortcutCanAct(c, "Normal", "Redo"));
+    }
+    c.ActiveToolTakes = nullptr;
+    c.ActiveToolTakesCommands = false;
+    c.CanUndo = c.CanRedo = false;
     // A tool's own command while it is open, only when its window is built.
     c.ActiveToolId = tiMoveCopy;
     EXPECT_FALSE(ShortcutCanAct(c, "MoveCopy", "CopyNormal"));

@@ -64,12 +64,20 @@ TEST(VecMotiveOps, FillLaysTheMotifOnSelectedPathsAndUndoes)
     }
     EXPECT_EQ(list[1]->MotifPath, 0);
     EXPECT_EQ(list[2]->MotifPath, 0);
-    EXPECT_EQ(undo.BundleCount(), 2);
-    undo.Undo();
+    // Both paths are one step: one undo takes both back, one redo lays both again.
+    EXPECT_EQ(undo.BundleCount(), 1);
     undo.Undo();
     ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[0]->MotifPath, 0);
-    EXPECT_TRUE(list[3]->Children.empty());
+    for (size_t i : { 0, 3 }) {
+        EXPECT_EQ(list[i]->MotifPath, 0) << i;
+        EXPECT_TRUE(list[i]->Children.empty()) << i;
+    }
+    EXPECT_FALSE(undo.CanUndo());
+    undo.Redo();
+    ASSERT_EQ(list.size(), 4u);
+    for (size_t i : { 0, 3 })
+        EXPECT_EQ(list[i]->Children.size(), 1u) << i;
+    EXPECT_TRUE(list[2]->Children.empty());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Spray along a shape: where the copies land and how they are turned on a
 // circle, a line, a free path, a rectangle and a curve of three clicks; the
-// gap in each unit at the fixed 160 pixels per inch; the mirror images of
-// Both leaving as undo steps of their own; and the inputs that place
-// nothing.
+// gap in each unit at the fixed 160 pixels per inch; a run with the mirror
+// images of Both taken back and redone as one step; and the inputs that
+// place nothing.
 #include "VecTestSupport.h"
 
 #include "vector/VecObjectEditor.h"
@@ -304,7 +304,7 @@ TEST_F(VecSpray, RectangleCopiesTakeOnlyTheFourDirections)
     }
 }
 
-TEST_F(VecSpray, BothSpraysMirrorImagesAndRemovesThemOneStepEach)
+TEST_F(VecSpray, BothSpraysMirrorImagesAndTheWholeRunIsOneStep)
 {
     // A stroke with a hook, so that its mirror image differs from it.
     list.clear();
@@ -322,12 +322,24 @@ TEST_F(VecSpray, BothSpraysMirrorImagesAndRemovesThemOneStepEach)
     for (size_t i = 2; i < 6; ++i)
         hooksDown += list[i]->Points[5].y() > list[i]->Points[0].y() ? 1 : 0;
     EXPECT_EQ(hooksDown, 2);
-    // The last step puts the mirror image back, alone.
-    const int32_t bundles = undo.BundleCount();
-    const VQVectorUndoBundle* last = undo.Bundle(bundles - 1);
-    EXPECT_EQ(last->UndoSteps.size(), 1u);
+    const int groupOfCopies = list[2]->GroupCode;
+    // One step takes back the copies, their group and the mirror image that
+    // served as a source: the design as it was.
+    EXPECT_EQ(undo.BundleCount(), 1);
     undo.Undo();
-    EXPECT_EQ(list.size(), 7u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->Points[5], QPointF(20, 10));
+    EXPECT_EQ(list[1]->Points[0], QPointF(0, 50));
+    EXPECT_FALSE(undo.CanUndo());
+    // And one redo gives the whole run back.
+    undo.Redo();
+    ASSERT_EQ(list.size(), 6u);
+    hooksDown = 0;
+    for (size_t i = 2; i < 6; ++i) {
+        hooksDown += list[i]->Points[5].y() > list[i]->Points[0].y() ? 1 : 0;
+        EXPECT_EQ(list[i]->GroupCode, groupOfCopies) << i;
+    }
+    EXPECT_EQ(hooksDown, 2);
 }
 
 TEST_F(VecSpray, InputsThatPlaceNothing)
