@@ -124,7 +124,7 @@ bool TVecOverlay::madeFor(const TOverviewScene& scene) const
 {
     const int fw = scene.OverviewWidth, fh = scene.OverviewHeight;
     return image_ && mask_ && image_->Width == fw && image_->Height == fh && mask_->Width == fw && mask_->Height == fh
-        && list_ == scene.List && bitsPerPixel_ == scene.DocumentBitsPerPixel
+        && list_ == scene.List && layerKey_ == scene.LayerKey && bitsPerPixel_ == scene.DocumentBitsPerPixel
         && (scene.DocumentBitsPerPixel != 8 || madeWith(scene.Palette)) && documentWidth_ == scene.DocumentWidth
         && documentHeight_ == scene.DocumentHeight;
 }
@@ -134,6 +134,7 @@ void TVecOverlay::Rebuild(const TOverviewScene& scene, int x, int y, int width, 
     image_ = std::make_unique<TSarvikBitmap>();
     mask_ = std::make_unique<TSarvikBitmap>();
     list_ = scene.List;
+    layerKey_ = scene.LayerKey;
     bitsPerPixel_ = scene.DocumentBitsPerPixel;
     hasPalette_ = scene.Palette != nullptr;
     if (scene.Palette)

@@ -71,6 +71,7 @@ private:
     std::unique_ptr<TSarvikBitmap> mask_;
     // The scene the cache was drawn for.
     const TVecList* list_ = nullptr;
+    int32_t layerKey_ = 0;  // the layer whose objects the cache shows
     int bitsPerPixel_ = 0;
     bool hasPalette_ = false;
     std::array<kit::RgbQuad, 256> palette_ {};

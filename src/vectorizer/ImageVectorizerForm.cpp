@@ -492,6 +492,10 @@ void TImageVectorizerForm::runVectorizer(TMainImageForm& canvas, ImageVectorizer
     if (LastRunObjects > 0) {
         canvas.SaveVectorBundleStep();
         canvas.SetModified(true);
+        // With the vector tool closed the overview shows the cached overlay,
+        // which does not know of the new objects yet.
+        if (VectorHook && !VectorHook->ToolWindowExists())
+            VectorHook->RebuildOverlay();
         if (canvas.iMainImage)
             canvas.iMainImage->OverlayChanged();
         canvas.RefreshViews(false);

@@ -5,12 +5,15 @@
 #include "VectorCanvasInput.h"
 
 #include "colour/Palette.h"
+#include "foundation/Dialog_F.h"
+#include "viewer/Layer_f.h"
 #include "viewer/FullView.h"
 #include "views/VQStretchImage.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -120,6 +123,43 @@ TEST_F(VectorOverviewEndToEnd, TheFullViewFollowsEachVectorEditWhileTheToolIsOpe
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(shownPixelsOf(second), 0) << "undone by Ctrl+Z";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// With the tool closed the Full View shows the cached overlay: it holds the
+// current layer's objects, so a new current layer shows none of the
+// Background's, and going back shows them again.
+TEST_F(VectorOverviewEndToEnd, TheClosedToolsOverlayFollowsTheCurrentLayer)
+{
+    TVectorForm& form = openVectorTool();
+    constexpr int First = 12;
+    const QRgb first = entry(First);
+    pickColour(First);
+    QTest::mouseClick(form.cbFill, Qt::LeftButton, {}, QPoint(6, form.cbFill->height() / 2));
+    press(form.sbRect);
+    drag({ 40, 40 }, { 200, 140 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    answerDialogs(*MainForm);
+    ASSERT_EQ(VectorForm, nullptr);
+    const int shown = shownPixelsOf(first);
+    ASSERT_GT(shown, 100) << "the Background's rectangle on the cached overlay";
+
+    ASSERT_NE(LayerForm, nullptr);
+    LayerForm->show();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->accept();
+    });
+    QTest::mouseClick(LayerForm->sbNew, Qt::LeftButton);
+    ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
+    ASSERT_NE(MainImageForm->CurrentLayerNo, 1);
+    EXPECT_EQ(shownPixelsOf(first), 0) << "the new layer has no objects";
+
+    QWidget* cells = LayerForm->LayerGrid->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, LayerForm->CellRect(1, 1).center());
+    ASSERT_EQ(MainImageForm->CurrentLayerNo, 1);
+    EXPECT_EQ(shownPixelsOf(first), shown);
 }
 
 } // namespace
