@@ -90,8 +90,9 @@ TEST(HuePanelTest, ShiftsStartFromTheBaseAndComeBackWithoutDrift)
     panel.comboseHue->setValue(hue);
     EXPECT_EQ(palette.GetColorRef(5), opened5) << "back at the start values, the colour is the opened one";
     EXPECT_EQ(palette.GetColorRef(8), original.GetColorRef(8)) << "entries outside the pool stay";
-    EXPECT_FALSE(changed) << "values typed without a drag do not count as a change";
+    EXPECT_TRUE(changed) << "typed values count as a change, saturation too";
 
+    changed = false;
     panel.ComboImageL->OnMove(QPoint(10, 0), true);
     EXPECT_EQ(panel.comboseLig->value(), 100);
     EXPECT_TRUE(changed) << "a drag that moves the lightness counts";

@@ -697,6 +697,17 @@ void CheckColourWayEditor(QSize screen)
         QThread::msleep(1000);
         return editorId.isEmpty() ? std::nullopt : x.Frame(editorId);
     };
+    // The close box, and OK to the question every close asks.
+    const auto closeEditor = [&] {
+        x.CloseBox(editorId);
+        QString question;
+        for (int wait = 0; wait < 50 && question.isEmpty(); ++wait) {
+            QThread::msleep(100);
+            question = x.WindowTitled(QStringLiteral("Information"));
+        }
+        if (!question.isEmpty())
+            x.Keys({ QStringLiteral("Return") }, question);
+    };
     const std::optional<Placed> first = openEditor();
     ASSERT_TRUE(first) << "the editor did not open";
     const QString where = QStringLiteral("%1x%2: ").arg(screen.width()).arg(screen.height());
@@ -715,7 +726,7 @@ void CheckColourWayEditor(QSize screen)
     const std::optional<Placed> maximised = x.Frame(editorId);
     ASSERT_TRUE(maximised);
     ASSERT_GT(maximised->outer.width(), first->outer.width()) << "the double click did not maximise the editor";
-    x.CloseBox(editorId);
+    closeEditor();
     QThread::msleep(1500);
     ASSERT_FALSE(x.Frame(editorId)) << "the close box did not close the editor";
     editorId.clear();
@@ -728,7 +739,7 @@ void CheckColourWayEditor(QSize screen)
     const std::optional<Placed> again = openEditor();
     ASSERT_TRUE(again) << "the editor did not open again";
     EXPECT_EQ(text(again->outer).toStdString(), text(first->outer).toStdString()) << where.toStdString();
-    x.CloseBox(editorId);
+    closeEditor();
     QThread::msleep(1000);
     clickCombo();
     QThread::msleep(1000);
