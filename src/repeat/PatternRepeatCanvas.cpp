@@ -143,10 +143,17 @@ void TPatternRepeatForm::PatternPenCallback(void* context, int32_t x, int32_t y,
         dab.CrayonThreshold = CrayonThreshold(pen->CrayonDensity, size);
     else if (pen->PenKind != TPenManagerForm::pkNormal)
         return;
-    if (!PatternSpreadDab(form->surface(true), form->Source, form->FunctionKind, *pen->BrushStamps, dab))
-        form->reportFailure(form->FunctionKind == pfRegular ? "TPatternRepeatForm::set_brush_spread_regular_pattern_pen"
-                                                            : "TPatternRepeatForm::set_brush_spread_irregular_pattern_pen",
-            __LINE__);
+    if (PatternSpreadDab(form->surface(true), form->Source, form->FunctionKind, *pen->BrushStamps, dab))
+        return;
+    // The error log names the pen that failed: brush or crayon, regular or irregular.
+    static const char* const pens[2][2] = {
+        { "TPatternRepeatForm::set_brush_spread_regular_pattern_pen",
+            "TPatternRepeatForm::set_brush_spread_irregular_pattern_pen" },
+        { "TPatternRepeatForm::set_crayon_brush_spread_regular_pattern_pen",
+            "TPatternRepeatForm::set_crayon_brush_spread_irregular_pattern_pen" },
+    };
+    const bool crayon = pen->PenKind == TPenManagerForm::pkCrayon;
+    form->reportFailure(pens[crayon][form->FunctionKind == pfRegular ? 0 : 1], __LINE__);
 }
 
 // ---- path capture ---------------------------------------------------------------------
