@@ -53,4 +53,31 @@ TEST_F(VectorClosedCurveEndToEnd, DraggingTheStartAnchorCarriesTheHandlesOfTheFi
     EXPECT_EQ(objects()[0]->Points, before);
 }
 
+// The same anchor moved by the arrow keys after Direct Select picked it:
+// the closing anchor's incoming handle goes along, so the last segment keeps
+// its curve.
+TEST_F(VectorClosedCurveEndToEnd, ArrowKeysOnTheStartAnchorCarryTheLastSegmentsHandle)
+{
+    openVectorTool();
+    press(VectorForm->sbEllipse);
+    drag({ 40, 30 }, { 160, 130 });
+    ASSERT_EQ(objects().size(), 1u);
+    const int last = 3 * objects()[0]->Count;
+    const std::vector<QPointF> before = objects()[0]->Points;
+    ASSERT_NE(before[size_t(last - 1)], before[0]);
+
+    press(VectorForm->sbObjectEdit);
+    click(before[0].toPoint());
+    press(VectorForm->ToolButtons.at(51));
+    click(before[0].toPoint());
+    key(Qt::Key_Right);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    const QPointF by(1, 5);
+    const TVecData& moved = *objects()[0];
+    for (const int i : { 0, 1, last - 1, last })
+        EXPECT_EQ(moved.Points[size_t(i)], before[size_t(i)] + by) << "point " << i;
+    for (int i = 2; i < last - 1; ++i)
+        EXPECT_EQ(moved.Points[size_t(i)], before[size_t(i)]) << "point " << i << " stays";
+}
+
 } // namespace

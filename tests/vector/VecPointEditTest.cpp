@@ -249,6 +249,19 @@ TEST_F(VecPointEdit, MovingFlaggedPointsCarriesAnAnchorsHandles)
     edit().MoveSelectedPoints(-5, 0, true);
     EXPECT_EQ(closed.Points.front(), QPointF(-5, 0));
     EXPECT_EQ(closed.Points.back(), QPointF(-5, 0));
+
+    // Only the start anchor flagged on a closed path whose last segment is
+    // curved: the closing anchor's incoming handle goes along with it, so
+    // the last segment keeps its bend; the handles between stay.
+    TVecData& round = add(curve({ { 0, 0 }, { 10, -10 }, { 30, -10 }, { 40, 0 }, { 30, 20 }, { 10, 20 }, { 0, 0 } }), { 0 });
+    round.Closed = 1;
+    edit().MoveSelectedPoints(4, 6, true);
+    EXPECT_EQ(round.Points[0], QPointF(4, 6));
+    EXPECT_EQ(round.Points[1], QPointF(14, -4));
+    EXPECT_EQ(round.Points[5], QPointF(14, 26)) << "the closing anchor's incoming handle";
+    EXPECT_EQ(round.Points[6], QPointF(4, 6));
+    EXPECT_EQ(round.Points[2], QPointF(30, -10));
+    EXPECT_EQ(round.Points[4], QPointF(30, 20));
 }
 
 TEST_F(VecPointEdit, TheKnifeOpensAClosedPathAndSplitsAnOpenOne)
