@@ -115,6 +115,11 @@ public:
         if (PaletteForm)
             PaletteForm->ColorUntouched = true;
     }
+    void DesignChanged() override
+    {
+        if (PaletteForm)
+            PaletteForm->RecountShares();
+    }
     void SetProtectEnabled(bool enabled) override
     {
         if (PaletteForm)
@@ -486,6 +491,7 @@ void TPaletteForm::SetPalette(TPalette* palette)
     else
         setEnabled(true);
     DIB256Palette->SetPalette(palette);
+    RecountShares();
     if (!palette)
         return;
     // The palette comes from outside the editor (an undo or redo, another
@@ -493,6 +499,20 @@ void TPaletteForm::SetPalette(TPalette* palette)
     // next edit records a step of its own.
     EditUndoPushed = false;
     reloadOpenEditor();
+}
+
+// Counted once the command that changed the design has ended (a step is
+// recorded before its pixels are written), and once for many changes.
+void TPaletteForm::RecountShares()
+{
+    if (sharesPending_)
+        return;
+    sharesPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        sharesPending_ = false;
+        if (ColorLibraryForm)
+            ColorLibraryForm->RecountShares(CanvasImage());
+    });
 }
 
 void TPaletteForm::UpdateForBitDepth(int bitsPerPixel)

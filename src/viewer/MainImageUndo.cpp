@@ -55,6 +55,7 @@ bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 {
     SetModified(true);
     ++ChangeCount;
+    Hooks::PaletteWindow().DesignChanged();
     if (Hooks::Overview().FloatingShowMode() == 3) {
         FloatImage.reset();
         FloatMask.reset();
@@ -66,6 +67,7 @@ bool TMainImageForm::SaveUndoAll(THistoryKind kind)
 {
     SetModified(true);
     ++ChangeCount;
+    Hooks::PaletteWindow().DesignChanged();
     if (Hooks::Overview().FloatingShowMode() == 3) {
         FloatImage.reset();
         FloatMask.reset();
@@ -206,6 +208,7 @@ void RefreshImageViews()
     form->iMainImage->Invalidate();
     Hooks::Overview().SetImage(form->iMainImage);
     Hooks::LayerWindow().UpdateLayerList();
+    Hooks::PaletteWindow().DesignChanged();
 }
 
 void RefreshImageAndPalette()
