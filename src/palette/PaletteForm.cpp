@@ -484,14 +484,16 @@ void TPaletteForm::SetPalette(TPalette* palette)
     // The colour undo list holds entries of the palette shown until now;
     // written into another one (another design's, a colour way's) they
     // would overwrite its colours with no step to take them back.
-    if (palette != DIB256Palette->GetPalette())
+    const bool another = palette != DIB256Palette->GetPalette();
+    if (another)
         ClearColorUndo();
     if (!palette)
         ClosePanel();
     else
         setEnabled(true);
     DIB256Palette->SetPalette(palette);
-    RecountShares();
+    if (another)
+        RecountShares();
     if (!palette)
         return;
     // The palette comes from outside the editor (an undo or redo, another

@@ -103,6 +103,7 @@ bool TMainImageForm::UndoStep()
     FloatImage.reset();
     FloatMask.reset();
     RefreshImageAndPalette();
+    Hooks::PaletteWindow().DesignChanged();
     UpdatePenManager();
     if (MainForm)
         MainForm->UpdateMenuItems();
@@ -122,6 +123,7 @@ bool TMainImageForm::RedoStep()
     FloatImage.reset();
     FloatMask.reset();
     RefreshImageAndPalette();
+    Hooks::PaletteWindow().DesignChanged();
     UpdatePenManager();
     if (MainForm)
         MainForm->UpdateMenuItems();

@@ -1,5 +1,5 @@
 // The colour guide's palette list beside the palette window: the share of
-// each colour follows painting, undo and the design that is active.
+// each colour follows painting, undo, redo and the design that is active.
 #include "FrameInput.h"
 #include "PaletteDesignFrame.h"
 
@@ -72,6 +72,9 @@ TEST_F(ColourGuideSharesTest, TheGuidesSharesFollowPaintingAndTheActiveDesign)
     QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(share(9), "0.00") << "after Undo";
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(share(9), painted) << "after Redo";
 }
 
 } // namespace
