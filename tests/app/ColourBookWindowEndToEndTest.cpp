@@ -108,6 +108,33 @@ TEST_F(ColourBookWindowTest, TheProgramsEndAsksAboutAnEditedBook)
     EXPECT_TRUE(!frame || !frame->isVisible()) << "the program ends";
 }
 
+// The palette window's library list, left for the printer colours and back
+// to the book, asks about an edited book before the book is opened again.
+TEST_F(ColourBookWindowTest, ThePaletteWindowsLibraryListAsksAboutAnEditedBook)
+{
+    ASSERT_NO_FATAL_FAILURE(writeUserBook(ColorFolder + QStringLiteral("/Pantone/Users.pcl"), 10));
+    TDTPColorLibraryForm& book = showBookWindow();
+    ASSERT_EQ(book.LibraryNameComboBx->currentText(), "Users") << "the only book, shown";
+    ASSERT_NO_FATAL_FAILURE(renameChip(book, 0, 2, QStringLiteral("Renamed")));
+    QComboBox& libraries = *PaletteForm->rzcomboboxLibrary;
+    const auto awayAndBack = [&] {
+        libraries.setFocus();
+        QTest::keyClick(&libraries, Qt::Key_Down);
+        ASSERT_EQ(PaletteForm->LibraryKind, int(LibraryPrinter));
+        QTest::keyClick(&libraries, Qt::Key_Home);
+        ASSERT_EQ(PaletteForm->LibraryKind, int(LibraryPantone));
+        QCoreApplication::processEvents();
+    };
+    Answers = { mrCancel };
+    ASSERT_NO_FATAL_FAILURE(awayAndBack());
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(chipText(book, 0, 2), "Renamed") << "Cancel keeps the edit";
+    Answers = { mrNo };
+    ASSERT_NO_FATAL_FAILURE(awayAndBack());
+    ASSERT_EQ(Questions.size(), 2);
+    EXPECT_EQ(chipText(book, 0, 2), "u2") << "No opens the book as it came";
+}
+
 // Save As, Save over a listed file, Rename and Read through the window's own
 // buttons, file list and name field, in the user's colour folder.
 TEST_F(ColourBookWindowTest, TheBookWindowsFileCommandsAreAtHand)
