@@ -171,7 +171,7 @@ void TDTPColorLibraryForm::PFMFileListBoxDblClick()
         CurrentRow = -1;
         BookName = path;
         // A copy read back takes the edits made to it on the next save.
-        if (TakeBook(path) && QFileInfo(path).suffix().toLower() == QLatin1String("ucl"))
+        if (TakeBook(path, path) && QFileInfo(path).suffix().toLower() == QLatin1String("ucl"))
             CopyFile = path;
         LoadBookTags();
         ShowPages();

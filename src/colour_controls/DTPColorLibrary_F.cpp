@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -468,42 +469,53 @@ void TDTPColorLibraryForm::OpenBook(bool keepKind, const QString& name, int inde
     WorkingCopy = DtpWorkingCopyPath();
     const QString source = name.isEmpty() ? PantoneFolder() + u'/' + FallbackBook : DtpBookPath(name);
     // A book that cannot be copied leaves the previous working copy in use.
-    TakeBook(source);
+    TakeBook(source, BookName);
     LoadBookTags();
     ShowPages();
 }
 
 void TDTPColorLibraryForm::LibraryNameComboBxCloseUp()
 {
-    if (!MayDropEdits()) {
-        // The edited book stays, and the list says so.
-        const int shown = LibraryNameComboBx->findText(BookName);
-        if (shown >= 0)
-            LibraryNameComboBx->setCurrentIndex(shown);
+    if (!MayDropEdits())
         return;
-    }
     CurrentPage = -1;
     CurrentRow = -1;
     const QString name = LibraryNameComboBx->currentText();
-    if (TakeBook(DtpBookPath(name)))
+    if (TakeBook(DtpBookPath(name), name))
         BookName = name;
     LoadBookTags();
     ShowPages();
 }
 
-bool TDTPColorLibraryForm::TakeBook(const QString& source)
+bool TDTPColorLibraryForm::TakeBook(const QString& source, const QString& name)
 {
     if (!EnsureBackupFolder() || !DtpColorBook::CopyBook(source, WorkingCopy))
         return false;
     BookModified = false;
     CopyFile.clear();
+    takenBook_ = name;
     return true;
+}
+
+void TDTPColorLibraryForm::KeepEditedBook()
+{
+    // A caller may have named another book already: the list and the
+    // remembered name go back to the book the edits belong to.
+    if (!takenBook_.isEmpty())
+        BookName = takenBook_;
+    LibraryNameComboBx->setCurrentIndex(LibraryNameComboBx->findText(BookName));
 }
 
 bool TDTPColorLibraryForm::MayDropEdits()
 {
     if (!BookModified || entryFormOpen_)
         return true;
+    // A caller that opens a book in two steps asks once: Cancel holds for
+    // the rest of the command.
+    if (keepAnswered_) {
+        KeepEditedBook();
+        return false;
+    }
     const QString name = CopyFile.isEmpty() ? BookName : QFileInfo(CopyFile).fileName();
     switch (AskToSaveChanges(texts_.GetString(SaveEditsText) + u' ' + name)) {
     case mrYes:
@@ -512,6 +524,9 @@ bool TDTPColorLibraryForm::MayDropEdits()
         BookModified = false;
         return true;
     default:
+        keepAnswered_ = true;
+        QTimer::singleShot(0, this, [this] { keepAnswered_ = false; });
+        KeepEditedBook();
         return false;
     }
 }

@@ -199,9 +199,11 @@ private:
     QPushButton* AddPageButton(const char* name, int textItem, void (TDTPColorLibraryForm::*handler)());
     QToolButton* AddFileButton(QWidget* parent, const char* name, const QString& caption, bool checkable);
     bool EnsureBackupFolder();
-    // Copies a book over the working copy (the edits go with it); false
-    // leaves the working copy as it was.
-    bool TakeBook(const QString& source);
+    // Copies a book over the working copy (the edits go with it) and
+    // remembers the name it is shown by; false leaves the working copy as
+    // it was.
+    bool TakeBook(const QString& source, const QString& name);
+    void KeepEditedBook();
     bool SaveEditsAsCopy();
     void SaveCopyTo(const QString& target);
     void SetPaletteSearchMask(int key);
@@ -216,6 +218,8 @@ private:
     // Set while the colour-entry form runs over the window: the books it
     // opens are put back afterwards, edits included.
     bool entryFormOpen_ = false;
+    bool keepAnswered_ = false;
+    QString takenBook_;
 };
 
 // The DTP colour library window, none while there is none.

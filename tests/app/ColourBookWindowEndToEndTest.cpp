@@ -135,6 +135,50 @@ TEST_F(ColourBookWindowTest, ThePaletteWindowsLibraryListAsksAboutAnEditedBook)
     EXPECT_EQ(chipText(book, 0, 2), "u2") << "No opens the book as it came";
 }
 
+// The colour-entry dialog of the user colour library looks colours up in
+// another book through the book window: with the book's edits pending it
+// asks once, and Cancel keeps them.
+TEST_F(ColourBookWindowTest, ALookUpInAnotherBookAsksOnceAboutAnEditedBook)
+{
+    const QString list = scratch.file("list.txt");
+    ASSERT_NO_FATAL_FAILURE(writeColourList(list, 20));
+    ASSERT_EQ(DtpBookMaker::Make(list, ColorFolder + QStringLiteral("/Pantone/PANTONE f + h paper.pcl"),
+                  DtpBookMaker::DefaultBookName())
+                  .Code,
+        0u);
+    ASSERT_NO_FATAL_FAILURE(writeUserBook(ColorFolder + QStringLiteral("/Pantone/Users.pcl"), 10));
+    TDTPColorLibraryForm& book = showBookWindow();
+    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Users")));
+    ASSERT_NO_FATAL_FAILURE(renameChip(book, 0, 2, QStringLiteral("Renamed")));
+
+    TUserColorLibForm& library = showUserLibrary();
+    Answers = { mrCancel };
+    int askedInDialog = -1;
+    QTimer::singleShot(0, [&] {
+        const auto guard = closeModalOnExit();
+        auto* dialog = qobject_cast<TUserColorDataForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cbColorBook->setFocus();
+        for (int press = 0; press < 8 && dialog->cbColorBook->currentIndex() < TUserColorDataForm::BookDtp; ++press)
+            QTest::keyClick(dialog->cbColorBook, Qt::Key_Down);
+        ASSERT_EQ(dialog->cbColorBook->currentIndex(), TUserColorDataForm::BookDtp);
+        // The kind opens the first book of the dialog's list.
+        ASSERT_EQ(dialog->PantoneComboBx->currentText(), "PANTONE f + h paper");
+        askedInDialog = int(Questions.size());
+        QTest::mouseClick(dialog->sbCancel, Qt::LeftButton);
+    });
+    QTableWidget& grid = *library.StringGrid;
+    const QPoint at = grid.visualRect(grid.model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &event);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(askedInDialog, 1) << "one question for the look-up";
+    TColorData entry;
+    ASSERT_TRUE(book.ReadEntry(2, entry));
+    EXPECT_EQ(entry.GetColorName(), "Renamed") << "Cancel keeps the edit";
+    EXPECT_EQ(book.LibraryNameComboBx->currentText(), "Users");
+}
+
 // Save As, Save over a listed file, Rename and Read through the window's own
 // buttons, file list and name field, in the user's colour folder.
 TEST_F(ColourBookWindowTest, TheBookWindowsFileCommandsAreAtHand)

@@ -180,20 +180,22 @@ protected:
     TUserColorLibForm& showUserLibrary()
     {
         TPaletteForm& palette = *PaletteForm;
-        QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+        if (!palette.PanelLibrary->isVisible())
+            QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
         palette.rzcomboboxLibrary->setFocus();
         QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
         EXPECT_EQ(palette.LibraryKind, int(LibraryUser));
         if (!palette.sbDisplayLibrary->isChecked())
             QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
-        EXPECT_TRUE(UserColorLibForm && UserColorLibForm->isVisible());
+        [] { ASSERT_TRUE(UserColorLibForm && UserColorLibForm->isVisible()); }();
         return *UserColorLibForm;
     }
 
     TDTPColorLibraryForm& showBookWindow()
     {
         TPaletteForm& palette = *PaletteForm;
-        QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+        if (!palette.PanelLibrary->isVisible())
+            QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
         EXPECT_EQ(palette.LibraryKind, int(LibraryPantone));
         if (!palette.sbDisplayLibrary->isChecked())
             QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
