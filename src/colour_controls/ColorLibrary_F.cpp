@@ -296,6 +296,14 @@ void TColorLibraryForm::showEveryColumn()
             NameColumn, std::max(NarrowestName, StringGrid->columnWidth(NameColumn) - overflow));
 }
 
+void TColorLibraryForm::RecountShares(TUnionBitmap* image)
+{
+    if (!Active || LibraryKind != KindPalette || !isVisible())
+        return;
+    CountShares(image);
+    StringGrid->viewport()->update();
+}
+
 void TColorLibraryForm::CountShares(TUnionBitmap* image)
 {
     Shares.fill(0.0);

@@ -47,6 +47,10 @@ public:
     void ExitForm();
     void SetLibraryKind(int kind, TUnionBitmap* image);
     void RefreshPage();
+    // The palette list's shares counted again from image: the design's
+    // pixels changed, or another design became active. Only while the list
+    // is shown.
+    void RecountShares(TUnionBitmap* image);
     void SetPrinterPage(int page);
     void ArrangeControls();
     void ApplyFont();

@@ -96,6 +96,17 @@ bool MayReplaceFiles(const QStringList& paths)
     return RunMessageDialog(request) == mrOk;
 }
 
+int AskToSaveChanges(const QString& question)
+{
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = question;
+    request.Buttons = mbYes | mbNo | mbCancel;
+    const int answer = RunMessageDialog(request);
+    return answer == mrYes || answer == mrNo ? answer : mrCancel;
+}
+
 TrashResult AskAndTrash(const QString& path, const QString& question)
 {
     TMessageRequest request;

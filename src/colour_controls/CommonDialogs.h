@@ -41,6 +41,11 @@ bool MayReplaceFile(const QString& path);
 // of them exist, the question says how many ("Message" text 133).
 bool MayReplaceFiles(const QStringList& paths);
 
+// Changes that a command would drop: asks whether to save them first, with
+// Yes, No and Cancel; returns mrYes, mrNo or mrCancel (a closed box is
+// Cancel).
+int AskToSaveChanges(const QString& question);
+
 // Asks (question's "%1" is the file's name) and moves the file to the trash.
 enum class TrashResult { Trashed, Kept, Failed };
 TrashResult AskAndTrash(const QString& path, const QString& question);

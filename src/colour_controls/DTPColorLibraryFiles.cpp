@@ -80,7 +80,11 @@ void TDTPColorLibraryForm::FillFileList()
     const QString folder = FileListFolder();
     if (folder.isEmpty())
         return;
-    PFMFileListBox->addItems(QDir(folder).entryList({ FileMask }, QDir::Files, QDir::Name));
+    // The books of the mask, and the copies the window saves.
+    QStringList masks { FileMask };
+    if (!FileMask.endsWith(CopyExtension, Qt::CaseInsensitive))
+        masks << QStringLiteral("*") + CopyExtension;
+    PFMFileListBox->addItems(QDir(folder).entryList(masks, QDir::Files, QDir::Name));
 }
 
 void TDTPColorLibraryForm::EndFileOperation()
@@ -161,13 +165,14 @@ void TDTPColorLibraryForm::PFMFileListBoxDblClick()
     const QString path = SelectedFilePath();
     switch (FileMode) {
     case ModeRead:
-        if (path.isEmpty())
+        if (path.isEmpty() || !MayDropEdits())
             return;
         CurrentPage = -1;
         CurrentRow = -1;
         BookName = path;
-        if (EnsureBackupFolder())
-            DtpColorBook::CopyBook(path, WorkingCopy);
+        // A copy read back takes the edits made to it on the next save.
+        if (TakeBook(path, path) && QFileInfo(path).suffix().toLower() == QLatin1String("ucl"))
+            CopyFile = path;
         LoadBookTags();
         ShowPages();
         break;
@@ -221,8 +226,12 @@ void TDTPColorLibraryForm::sbSv_asClick()
             listed = listed || PFMFileListBox->item(i)->text().toLower() == name.toLower();
         if (listed && ShowMessageCode(WarnNameInUse, mbOKCancel, MessageStrings.GetString(49)) != mrOk)
             return;
-        if (!DtpColorBook::CopyBook(WorkingCopy, target))
+        if (DtpColorBook::CopyBook(WorkingCopy, target)) {
+            BookModified = false;
+            CopyFile = target;
+        } else {
             ShowMessageCode(ErrWriteFile, mbOK, name);
+        }
     } else {
         QApplication::beep();
         message(mtWarning, MessageStrings.GetString(0), mbOKCancel);
@@ -265,7 +274,9 @@ void TDTPColorLibraryForm::sbMakeClick()
         return;
     const TDtpBookMakerResult result = DtpBookMaker::Make(input, output, DtpBookMaker::DefaultBookName());
     if (result.Code == 0) {
+        // The list takes the new book and goes on naming the book shown.
         FillBookList(QString());
+        LibraryNameComboBx->setCurrentIndex(LibraryNameComboBx->findText(BookName));
         return;
     }
     ShowMessageCode(result.Code, mbOK,

@@ -4,6 +4,8 @@
 #include "colour/ColorConversions.h"
 #include "colour_controls/DIB256Palette.h"
 #include "colour/DtpColorBook.h"
+#include "colour/UserColorLibraryFile.h"
+#include "colour_controls/CommonDialogs.h"
 #include "colour/Palette.h"
 #include "colour_controls/PaletteWindow.h"
 #include "colour_controls/ColorInfoView_F.h"
@@ -25,12 +27,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -44,6 +49,8 @@ enum DtpText {
     FileNameText = 1,
     AllToPaletteText = 2,
     DtpReadStatus = 3,
+    SaveEditsText = 26,
+    CopyFilter = 27,
     DtpFirstPageText = 10,
     DtpCenterPageText = 11,
     DtpEndPageText = 12,
@@ -56,6 +63,7 @@ const QString FallbackBook = QStringLiteral("PANTONE f + h paper(R290).pcl");
 const QString BookMask = QStringLiteral("99-9999;1");
 constexpr int LastAllToPaletteCell = 250;
 constexpr int DtpButtonPanelHeight = 32;
+constexpr int FilePaneWidth = 200;
 
 TDIB256Palette* dtpPaletteGrid()
 {
@@ -84,6 +92,37 @@ QString PantoneFolder()
 QString DtpWorkingCopyPath()
 {
     return UserFolder + QStringLiteral("/Backup/pantonecolorlib.bak");
+}
+
+namespace {
+
+QStringList booksIn(const QString& folder)
+{
+    QStringList names;
+    if (folder.isEmpty())
+        return names;
+    for (const QString& file : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (file.endsWith(QLatin1String("pcl")))
+            names << file.left(file.size() - 4);
+    return names;
+}
+
+} // namespace
+
+QStringList DtpBookNames()
+{
+    QStringList names = booksIn(PantoneFolder()) + booksIn(UserColorLibraryFile::UserColorFolder());
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
+QString DtpBookPath(const QString& name)
+{
+    const QString own = UserColorLibraryFile::UserColorFolder();
+    if (!own.isEmpty() && QFileInfo(own + u'/' + name + QStringLiteral(".pcl")).isFile())
+        return own + u'/' + name + QStringLiteral(".pcl");
+    return PantoneFolder() + u'/' + name + QStringLiteral(".pcl");
 }
 
 TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner) : QWidget(owner, Qt::Tool)
@@ -174,14 +213,29 @@ void TDTPColorLibraryForm::BuildControls()
     BuildFilePanels();
     BuildPagePanel();
 
+    // The file panels stand beside the pages: the file commands work on
+    // their folder and list.
+    auto* files = new QWidget(this);
+    files->setObjectName(QStringLiteral("FilePane"));
+    auto* filesLayout = new QVBoxLayout(files);
+    filesLayout->setContentsMargins(0, 0, 0, 0);
+    filesLayout->setSpacing(0);
+    filesLayout->addWidget(Panel2);
+    filesLayout->addWidget(Panel5, 1);
+    auto* split = new QSplitter(this);
+    split->setObjectName(QStringLiteral("FileSplitter"));
+    split->addWidget(files);
+    split->addWidget(PanelPantone);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ FilePaneWidth, 795 - FilePaneWidth });
+    split->setChildrenCollapsible(false);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Panel1);
     layout->addWidget(Panel4);
-    layout->addWidget(Panel2);
-    layout->addWidget(Panel5);
-    layout->addWidget(PanelPantone, 1);
+    layout->addWidget(split, 1);
     layout->addWidget(StatusBar1);
     Panel4->installEventFilter(this);
 }
@@ -196,9 +250,10 @@ void TDTPColorLibraryForm::BuildFilePanels()
     PFMDirectoryListBox->setObjectName(QStringLiteral("PFMDirectoryListBox"));
     PFMFileListBox = new QListWidget(Panel5);
     PFMFileListBox->setObjectName(QStringLiteral("PFMFileListBox"));
-    auto* files = new QHBoxLayout(Panel5);
-    files->addWidget(PFMDirectoryListBox);
-    files->addWidget(PFMFileListBox);
+    auto* files = new QVBoxLayout(Panel5);
+    files->setContentsMargins(2, 2, 2, 2);
+    files->addWidget(PFMDirectoryListBox, 1);
+    files->addWidget(PFMFileListBox, 1);
     PFMDriveComboBox = new TFolderCombo(Panel2, PFMDirectoryListBox);
     PFMDriveComboBox->setObjectName(QStringLiteral("PFMDriveComboBox"));
     Label4 = new QLabel(texts_.GetString(FileNameText), Panel2);
@@ -211,11 +266,13 @@ void TDTPColorLibraryForm::BuildFilePanels()
     FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
     FilterComboBox->addItem(QStringLiteral("UserColorLib File(*.ucl)"));
     FilterComboBox->hide();
-    auto* name = new QHBoxLayout(Panel2);
-    for (QWidget* w : std::initializer_list<QWidget*> { PFMDriveComboBox, Label4, FileEdit, sbSv_as, FilterComboBox })
-        name->addWidget(w);
-    Panel2->hide();
-    Panel5->hide();
+    auto* name = new QGridLayout(Panel2);
+    name->setContentsMargins(2, 2, 2, 2);
+    name->addWidget(PFMDriveComboBox, 0, 0, 1, 2);
+    name->addWidget(Label4, 1, 0);
+    name->addWidget(FileEdit, 1, 1);
+    name->addWidget(sbSv_as, 2, 0, 1, 2);
+    name->addWidget(FilterComboBox, 3, 0, 1, 2);
     connect(PFMDirectoryListBox, &TFolderTree::FolderChanged, this, &TDTPColorLibraryForm::FillFileList);
     connect(PFMFileListBox, &QListWidget::itemClicked, this, &TDTPColorLibraryForm::PFMFileListBoxClick);
     connect(PFMFileListBox, &QListWidget::itemDoubleClicked, this, &TDTPColorLibraryForm::PFMFileListBoxDblClick);
@@ -271,12 +328,6 @@ void TDTPColorLibraryForm::resizeEvent(QResizeEvent* event)
     FormResize();
 }
 
-void TDTPColorLibraryForm::showEvent(QShowEvent* event)
-{
-    for (QToolButton* b : { SbSave, SbSaveAs, SbRename, SbDelete })
-        b->hide();
-    QWidget::showEvent(event);
-}
 
 void TDTPColorLibraryForm::FormResize()
 {
@@ -340,8 +391,6 @@ void TDTPColorLibraryForm::InitForm()
     if (PaletteWindow && PaletteWindow->LibraryKind == LibraryDtp) {
         BookKind = 0;
         FileMask = QStringLiteral("*.pcl");
-        for (QToolButton* b : { SbSave, SbSaveAs, SbRename, SbDelete })
-            b->hide();
     }
     ReadLibrarySettings(true);
     FormResize();
@@ -370,7 +419,10 @@ void TDTPColorLibraryForm::ReadLibrarySettings(bool fill)
     BookName = ini.ReadString(SettingsSection(), QStringLiteral("FileName"), BookName);
     if (!BookName.endsWith(QLatin1String(".pcl")))
         BookName += QStringLiteral(".pcl");
-    PFMDirectoryListBox->SelectFolder(folder);
+    // The copies the window saves go to the user's colour folder: the
+    // shipped books' folder is not the user's to write.
+    const QString own = UserColorLibraryFile::UserColorFolder();
+    PFMDirectoryListBox->SelectFolder(own.isEmpty() ? folder : own);
     if (fill) {
         FillBookList(QString());
         const int index = LibraryNameComboBx->findText(BookName.left(BookName.size() - 4));
@@ -398,20 +450,16 @@ void TDTPColorLibraryForm::WriteLibrarySettings()
 
 void TDTPColorLibraryForm::FillBookList(QString folder)
 {
-    if (folder.isEmpty())
-        folder = PantoneFolder();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
     LibraryNameComboBx->clear();
-    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-        if (name.endsWith(QLatin1String("pcl")))
-            LibraryNameComboBx->addItem(name.left(name.size() - 4));
+    LibraryNameComboBx->addItems(folder.isEmpty() ? DtpBookNames() : booksIn(folder));
 }
 
 // ---- books ----
 
 void TDTPColorLibraryForm::OpenBook(bool keepKind, const QString& name, int index)
 {
+    if (!MayDropEdits())
+        return;
     if (!keepKind)
         BookKind = 0;
     if (index >= 0 && index < LibraryNameComboBx->count())
@@ -419,26 +467,97 @@ void TDTPColorLibraryForm::OpenBook(bool keepKind, const QString& name, int inde
     BookName = LibraryNameComboBx->currentText();
     FileMask = QStringLiteral("*.pcl");
     WorkingCopy = DtpWorkingCopyPath();
-    const QString source = name.isEmpty() ? PantoneFolder() + u'/' + FallbackBook
-                                          : PantoneFolder() + u'/' + name + QStringLiteral(".pcl");
+    const QString source = name.isEmpty() ? PantoneFolder() + u'/' + FallbackBook : DtpBookPath(name);
     // A book that cannot be copied leaves the previous working copy in use.
-    if (EnsureBackupFolder())
-        DtpColorBook::CopyBook(source, WorkingCopy);
+    TakeBook(source, BookName);
     LoadBookTags();
     ShowPages();
 }
 
 void TDTPColorLibraryForm::LibraryNameComboBxCloseUp()
 {
+    if (!MayDropEdits())
+        return;
     CurrentPage = -1;
     CurrentRow = -1;
-    if (!EnsureBackupFolder())
-        return;
     const QString name = LibraryNameComboBx->currentText();
-    if (DtpColorBook::CopyBook(PantoneFolder() + u'/' + name + QStringLiteral(".pcl"), WorkingCopy))
+    if (TakeBook(DtpBookPath(name), name))
         BookName = name;
     LoadBookTags();
     ShowPages();
+}
+
+bool TDTPColorLibraryForm::TakeBook(const QString& source, const QString& name)
+{
+    if (!EnsureBackupFolder() || !DtpColorBook::CopyBook(source, WorkingCopy))
+        return false;
+    BookModified = false;
+    CopyFile.clear();
+    takenBook_ = name;
+    return true;
+}
+
+void TDTPColorLibraryForm::KeepEditedBook()
+{
+    // A caller may have named another book already: the list and the
+    // remembered name go back to the book the edits belong to.
+    if (!takenBook_.isEmpty())
+        BookName = takenBook_;
+    LibraryNameComboBx->setCurrentIndex(LibraryNameComboBx->findText(BookName));
+}
+
+bool TDTPColorLibraryForm::MayDropEdits()
+{
+    if (!BookModified || entryFormOpen_)
+        return true;
+    // A caller that opens a book in two steps asks once: Cancel holds for
+    // the rest of the command.
+    if (keepAnswered_) {
+        KeepEditedBook();
+        return false;
+    }
+    const QString name = CopyFile.isEmpty() ? BookName : QFileInfo(CopyFile).fileName();
+    switch (AskToSaveChanges(texts_.GetString(SaveEditsText) + u' ' + name)) {
+    case mrYes:
+        return SaveEditsAsCopy();
+    case mrNo:
+        BookModified = false;
+        return true;
+    default:
+        keepAnswered_ = true;
+        QTimer::singleShot(0, this, [this] { keepAnswered_ = false; });
+        KeepEditedBook();
+        return false;
+    }
+}
+
+// The user's copy the book was read from takes the edits; a book of the
+// list is kept as a new copy under a name the user gives.
+bool TDTPColorLibraryForm::SaveEditsAsCopy()
+{
+    QString target = CopyFile;
+    if (target.isEmpty()) {
+        TFileDialogRequest request;
+        request.Save = true;
+        request.Caption = CommonStrings.GetString(21);
+        request.Folder = FileListFolder();
+        request.Filter = texts_.GetString(CopyFilter);
+        target = RunFileDialog(request, this);
+        if (target.isEmpty())
+            return false;
+        if (QFileInfo(target).suffix().toLower() != QLatin1String("ucl"))
+            target += QStringLiteral(".ucl");
+        if (!MayReplaceFile(target))
+            return false;
+    }
+    if (!DtpColorBook::CopyBook(WorkingCopy, target)) {
+        ShowMessageCode(ErrWriteFile, mbOK, QFileInfo(target).fileName());
+        return false;
+    }
+    BookModified = false;
+    CopyFile = target;
+    FillFileList();
+    return true;
 }
 
 bool TDTPColorLibraryForm::BookIsEmpty() const
@@ -710,12 +829,18 @@ void TDTPColorLibraryForm::EditUserEntry(const TColorData& entry)
     const QString bookName = BookName;
     const int bookIndex = LibraryNameComboBx->currentIndex();
     const int page = CurrentPage, row = CurrentRow, position = ScrollBarPantone->value();
+    const bool modified = BookModified;
+    const QString copyFile = CopyFile;
     TUserColorDataForm entryForm(this);
     TColorData edited(entry);
     entryForm.EditingFlag = true;
     entryForm.EditedColor = &edited;
+    entryFormOpen_ = true;
     const bool accepted
         = entryForm.exec() == QDialog::Accepted && entryForm.ResultCode == TUserColorDataForm::ResultOk;
+    entryFormOpen_ = false;
+    BookModified = modified;
+    CopyFile = copyFile;
     if (bookBytes(WorkingCopy) != book) {
         QSaveFile restored(WorkingCopy);
         if (!restored.open(QIODevice::WriteOnly) || restored.write(book) != book.size() || !restored.commit())
@@ -740,7 +865,10 @@ bool TDTPColorLibraryForm::ReplaceCurrentEntry(TUserColorDataForm& entryForm)
     entryForm.ColorOf(record);
     if (record.HasFileName())
         record.Flags |= ColorFlagFileName;
-    return DtpColorBook::ReplaceEntry(WorkingCopy, GetCurrentIndex(), record);
+    if (!DtpColorBook::ReplaceEntry(WorkingCopy, GetCurrentIndex(), record))
+        return false;
+    BookModified = true;
+    return true;
 }
 
 void TDTPColorLibraryForm::ChipDblClick(VQShape*)

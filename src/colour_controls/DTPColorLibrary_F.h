@@ -13,6 +13,7 @@
 #include "foundation/StringTable.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -39,6 +40,13 @@ QString PantoneFolder();
 // The working copy of the open book: "Backup/pantonecolorlib.bak" in the
 // per-user folder.
 QString DtpWorkingCopyPath();
+// The books a user can open, by name (file name without ".pcl"), sorted:
+// the shipped ones of the Pantone folder and the user's own of the per-user
+// colour folder, where the book maker saves; a name is listed once.
+QStringList DtpBookNames();
+// The file of a listed book; the user's own book comes before a shipped one
+// of the same name.
+QString DtpBookPath(const QString& name);
 
 class TDTPColorLibraryForm : public QWidget {
     Q_OBJECT
@@ -54,6 +62,10 @@ public:
     ~TDTPColorLibraryForm() override;
 
     // Books and tags.
+    // Before another book replaces an edited working copy, or the program
+    // ends: the edits are saved as a copy (Yes), dropped (No) or kept
+    // (Cancel, false).
+    bool MayDropEdits();
     void OpenBook(bool keepKind, const QString& name, int index);
     void LibraryNameComboBxCloseUp();
     void FillBookList(QString folder);
@@ -168,9 +180,13 @@ public:
     QString WorkingCopy;
     QString FileMask = QStringLiteral("*.ucl");
     std::map<int, int16_t> TagMap;
+    // The working copy holds entry edits that no file keeps yet.
+    bool BookModified = false;
+    // The user's copy the working copy was read from or last saved to; none
+    // for a book of the book list.
+    QString CopyFile;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -183,6 +199,13 @@ private:
     QPushButton* AddPageButton(const char* name, int textItem, void (TDTPColorLibraryForm::*handler)());
     QToolButton* AddFileButton(QWidget* parent, const char* name, const QString& caption, bool checkable);
     bool EnsureBackupFolder();
+    // Copies a book over the working copy (the edits go with it) and
+    // remembers the name it is shown by; false leaves the working copy as
+    // it was.
+    bool TakeBook(const QString& source, const QString& name);
+    void KeepEditedBook();
+    bool SaveEditsAsCopy();
+    void SaveCopyTo(const QString& target);
     void SetPaletteSearchMask(int key);
     QString SettingsSection() const;
     void ShowColorInfo(const TColorData& entry);
@@ -192,6 +215,11 @@ private:
 
     TStringTable texts_;
     std::vector<std::unique_ptr<TChipColumn>> columns_;
+    // Set while the colour-entry form runs over the window: the books it
+    // opens are put back afterwards, edits included.
+    bool entryFormOpen_ = false;
+    bool keepAnswered_ = false;
+    QString takenBook_;
 };
 
 // The DTP colour library window, none while there is none.

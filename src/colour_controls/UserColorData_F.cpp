@@ -513,9 +513,7 @@ void TUserColorDataForm::EditSearchChange()
 void TUserColorDataForm::LocateBookFile()
 {
     PantoneComboBx->clear();
-    const QStringList files = QDir(PantoneFolder()).entryList({ QStringLiteral("*.pcl") }, QDir::Files, QDir::Name);
-    for (const QString& file : files)
-        PantoneComboBx->addItem(file.left(file.size() - 4));
+    PantoneComboBx->addItems(DtpBookNames());
     PantoneComboBx->setCurrentIndex(-1);
     if (!EditedColor)
         return;
@@ -543,7 +541,7 @@ void TUserColorDataForm::LocateBookFile()
 
 bool TUserColorDataForm::OpenBookFile(TDtpBookFile& book)
 {
-    return book.Open(PantoneFolder() + u'/' + PantoneComboBx->currentText() + QStringLiteral(".pcl"));
+    return book.Open(DtpBookPath(PantoneComboBx->currentText()));
 }
 
 void TUserColorDataForm::PantoneComboBxChange()

@@ -61,6 +61,8 @@ enum UserColorText {
     NewFolderPrompt = 13,
     FolderFailed = 14,
     EntriesText = 15,
+    SaveChangesText = 18,
+    LibraryFilter = 19,
 };
 
 const QString SourceFile = QStringLiteral("UserColor_F");
@@ -245,6 +247,7 @@ bool TUserColorLibForm::LoadFromFile(const QString& path)
     const TMessageCode code = UserColorLibraryFile::Read(path, Entries);
     CurrentEntry = 0;
     Modified = false;
+    LibraryPath = code == 0 ? path : QString();
     UpdateGrid();
     if (code == 0)
         return true;
@@ -260,6 +263,11 @@ bool TUserColorLibForm::SaveToFile(const QString& path)
         return false;
     if (!MayReplaceFile(path))
         return false;
+    return WriteLibrary(path);
+}
+
+bool TUserColorLibForm::WriteLibrary(const QString& path)
+{
     const TMessageCode code = UserColorLibraryFile::Write(path, Entries);
     if (code != 0) {
         WriteErrorLog(code, SourceFile, QStringLiteral("TUserColorLibForm::SaveToFile"), code == ErrCreateFile ? 771 : 792);
@@ -267,9 +275,41 @@ bool TUserColorLibForm::SaveToFile(const QString& path)
         return false;
     }
     Modified = false;
+    LibraryPath = path;
     // The print location names the library just saved.
     SetLocatePrint(path);
     return true;
+}
+
+bool TUserColorLibForm::MayDropEntries()
+{
+    // An emptied list has nothing a file could keep.
+    if (!Modified || Entries.empty())
+        return true;
+    const QString name = LibraryPath.isEmpty() ? windowTitle() : QFileInfo(LibraryPath).fileName();
+    switch (AskToSaveChanges(texts_.GetString(SaveChangesText) + u' ' + name)) {
+    case mrYes:
+        break;
+    case mrNo:
+        Modified = false;
+        return true;
+    default:
+        return false;
+    }
+    // The library's own file is written over unasked; a new one gets a name.
+    if (!LibraryPath.isEmpty())
+        return WriteLibrary(LibraryPath);
+    TFileDialogRequest request;
+    request.Save = true;
+    request.Caption = texts_.GetString(SaveAsText);
+    request.Folder = CurrentFolder;
+    request.Filter = texts_.GetString(LibraryFilter);
+    QString path = RunFileDialog(request, this);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(Extension, Qt::CaseInsensitive))
+        path += Extension;
+    return SaveToFile(path);
 }
 
 void TUserColorLibForm::SetLocatePrint(const QString& text)
@@ -312,7 +352,10 @@ bool TUserColorLibForm::LoadFromNewColorWay(const QString& name)
         warn(texts_.GetString(NotPlainName));
         return false;
     }
+    if (!MayDropEntries())
+        return false;
     Entries.clear();
+    LibraryPath.clear();
     for (int i = 0; i < chosen->GetCount(); ++i) {
         const TColorData& source = palette->GetColorData(chosen->Codes[size_t(i)]);
         auto entry = std::make_unique<TColorData>();
@@ -561,7 +604,12 @@ void TUserColorLibForm::rztbRenameClick()
 
 void TUserColorLibForm::rztbNewFileClick()
 {
+    if (!MayDropEntries()) {
+        EndFileOperation();
+        return;
+    }
     Entries.clear();
+    LibraryPath.clear();
     CurrentEntry = 0;
     Modified = false;
     UpdateGrid();
@@ -615,6 +663,8 @@ void TUserColorLibForm::FileListViewDblClick()
         return;
     switch (FileMode) {
     case ModeRead:
+        if (!MayDropEntries())
+            return;
         if (LoadFromFile(path))
             setWindowTitle(path);
         break;

@@ -69,6 +69,9 @@ public:
 
     bool LoadFromFile(const QString& path);
     bool SaveToFile(const QString& path);
+    // Before the list is replaced or the program ends: entries not yet
+    // saved are saved (Yes), dropped (No) or kept (Cancel, false).
+    bool MayDropEntries();
     // A colour by name, or the nearest one, over the libraries of a folder:
     // the match is copied into the record. The window then shows its library
     // unless it holds entries not yet saved, which are kept (FoundShown
@@ -138,6 +141,8 @@ public:
     bool Modified = false;
     // The last search left its match current in the window.
     bool FoundShown = false;
+    // The file the list was read from or last saved to; none for a new one.
+    QString LibraryPath;
     QString CurrentFolder;
     uint8_t DragFlag = 0;
     TColorEntryList Entries;
@@ -166,6 +171,7 @@ private:
     static void CopyEntry(const TColorData& entry, TColorData& target);
     void ScanFolderForNearest(const QString& folder, uint32_t rgb, bool subFolders, int depth);
     void CheckNearest(uint32_t rgb, const QString& library, const TColorEntryList& held);
+    bool WriteLibrary(const QString& path);
     void SaveAsFromEdit();
     void RenameFromEdit();
     void SetLocatePrint(const QString& text);

@@ -115,6 +115,11 @@ public:
         if (PaletteForm)
             PaletteForm->ColorUntouched = true;
     }
+    void DesignChanged() override
+    {
+        if (PaletteForm)
+            PaletteForm->RecountShares();
+    }
     void SetProtectEnabled(bool enabled) override
     {
         if (PaletteForm)
@@ -479,13 +484,16 @@ void TPaletteForm::SetPalette(TPalette* palette)
     // The colour undo list holds entries of the palette shown until now;
     // written into another one (another design's, a colour way's) they
     // would overwrite its colours with no step to take them back.
-    if (palette != DIB256Palette->GetPalette())
+    const bool another = palette != DIB256Palette->GetPalette();
+    if (another)
         ClearColorUndo();
     if (!palette)
         ClosePanel();
     else
         setEnabled(true);
     DIB256Palette->SetPalette(palette);
+    if (another)
+        RecountShares();
     if (!palette)
         return;
     // The palette comes from outside the editor (an undo or redo, another
@@ -493,6 +501,20 @@ void TPaletteForm::SetPalette(TPalette* palette)
     // next edit records a step of its own.
     EditUndoPushed = false;
     reloadOpenEditor();
+}
+
+// Counted once the command that changed the design has ended (a step is
+// recorded before its pixels are written), and once for many changes.
+void TPaletteForm::RecountShares()
+{
+    if (sharesPending_)
+        return;
+    sharesPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        sharesPending_ = false;
+        if (ColorLibraryForm)
+            ColorLibraryForm->RecountShares(CanvasImage());
+    });
 }
 
 void TPaletteForm::UpdateForBitDepth(int bitsPerPixel)

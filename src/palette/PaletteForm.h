@@ -72,6 +72,8 @@ public:
 
     // ---- what other windows call ----
     void SetPalette(TPalette* palette);
+    // The colour guide's shares follow the active design.
+    void RecountShares();
     void UpdateForBitDepth(int bitsPerPixel);
     void ResetChoiceColor();
     void ClosePanels();
@@ -321,6 +323,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool sharesPending_ = false;
     void FormCreate();
     void buildToolbar();
     void buildSwatches();

@@ -6,6 +6,7 @@
 #include "viewer/CaptureData.h"
 
 #include "colour/ColorBooks.h"
+#include "colour_controls/DTPColorLibrary_F.h"
 #include "colour_controls/UserColor_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
@@ -391,6 +392,12 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // A modified order sheet is asked about first; a save that did not
     // happen keeps the frame open.
     if (FrameTools.LumWorkCloseQuery && !FrameTools.LumWorkCloseQuery(*this)) {
+        event->ignore();
+        return;
+    }
+    // So are colour library entries and book edits not saved yet.
+    if ((UserColorLibForm && !UserColorLibForm->MayDropEntries())
+        || (DTPColorLibraryForm && !DTPColorLibraryForm->MayDropEdits())) {
         event->ignore();
         return;
     }

@@ -92,6 +92,9 @@ public:
     // A new document window exists (the window's new-design flag).
     virtual void NewDesignWindow() {}
     virtual void SetProtectEnabled(bool enabled) {}
+    // The active design's pixels changed: a step was recorded, undone or
+    // redone, or its views were brought up to date after an edit.
+    virtual void DesignChanged() {}
     // The chosen entry of the palette control (the pen's colour index);
     // entry 2 without a palette window.
     virtual int ChoiceIndex();

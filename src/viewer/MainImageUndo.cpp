@@ -55,6 +55,7 @@ bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 {
     SetModified(true);
     ++ChangeCount;
+    Hooks::PaletteWindow().DesignChanged();
     if (Hooks::Overview().FloatingShowMode() == 3) {
         FloatImage.reset();
         FloatMask.reset();
@@ -66,6 +67,7 @@ bool TMainImageForm::SaveUndoAll(THistoryKind kind)
 {
     SetModified(true);
     ++ChangeCount;
+    Hooks::PaletteWindow().DesignChanged();
     if (Hooks::Overview().FloatingShowMode() == 3) {
         FloatImage.reset();
         FloatMask.reset();
@@ -121,6 +123,7 @@ bool TMainImageForm::UndoStep()
     FloatImage.reset();
     FloatMask.reset();
     RefreshImageAndPalette();
+    Hooks::PaletteWindow().DesignChanged();
     UpdatePenManager();
     if (MainForm)
         MainForm->UpdateMenuItems();
@@ -142,6 +145,7 @@ bool TMainImageForm::RedoStep()
     FloatImage.reset();
     FloatMask.reset();
     RefreshImageAndPalette();
+    Hooks::PaletteWindow().DesignChanged();
     UpdatePenManager();
     if (MainForm)
         MainForm->UpdateMenuItems();
@@ -228,6 +232,7 @@ void RefreshImageViews()
     form->iMainImage->Invalidate();
     Hooks::Overview().SetImage(form->iMainImage);
     Hooks::LayerWindow().UpdateLayerList();
+    Hooks::PaletteWindow().DesignChanged();
 }
 
 void RefreshImageAndPalette()

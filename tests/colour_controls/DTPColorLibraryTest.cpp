@@ -210,11 +210,11 @@ TEST_F(DTPColorLibraryTest, LayoutFollowsTheWindowSize)
     EXPECT_EQ(column.Panel->geometry(), QRect(16 + 3 * (columnWidth + 16), 36, columnWidth, c));
     EXPECT_EQ(column.Chips[5].Chip->geometry(), QRect(8, 8 + 5 * (h + 28), columnWidth - 16, h));
     EXPECT_EQ(column.Chips[5].Label->geometry(), QRect(8, 8 + 5 * (h + 28) + h + 8, columnWidth - 16, 15));
-    // The file buttons other than Read are hidden once the window shows.
-    EXPECT_FALSE(w.SbSave->isVisible());
-    EXPECT_FALSE(w.SbDelete->isVisible());
-    EXPECT_TRUE(w.SbRead->isVisible());
-    EXPECT_TRUE(w.sbMake->isVisible());
+    // Every file command shows, with the folder, the file list and the name
+    // field it works on.
+    for (QWidget* control : std::initializer_list<QWidget*> { w.SbRead, w.SbSave, w.SbSaveAs, w.SbRename,
+             w.SbDelete, w.sbMake, w.PFMDirectoryListBox, w.PFMFileListBox, w.FileEdit, w.sbSv_as })
+        EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
 }
 
 TEST_F(DTPColorLibraryTest, TagsChooseWhatTheChipsSay)
