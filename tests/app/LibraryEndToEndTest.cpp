@@ -14,7 +14,9 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "foundation/MessageCode.h"
 #include "tools/MainMenu.h"
+#include "viewer/FullView.h"
 #include "viewer/LibraryForm.h"
 #include "viewer/MotiveLibForm.h"
 #include "views/VQLayerImage.h"
@@ -32,6 +34,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace libraryE2E {
@@ -711,6 +714,76 @@ TEST_F(LibraryEndToEndTest, AnItemReadsBackIntoTheFullPaletteItCameFrom)
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(full->Palette->GetColorRef(i), paletteBefore[size_t(i)]) << "entry " << i;
     EXPECT_TRUE(imagePixels(*full->iMainImage->CurrentBitmap) == pixelsBefore);
+}
+
+
+// In the overview's Overlap mode, an item read into a 256-colour design
+// whose palette cannot hold the blends of the item's colours with the
+// design's: Enter refuses with the palette-full message, as Move/Copy does,
+// and the design keeps its pixels, palette, history and modified mark.
+TEST_F(LibraryEndToEndTest, AnOverlapReadThePaletteCannotHoldIsRefusedWhole)
+{
+    constexpr int Width = 240, Height = 160, Colours = 110;
+    const auto writePicture = [&](const QString& name, auto colour, int step) {
+        QImage picture(Width, Height, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < Colours; ++i)
+            table << colour(i);
+        picture.setColorTable(table);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                picture.setPixel(x, y, uint((x * step + y) % Colours));
+        const QString path = scratch.file(name);
+        EXPECT_TRUE(picture.save(path, "PNG"));
+        return path;
+    };
+    const QString itemPicture = writePicture("item.png", [](int i) { return qRgb(i * 2, 40 + i, 250 - i); }, 1);
+    const QString designPicture = writePicture("design.png", [](int i) { return qRgb(250 - i * 2, i, 30 + i); }, 3);
+    TMainForm* frame = StartFrame(itemPicture);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    answerDialogs(*frame);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    answerSaveDialog("many", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_NE(cellOf("many"), nullptr);
+
+    MainForm->OpenPath(designPicture);
+    answerDialogs(*MainForm);
+    TMainImageForm* design = MainImageForm;
+    ASSERT_EQ(design->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    design->iMainImage->SetPosition(0, 0);
+    ASSERT_NE(FullViewForm, nullptr);
+    QTest::mouseClick(FullViewForm->sbSOverlap, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FullViewForm->FloatingShowMode, 3);
+
+    std::vector<uint32_t> paletteBefore;
+    for (int i = 0; i < 256; ++i)
+        paletteBefore.push_back(design->Palette->GetColorRef(i));
+    const int useBefore = design->Palette->GetUseColor();
+    const size_t steps = design->Undo->Entries.size();
+    const std::vector<uint8_t> pixelsBefore = imagePixels(*design->iMainImage->CurrentBitmap);
+    ASSERT_FALSE(design->Modified);
+    Messages.clear();
+    doubleClickItem("many");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(design->PendingPasteShown());
+    canvasKey(design, Qt::Key_Return);
+
+    EXPECT_EQ(Messages, QStringList { GetMessageText(0xC0000001u) });
+    EXPECT_FALSE(design->PendingPasteShown());
+    EXPECT_FALSE(design->Modified) << "a refused read marks nothing";
+    EXPECT_EQ(design->Undo->Entries.size(), steps);
+    EXPECT_EQ(design->Palette->GetUseColor(), useBefore);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(design->Palette->GetColorRef(i), paletteBefore[size_t(i)]) << "entry " << i;
+    const std::vector<uint8_t> pixelsAfter = imagePixels(*design->iMainImage->CurrentBitmap);
+    EXPECT_EQ(std::count(pixelsAfter.begin(), pixelsAfter.end(), uint8_t(255)), 0) << "no pixel turned white";
+    EXPECT_TRUE(pixelsAfter == pixelsBefore);
 }
 
 } // namespace libraryE2E
