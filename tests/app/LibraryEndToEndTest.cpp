@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -784,6 +785,59 @@ TEST_F(LibraryEndToEndTest, AnOverlapReadThePaletteCannotHoldIsRefusedWhole)
     const std::vector<uint8_t> pixelsAfter = imagePixels(*design->iMainImage->CurrentBitmap);
     EXPECT_EQ(std::count(pixelsAfter.begin(), pixelsAfter.end(), uint8_t(255)), 0) << "no pixel turned white";
     EXPECT_TRUE(pixelsAfter == pixelsBefore);
+}
+
+// A full-colour item of many colours opened with "Open 256 Color": the
+// palette's use colour covers every colour the design holds, and still does
+// after the design is saved, closed and opened again, so a colour added
+// next takes a free entry.
+TEST_F(LibraryEndToEndTest, AnItemOpenedAs256ColoursCountsTheColoursItHolds)
+{
+    constexpr int Width = 300, Height = 200;
+    QImage picture(Width, Height, QImage::Format_RGB888);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / Width, y * 255 / Height, (x * y) & 255));
+    const QString path = scratch.file("photo.png");
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    TMainForm* frame = StartFrame(path);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    answerDialogs(*frame);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel, 24);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    answerSaveDialog("photo", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_NE(cellOf("photo"), nullptr);
+
+    Messages.clear();
+    rightClick(LibraryForm->MotiveDrawGrid->viewport(), centreOf(cellOf("photo")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, LibraryForm->Open256Color));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const auto highestIndex = [](TMainImageForm& design) {
+        const std::vector<uint8_t> pixels = imagePixels(*design.iMainImage->CurrentBitmap);
+        return int(*std::max_element(pixels.begin(), pixels.end()));
+    };
+    TMainImageForm* opened = MainImageForm;
+    ASSERT_EQ(opened->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    const int highest = highestIndex(*opened);
+    ASSERT_GT(highest, 200) << "a photograph reduces to many colours";
+    EXPECT_EQ(opened->Palette->GetUseColor(), highest);
+    EXPECT_GT(opened->Palette->GetColorCount(), highest);
+
+    const QString saved = scratch.file("opened.vaz");
+    saveAs(saved);
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    MainForm->OpenPath(saved);
+    answerDialogs(*MainForm);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), highestIndex(*MainImageForm));
+    EXPECT_EQ(highestIndex(*MainImageForm), highest);
 }
 
 } // namespace libraryE2E
