@@ -36,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace libraryE2E {
@@ -610,6 +611,78 @@ TEST_F(LibraryEndToEndTest, AHugeItemOpensAsATiledDesign)
         EXPECT_LT(peak, uint64_t(1) << 30) << label.toStdString();
 #endif
     }
+}
+
+// The roads that would place a 40000 x 40000 item or motif as one piece
+// (Grayscale on, so no new design of its own; Read onto a design of that
+// size; the motif library's Read) refuse it with their message before any
+// picture of it is made: quickly, and within the file's budget.
+TEST_F(LibraryEndToEndTest, AHugePieceNoRoadCanPlaceIsRefusedBeforeItIsMade)
+{
+    constexpr int32_t Side = 40000;
+    startFrame();
+    ASSERT_TRUE(QDir().mkpath(libraryFile(QString())));
+    writeHugeLibraryItem(libraryFile("huge8.tlf"), 8, Side);
+    writeHugeLibraryItem(libraryFile("huge24.tlf"), 24, Side);
+    const QString motifFolder = UserDezudezFolder + "/Motive";
+    ASSERT_TRUE(QDir().mkpath(motifFolder));
+    writeHugeContainer(motifFolder + "/motive0.vaz", 8, Side);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    const QString refused = GetMessageText(ErrPieceTooLargeToPlace);
+    ASSERT_FALSE(refused.isEmpty());
+
+    // Each road run once, timed and measured; what it leaves checked.
+    const auto expectRefused = [&](const QString& label, const QString& file, const std::function<void()>& road) {
+        const int designs = MainForm->MDIChildCount();
+        TMainImageForm* active = MainImageForm;
+        Messages.clear();
+        ResetPeakResident();
+        const uint64_t before = ResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        road();
+        QCoreApplication::processEvents();
+        [[maybe_unused]] const qint64 elapsed = clock.elapsed();
+        [[maybe_unused]] const uint64_t peak = PeakResidentBytes() - before;
+        EXPECT_EQ(Messages, QStringList { refused }) << label.toStdString();
+        EXPECT_EQ(MainForm->MDIChildCount(), designs) << label.toStdString();
+        if (active)
+            EXPECT_FALSE(active->PendingPasteShown()) << label.toStdString();
+#if !defined(__SANITIZE_ADDRESS__)  // its allocator and shadow memory cost more
+        EXPECT_LT(elapsed, 5000) << label.toStdString();
+        EXPECT_LT(peak, hugeFileBudget(file, Side, 64u << 20)) << label.toStdString();
+#endif
+    };
+
+    QTest::mouseClick(LibraryForm->rzcbGrayscale, Qt::LeftButton);
+    ASSERT_TRUE(LibraryForm->Grayscale());
+    expectRefused("grey Open 256 Color", libraryFile("huge24.tlf"), [&] {
+        rightClick(LibraryForm->MotiveDrawGrid->viewport(), centreOf(cellOf("huge24")));
+        ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+        ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, LibraryForm->Open256Color));
+    });
+    expectRefused("grey Read with no design", libraryFile("huge8.tlf"), [&] { doubleClickItem("huge8"); });
+    QTest::mouseClick(LibraryForm->rzcbGrayscale, Qt::LeftButton);
+    ASSERT_FALSE(LibraryForm->Grayscale());
+
+    newDesignOfSize(8, Side, Side);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, Side);
+    expectRefused("Read onto a design of its size", libraryFile("huge8.tlf"), [&] { doubleClickItem("huge8"); });
+
+    ASSERT_TRUE(openMenu(*MainForm, MainForm->ViewItem));
+    ASSERT_TRUE(clickItem(MainForm->ViewItem, MainForm->Motive1->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Motive1->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(MainForm->Motive1, MainForm->MotiveLoad));
+    closeMenus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(MotiveLibForm, nullptr);
+    QListWidget* list = MotiveLibForm->MotiveListView;
+    ASSERT_EQ(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    expectRefused("motif Read", motifFolder + "/motive0.vaz",
+        [&] { QTest::mouseClick(MotiveLibForm->Button1, Qt::LeftButton); });
 }
 
 // The grid shows each item's name under its thumbnail: the band below the
