@@ -204,6 +204,9 @@ struct TDesignDocument {
     // The code of a vector block the load could not read, the design opened
     // without its objects; 0 when there was none or it was read.
     TMessageCode VectorReadCode = 0;
+    // A notice the window shows once the design is open (a picture's colours
+    // reduced to fit the palette); 0 for none.
+    TMessageCode LoadNotice = 0;
 
     // The current layer's image, or none.
     TUnionBitmap* Image() const;

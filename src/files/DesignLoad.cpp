@@ -281,6 +281,8 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     TUnionBitmap* image = document.Image();
     if (!image->LoadFromFile(path, StatusProgress))
         return loadLogged(ErrReadFile, method, __LINE__);
+    if (image->ColoursReducedOnLoad)
+        document.LoadNotice = InfoPictureColoursReduced;
     size.DPI = pictureResolution(path);
     SetCanvasSize(size, pkCustom, image->Width, image->Height);
     // A picture brings no design palette: the design's own comes first, so

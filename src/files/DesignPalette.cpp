@@ -199,28 +199,37 @@ TMessageCode CompactForeignColours(TDesignDocument& document)
                 used[row[x]] = true;
         }))
         return ErrNoMemory;
-    int highest = 0, count = 0;
+    int highest = 0;
     for (int i = 0; i < 256; ++i)
-        if (used[size_t(i)]) {
+        if (used[size_t(i)])
             highest = i;
-            ++count;
-        }
     if (highest < ReducedColours)
         return 0;
-    if (count > ReducedColours)
-        return image->ChangeColorResolution(8, kit::ColorResOptimizedPalette, ReducedColours, nullptr)
-            ? 0
-            : ErrNoMemory;
-    // Renumber the colours in use from 0, keeping each pixel's colour.
+    // The colours in use from 0, in index order; entries of one colour
+    // become one.
     std::array<RGBQUAD, 256> old {}, renumbered {};
     image->GetPalette(0, 256, old.data());
     std::array<uint8_t, 256> map {};
-    int next = 0;
-    for (int i = 0; i < 256; ++i)
-        if (used[size_t(i)]) {
-            map[size_t(i)] = uint8_t(next);
-            renumbered[size_t(next++)] = old[size_t(i)];
-        }
+    int count = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (!used[size_t(i)])
+            continue;
+        const RGBQUAD& c = old[size_t(i)];
+        int k = 0;
+        while (k < count
+            && !(renumbered[size_t(k)].red == c.red && renumbered[size_t(k)].green == c.green
+                && renumbered[size_t(k)].blue == c.blue))
+            ++k;
+        if (k == count)
+            renumbered[size_t(count++)] = c;
+        map[size_t(i)] = uint8_t(k);
+    }
+    if (count > ReducedColours) {
+        if (!image->ChangeColorResolution(8, kit::ColorResOptimizedPalette, ReducedColours, nullptr))
+            return ErrNoMemory;
+        document.LoadNotice = InfoPictureColoursReduced;
+        return 0;
+    }
     if (!forEachRow(*image, true, [&](uint8_t* row, int32_t width) {
             for (int32_t x = 0; x < width; ++x)
                 row[x] = map[row[x]];

@@ -25,7 +25,9 @@ void SetImagePalette(TDesignDocument& document, bool shift);
 TMessageCode findUsedColor(TDesignDocument& document, bool shift);
 // An 8-bit foreign image whose pixels use palette slots 250 to 255 gets its
 // colours in use renumbered from 0 (reduced to 250 when it uses more), so
-// the move by 2 into the design colours loses none of them.
+// the move by 2 into the design colours loses none of them. One of more
+// than 250 colours keeps 250 of its own, the others moved to their nearest
+// kept colour, and the document's notice says so.
 TMessageCode TwoColoursToEight(TDesignDocument& document);
 TMessageCode CompactForeignColours(TDesignDocument& document);
 // An image of more than 8 bits to 250 colours in entries 2 to 251.

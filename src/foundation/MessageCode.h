@@ -34,6 +34,11 @@ constexpr TMessageCode ErrSvgNoDeclaration = 0x40000108u;
 constexpr TMessageCode ErrDrawingBeyondReach = 0x4000010Bu;
 constexpr TMessageCode ErrCreateWindow = 0x40000200u;
 constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
+// A picture opened as a 256-colour design with more colours than it holds:
+// the closest colours it can hold were taken.
+constexpr TMessageCode InfoPictureColoursReduced = 0xC000001Au;
+// A library item or motif too large to be placed as one piece: nothing read.
+constexpr TMessageCode ErrPieceTooLargeToPlace = 0xC000001Bu;
 // A design opened without its vector objects: their block could not be read.
 constexpr TMessageCode WarnVectorsUnread = 0x80000030u;
 // A vector command whose result a design could not hold: nothing changed.

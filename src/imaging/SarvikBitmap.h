@@ -66,8 +66,11 @@ public:
     bool Flip();
     bool Reverse();
 
-    // rows hears of the rows decoded, where the format reports them.
+    // rows hears of the rows decoded, where the format reports them. An
+    // 8-bit file of more colours than a design palette holds keeps the
+    // closest it can, and ColoursReduced says so.
     int LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows = {});
+    bool ColoursReduced = false;
     int LoadTileFromFile(const QString& path, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t bpp,
         int32_t dpi);
     // rows hears of the rows written, where the format reports them.

@@ -5,10 +5,36 @@
 #include "platform/kit/Kit.h"
 #include "platform/kit/KitFile.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 // Colours a loaded 8-bit image may keep; indices 2 to 251 of a design.
 constexpr int LoadedPaletteColors = 250;
+
+// The distinct colours the pixels of an 8-bit bitmap use.
+int usedColourCount(const kit::KitBitmap& bitmap)
+{
+    std::array<bool, 256> used {};
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        const uint8_t* row = bitmap.row(y);
+        for (int32_t x = 0; x < bitmap.width; ++x)
+            used[row[x]] = true;
+    }
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < 256; ++i) {
+        if (!used[size_t(i)])
+            continue;
+        const kit::RgbQuad& c = bitmap.palette[i];
+        const uint32_t colour = uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+        if (std::find(colours.begin(), colours.end(), colour) == colours.end())
+            colours.push_back(colour);
+    }
+    return int(colours.size());
+}
 
 } // namespace
 
@@ -26,6 +52,7 @@ void TSarvikBitmap::normaliseDepthAfterLoad()
 int TSarvikBitmap::LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows)
 {
     Free();
+    ColoursReduced = false;
     kit::FileInfo info;
     bool haveInfo = false;
     int rc;
@@ -43,6 +70,7 @@ int TSarvikBitmap::LoadFromFileEx(const QString& path, bool direct, const kit::R
     }
     normaliseDepthAfterLoad();
     if (KitHandle.bitsPerPixel == 8) {
+        ColoursReduced = usedColourCount(KitHandle) > LoadedPaletteColors;
         RGBQUAD palette[256];
         kit::GetPalette(KitHandle, 0, 256, palette);
         for (RGBQUAD& e : palette)

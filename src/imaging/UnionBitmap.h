@@ -341,6 +341,9 @@ public:
     // The same with a progress over the file's rows (or its tiles or pieces
     // on the roads that load it in parts); the progress ends with the load.
     int LoadFromFile(const QString& path, TStatusProgress* progress);
+    // Set by the last LoadFromFile when an 8-bit file had more colours than
+    // a design palette holds and the closest it holds were kept.
+    bool ColoursReducedOnLoad = false;
     // PiecesLoaded when every piece is in, PiecesGiveUp when the file cannot
     // be loaded, else the (larger) piece count to retry with.
     enum : int { PiecesLoaded = 0, PiecesGiveUp = -2 };

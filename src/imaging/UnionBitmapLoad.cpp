@@ -136,6 +136,7 @@ int loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo&
     if (loaded.BitsPerPixel > 1 && loaded.BitsPerPixel < 8
         && !loaded.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 0, nullptr))
         return kit::ErrorNoMemory;
+    image.ColoursReducedOnLoad = loaded.ColoursReduced;
     const RGBQUAD* palette = loaded.BitsPerPixel <= 8 ? loaded.KitHandle.palette : nullptr;
     return image.Create(info.width, info.height, palette, loaded.BitsPerPixel)
             && image.DrawSarvik(0, 0, loaded, 0, 0, loaded.Width, loaded.Height, gdi::SRCCOPY)
@@ -186,6 +187,7 @@ int TUnionBitmap::LoadFromFile(const QString& path, TStatusProgress* progress)
     // One run however many roads are tried; cleared also after a failure.
     TProgressParts run(progress, 1);
     run.Next(1);
+    ColoursReducedOnLoad = false;
     kit::FileInfo info;
     if (!readInfo(path, info))
         return 0;

@@ -1,6 +1,7 @@
 #include "selection/FloatingCanvas.h"
 
 #include "colour/Palette.h"
+#include "files/SarvikClipboard.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/StatusProgress.h"
 #include "imaging/LineItr.h"
@@ -512,13 +513,11 @@ TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, con
             uint8_t blended[3];
             if (overlap) {
                 const uint8_t* below = writer->CurrentRow + size_t(column) * size_t(bytes);
-                if (eight && *below >= 2) {
-                    const uint32_t c = canvas.GetOverlapColor(*below, *above);
-                    if (c == 255) {
-                        code = 0xC0000001u;
+                if (eight) {
+                    if (!canvas.OverlapIndex(*below, *above, blended[0])) {
+                        code = ErrPaletteFull;
                         break;
                     }
-                    blended[0] = uint8_t(c);
                     above = blended;
                 } else if (!eight && placeColourRef(below) != background) {
                     const uint32_t c = canvas.GetOverlapColor(placeColourRef(below), placeColourRef(above));

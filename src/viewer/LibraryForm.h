@@ -77,6 +77,10 @@ public:
     // its tiles a row at a time (TSampledRows): 8-bit indices with the
     // palette's colours, or B,G,R rows. Null when it cannot be made.
     static QImage PictureOf(TUnionBitmap& image, const TPalette& palette, const QSize& size);
+    // Whether a piece of size at the depth may be made as one picture (the
+    // roads that place an item or a motif as a pending piece); a larger one
+    // is refused with ErrPieceTooLargeToPlace before any of it is made.
+    static bool PieceFitsOnePicture(const QSize& size, int bitsPerPixel);
     // Target size of a piece of width x height under the size bar (the
     // piece's own size while the bar is hidden or blank).
     QSize ScaledSize(int32_t width, int32_t height, int dpi) const;

@@ -53,6 +53,15 @@ bool libraryQuestion(const QString& text)
 
 } // namespace
 
+bool TLibraryForm::PieceFitsOnePicture(const QSize& size, int bitsPerPixel)
+{
+    // The picture, the pasted piece made from it and its mask stand in
+    // memory together.
+    constexpr int64_t MaxPieceBytes = int64_t(128) << 20;
+    const int64_t bytes = int64_t(size.width()) * size.height() * (bitsPerPixel == 8 ? 1 : 3);
+    return bytes <= MaxPieceBytes;
+}
+
 QImage TLibraryForm::PictureOf(TUnionBitmap& image, const TPalette& palette, const QSize& size)
 {
     const bool eight = image.BitsPerPixel == 8;
@@ -260,6 +269,10 @@ void TLibraryForm::ReadItem(const QString& path, int newDesignBits)
                                               : nullptr;
         if (bound && (size.width() > bound->Width || size.height() > bound->Height)) {
             ShowMessageCode(ErrPieceTooLarge, mbOK);
+            return;
+        }
+        if (!PieceFitsOnePicture(size, raster->Image->BitsPerPixel)) {
+            ShowMessageCode(ErrPieceTooLargeToPlace, mbOK);
             return;
         }
     }

@@ -206,9 +206,9 @@ TMainImageForm* TMainForm::OpenLibraryItem(const QString& path, int bitsPerPixel
         ShowMessageCode(result, mbOK);
         return nullptr;
     }
+    // The design holds the item's colours: unlike a blank design's, its use
+    // colour is the highest of them, as the load found it.
     Hooks::PaletteWindow().SetPalette(window->Palette.get());
-    if (FrameTools.ResetChoiceColor)
-        FrameTools.ResetChoiceColor();
     return window;
 }
 

@@ -470,6 +470,12 @@ public:
     // 0x00BBGGRR on 24 bits.
     uint32_t GetOverlapColor(uint32_t c1, uint32_t c2);
     static constexpr int OverlapTableSide = 252;
+    // The index a 256-colour design shows where a piece's index above lies
+    // over below in the overlap mode: the background (0, 1) takes the piece,
+    // index 0 of the piece or the same index keeps the layer, any other pair
+    // its blend entry. False, with made untouched, when the palette has no
+    // entry left for a new pair: the caller then refuses the whole operation.
+    bool OverlapIndex(uint8_t below, uint8_t above, uint8_t& made);
     // Re-blends FloatImage over FloatRect into the current layer from the
     // layer as it was before its newest history step; the masked form also
     // keeps where the layer's mask is set. Both refresh the views.
@@ -770,7 +776,8 @@ private:
     // The pending paste's mouse and keys; true when they were its.
     bool pendingPasteMouse(int kind, Qt::MouseButton button, const QPoint& point);
     bool pendingPasteKey(int key);
-    void blendPasteRow(uint8_t* target, const uint8_t* piece, const uint8_t* pieceMask, bool eightBitPieceMask,
+    // False when a blend found the palette full (the row is partly written).
+    bool blendPasteRow(uint8_t* target, const uint8_t* piece, const uint8_t* pieceMask, bool eightBitPieceMask,
         int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to, const std::array<bool, 256>* keep);
     // Cut, copy and paste (MainImageClipboard.cpp).
     void closeTempLabel();
@@ -815,6 +822,8 @@ private:
     bool pasteFollows_ = false;
     QPoint pasteHotSpot_;
     const void* pasteStep_ = nullptr;
+    // The modified mark before the pending paste opened its step.
+    bool pasteWasModified_ = false;
     // History steps that carry a vector undo bundle (LinkVectorBundle).
     struct TVectorBundleLink {
         uint64_t HistorySerial = 0;

@@ -508,6 +508,7 @@ TMessageCode TMainImageForm::loadRecord(const std::function<TMessageCode(TDesign
 {
     TDesignDocument& record = DesignRecord();
     record.RasterSetup = false;
+    record.LoadNotice = 0;
     const TMessageCode code = load(record);
     if (code != NoError)
         return code;
@@ -522,6 +523,8 @@ TMessageCode TMainImageForm::loadRecord(const std::function<TMessageCode(TDesign
     }
     if (record.VectorReadCode != NoError)
         ShowMessageCode(WarnVectorsUnread, mbOK);
+    if (record.LoadNotice != NoError)
+        ShowMessageCode(record.LoadNotice, mbOK);
     return NoError;
 }
 

@@ -103,6 +103,24 @@ uint32_t TMainImageForm::GetOverlapColor(uint32_t c1, uint32_t c2)
     return uint32_t(n);
 }
 
+bool TMainImageForm::OverlapIndex(uint8_t below, uint8_t above, uint8_t& made)
+{
+    if (below <= 1) {
+        made = above;
+        return true;
+    }
+    if (above == 0 || above == below) {
+        made = below;
+        return true;
+    }
+    // Blend entries lie below 255; here 255 is the palette-full answer.
+    const uint32_t blended = GetOverlapColor(below, above);
+    if (blended == 255)
+        return false;
+    made = uint8_t(blended);
+    return true;
+}
+
 void TMainImageForm::showOverlapPalette()
 {
     Hooks::PaletteWindow().SetPalette(Palette.get());

@@ -6,6 +6,8 @@
 #include "viewer/MainImage.h"
 
 #include "colour/Palette.h"
+#include "files/SarvikClipboard.h"
+#include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainImageHooks.h"
@@ -86,7 +88,7 @@ private:
 
 } // namespace
 
-void TMainImageForm::blendPasteRow(uint8_t* target, const uint8_t* piece, const uint8_t* pieceMask,
+bool TMainImageForm::blendPasteRow(uint8_t* target, const uint8_t* piece, const uint8_t* pieceMask,
     bool eightBitPieceMask, int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to,
     const std::array<bool, 256>* keep)
 {
@@ -97,11 +99,12 @@ void TMainImageForm::blendPasteRow(uint8_t* target, const uint8_t* piece, const 
             continue;
         if (keep && bytesPerPixel == 1 && (*keep)[target[x]])
             continue;
-        // The background below takes the piece's colour as it is.
         if (bytesPerPixel == 1) {
-            target[x] = target[x] <= 1 ? piece[i] : uint8_t(GetOverlapColor(target[x], piece[i]));
+            if (!OverlapIndex(target[x], piece[i], target[x]))
+                return false;
             continue;
         }
+        // The background below takes the piece's colour as it is.
         uint8_t* t = target + size_t(x) * 3;
         const uint8_t* p = piece + size_t(i) * 3;
         const uint32_t below = uint32_t(t[2]) | uint32_t(t[1]) << 8 | uint32_t(t[0]) << 16;
@@ -111,6 +114,7 @@ void TMainImageForm::blendPasteRow(uint8_t* target, const uint8_t* piece, const 
         t[1] = uint8_t(out >> 8);
         t[2] = uint8_t(out);
     }
+    return true;
 }
 
 bool TMainImageForm::PendingPasteShown() const
@@ -151,6 +155,7 @@ bool TMainImageForm::PlacePendingPaste()
     PasteAccess access;
     bool ok = access.begin(piece) && access.begin(pieceMask) && access.begin(image)
         && (!layerMask || access.begin(*layerMask));
+    bool paletteFull = false;
     for (int32_t y = top; ok && y < bottom; ++y) {
         const uint8_t* pieceRow = piece.ReadLine(y - at.y());
         const uint8_t* maskRow = pieceMask.ReadLine(y - at.y());
@@ -159,9 +164,13 @@ bool TMainImageForm::PlacePendingPaste()
         ok = pieceRow && maskRow && target && (!layerMask || targetMask);
         if (!ok)
             break;
-        if (overlap)
-            blendPasteRow(
-                target, pieceRow, maskRow, pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to, kept);
+        if (overlap
+            && !blendPasteRow(
+                target, pieceRow, maskRow, pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to, kept)) {
+            paletteFull = true;
+            ok = false;
+            break;
+        }
         pasteRow(target, targetMask, layerMask && layerMask->BitsPerPixel == 8, pieceRow, maskRow,
             pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to, overlap, kept);
         image.WriteLineSpan(y, from, to - from);
@@ -171,6 +180,15 @@ bool TMainImageForm::PlacePendingPaste()
     access.end();
     if (overlap)
         FreeOverlapTable();
+    if (paletteFull) {
+        // A piece that cannot be blended whole is not placed at all: its
+        // step goes back with the rows written so far and every entry the
+        // piece and its blends took.
+        DiscardPendingPaste();
+        RefreshImageAndPalette();
+        ShowMessageCode(ErrPaletteFull, mbOK);
+        return false;
+    }
     pasteStep_ = nullptr;
     // Colours the piece brought stay once it is placed.
     if (Palette && image.BitsPerPixel == 8)
@@ -184,8 +202,10 @@ void TMainImageForm::DiscardPendingPaste()
 {
     // A piece that never reached the design leaves no history step behind.
     if (pasteStep_ && Undo && Undo->Count() > 0 && Undo->Current == Undo->Count() - 1
-        && Undo->Entries.back().get() == pasteStep_)
+        && Undo->Entries.back().get() == pasteStep_) {
         Undo->CancelNewest();
+        SetModified(pasteWasModified_);
+    }
     pasteStep_ = nullptr;
     pasteDragging_ = false;
     pasteFollows_ = false;

@@ -364,6 +364,10 @@ void TMotiveLibForm::ReadClick()
         ShowMessageCode(ErrPieceTooLarge, mbOK);
         return;
     }
+    if (!TLibraryForm::PieceFitsOnePicture(QSize(image.Width, image.Height), image.BitsPerPixel)) {
+        ShowMessageCode(ErrPieceTooLargeToPlace, mbOK);
+        return;
+    }
     QImage piece = TLibraryForm::PictureOf(image, palette, QSize(image.Width, image.Height));
     if (piece.isNull()) {
         ShowMessageCode(ErrNoMemory, mbOK);

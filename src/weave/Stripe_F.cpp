@@ -486,6 +486,13 @@ bool TStripeForm::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == grid->viewport() && event->type() == QEvent::MouseButtonDblClick)
             return true;
+        // A character typed on the table is the table's, never a shortcut
+        // of the frame: the press comes back below.
+        if (watched == grid && event->type() == QEvent::ShortcutOverride
+            && isTypedCharacter(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
         if (watched == grid && event->type() == QEvent::KeyPress)
             return typeIntoCell(list, *static_cast<QKeyEvent*>(event));
     }
@@ -540,7 +547,8 @@ void TStripeForm::StringGridMouseDown(int list, Qt::MouseButton button, int row,
 
 // A digit or the point typed on the current length or repeat cell of a
 // stripe starts its editor with that key in place of the old value, as when
-// the cell was clicked; the other keys keep their meaning for the grid.
+// the cell was clicked; any other character does nothing, and the other
+// keys keep their meaning for the grid.
 bool TStripeForm::typeIntoCell(int list, const QKeyEvent& key)
 {
     QTableWidget* grid = gridOf(list);
@@ -548,7 +556,7 @@ bool TStripeForm::typeIntoCell(int list, const QKeyEvent& key)
     const bool typed = (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) || key.key() == Qt::Key_Period;
     if (!typed || (column != TStripeDesign::ColLength && column != TStripeDesign::ColRepeat)
         || !Design.InRange(list, row) || !Design.Lists[size_t(list)][size_t(row - 1)].Set)
-        return false;
+        return isTypedCharacter(key);
     const QModelIndex cell = grid->model()->index(row, column);
     grid->edit(cell);
     QWidget* editor = grid->indexWidget(cell);

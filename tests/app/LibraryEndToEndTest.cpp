@@ -14,7 +14,9 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "foundation/MessageCode.h"
 #include "tools/MainMenu.h"
+#include "viewer/FullView.h"
 #include "viewer/LibraryForm.h"
 #include "viewer/MotiveLibForm.h"
 #include "views/VQLayerImage.h"
@@ -25,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -32,6 +35,8 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace libraryE2E {
@@ -608,6 +613,78 @@ TEST_F(LibraryEndToEndTest, AHugeItemOpensAsATiledDesign)
     }
 }
 
+// The roads that would place a 40000 x 40000 item or motif as one piece
+// (Grayscale on, so no new design of its own; Read onto a design of that
+// size; the motif library's Read) refuse it with their message before any
+// picture of it is made: quickly, and within the file's budget.
+TEST_F(LibraryEndToEndTest, AHugePieceNoRoadCanPlaceIsRefusedBeforeItIsMade)
+{
+    constexpr int32_t Side = 40000;
+    startFrame();
+    ASSERT_TRUE(QDir().mkpath(libraryFile(QString())));
+    writeHugeLibraryItem(libraryFile("huge8.tlf"), 8, Side);
+    writeHugeLibraryItem(libraryFile("huge24.tlf"), 24, Side);
+    const QString motifFolder = UserDezudezFolder + "/Motive";
+    ASSERT_TRUE(QDir().mkpath(motifFolder));
+    writeHugeContainer(motifFolder + "/motive0.vaz", 8, Side);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    const QString refused = GetMessageText(ErrPieceTooLargeToPlace);
+    ASSERT_FALSE(refused.isEmpty());
+
+    // Each road run once, timed and measured; what it leaves checked.
+    const auto expectRefused = [&](const QString& label, const QString& file, const std::function<void()>& road) {
+        const int designs = MainForm->MDIChildCount();
+        TMainImageForm* active = MainImageForm;
+        Messages.clear();
+        ResetPeakResident();
+        const uint64_t before = ResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        road();
+        QCoreApplication::processEvents();
+        [[maybe_unused]] const qint64 elapsed = clock.elapsed();
+        [[maybe_unused]] const uint64_t peak = PeakResidentBytes() - before;
+        EXPECT_EQ(Messages, QStringList { refused }) << label.toStdString();
+        EXPECT_EQ(MainForm->MDIChildCount(), designs) << label.toStdString();
+        if (active)
+            EXPECT_FALSE(active->PendingPasteShown()) << label.toStdString();
+#if !defined(__SANITIZE_ADDRESS__)  // its allocator and shadow memory cost more
+        EXPECT_LT(elapsed, 5000) << label.toStdString();
+        EXPECT_LT(peak, hugeFileBudget(file, Side, 64u << 20)) << label.toStdString();
+#endif
+    };
+
+    QTest::mouseClick(LibraryForm->rzcbGrayscale, Qt::LeftButton);
+    ASSERT_TRUE(LibraryForm->Grayscale());
+    expectRefused("grey Open 256 Color", libraryFile("huge24.tlf"), [&] {
+        rightClick(LibraryForm->MotiveDrawGrid->viewport(), centreOf(cellOf("huge24")));
+        ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+        ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, LibraryForm->Open256Color));
+    });
+    expectRefused("grey Read with no design", libraryFile("huge8.tlf"), [&] { doubleClickItem("huge8"); });
+    QTest::mouseClick(LibraryForm->rzcbGrayscale, Qt::LeftButton);
+    ASSERT_FALSE(LibraryForm->Grayscale());
+
+    newDesignOfSize(8, Side, Side);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, Side);
+    expectRefused("Read onto a design of its size", libraryFile("huge8.tlf"), [&] { doubleClickItem("huge8"); });
+
+    ASSERT_TRUE(openMenu(*MainForm, MainForm->ViewItem));
+    ASSERT_TRUE(clickItem(MainForm->ViewItem, MainForm->Motive1->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Motive1->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(MainForm->Motive1, MainForm->MotiveLoad));
+    closeMenus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(MotiveLibForm, nullptr);
+    QListWidget* list = MotiveLibForm->MotiveListView;
+    ASSERT_EQ(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    expectRefused("motif Read", motifFolder + "/motive0.vaz",
+        [&] { QTest::mouseClick(MotiveLibForm->Button1, Qt::LeftButton); });
+}
+
 // The grid shows each item's name under its thumbnail: the band below the
 // white thumbnail of a blank design holds the dark pixels of the name.
 TEST_F(LibraryEndToEndTest, ItemNamesShowUnderTheirThumbnails)
@@ -711,6 +788,129 @@ TEST_F(LibraryEndToEndTest, AnItemReadsBackIntoTheFullPaletteItCameFrom)
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(full->Palette->GetColorRef(i), paletteBefore[size_t(i)]) << "entry " << i;
     EXPECT_TRUE(imagePixels(*full->iMainImage->CurrentBitmap) == pixelsBefore);
+}
+
+
+// In the overview's Overlap mode, an item read into a 256-colour design
+// whose palette cannot hold the blends of the item's colours with the
+// design's: Enter refuses with the palette-full message, as Move/Copy does,
+// and the design keeps its pixels, palette, history and modified mark.
+TEST_F(LibraryEndToEndTest, AnOverlapReadThePaletteCannotHoldIsRefusedWhole)
+{
+    constexpr int Width = 240, Height = 160, Colours = 110;
+    const auto writePicture = [&](const QString& name, auto colour, int step) {
+        QImage picture(Width, Height, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < Colours; ++i)
+            table << colour(i);
+        picture.setColorTable(table);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                picture.setPixel(x, y, uint((x * step + y) % Colours));
+        const QString path = scratch.file(name);
+        EXPECT_TRUE(picture.save(path, "PNG"));
+        return path;
+    };
+    const QString itemPicture = writePicture("item.png", [](int i) { return qRgb(i * 2, 40 + i, 250 - i); }, 1);
+    const QString designPicture = writePicture("design.png", [](int i) { return qRgb(250 - i * 2, i, 30 + i); }, 3);
+    TMainForm* frame = StartFrame(itemPicture);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    answerDialogs(*frame);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    answerSaveDialog("many", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_NE(cellOf("many"), nullptr);
+
+    MainForm->OpenPath(designPicture);
+    answerDialogs(*MainForm);
+    TMainImageForm* design = MainImageForm;
+    ASSERT_EQ(design->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    design->iMainImage->SetPosition(0, 0);
+    ASSERT_NE(FullViewForm, nullptr);
+    QTest::mouseClick(FullViewForm->sbSOverlap, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FullViewForm->FloatingShowMode, 3);
+
+    std::vector<uint32_t> paletteBefore;
+    for (int i = 0; i < 256; ++i)
+        paletteBefore.push_back(design->Palette->GetColorRef(i));
+    const int useBefore = design->Palette->GetUseColor();
+    const size_t steps = design->Undo->Entries.size();
+    const std::vector<uint8_t> pixelsBefore = imagePixels(*design->iMainImage->CurrentBitmap);
+    ASSERT_FALSE(design->Modified);
+    Messages.clear();
+    doubleClickItem("many");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(design->PendingPasteShown());
+    canvasKey(design, Qt::Key_Return);
+
+    EXPECT_EQ(Messages, QStringList { GetMessageText(0xC0000001u) });
+    EXPECT_FALSE(design->PendingPasteShown());
+    EXPECT_FALSE(design->Modified) << "a refused read marks nothing";
+    EXPECT_EQ(design->Undo->Entries.size(), steps);
+    EXPECT_EQ(design->Palette->GetUseColor(), useBefore);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(design->Palette->GetColorRef(i), paletteBefore[size_t(i)]) << "entry " << i;
+    const std::vector<uint8_t> pixelsAfter = imagePixels(*design->iMainImage->CurrentBitmap);
+    EXPECT_EQ(std::count(pixelsAfter.begin(), pixelsAfter.end(), uint8_t(255)), 0) << "no pixel turned white";
+    EXPECT_TRUE(pixelsAfter == pixelsBefore);
+}
+
+// A full-colour item of many colours opened with "Open 256 Color": the
+// palette's use colour covers every colour the design holds, and still does
+// after the design is saved, closed and opened again, so a colour added
+// next takes a free entry.
+TEST_F(LibraryEndToEndTest, AnItemOpenedAs256ColoursCountsTheColoursItHolds)
+{
+    constexpr int Width = 300, Height = 200;
+    QImage picture(Width, Height, QImage::Format_RGB888);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / Width, y * 255 / Height, (x * y) & 255));
+    const QString path = scratch.file("photo.png");
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    TMainForm* frame = StartFrame(path);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    answerDialogs(*frame);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel, 24);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    answerSaveDialog("photo", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_NE(cellOf("photo"), nullptr);
+
+    Messages.clear();
+    rightClick(LibraryForm->MotiveDrawGrid->viewport(), centreOf(cellOf("photo")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, LibraryForm->Open256Color));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const auto highestIndex = [](TMainImageForm& design) {
+        const std::vector<uint8_t> pixels = imagePixels(*design.iMainImage->CurrentBitmap);
+        return int(*std::max_element(pixels.begin(), pixels.end()));
+    };
+    TMainImageForm* opened = MainImageForm;
+    ASSERT_EQ(opened->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    const int highest = highestIndex(*opened);
+    ASSERT_GT(highest, 200) << "a photograph reduces to many colours";
+    EXPECT_EQ(opened->Palette->GetUseColor(), highest);
+    EXPECT_GT(opened->Palette->GetColorCount(), highest);
+
+    const QString saved = scratch.file("opened.vaz");
+    saveAs(saved);
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    MainForm->OpenPath(saved);
+    answerDialogs(*MainForm);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), highestIndex(*MainImageForm));
+    EXPECT_EQ(highestIndex(*MainImageForm), highest);
 }
 
 } // namespace libraryE2E

@@ -34,7 +34,9 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -520,6 +522,78 @@ TEST_F(TwoColourPictureEndToEnd, AnEpsIsDrawnAtTheCanvasResolution)
     const TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     EXPECT_NEAR(image.Width, 160, 1);
     EXPECT_NEAR(image.Height, 80, 1);
+}
+
+} // namespace
+
+namespace {
+
+class PalettePictureEndToEnd : public lumora::test::FreshAccountTest {};
+
+// 256-colour pictures opened as designs. One whose colours
+// a design holds (250 at most, here entries repeated) opens with exactly its
+// colours and no word; one of 256 colours close together, as a photograph
+// quantized to 256 colours has them, keeps 250 of them exactly, shows each
+// other one as a colour of the picture, and the designer is told.
+TEST_F(PalettePictureEndToEnd, AFullPalettePictureKeepsAllTheColoursADesignHolds)
+{
+    constexpr int W = 320, H = 240;
+    struct Case {
+        const char* name;
+        int distinct;  // colours the picture shows
+        bool told;
+    };
+    const Case cases[] = { { "repeated.png", 200, false }, { "photo.png", 256, true } };
+    TMainForm* frame = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(W, H, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < 256; ++i) {
+            const int k = i % c.distinct;
+            table << qRgb(120 + k / 4, 90 + k / 6, 70 + k % 16);
+        }
+        picture.setColorTable(table);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                picture.setPixel(x, y, uint((x * 7 + y * 13 + (x * y) / 17) % 256));
+        const QString path = scratch.file(c.name);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+
+        // The first from the command line, the next handed to the running
+        // program as a second start hands it over.
+        const int designs = frame ? frame->MDIChildCount() : 0;
+        Messages.clear();
+        if (!frame) {
+            frame = StartFrame(path);
+            ASSERT_NE(frame, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        } else {
+            frame->OpenPath(path);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame->MDIChildCount(), designs + 1) << Messages.join('\n').toStdString();
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        ASSERT_EQ(image.BitsPerPixel, 8);
+        const std::vector<uint8_t> pixels = rowsOf(image);
+        std::set<QRgb> shown, pictureColours(table.begin(), table.end());
+        std::set<QRgb> changedColours;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint32_t ref = MainImageForm->Palette->GetColorRef(pixels[size_t(y) * W + size_t(x)]);
+                const QRgb got = qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
+                shown.insert(got);
+                if (got != picture.pixel(x, y))
+                    changedColours.insert(picture.pixel(x, y));
+            }
+        const int held = std::min(c.distinct, 250);
+        EXPECT_EQ(int(shown.size()), held);
+        EXPECT_TRUE(std::includes(pictureColours.begin(), pictureColours.end(), shown.begin(), shown.end()))
+            << "every colour shown is one of the picture's";
+        EXPECT_EQ(int(changedColours.size()), c.distinct - held) << "only the colours that do not fit move";
+        EXPECT_EQ(MainImageForm->Palette->GetUseColor(), held + 1);
+        EXPECT_EQ(Messages, c.told ? QStringList { GetMessageText(InfoPictureColoursReduced) } : QStringList {});
+    }
 }
 
 } // namespace

@@ -557,6 +557,40 @@ TEST_F(StripeEndToEndTest, CharactersTypedIntoALengthAreRefusedAsAWhole)
     }
 }
 
+// Letters typed on a length or repeat cell that is selected but not being
+// edited are the table's: they run no shortcut of the frame (the stripe
+// tool stays, no other tool opens) and change no value.
+TEST_F(StripeEndToEndTest, LettersTypedOnASelectedCellRunNoShortcut)
+{
+    TStripeForm* form = openWithAWarpStripe();
+    ASSERT_NE(form, nullptr);
+    QTableWidget* warp = form->rzgrdWarp;
+    const int usedTool = MainMenuForm->ActiveToolId;
+    for (const int column : { 3, 4 }) {
+        const QString before = form->Design.CellValue(StripeWarp, 1, column);
+        // The editor the click opens, left with Escape: the cell stays
+        // selected, the table keeps the keyboard.
+        clickCell(warp, 1, column);
+        QWidget* editor = warp->indexWidget(warp->model()->index(1, column));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        ASSERT_EQ(warp->indexWidget(warp->model()->index(1, column)), nullptr);
+        ASSERT_EQ(warp->currentColumn(), column);
+        for (const QChar c : QStringLiteral("abcdefghijklmnopqrstuvwxyz")) {
+            QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : warp, QString(c));
+            QApplication::processEvents();
+            ASSERT_EQ(stripeForm(), form) << "column " << column << ": the stripe tool stays open at " << c.toLatin1();
+            ASSERT_EQ(MainMenuForm->ActiveToolId, usedTool) << "column " << column << " at " << c.toLatin1();
+        }
+        if (QWidget* open = warp->indexWidget(warp->model()->index(1, column)))
+            QTest::keyClick(open, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(form->Design.CellValue(StripeWarp, 1, column), before) << "column " << column;
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Ctrl+A in an open length editor, pressed as a keyboard does (Ctrl down
 // first, on its own), selects the editor's text: the editor stays open and
 // the frame's Select All does not put a work area over the whole design.

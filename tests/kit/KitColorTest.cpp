@@ -1,6 +1,7 @@
 #include "KitTestUtil.h"
 
 #include <set>
+#include <tuple>
 
 using namespace kittest;
 
@@ -122,6 +123,43 @@ TEST(KitColorResolution, EightBitThatFitsKeepsIndicesAndPalette)
     ASSERT_EQ(kit::ChangeColorResolution(b, b, 8, kit::ColorResOptimizedPalette, nullptr, 250), kit::Success);
     EXPECT_EQ(values(b), values(before));
     EXPECT_TRUE(std::equal(b.palette, b.palette + 256, before.palette));
+}
+
+// An 8-bit image of more colours than asked keeps its own colours: the ones
+// that give way are those whose pixels move least (few pixels, a near
+// neighbour), and their pixels take that neighbour; the others stay exact.
+TEST(KitColorResolution, EightBitOfMoreColoursKeepsTheColoursThatMatterMost)
+{
+    constexpr int Far = 14, Width = 10 * Far + 4;
+    kit::KitBitmap b;
+    ASSERT_EQ(kit::CreateBitmap(b, 1, Width, 1, 8), kit::Success);
+    for (int i = 0; i < Far; ++i)
+        b.palette[i] = { uint8_t(i * 18), uint8_t(250 - i * 17), uint8_t((i * 97) % 256), 0 };
+    // Entry 14 lies next to entry 0 and entry 15 next to entry 1, each under
+    // two pixels, the far colours under ten each.
+    b.palette[14] = { uint8_t(b.palette[0].blue + 6), b.palette[0].green, b.palette[0].red, 0 };
+    b.palette[15] = { b.palette[1].blue, uint8_t(b.palette[1].green + 6), b.palette[1].red, 0 };
+    std::vector<int> pixels;
+    for (int i = 0; i < Far; ++i)
+        pixels.insert(pixels.end(), 10, i);
+    pixels.insert(pixels.end(), { 14, 14, 15, 15 });
+    for (int x = 0; x < Width; ++x)
+        setValue(b, x, 0, pixels[size_t(x)]);
+    const kit::KitBitmap before = b;
+    ASSERT_EQ(kit::ChangeColorResolution(b, b, 8, kit::ColorResOptimizedPalette, nullptr, Far), kit::Success);
+    const auto colourAt = [](const kit::KitBitmap& image, int x) {
+        const kit::RgbQuad& q = image.palette[value(image, x, 0)];
+        return std::tuple(q.blue, q.green, q.red);
+    };
+    std::set<std::tuple<uint8_t, uint8_t, uint8_t>> shown;
+    for (int x = 0; x < Width; ++x) {
+        shown.insert(colourAt(b, x));
+        const int own = pixels[size_t(x)];
+        const int expected = own == 14 ? 0 : own == 15 ? 1 : own;
+        // The first pixel of each far colour stands for its entry.
+        EXPECT_EQ(colourAt(b, x), colourAt(before, expected * 10)) << "pixel " << x;
+    }
+    EXPECT_EQ(int(shown.size()), Far);
 }
 
 TEST(KitColorResolution, MapsOntoAGivenPaletteByNearestColour)

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace kit {
 
@@ -89,6 +92,63 @@ bool keepsIndices(const KitBitmap& src, int bpp, int limit)
     return int(colours.size()) <= limit;
 }
 
+int64_t distanceSquared(const RgbQuad& a, const RgbQuad& b)
+{
+    const int db = int(a.blue) - b.blue, dg = int(a.green) - b.green, dr = int(a.red) - b.red;
+    return int64_t(db) * db + int64_t(dg) * dg + int64_t(dr) * dr;
+}
+
+// An index image of more colours than limit keeps limit of its own colours
+// exactly: one at a time, the colour whose pixels would move least (pixels
+// times squared distance to the nearest colour still kept) gives way, its
+// pixels counted to that colour. The rest keep their order of first index.
+std::vector<RgbQuad> closestOwnColours(const KitBitmap& src, int limit)
+{
+    std::vector<uint64_t> pixels(256, 0);
+    std::vector<uint8_t> idx(size_t(src.width));
+    for (int32_t y = 0; y < src.height; ++y) {
+        detail::unpackRow(src.row(y), src.bitsPerPixel, src.width, idx.data());
+        for (uint8_t i : idx)
+            ++pixels[i];
+    }
+    std::vector<RgbQuad> colours;
+    std::vector<uint64_t> weight;
+    for (int i = 0; i < 256; ++i) {
+        if (pixels[size_t(i)] == 0)
+            continue;
+        const RgbQuad c { src.palette[i].blue, src.palette[i].green, src.palette[i].red, 0 };
+        const auto same = std::find(colours.begin(), colours.end(), c);
+        if (same != colours.end()) {
+            weight[size_t(same - colours.begin())] += pixels[size_t(i)];
+            continue;
+        }
+        colours.push_back(c);
+        weight.push_back(pixels[size_t(i)]);
+    }
+    while (int(colours.size()) > limit && colours.size() > 1) {
+        size_t gone = 0, into = 0;
+        bool first = true;
+        uint64_t least = 0;
+        for (size_t a = 0; a < colours.size(); ++a) {
+            size_t nearest = a == 0 ? 1 : 0;
+            for (size_t b = 0; b < colours.size(); ++b)
+                if (b != a && distanceSquared(colours[a], colours[b]) < distanceSquared(colours[a], colours[nearest]))
+                    nearest = b;
+            const uint64_t cost = weight[a] * uint64_t(distanceSquared(colours[a], colours[nearest]));
+            if (first || cost < least) {
+                first = false;
+                least = cost;
+                gone = a;
+                into = nearest;
+            }
+        }
+        weight[into] += weight[gone];
+        colours.erase(colours.begin() + std::ptrdiff_t(gone));
+        weight.erase(weight.begin() + std::ptrdiff_t(gone));
+    }
+    return colours;
+}
+
 // Writes every row of src through `toIndex` (B,G,R -> index) into out.
 template <typename ToIndex>
 void mapRows(const KitBitmap& src, KitBitmap& out, ToIndex toIndex)
@@ -129,6 +189,11 @@ int toPaletteDepth(const KitBitmap& src, KitBitmap& out, int bpp, int flags, Rgb
     } else {
         std::vector<RgbQuad> colours;
         if (detail::ColorQuantizer::distinctColors(src, limit, colours)) {
+            std::copy(colours.begin(), colours.end(), out.palette);
+            detail::PaletteMatcher matcher(colours.data(), int(colours.size()));
+            mapRows(src, out, [&](uint8_t b, uint8_t g, uint8_t r) { return matcher.match(b, g, r); });
+        } else if (src.bitsPerPixel <= 8) {
+            colours = closestOwnColours(src, limit);
             std::copy(colours.begin(), colours.end(), out.palette);
             detail::PaletteMatcher matcher(colours.data(), int(colours.size()));
             mapRows(src, out, [&](uint8_t b, uint8_t g, uint8_t r) { return matcher.match(b, g, r); });

@@ -17,6 +17,8 @@ class PaletteMatcher;
 // Computes a palette of at most `colors` entries from the image (targets of up
 // to 8 bits). An image that has no more colours than that keeps every colour
 // exactly; an 8-bit source that fits keeps its indices and palette as well.
+// An index image with more colours keeps as many of its own colours as fit,
+// giving up those whose pixels move least, which go to their nearest kept one.
 // When `palette` is given it receives the resulting palette.
 constexpr int ColorResOptimizedPalette = 2;
 // Keeps B,G,R byte order for targets above 8 bits (the only order there is).
