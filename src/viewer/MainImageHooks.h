@@ -338,10 +338,14 @@ public:
     // Re-creates the 3D image bitmap at the image's size and copies the image
     // into it; false when the bitmap cannot be made.
     virtual bool RecreateImage(TMainImageForm* form) { return true; }
-    virtual void ScaleImage(TMainImageForm* form, int width, int height) {}
-    virtual void ExtendImage(TMainImageForm* form, int width, int height, uint32_t color) {}
+    // The 3D image bitmap scaled, or extended with color, to the image's
+    // new size; false when it cannot be.
+    virtual bool ScaleImage(TMainImageForm* form, int width, int height) { return true; }
+    virtual bool ExtendImage(TMainImageForm* form, int width, int height, uint32_t color) { return true; }
     // Scales the grids and the reference rectangle.
     virtual void ScaleGrids(TMainImageForm* form, double sx, double sy) {}
+    // The reference rectangle kept on a canvas extended or cut to width x height.
+    virtual void FitToCanvas(TMainImageForm* form, int width, int height) {}
     virtual void ClearMeshModified(TMainImageForm* form) {}
     // The 3D mapping and pattern windows refresh (and expand their tree).
     virtual void UpdateWindows() {}

@@ -35,6 +35,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/Menu3D_F.h"
@@ -42,10 +43,14 @@
 #include "mapping3d/T3DFile.h"
 #include "mapping3d/ViewPattern_F.h"
 #include "palette/PaletteForm.h"
+#include "platform/kit/KitColor.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolButtonStates.h"
+#include "viewer/EnlargeCanvas.h"
 #include "viewer/MainForm.h"
+#include "viewer/ResizeCanvas.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -1452,6 +1457,135 @@ TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAll
     rightClickFirstFabric(fabrics);
     EXPECT_EQ(cells.GetChoiceIndex(), entry);
 }
+
+// File > Resize Canvas and File > Enlarge Canvas on a design with grids and
+// copies: whichever answer the 3D image question gets, the photograph, the
+// copy window and the copies follow the canvas, the design is changed, and
+// the ".t3d" that Close > Yes writes opens again at the new size.
+struct CanvasSizeCase {
+    const char* name;
+    bool enlarge;
+    bool remake;  // the answer to the 3D image question
+    QPoint copyTo;  // the copy window dragged from (10, 10)
+    int width, height;  // typed into the dialog
+    T3DRect copyWindow;  // expected after the change
+    TPointI copySize;
+};
+
+void PrintTo(const CanvasSizeCase& c, std::ostream* out) { *out << c.name; }
+
+class Mapping3DCanvasSizeTest : public Mapping3DNothingLostTest,
+                                public ::testing::WithParamInterface<CanvasSizeCase> {
+protected:
+    // The dialog of File > Resize Canvas or File > Enlarge Canvas, in dots.
+    void changeCanvasSize(bool enlarge, int width, int height)
+    {
+        MainForm->ExecModal = [=](QDialog& shown) {
+            auto typeValue = [](TNumEdit* edit, int value) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::number(value));
+            };
+            shown.show();
+            if (auto* d = qobject_cast<TResizeCanvasForm*>(&shown)) {
+                d->rgUnitItems->button(2)->click();
+                if (d->proportion->isChecked())
+                    QTest::mouseClick(d->proportion, Qt::LeftButton);
+                typeValue(d->edNSWidth, width);
+                typeValue(d->edNSHeight, height);
+                QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+            } else if (auto* d = qobject_cast<TEnlargeCanvasForm*>(&shown)) {
+                d->rgUnitItems->button(2)->click();
+                typeValue(d->edNSWidth, width);
+                typeValue(d->edNSHeight, height);
+                QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+            } else {
+                return int(QDialog::Rejected);
+            }
+            return shown.result();
+        };
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem,
+            enlarge ? MainForm->FEnlargeCanvasItem : MainForm->FResizeCanvasItem));
+    }
+    // The photograph as the tool keeps it, back in the canvas's colours.
+    static uint32_t photoPixel(TUnionBitmap& base, int x, int y)
+    {
+        const uint32_t v = base.GetPixel(x, y);
+        const uint8_t hls[3] = { uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
+        uint8_t bgr[3];
+        kit::ConvertColorSpace(hls, bgr, 1, kit::ColorSpaceHls, kit::ColorSpaceBgr);
+        return uint32_t(bgr[2] | bgr[1] << 8 | bgr[0] << 16);
+    }
+};
+
+TEST_P(Mapping3DCanvasSizeTest, TheDesignFollowsTheCanvasAndOpensAgain)
+{
+    const CanvasSizeCase& c = GetParam();
+    QTemporaryDir dir;
+    int asked = 0;
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        if (request.Text == MessageStrings.GetString(18)) {
+            ++asked;
+            return c.remake ? mrYes : mrNo;
+        }
+        return request.Buttons & mbYes ? mrYes : mrOk;
+    });
+    const auto [tool, data3D, fabrics] = openToolWithFabric(dir);
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(layOutTwoCopies(tool, { 10, 10 }, c.copyTo));
+    const TData3D& before = *MainImageForm->Data3D;
+    const TCoordi corner = before.Grids[0].Points.back();
+    const uint32_t photoBefore = photoPixel(*before.BaseImage, 5, 5);
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("map1.t3d")))) << Messages.join('\n').toStdString();
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    ASSERT_NO_FATAL_FAILURE(changeCanvasSize(c.enlarge, c.width, c.height));
+    TUnionBitmap& canvas = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(QSize(canvas.Width, canvas.Height), QSize(c.width, c.height));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(MainImageForm->Modified) << "the change is not lost at Close";
+    const TData3D& data = *MainImageForm->Data3D;
+    ASSERT_TRUE(data.BaseImage);
+    EXPECT_EQ(QSize(data.BaseImage->Width, data.BaseImage->Height), QSize(c.width, c.height));
+    // Yes takes the photograph from the canvas; No keeps the old one, and
+    // an enlarged canvas's new part is the canvas's background.
+    for (const QPoint& p : { QPoint(5, 5), QPoint(c.width - 1, c.height - 1) }) {
+        const bool added = p.x() >= 200 || p.y() >= 150;
+        EXPECT_EQ(photoPixel(*data.BaseImage, p.x(), p.y()),
+            c.remake || added ? pixel(canvas, p.x(), p.y()) : photoBefore)
+            << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(data.CopyWindow, c.copyWindow);
+    EXPECT_EQ(data.CopySize, c.copySize);
+
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir));
+    ASSERT_NE(MainImageForm->Data3D, nullptr) << Messages.join('\n').toStdString();
+    const TData3D& reopened = *MainImageForm->Data3D;
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_EQ(QSize(image.Width, image.Height), QSize(c.width, c.height));
+    ASSERT_EQ(reopened.GridCount, 1);
+    ASSERT_EQ(reopened.CopyCount, 2);
+    EXPECT_EQ(reopened.CopyWindow, c.copyWindow);
+    EXPECT_EQ(reopened.CopySize, c.copySize);
+    const TCoordi last = reopened.Grids[0].Points.back();
+    const double sx = c.enlarge ? 1.0 : double(c.width) / 200, sy = c.enlarge ? 1.0 : double(c.height) / 150;
+    EXPECT_NEAR(last.X, corner.X * sx, 0.5);
+    EXPECT_NEAR(last.Y, corner.Y * sy, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mapping3D, Mapping3DCanvasSizeTest,
+    ::testing::Values(
+        CanvasSizeCase { "ResizeRemade", false, true, { 90, 70 }, 100, 75, { 1, 5, 5, 40, 30 }, { 40, 30 } },
+        CanvasSizeCase { "ResizeScaled", false, false, { 90, 70 }, 100, 75, { 1, 5, 5, 40, 30 }, { 40, 30 } },
+        CanvasSizeCase { "TinyCopyToAFifth", false, false, { 12, 12 }, 40, 30, { 1, 2, 2, 1, 1 }, { 1, 1 } },
+        CanvasSizeCase { "EnlargeRemade", true, true, { 90, 70 }, 260, 190, { 1, 10, 10, 80, 60 }, { 80, 60 } },
+        CanvasSizeCase { "EnlargeExtended", true, false, { 90, 70 }, 260, 190, { 1, 10, 10, 80, 60 }, { 80, 60 } },
+        CanvasSizeCase { "EnlargeCut", true, false, { 110, 140 }, 150, 120, { 1, 10, 10, 100, 110 }, { 100, 130 } }),
+    [](const ::testing::TestParamInfo<CanvasSizeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 
