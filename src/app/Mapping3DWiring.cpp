@@ -48,6 +48,7 @@ public:
         form_->CloseTool();
         return true;
     }
+    bool SettlesNothing() const override { return true; }
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void MainImagePaint() override { form_->MainImagePaint(); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }

@@ -749,7 +749,13 @@ void TMenu3DForm::EditKeyDown(QSpinBox* sender)
     NewCellHeight = eGIMHeight->value();
     // Enter (the edit still has the focus, unlike on leaving it) hands the
     // keys back to the canvas.
-    if (sender && sender->hasFocus() && MainForm && MainForm->FocusSink) {
+    if (sender && sender->hasFocus())
+        KeysToCanvas();
+}
+
+void TMenu3DForm::KeysToCanvas()
+{
+    if (MainForm && MainForm->FocusSink) {
         MainForm->FocusSink->activateWindow();
         MainForm->FocusSink->setFocus();
     }

@@ -35,6 +35,9 @@ public:
     virtual int ActiveToolId() { return 0; }
     // False when the active tool refuses to close.
     virtual bool CloseActiveTool(bool flag) { return true; }
+    // The active tool puts nothing into the design when it closes: a design
+    // closing asks its question first, and a cancelled close keeps the tool.
+    virtual bool ActiveToolSettlesNothing() { return false; }
     virtual void EnableBaseToolButtons() {}
     virtual void UpdateToolButtonsForLayer() {}
     virtual void UpdateToolButtons() {}

@@ -18,7 +18,10 @@
 // design-file fabric leaves the canvas palette as the designer edited it;
 // a right click on any one-colour fabric finds its palette cell; the pattern
 // view shows the fabric point a grid holds whenever it shows the grid;
-// "Fitting Point" is ticked only while the fitting-point mode is on.
+// "Fitting Point" shows whether the fitting points are in use; the fabric
+// window's values apply as typed and are saved with the design; a cancelled
+// close keeps the tool; Resize and Enlarge Canvas take the photograph and
+// the copies along into a ".t3d" that opens again.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
@@ -488,9 +491,13 @@ TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
     };
     ASSERT_TRUE(crossAt({ 40, 24 }));
 
+    // The page shown again: the point is still in use, the box ticked; the
+    // box unticked and ticked starts the mode again.
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
-    ASSERT_FALSE(fabrics->cbPoint->isChecked());
+    ASSERT_TRUE(fabrics->cbPoint->isChecked());
+    ASSERT_FALSE(pattern->isVisible());
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
     QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
     ASSERT_TRUE(pattern->isVisible());
     EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
@@ -502,11 +509,12 @@ TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
     EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
 }
 
-// "Fitting Point" is ticked exactly while the fitting-point mode is on (the
-// pattern view up, a click on the photograph placing the point): every way
-// the mode ends unticks it, one click starts it again, and the point placed
-// stays in use. A design opened again shows it unticked too.
-TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
+// "Fitting Point" shows whether the fitting points are in use: every way the
+// fitting-point mode (the pattern view up, a click on the photograph placing
+// the point) ends leaves it ticked with the point in use; unticked, the
+// points are out of use, and ticked again the mode starts. A design opened
+// again shows it ticked, and unticking it is a change to the design.
+TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxShowsWhetherThePointsAreInUse)
 {
     QTemporaryDir dir;
     const auto [tool, data, fabrics] = openToolWithFabric(dir);
@@ -542,12 +550,15 @@ TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
         QApplication::processEvents();
         ASSERT_TRUE(fabrics->isVisible()) << e.end;
         EXPECT_FALSE(pattern->isVisible()) << e.end;
-        EXPECT_FALSE(fabrics->cbPoint->isChecked()) << e.end;
+        EXPECT_TRUE(fabrics->cbPoint->isChecked()) << e.end;
         EXPECT_TRUE(data->ShowFittingPoints) << e.end << ": the point placed stays in use";
         click(x, 40);
         EXPECT_EQ(data->FittingImagePoints[0], last) << e.end << ": the mode is off";
         QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
-        EXPECT_TRUE(pattern->isVisible()) << e.end << ": one click starts the mode";
+        EXPECT_FALSE(data->ShowFittingPoints) << e.end << ": unticked, the points are out of use";
+        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+        EXPECT_TRUE(pattern->isVisible()) << e.end << ": ticked again, the mode starts";
+        EXPECT_TRUE(data->ShowFittingPoints) << e.end;
         click(x, 40);
         last = { x, 40 };
         EXPECT_EQ(data->FittingImagePoints[0], last) << e.end;
@@ -565,7 +576,11 @@ TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
     QTest::mouseClick(Menu3DForm->sbMFabric, Qt::LeftButton);
     TFabric3DForm* reopened = Menu3DForm->FabricForm;
     ASSERT_TRUE(reopened && reopened->isVisible());
-    EXPECT_FALSE(reopened->cbPoint->isChecked());
+    EXPECT_TRUE(reopened->cbPoint->isChecked());
+    ASSERT_FALSE(MainImageForm->Modified);
+    QTest::mouseClick(reopened->cbPoint, Qt::LeftButton);
+    EXPECT_FALSE(MainImageForm->Data3D->ShowFittingPoints);
+    EXPECT_TRUE(MainImageForm->Modified) << "the points put out of use are saved so";
     QTest::mouseClick(reopened->cbPoint, Qt::LeftButton);
     ASSERT_NE(reopened->PatternView, nullptr);
     EXPECT_TRUE(reopened->PatternView->isVisible());
@@ -587,9 +602,16 @@ TEST_F(Mapping3DNothingLostTest, FittingPointModeThatTidiesTheSlotListsMarksTheD
     EXPECT_EQ(data->SlotGrids[0].Count, 1);
     EXPECT_TRUE(MainImageForm->Modified);
     // Leaving the mode and starting it again changes nothing.
-    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     MainImageForm->SetModified(false);
     QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->PatternView->isVisible());
+    EXPECT_TRUE(MainImageForm->Modified) << "the box unticked put the points out of use";
+    MainImageForm->SetModified(false);
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     EXPECT_FALSE(MainImageForm->Modified);
 }
 
@@ -1304,11 +1326,10 @@ TEST_F(Mapping3DNothingLostTest, SimulationChecksTheChosenCopyThenHidesTheFittin
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
     EXPECT_EQ(Messages, QStringList { sizeMessage });
     EXPECT_FALSE(fabrics->PatternView->isVisible());
-    EXPECT_FALSE(fabrics->cbPoint->isChecked()) << "the mode ended";
+    EXPECT_TRUE(fabrics->cbPoint->isChecked()) << "the mode ended, the point still in use";
     pickItem(fabrics->cbSize, 0);
-    // The fitting points put out of use: the box ticked and unticked.
-    for (int i = 0; i < 2; ++i)
-        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton, Qt::NoModifier, QPoint(6, fabrics->cbPoint->height() / 2));
+    // The fitting points put out of use: the box unticked.
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton, Qt::NoModifier, QPoint(6, fabrics->cbPoint->height() / 2));
     ASSERT_FALSE(fabrics->cbPoint->isChecked());
     ASSERT_EQ(data->ShowFittingPoints, 0);
 
@@ -1456,6 +1477,128 @@ TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAll
     ASSERT_EQ(cells.GetChoiceIndex(), 2);
     rightClickFirstFabric(fabrics);
     EXPECT_EQ(cells.GetChoiceIndex(), entry);
+}
+
+// Every value of the fabric window applies as it is typed, so Simulation
+// reads what the edit shows; each change marks the design changed, Enter
+// shows the value as stored and hands the keys back to the canvas, and the
+// values come back with the design closed with Yes and opened again.
+TEST_F(Mapping3DNothingLostTest, FabricValuesApplyAsTypedMarkTheDesignAndAreSaved)
+{
+    QTemporaryDir dir;
+    answerYes();
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
+    ASSERT_NE(tool, nullptr);
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("map1.t3d")))) << Messages.join('\n').toStdString();
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->isVisible());
+    fabrics->RzPageControl->setCurrentIndex(0);
+    auto type = [](QLineEdit* edit, const QString& text) {
+        edit->window()->activateWindow();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QApplication::processEvents();
+    };
+    const int32_t modelSize = fabrics->SizePixels(QStringLiteral("250"));
+    const int32_t fabricSize = fabrics->SizePixels(QStringLiteral("12"));
+    ASSERT_GT(fabricSize, 0);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> applied;
+    } changes[] = {
+        { "ratio X", [&] { type(fabrics->eRatioX[0], QStringLiteral("150")); },
+            [&] { return data->Slots[0].RatioX == 150; } },
+        { "ratio Y", [&] { type(fabrics->eRatioY[0], QStringLiteral("75")); },
+            [&] { return data->Slots[0].RatioY == 75; } },
+        { "shadow", [&] { type(fabrics->eSmRatio[0], QStringLiteral("50")); },
+            [&] { return data->Slots[0].SmoothRatio == 0.5; } },
+        { "effect", [&] { QTest::mouseClick(fabrics->cbEffect, Qt::LeftButton); },
+            [&] { return !(data->Slots[0].Average & AverageEffectOff); } },
+        { "average",
+            [&] {
+                fabrics->seAve[0]->setFocus();
+                QTest::keyClick(fabrics->seAve[0], Qt::Key_Up);
+            },
+            [&] { return data->Slots[0].Average == 4; } },
+        { "size mode", [&] { pickItem(fabrics->cbSize, 1); }, [&] { return data->SizeMode == 1; } },
+        { "model size", [&] { type(fabrics->ImageEdit, QStringLiteral("250")); },
+            [&] { return data->ModelSize == modelSize; } },
+        // The groups without a size follow the size typed, to its last digit.
+        { "fabric size", [&] { type(fabrics->PatternEdit[0], QStringLiteral("12")); },
+            [&] {
+                return std::all_of(data->PatternSizes.begin(), data->PatternSizes.end(),
+                    [&](int32_t size) { return size == fabricSize; });
+            } },
+    };
+    for (const auto& c : changes) {
+        MainImageForm->SetModified(false);
+        c.change();
+        EXPECT_TRUE(c.applied()) << c.name << ": applied before the edit is left";
+        EXPECT_TRUE(MainImageForm->Modified) << c.name;
+    }
+
+    // A value out of range is stored as the default at once and shown so on
+    // Enter, which hands the keys back to the canvas.
+    pickItem(fabrics->cbSize, 0);
+    QLineEdit* ratio = fabrics->eRatioX[1];
+    type(ratio, QStringLiteral("0"));
+    EXPECT_EQ(data->Slots[1].RatioX, 100);
+    QTest::keyClick(ratio, Qt::Key_Return);
+    EXPECT_EQ(ratio->text(), QStringLiteral("100"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == MainForm->FocusSink; }, 1000));
+
+    int questions = 0;
+    countQuestions(questions);
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    EXPECT_EQ(questions, 1) << "the close asks to save";
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir));
+    const TData3D& back = *MainImageForm->Data3D;
+    EXPECT_EQ(back.Slots[0].RatioX, 150);
+    EXPECT_EQ(back.Slots[0].RatioY, 75);
+    EXPECT_EQ(back.Slots[0].SmoothRatio, 0.5);
+    EXPECT_EQ(back.Slots[0].Average, 4);
+    EXPECT_EQ(back.SizeMode, 0);
+    EXPECT_EQ(back.ModelSize, modelSize);
+    EXPECT_EQ(back.PatternSizes[7], fabricSize);
+}
+
+// A close that is cancelled keeps the 3D tool open on the design with its
+// page and its grid undo; a close answered No closes both.
+TEST_F(Mapping3DNothingLostTest, ACancelledCloseKeepsTheToolAndItsState)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    ASSERT_TRUE(MainImageForm->Modified);
+    int asked = 0;
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        ++asked;
+        return request.Buttons & mbCancel ? mrCancel : mrOk;
+    });
+    TMainImageForm* design = MainImageForm;
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(asked, 1);
+    ASSERT_EQ(MainImageForm, design);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
+    ASSERT_EQ(Menu3DForm, tool);
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->Page, TMenu3DForm::pgGrid);
+    // The tool goes on working where it was: the next grid is made.
+    makeGrid(tool, { 110, 20 }, { 170, 80 });
+    EXPECT_EQ(MainImageForm->Data3D->GridCount, 2);
+
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Buttons & mbNo ? mrNo : mrOk;
+    });
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
 }
 
 // File > Resize Canvas and File > Enlarge Canvas on a design with grids and
