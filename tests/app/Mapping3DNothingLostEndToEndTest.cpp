@@ -75,7 +75,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
