@@ -112,24 +112,30 @@ bool TData3D::ScaleGrids(double rx, double ry)
     return true;
 }
 
+// A copy window that is not set is taken anew from the base image when the
+// tool opens: only a set one follows the canvas.
 void TData3D::ScaleCanvasPlaces(double rx, double ry)
 {
+    for (int32_t g = 0; g < GridCount; ++g) {
+        TPointI& p = FittingImagePoints[size_t(g)];
+        p = { scaled(p.X, rx), scaled(p.Y, ry) };
+    }
     T3DRect& w = CopyWindow;
+    if (!w.Valid)
+        return;
     const int32_t left = scaled(w.Left, rx), top = scaled(w.Top, ry);
     const int32_t right = scaled(w.Left + w.Width, rx), bottom = scaled(w.Top + w.Height, ry);
     w.Left = left;
     w.Top = top;
     w.Width = std::max(1, right - left);
     w.Height = std::max(1, bottom - top);
-    for (int32_t g = 0; g < GridCount; ++g) {
-        TPointI& p = FittingImagePoints[size_t(g)];
-        p = { scaled(p.X, rx), scaled(p.Y, ry) };
-    }
 }
 
 void TData3D::FitCanvasPlaces(int32_t width, int32_t height)
 {
     T3DRect& w = CopyWindow;
+    if (!w.Valid)
+        return;
     w.Left = std::clamp(w.Left, 0, std::max(0, width - 1));
     w.Top = std::clamp(w.Top, 0, std::max(0, height - 1));
     w.Width = std::clamp(w.Width, 1, std::max(1, width - w.Left));
