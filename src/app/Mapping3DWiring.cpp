@@ -48,6 +48,7 @@ public:
         form_->CloseTool();
         return true;
     }
+    bool SettlesNothing() const override { return true; }
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void MainImagePaint() override { form_->MainImagePaint(); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
@@ -91,10 +92,38 @@ public:
         return form->iMainImage->CurrentBitmap->BitsPerPixel == 24
             && (data->GridCount > 0 || data->CopyCount > 0);
     }
+    bool RecreateImage(TMainImageForm* form) override
+    {
+        TUnionBitmap* image = imageOf(form);
+        return !form->Data3D || (image && form->Data3D->RemakeBaseImage(*image));
+    }
+    bool ScaleImage(TMainImageForm* form, int, int) override
+    {
+        TUnionBitmap* image = imageOf(form);
+        return !form->Data3D || (image && form->Data3D->ScaleBaseImage(*image));
+    }
+    bool ExtendImage(TMainImageForm* form, int, int, uint32_t color) override
+    {
+        TUnionBitmap* image = imageOf(form);
+        return !form->Data3D || (image && form->Data3D->ExtendBaseImage(*image, color));
+    }
     void ScaleGrids(TMainImageForm* form, double sx, double sy) override
     {
+        if (!form->Data3D)
+            return;
+        form->Data3D->ScaleGrids(sx, sy);
+        form->Data3D->ScaleCanvasPlaces(sx, sy);
+    }
+    void FitToCanvas(TMainImageForm* form, int width, int height) override
+    {
         if (form->Data3D)
-            form->Data3D->ScaleGrids(sx, sy);
+            form->Data3D->FitCanvasPlaces(width, height);
+    }
+
+private:
+    static TUnionBitmap* imageOf(TMainImageForm* form)
+    {
+        return form->iMainImage ? form->iMainImage->CurrentBitmap : nullptr;
     }
 };
 

@@ -2,9 +2,12 @@
 
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
+#include "platform/kit/KitBitmap.h"
+#include "platform/kit/KitColor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -96,14 +99,97 @@ bool TData3D::ScaleGrids(double rx, double ry)
         }
     if (CopyCount <= 0)
         return true;
-    CopySize = { scaled(CopySize.X, rx), scaled(CopySize.Y, ry) };
+    // A copy shrunk below a pixel keeps one: a body with no copy size
+    // cannot be read back.
+    CopySize = { std::max(1, scaled(CopySize.X, rx)), std::max(1, scaled(CopySize.Y, ry)) };
     for (TPointI& p : CopyPoints)
         p = { scaled(p.X, rx), scaled(p.Y, ry) };
-    const int32_t w = std::max(1, CopySize.X), h = std::max(1, CopySize.Y);
+    const int32_t w = CopySize.X, h = CopySize.Y;
     if (CopyBitmap && !CopyBitmap->Resize(w, h, false))
         return false;
     if (CopyMask && !CopyMask->Resize(w, h, false))
         return false;
+    return true;
+}
+
+// A copy window that is not set is taken anew from the base image when the
+// tool opens: only a set one follows the canvas.
+void TData3D::ScaleCanvasPlaces(double rx, double ry)
+{
+    for (int32_t g = 0; g < GridCount; ++g) {
+        TPointI& p = FittingImagePoints[size_t(g)];
+        p = { scaled(p.X, rx), scaled(p.Y, ry) };
+    }
+    T3DRect& w = CopyWindow;
+    if (!w.Valid)
+        return;
+    const int32_t left = scaled(w.Left, rx), top = scaled(w.Top, ry);
+    const int32_t right = scaled(w.Left + w.Width, rx), bottom = scaled(w.Top + w.Height, ry);
+    w.Left = left;
+    w.Top = top;
+    w.Width = std::max(1, right - left);
+    w.Height = std::max(1, bottom - top);
+}
+
+void TData3D::FitCanvasPlaces(int32_t width, int32_t height)
+{
+    T3DRect& w = CopyWindow;
+    if (!w.Valid)
+        return;
+    w.Left = std::clamp(w.Left, 0, std::max(0, width - 1));
+    w.Top = std::clamp(w.Top, 0, std::max(0, height - 1));
+    w.Width = std::clamp(w.Width, 1, std::max(1, width - w.Left));
+    w.Height = std::clamp(w.Height, 1, std::max(1, height - w.Top));
+}
+
+std::unique_ptr<TUnionBitmap> MakeBaseImage(TUnionBitmap& image)
+{
+    auto base = std::make_unique<TUnionBitmap>();
+    base->PageFileOnDemand = true;
+    const int32_t w = image.Width, h = image.Height;
+    const int32_t stride = kit::bytesPerLineFor(w, 24);
+    std::vector<uint8_t> rows;
+    try {
+        rows.resize(size_t(stride) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!base->Create(w, h, nullptr, 24) || !image.GetRect(rows.data(), stride, 0, 0, w, h)
+        || !base->PutRect(rows.data(), stride, 0, 0, w, h) || !base->SetColorSpace(ColorSpaceHls))
+        return nullptr;
+    return base;
+}
+
+bool TData3D::RemakeBaseImage(TUnionBitmap& image)
+{
+    std::unique_ptr<TUnionBitmap> base = MakeBaseImage(image);
+    if (!base)
+        return false;
+    BaseImage = std::move(base);
+    return true;
+}
+
+bool TData3D::ScaleBaseImage(TUnionBitmap& image)
+{
+    if (!BaseImage)
+        return RemakeBaseImage(image);
+    // Hue does not average: the photograph is scaled without resampling.
+    if (!BaseImage->Resize(image.Width, image.Height, false))
+        return false;
+    BaseImage->SetColorSpaceTag(ColorSpaceHls);
+    return true;
+}
+
+bool TData3D::ExtendBaseImage(TUnionBitmap& image, uint32_t colour)
+{
+    if (!BaseImage)
+        return RemakeBaseImage(image);
+    const uint8_t bgr[3] = { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
+    uint8_t hls[3];
+    kit::ConvertColorSpace(bgr, hls, 1, kit::ColorSpaceBgr, kit::ColorSpaceHls);
+    if (!BaseImage->ResizeCanvas(image.Width, image.Height, uint32_t(hls[2] | hls[1] << 8 | hls[0] << 16)))
+        return false;
+    BaseImage->SetColorSpaceTag(ColorSpaceHls);
     return true;
 }
 

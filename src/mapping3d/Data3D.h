@@ -95,6 +95,13 @@ struct TPointI {
     bool operator==(const TPointI&) const = default;
 };
 
+// The copy size a ".t3d" body holds while copies exist: at least 1 x 1.
+inline bool CopySizeFits(const TPointI& size) { return size.X >= 1 && size.Y >= 1; }
+
+// The photograph as the tool keeps it: a 24-bit copy of image in colour
+// space 4; none when it cannot be made.
+std::unique_ptr<TUnionBitmap> MakeBaseImage(TUnionBitmap& image);
+
 class TData3D {
 public:
     TData3D();
@@ -106,6 +113,19 @@ public:
     void ClearCopy();
     // After a canvas resize: every grid point and the copy data scaled.
     bool ScaleGrids(double rx, double ry);
+    // After a canvas resize: the copy window (its four edges) and the
+    // photograph-side fitting points go with the canvas.
+    void ScaleCanvasPlaces(double rx, double ry);
+    // After the canvas was extended or cut at its right and bottom to
+    // width x height: the copy window is kept on it.
+    void FitCanvasPlaces(int32_t width, int32_t height);
+    // The base image made again from image (Yes to the resize question),
+    // scaled, or extended with colour (0x00BBGGRR) to the canvas's new size
+    // (No); without a base image yet, each makes it from image. False when
+    // a bitmap cannot be made; the old base image then stays.
+    bool RemakeBaseImage(TUnionBitmap& image);
+    bool ScaleBaseImage(TUnionBitmap& image);
+    bool ExtendBaseImage(TUnionBitmap& image, uint32_t colour);
     // The largest X and Y of any point of any grid in use, from (0, 0).
     TPointI GetGridExtent() const;
     bool MakeCopyGrids();

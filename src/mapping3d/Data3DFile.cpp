@@ -213,7 +213,7 @@ bool TBodyReader::readCopyData()
     for (TPointI& p : d.CopyPoints)
         p = { in.i32(), in.i32() };
     d.CopySize = { in.i32(), in.i32() };
-    return in.ok() && d.CopySize.X >= 1 && d.CopySize.Y >= 1;
+    return in.ok() && CopySizeFits(d.CopySize);
 }
 
 void TBodyReader::readViewSettings()
@@ -354,6 +354,8 @@ TMessageCode TData3D::SaveToFile(QIODevice& file, const DesignFileHeader& header
         out.u8(slot.Average);
     }
     if (!out.ok() || !BaseImage || !BaseImage->SaveToStream(file, header.Storage, false))
+        return bodyLogged(ErrWriteFile, method, __LINE__);
+    if (CopyCount > 0 && !CopySizeFits(CopySize))
         return bodyLogged(ErrWriteFile, method, __LINE__);
     out.i32(CopyCount);
     if (CopyCount > 0) {

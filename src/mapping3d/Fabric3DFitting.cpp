@@ -13,13 +13,17 @@
 
 void TFabric3DForm::cbPointClick()
 {
+    TData3D* d = tool_ ? tool_->Data() : nullptr;
+    const uint8_t was = d ? d->ShowFittingPoints : 0;
     if (cbPoint->isChecked()) {
         SetFittingPoint();
-        return;
+    } else {
+        HideFittingPoint();
+        if (d)
+            d->ShowFittingPoints = 0;
     }
-    HideFittingPoint();
-    if (TData3D* d = tool_ ? tool_->Data() : nullptr)
-        d->ShowFittingPoints = 0;
+    if (d && d->ShowFittingPoints != was)
+        markModified();
 }
 
 void TFabric3DForm::SetFittingPoint()
@@ -30,6 +34,7 @@ void TFabric3DForm::SetFittingPoint()
         HideFittingPoint();
         if (d)
             d->ShowFittingPoints = 0;
+        showFittingFlag();
         return;
     }
     if (!PatternView) {
@@ -50,7 +55,6 @@ void TFabric3DForm::SetFittingPoint()
         PatternView->OnClosed = [this] {
             if (tool_ && tool_->Page == TMenu3DForm::pgFabric)
                 tool_->InstallOverlay(false);
-            showModeOff();
         };
     }
     PatternView->Data = d;
@@ -79,15 +83,15 @@ void TFabric3DForm::HideFittingPoint()
         PatternView->hide();
     if (tool_ && tool_->Page == TMenu3DForm::pgFabric)
         tool_->InstallOverlay(false);
-    showModeOff();
 }
 
-// "Fitting Point" is ticked while the mode is on. The points placed stay in
-// use by the simulation (ShowFittingPoints) until the box is unticked.
-void TFabric3DForm::showModeOff()
+// The mode may end while the points placed stay in use by the simulation:
+// the box stays ticked until it is unticked.
+void TFabric3DForm::showFittingFlag()
 {
+    const TData3D* d = tool_ ? tool_->Data() : nullptr;
     const QSignalBlocker blocker(cbPoint);
-    cbPoint->setChecked(false);
+    cbPoint->setChecked(d && d->ShowFittingPoints);
 }
 
 void TFabric3DForm::ShowGroupGridIndex()

@@ -120,9 +120,9 @@ QWidget* TFabric3DForm::buildTiePanel(QWidget* page)
     eSmRatioTie = edit(pnRatio2, "eSmRatioTie");
     for (QLineEdit* e : { eRatioXTie, eRatioYTie, eSmRatioTie })
         ratios->addWidget(e);
-    connect(eRatioXTie, &QLineEdit::editingFinished, this, [this] { RatioChange(eRatioXTie, -1, true); });
-    connect(eRatioYTie, &QLineEdit::editingFinished, this, [this] { RatioChange(eRatioYTie, -1, false); });
-    connect(eSmRatioTie, &QLineEdit::editingFinished, this, [this] { ShadowChange(eSmRatioTie, -1); });
+    applyAsTyped(eRatioXTie, [this](bool finished) { RatioChange(eRatioXTie, -1, true, finished); });
+    applyAsTyped(eRatioYTie, [this](bool finished) { RatioChange(eRatioYTie, -1, false, finished); });
+    applyAsTyped(eSmRatioTie, [this](bool finished) { ShadowChange(eSmRatioTie, -1, finished); });
     pnSize2 = new QWidget(pnTie);
     pnSize2->setObjectName(QStringLiteral("pnSize2"));
     auto* sizes = new QHBoxLayout(pnSize2);
@@ -134,9 +134,8 @@ QWidget* TFabric3DForm::buildTiePanel(QWidget* page)
     sizes->addWidget(lbModelSizeTie);
     sizes->addWidget(ImageEditTie);
     sizes->addWidget(PatternEditTie);
-    connect(ImageEditTie, &QLineEdit::editingFinished, this, [this] { ImageEditChange(ImageEditTie); });
-    connect(
-        PatternEditTie, &QLineEdit::editingFinished, this, [this] { PatternEditChange(PatternEditTie, -1); });
+    applyAsTyped(ImageEditTie, [this](bool finished) { ImageEditChange(ImageEditTie, finished); });
+    applyAsTyped(PatternEditTie, [this](bool finished) { PatternEditChange(PatternEditTie, -1, finished); });
     seAveTie = new QSpinBox(pnTie);
     seAveTie->setObjectName(QStringLiteral("seAveTie"));
     seAveTie->setRange(3, 11);

@@ -174,9 +174,9 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
         QLineEdit* rx = eRatioX[size_t(k)];
         QLineEdit* ry = eRatioY[size_t(k)];
         QLineEdit* sm = eSmRatio[size_t(k)];
-        connect(rx, &QLineEdit::editingFinished, this, [this, rx, k] { RatioChange(rx, k, true); });
-        connect(ry, &QLineEdit::editingFinished, this, [this, ry, k] { RatioChange(ry, k, false); });
-        connect(sm, &QLineEdit::editingFinished, this, [this, sm, k] { ShadowChange(sm, k); });
+        applyAsTyped(rx, [this, rx, k](bool finished) { RatioChange(rx, k, true, finished); });
+        applyAsTyped(ry, [this, ry, k](bool finished) { RatioChange(ry, k, false, finished); });
+        applyAsTyped(sm, [this, sm, k](bool finished) { ShadowChange(sm, k, finished); });
         seAve[size_t(k)] = new QSpinBox(page);
         seAve[size_t(k)]->setObjectName(QStringLiteral("seAve") + n);
         seAve[size_t(k)]->setRange(3, 11);
@@ -206,7 +206,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     lbModelSize->setObjectName(QStringLiteral("lbModelSize"));
     grid->addWidget(lbModelSize, row, 0);
     grid->addWidget(ImageEdit, row, 1);
-    connect(ImageEdit, &QLineEdit::editingFinished, this, [this] { ImageEditChange(ImageEdit); });
+    applyAsTyped(ImageEdit, [this](bool finished) { ImageEditChange(ImageEdit, finished); });
     lbFabric = new QLabel(StringTable.GetString(FtFabric), page);
     lbFabric->setObjectName(QStringLiteral("lbFabric"));
     grid->addWidget(lbFabric, 0, 6);
@@ -215,7 +215,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
         e->setObjectName(k == 0 ? QStringLiteral("PatternEdit") : QStringLiteral("PatternEdit%1").arg(k + 1));
         e->setMaximumWidth(56);
         SelectTextOnClick(e);
-        connect(e, &QLineEdit::editingFinished, this, [this, e, k] { PatternEditChange(e, k); });
+        applyAsTyped(e, [this, e, k](bool finished) { PatternEditChange(e, k, finished); });
         grid->addWidget(e, k + 1, 6);
     }
     ++row;
@@ -241,6 +241,8 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     }
     sbSimulation = new QToolButton(page);
     sbSimulation->setObjectName(QStringLiteral("sbSimulation"));
+    // Taking the focus finishes the value being typed before the run reads it.
+    sbSimulation->setFocusPolicy(Qt::StrongFocus);
     sbSimulation->setText(StringTable.GetString(FtSimulation));
     connect(sbSimulation, &QToolButton::clicked, this, [this] { sbSimulationClick(); });
     lbGroupCount = new QLabel(page);
@@ -344,6 +346,13 @@ void TFabric3DForm::markModified()
         c->SetModified(true);
 }
 
+void TFabric3DForm::applyAsTyped(QLineEdit* edit, const std::function<void(bool finished)>& apply)
+{
+    connect(edit, &QLineEdit::textEdited, this, [apply] { apply(false); });
+    connect(edit, &QLineEdit::editingFinished, this, [apply] { apply(true); });
+    connect(edit, &QLineEdit::returnPressed, this, [] { TMenu3DForm::KeysToCanvas(); });
+}
+
 void TFabric3DForm::reportFailure(TMessageCode code, const char* method, int line)
 {
     WriteErrorLog(code, FabricLogSource, QString::fromLatin1(method), line);
@@ -399,6 +408,7 @@ void TFabric3DForm::FormShow()
     // opens with the fitting-point mode off.
     cbPoint->setEnabled(d->GridCount >= 1 && d->CopyCount == 0);
     HideFittingPoint();
+    showFittingFlag();
     rebuildSelectList();
     int groups = 0;
     for (int k = 0; k < SlotCount; ++k) {
@@ -449,16 +459,18 @@ void TFabric3DForm::UpdateFabricCaptions()
 }
 
 // The model and fabric size edits show the stored pixels in the canvas unit.
-void TFabric3DForm::showSizeEdits()
+void TFabric3DForm::showSizeEdits(const QLineEdit* typing)
 {
     TData3D* d = data();
     if (!d)
         return;
     const bool was = loading_;
     loading_ = true;
-    ImageEdit->setText(SizeText(d->ModelSize));
+    if (ImageEdit != typing)
+        ImageEdit->setText(SizeText(d->ModelSize));
     for (int k = 0; k < SlotCount; ++k)
-        PatternEdit[size_t(k)]->setText(SizeText(d->PatternSizes[size_t(k)]));
+        if (PatternEdit[size_t(k)] != typing)
+            PatternEdit[size_t(k)]->setText(SizeText(d->PatternSizes[size_t(k)]));
     loading_ = was;
 }
 
@@ -508,28 +520,42 @@ void TFabric3DForm::setSlotFabric(int slot, int n, QLineEdit* ratioX, QLineEdit*
     }
 }
 
-void TFabric3DForm::RatioChange(QLineEdit* edit, int slot, bool x)
+// An out-of-range value is stored as the default; the edit shows that once
+// it is finished, not while the designer is still typing.
+void TFabric3DForm::RatioChange(QLineEdit* edit, int slot, bool x, bool finished)
 {
     TData3D* d = data();
     if (!d || loading_)
         return;
     const int32_t v = RatioOf(edit->text());
-    edit->setText(QString::number(v));
-    for (int s : EditedSlots(slot))
-        (x ? d->Slots[size_t(s)].RatioX : d->Slots[size_t(s)].RatioY) = v;
-    markModified();
+    if (finished)
+        edit->setText(QString::number(v));
+    bool changed = false;
+    for (int s : EditedSlots(slot)) {
+        int32_t& ratio = x ? d->Slots[size_t(s)].RatioX : d->Slots[size_t(s)].RatioY;
+        changed = changed || ratio != v;
+        ratio = v;
+    }
+    if (changed)
+        markModified();
 }
 
-void TFabric3DForm::ShadowChange(QLineEdit* edit, int slot)
+void TFabric3DForm::ShadowChange(QLineEdit* edit, int slot, bool finished)
 {
     TData3D* d = data();
     if (!d || loading_)
         return;
     const int32_t v = ShadowOf(edit->text());
-    edit->setText(QString::number(v));
-    for (int s : EditedSlots(slot))
-        d->Slots[size_t(s)].SmoothRatio = v * 0.01;
-    markModified();
+    if (finished)
+        edit->setText(QString::number(v));
+    bool changed = false;
+    for (int s : EditedSlots(slot)) {
+        double& shadow = d->Slots[size_t(s)].SmoothRatio;
+        changed = changed || shadow != v * 0.01;
+        shadow = v * 0.01;
+    }
+    if (changed)
+        markModified();
 }
 
 void TFabric3DForm::AverageChange(int slot)
@@ -538,8 +564,13 @@ void TFabric3DForm::AverageChange(int slot)
     if (!d || loading_ || (d->Slots[0].Average & AverageEffectOff))
         return;
     const int v = (slot < 0 ? seAveTie : seAve[size_t(slot)])->value();
-    for (int s : EditedSlots(slot))
+    bool changed = false;
+    for (int s : EditedSlots(slot)) {
+        changed = changed || d->Slots[size_t(s)].Average != v;
         d->Slots[size_t(s)].Average = uint8_t(v);
+    }
+    if (changed)
+        markModified();
 }
 
 void TFabric3DForm::cbEffectClick()
@@ -551,6 +582,7 @@ void TFabric3DForm::cbEffectClick()
     for (QSpinBox* s : seAve)
         s->setEnabled(on);
     seAveTie->setEnabled(on);
+    markModified();
     if (!on) {
         d->Slots[0].Average = AverageEffectOff | 3;
         return;
@@ -573,33 +605,68 @@ void TFabric3DForm::cbSizeChange()
     lbModelSize->setVisible(mode != 0);
     ImageEdit->setVisible(mode != 0);
     showSizeEdits();
-    if (TData3D* d = data())
+    TData3D* d = data();
+    if (d && d->SizeMode != mode) {
         d->SizeMode = mode;
+        if (!loading_)
+            markModified();
+    }
     ArrangeTiePanel();
 }
 
-void TFabric3DForm::ImageEditChange(QLineEdit* edit)
-{
-    TData3D* d = data();
-    if (!d || loading_)
-        return;
-    d->ModelSize = SizePixels(edit->text());
-}
-
-// Slot -1 is the tie row. Slots whose size is still 0 take the edited size.
-void TFabric3DForm::PatternEditChange(QLineEdit* edit, int slot)
+void TFabric3DForm::ImageEditChange(QLineEdit* edit, bool finished)
 {
     TData3D* d = data();
     if (!d || loading_)
         return;
     const int32_t v = SizePixels(edit->text());
-    for (int s : EditedSlots(slot))
+    if (d->ModelSize != v) {
+        d->ModelSize = v;
+        markModified();
+    }
+    if (finished) {
+        const bool was = loading_;
+        loading_ = true;
+        edit->setText(SizeText(v));
+        loading_ = was;
+        if (!TieMode())
+            showSizeEdits();
+    }
+}
+
+// Slot -1 is the tie row. Groups whose size was still 0 when the typing
+// began take the typed size with the edited ones.
+void TFabric3DForm::PatternEditChange(QLineEdit* edit, int slot, bool finished)
+{
+    TData3D* d = data();
+    if (!d || loading_)
+        return;
+    const int32_t v = SizePixels(edit->text());
+    const std::vector<int> edited = EditedSlots(slot);
+    if (sizeTyped_ != edit) {
+        sizeTyped_ = edit;
+        sizeFollowers_.clear();
+        for (int s = 0; s < SlotCount; ++s)
+            if (d->PatternSizes[size_t(s)] == 0 && std::find(edited.begin(), edited.end(), s) == edited.end())
+                sizeFollowers_.push_back(s);
+    }
+    bool changed = false;
+    auto set = [&](int s) {
+        changed = changed || d->PatternSizes[size_t(s)] != v;
         d->PatternSizes[size_t(s)] = v;
-    for (int32_t& size : d->PatternSizes)
-        if (size == 0)
-            size = v;
+    };
+    for (int s : edited)
+        set(s);
+    for (int s : sizeFollowers_)
+        set(s);
+    if (finished) {
+        sizeTyped_ = nullptr;
+        sizeFollowers_.clear();
+    }
+    if (changed)
+        markModified();
     if (!TieMode())
-        showSizeEdits();
+        showSizeEdits(finished ? nullptr : edit);
 }
 
 void TFabric3DForm::sbSimulationClick()

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -40,13 +41,15 @@ public:
     void ShowGroupValues();
     void UpdateFabricCaptions();
     void ComboBoxChange(int slot);
-    void RatioChange(QLineEdit* edit, int slot, bool x);
-    void ShadowChange(QLineEdit* edit, int slot);
+    // The value edits apply on every change; finished (Enter, or the edit
+    // left) they also show the value as it was stored.
+    void RatioChange(QLineEdit* edit, int slot, bool x, bool finished);
+    void ShadowChange(QLineEdit* edit, int slot, bool finished);
     void AverageChange(int slot);
     void cbEffectClick();
     void cbSizeChange();
-    void ImageEditChange(QLineEdit* edit);
-    void PatternEditChange(QLineEdit* edit, int slot);
+    void ImageEditChange(QLineEdit* edit, bool finished);
+    void PatternEditChange(QLineEdit* edit, int slot, bool finished);
     void sbSimulationClick();
     void lvSelectClick();
     void lvSelectDblClick();
@@ -169,7 +172,13 @@ private:
     void buildPatternPage(QWidget* page);
     QWidget* buildTiePanel(QWidget* page);
     void setSlotFabric(int slot, int n, QLineEdit* ratioX, QLineEdit* ratioY, QLineEdit* shadow);
-    void showSizeEdits();
+    // apply(finished) on every change of the edit and when it is finished;
+    // Enter hands the keys back to the canvas.
+    void applyAsTyped(QLineEdit* edit, const std::function<void(bool finished)>& apply);
+    // The size edits from the stored sizes, but for the one being typed in.
+    void showSizeEdits(const QLineEdit* typing = nullptr);
+    // "Fitting Point" shows whether the fitting points are in use.
+    void showFittingFlag();
     TData3D* data() const;
     void markModified();
     void rebuildSelectList();
@@ -178,11 +187,14 @@ private:
     // A clear 1-bit view mask of the image's size when the canvas has none.
     void ensureCanvasMask();
     void reportFailure(TMessageCode code, const char* method, int line);
-    void showModeOff();
     // The icon an item of the file list shows in the current view style.
     QIcon itemIcon(int index) const;
     void showViewStyle();
 
     TMenu3DForm* tool_;
     bool loading_ = false;
+    // While a fabric size is typed: its edit and the groups that had no
+    // size when the typing began, which follow it.
+    const QLineEdit* sizeTyped_ = nullptr;
+    std::vector<int> sizeFollowers_;
 };

@@ -291,21 +291,9 @@ TMessageCode TMenu3DForm::makeBaseImage(TMainImageForm& canvas)
         if (RunMessageDialog(request) != mrYes)
             return NoError;
     }
-    auto base = std::make_unique<TUnionBitmap>();
-    base->PageFileOnDemand = true;
-    const int32_t w = image->Width, h = image->Height;
-    const int32_t stride = kit::bytesPerLineFor(w, 24);
-    std::vector<uint8_t> rows;
-    try {
-        rows.resize(size_t(stride) * size_t(h));
-    } catch (const std::bad_alloc&) {
-        return logged(ErrNoMemory, "TMenu3DForm::InitForm", __LINE__);
-    }
-    if (!base->Create(w, h, nullptr, 24) || !image->GetRect(rows.data(), stride, 0, 0, w, h)
-        || !base->PutRect(rows.data(), stride, 0, 0, w, h) || !base->SetColorSpace(ColorSpaceHls))
+    if (!d.RemakeBaseImage(*image))
         return logged(ErrNoMemory, "TMenu3DForm::InitForm", __LINE__);
     d.CopyWindow.Valid = 0;
-    d.BaseImage = std::move(base);
     return NoError;
 }
 
@@ -760,7 +748,13 @@ void TMenu3DForm::EditKeyDown(QSpinBox* sender)
     NewCellHeight = eGIMHeight->value();
     // Enter (the edit still has the focus, unlike on leaving it) hands the
     // keys back to the canvas.
-    if (sender && sender->hasFocus() && MainForm && MainForm->FocusSink) {
+    if (sender && sender->hasFocus())
+        KeysToCanvas();
+}
+
+void TMenu3DForm::KeysToCanvas()
+{
+    if (MainForm && MainForm->FocusSink) {
         MainForm->FocusSink->activateWindow();
         MainForm->FocusSink->setFocus();
     }

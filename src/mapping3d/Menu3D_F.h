@@ -84,6 +84,8 @@ public:
     void sbGridButtonClick();
     void ComboBoxChange(QComboBox* sender);
     void EditKeyDown(QSpinBox* sender);
+    // Enter in one of the tool's value boxes hands the keys back to the canvas.
+    static void KeysToCanvas();
     void InitItem(int page);
     void CloseItem();
     // The fabric window was closed by its close box: the Fabric page is

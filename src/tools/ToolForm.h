@@ -90,6 +90,9 @@ public:
     // The palette closes the tool; false when the tool refuses (it keeps its
     // window, and the palette keeps it active). forced is the caller's flag.
     virtual bool CloseTool(bool forced) { return true; }
+    // Closing puts nothing into the design (its work is in the design
+    // already), so a design may be saved with the tool still open.
+    virtual bool SettlesNothing() const { return false; }
     // A key pressed on the canvas, as a Windows virtual-key code.
     virtual void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) {}
     // The canvas view changed: redraw or drop an overlay.

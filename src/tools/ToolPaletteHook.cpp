@@ -36,6 +36,13 @@ bool TMainMenuHook::CloseActiveTool(bool flag)
     return !MainMenuForm || MainMenuForm->CloseActiveTool(flag);
 }
 
+bool TMainMenuHook::ActiveToolSettlesNothing()
+{
+    const TToolForm* tool
+        = MainMenuForm && MainMenuForm->ActiveToolId != tiNone ? ToolFormOf(MainMenuForm->ActiveToolId) : nullptr;
+    return tool && tool->SettlesNothing();
+}
+
 void TMainMenuHook::EnableBaseToolButtons()
 {
     if (MainMenuForm)

@@ -9,6 +9,7 @@ class TMainMenuHook : public TToolPaletteHook {
 public:
     int ActiveToolId() override;
     bool CloseActiveTool(bool flag) override;
+    bool ActiveToolSettlesNothing() override;
     void EnableBaseToolButtons() override;
     void UpdateToolButtonsForLayer() override;
     void UpdateToolButtons() override;

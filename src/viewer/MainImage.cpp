@@ -564,11 +564,16 @@ bool TMainImageForm::FormCloseQuery()
 {
     if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
         return false;
-    if (!Hooks::ToolPalette().CloseActiveTool(true))
+    // A tool that settles nothing closes once the close is sure: Cancel
+    // keeps it open with its state.
+    const bool toolWaits = Hooks::ToolPalette().ActiveToolSettlesNothing();
+    if (!toolWaits && !Hooks::ToolPalette().CloseActiveTool(true))
         return false;
     if (InCloseQuery)
         return false;
     if (!AskToSave())
+        return false;
+    if (toolWaits && !Hooks::ToolPalette().CloseActiveTool(true))
         return false;
     SaveAnswered = false;
 

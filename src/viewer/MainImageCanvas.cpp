@@ -636,15 +636,14 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
     SetCanvasSize(CanvasSize, pkCustom, width, height);
     if (WorkArea)
         takeCarrierRegion(*WorkArea);
+    // Its history gone, a resized 3D design is changed from any saved one.
+    SetModified(true);
     if (Data3D && !N3D) {
-        if (answerInformation(MessageStrings.GetString(18), mbYes | mbNo) == mrYes) {
-            if (!Hooks::Mapping3D().RecreateImage(this)) {
-                logNoMemory("TMainImageForm::ResizeCanvas", __LINE__);
-                ShowMessageCode(ErrNoMemory, mbOK);
-                return;
-            }
-        } else {
-            Hooks::Mapping3D().ScaleImage(this, width, height);
+        const bool remade = answerInformation(MessageStrings.GetString(18), mbYes | mbNo) == mrYes;
+        if (remade ? !Hooks::Mapping3D().RecreateImage(this) : !Hooks::Mapping3D().ScaleImage(this, width, height)) {
+            logNoMemory("TMainImageForm::ResizeCanvas", __LINE__);
+            ShowMessageCode(ErrNoMemory, mbOK);
+            return;
         }
         Hooks::Mapping3D().ScaleGrids(this, sx, sy);
     }
@@ -687,15 +686,15 @@ bool TMainImageForm::EnlargeCanvas(int32_t width, int32_t height, uint16_t dpi, 
     } else {
         if (iMainImage->Mask)
             iMainImage->Mask->ResizeCanvas(width, height, 0xFFFFFF);
-        if (answerInformation(MessageStrings.GetString(18), mbYes | mbNo) == mrYes) {
-            if (!Hooks::Mapping3D().RecreateImage(this)) {
-                logNoMemory("TMainImageForm::EnlargeCanvas", __LINE__);
-                ShowMessageCode(ErrNoMemory, mbOK);
-                return false;
-            }
-        } else {
-            Hooks::Mapping3D().ExtendImage(this, width, height, background);
+        const bool remade = answerInformation(MessageStrings.GetString(18), mbYes | mbNo) == mrYes;
+        if (remade ? !Hooks::Mapping3D().RecreateImage(this)
+                   : !Hooks::Mapping3D().ExtendImage(this, width, height, background)) {
+            logNoMemory("TMainImageForm::EnlargeCanvas", __LINE__);
+            ShowMessageCode(ErrNoMemory, mbOK);
+            SetModified(true);
+            return false;
         }
+        Hooks::Mapping3D().FitToCanvas(this, width, height);
     }
     std::array<RGBQUAD, 256> palette {};
     iMainImage->CurrentBitmap->GetPalette(0, 256, palette.data());

@@ -35,6 +35,9 @@ public:
     virtual int ActiveToolId() { return 0; }
     // False when the active tool refuses to close.
     virtual bool CloseActiveTool(bool flag) { return true; }
+    // The active tool puts nothing into the design when it closes: a design
+    // closing asks its question first, and a cancelled close keeps the tool.
+    virtual bool ActiveToolSettlesNothing() { return false; }
     virtual void EnableBaseToolButtons() {}
     virtual void UpdateToolButtonsForLayer() {}
     virtual void UpdateToolButtons() {}
@@ -347,10 +350,14 @@ public:
     // Re-creates the 3D image bitmap at the image's size and copies the image
     // into it; false when the bitmap cannot be made.
     virtual bool RecreateImage(TMainImageForm* form) { return true; }
-    virtual void ScaleImage(TMainImageForm* form, int width, int height) {}
-    virtual void ExtendImage(TMainImageForm* form, int width, int height, uint32_t color) {}
+    // The 3D image bitmap scaled, or extended with color, to the image's
+    // new size; false when it cannot be.
+    virtual bool ScaleImage(TMainImageForm* form, int width, int height) { return true; }
+    virtual bool ExtendImage(TMainImageForm* form, int width, int height, uint32_t color) { return true; }
     // Scales the grids and the reference rectangle.
     virtual void ScaleGrids(TMainImageForm* form, double sx, double sy) {}
+    // The reference rectangle kept on a canvas extended or cut to width x height.
+    virtual void FitToCanvas(TMainImageForm* form, int width, int height) {}
     virtual void ClearMeshModified(TMainImageForm* form) {}
     // The 3D mapping and pattern windows refresh (and expand their tree).
     virtual void UpdateWindows() {}

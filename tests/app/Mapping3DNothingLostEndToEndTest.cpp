@@ -18,7 +18,10 @@
 // design-file fabric leaves the canvas palette as the designer edited it;
 // a right click on any one-colour fabric finds its palette cell; the pattern
 // view shows the fabric point a grid holds whenever it shows the grid;
-// "Fitting Point" is ticked only while the fitting-point mode is on.
+// "Fitting Point" shows whether the fitting points are in use; the fabric
+// window's values apply as typed and are saved with the design; a cancelled
+// close keeps the tool; Resize and Enlarge Canvas take the photograph and
+// the copies along into a ".t3d" that opens again.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
@@ -35,6 +38,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/Menu3D_F.h"
@@ -42,10 +46,14 @@
 #include "mapping3d/T3DFile.h"
 #include "mapping3d/ViewPattern_F.h"
 #include "palette/PaletteForm.h"
+#include "platform/kit/KitColor.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolButtonStates.h"
+#include "viewer/EnlargeCanvas.h"
 #include "viewer/MainForm.h"
+#include "viewer/ResizeCanvas.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -67,7 +75,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -483,9 +493,13 @@ TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
     };
     ASSERT_TRUE(crossAt({ 40, 24 }));
 
+    // The page shown again: the point is still in use, the box ticked; the
+    // box unticked and ticked starts the mode again.
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
-    ASSERT_FALSE(fabrics->cbPoint->isChecked());
+    ASSERT_TRUE(fabrics->cbPoint->isChecked());
+    ASSERT_FALSE(pattern->isVisible());
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
     QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
     ASSERT_TRUE(pattern->isVisible());
     EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
@@ -497,11 +511,12 @@ TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
     EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
 }
 
-// "Fitting Point" is ticked exactly while the fitting-point mode is on (the
-// pattern view up, a click on the photograph placing the point): every way
-// the mode ends unticks it, one click starts it again, and the point placed
-// stays in use. A design opened again shows it unticked too.
-TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
+// "Fitting Point" shows whether the fitting points are in use: every way the
+// fitting-point mode (the pattern view up, a click on the photograph placing
+// the point) ends leaves it ticked with the point in use; unticked, the
+// points are out of use, and ticked again the mode starts. A design opened
+// again shows it ticked, and unticking it is a change to the design.
+TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxShowsWhetherThePointsAreInUse)
 {
     QTemporaryDir dir;
     const auto [tool, data, fabrics] = openToolWithFabric(dir);
@@ -537,12 +552,15 @@ TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
         QApplication::processEvents();
         ASSERT_TRUE(fabrics->isVisible()) << e.end;
         EXPECT_FALSE(pattern->isVisible()) << e.end;
-        EXPECT_FALSE(fabrics->cbPoint->isChecked()) << e.end;
+        EXPECT_TRUE(fabrics->cbPoint->isChecked()) << e.end;
         EXPECT_TRUE(data->ShowFittingPoints) << e.end << ": the point placed stays in use";
         click(x, 40);
         EXPECT_EQ(data->FittingImagePoints[0], last) << e.end << ": the mode is off";
         QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
-        EXPECT_TRUE(pattern->isVisible()) << e.end << ": one click starts the mode";
+        EXPECT_FALSE(data->ShowFittingPoints) << e.end << ": unticked, the points are out of use";
+        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+        EXPECT_TRUE(pattern->isVisible()) << e.end << ": ticked again, the mode starts";
+        EXPECT_TRUE(data->ShowFittingPoints) << e.end;
         click(x, 40);
         last = { x, 40 };
         EXPECT_EQ(data->FittingImagePoints[0], last) << e.end;
@@ -560,7 +578,11 @@ TEST_F(Mapping3DNothingLostTest, TheFittingPointBoxIsTickedOnlyWhileTheModeIsOn)
     QTest::mouseClick(Menu3DForm->sbMFabric, Qt::LeftButton);
     TFabric3DForm* reopened = Menu3DForm->FabricForm;
     ASSERT_TRUE(reopened && reopened->isVisible());
-    EXPECT_FALSE(reopened->cbPoint->isChecked());
+    EXPECT_TRUE(reopened->cbPoint->isChecked());
+    ASSERT_FALSE(MainImageForm->Modified);
+    QTest::mouseClick(reopened->cbPoint, Qt::LeftButton);
+    EXPECT_FALSE(MainImageForm->Data3D->ShowFittingPoints);
+    EXPECT_TRUE(MainImageForm->Modified) << "the points put out of use are saved so";
     QTest::mouseClick(reopened->cbPoint, Qt::LeftButton);
     ASSERT_NE(reopened->PatternView, nullptr);
     EXPECT_TRUE(reopened->PatternView->isVisible());
@@ -582,9 +604,16 @@ TEST_F(Mapping3DNothingLostTest, FittingPointModeThatTidiesTheSlotListsMarksTheD
     EXPECT_EQ(data->SlotGrids[0].Count, 1);
     EXPECT_TRUE(MainImageForm->Modified);
     // Leaving the mode and starting it again changes nothing.
-    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     MainImageForm->SetModified(false);
     QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->PatternView->isVisible());
+    EXPECT_TRUE(MainImageForm->Modified) << "the box unticked put the points out of use";
+    MainImageForm->SetModified(false);
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     EXPECT_FALSE(MainImageForm->Modified);
 }
 
@@ -1299,11 +1328,10 @@ TEST_F(Mapping3DNothingLostTest, SimulationChecksTheChosenCopyThenHidesTheFittin
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
     EXPECT_EQ(Messages, QStringList { sizeMessage });
     EXPECT_FALSE(fabrics->PatternView->isVisible());
-    EXPECT_FALSE(fabrics->cbPoint->isChecked()) << "the mode ended";
+    EXPECT_TRUE(fabrics->cbPoint->isChecked()) << "the mode ended, the point still in use";
     pickItem(fabrics->cbSize, 0);
-    // The fitting points put out of use: the box ticked and unticked.
-    for (int i = 0; i < 2; ++i)
-        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton, Qt::NoModifier, QPoint(6, fabrics->cbPoint->height() / 2));
+    // The fitting points put out of use: the box unticked.
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton, Qt::NoModifier, QPoint(6, fabrics->cbPoint->height() / 2));
     ASSERT_FALSE(fabrics->cbPoint->isChecked());
     ASSERT_EQ(data->ShowFittingPoints, 0);
 
@@ -1452,6 +1480,257 @@ TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAll
     rightClickFirstFabric(fabrics);
     EXPECT_EQ(cells.GetChoiceIndex(), entry);
 }
+
+// Every value of the fabric window applies as it is typed, so Simulation
+// reads what the edit shows; each change marks the design changed, Enter
+// shows the value as stored and hands the keys back to the canvas, and the
+// values come back with the design closed with Yes and opened again.
+TEST_F(Mapping3DNothingLostTest, FabricValuesApplyAsTypedMarkTheDesignAndAreSaved)
+{
+    QTemporaryDir dir;
+    answerYes();
+    const auto [tool, data, fabrics] = openToolWithFabric(dir);
+    ASSERT_NE(tool, nullptr);
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("map1.t3d")))) << Messages.join('\n').toStdString();
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->isVisible());
+    fabrics->RzPageControl->setCurrentIndex(0);
+    auto type = [](QLineEdit* edit, const QString& text) {
+        edit->window()->activateWindow();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QApplication::processEvents();
+    };
+    const int32_t modelSize = fabrics->SizePixels(QStringLiteral("250"));
+    const int32_t fabricSize = fabrics->SizePixels(QStringLiteral("12"));
+    ASSERT_GT(fabricSize, 0);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> applied;
+    } changes[] = {
+        { "ratio X", [&] { type(fabrics->eRatioX[0], QStringLiteral("150")); },
+            [&] { return data->Slots[0].RatioX == 150; } },
+        { "ratio Y", [&] { type(fabrics->eRatioY[0], QStringLiteral("75")); },
+            [&] { return data->Slots[0].RatioY == 75; } },
+        { "shadow", [&] { type(fabrics->eSmRatio[0], QStringLiteral("50")); },
+            [&] { return data->Slots[0].SmoothRatio == 0.5; } },
+        { "effect", [&] { QTest::mouseClick(fabrics->cbEffect, Qt::LeftButton); },
+            [&] { return !(data->Slots[0].Average & AverageEffectOff); } },
+        { "average",
+            [&] {
+                fabrics->seAve[0]->setFocus();
+                QTest::keyClick(fabrics->seAve[0], Qt::Key_Up);
+            },
+            [&] { return data->Slots[0].Average == 4; } },
+        { "size mode", [&] { pickItem(fabrics->cbSize, 1); }, [&] { return data->SizeMode == 1; } },
+        { "model size", [&] { type(fabrics->ImageEdit, QStringLiteral("250")); },
+            [&] { return data->ModelSize == modelSize; } },
+        // The groups without a size follow the size typed, to its last digit.
+        { "fabric size", [&] { type(fabrics->PatternEdit[0], QStringLiteral("12")); },
+            [&] {
+                return std::all_of(data->PatternSizes.begin(), data->PatternSizes.end(),
+                    [&](int32_t size) { return size == fabricSize; });
+            } },
+    };
+    for (const auto& c : changes) {
+        MainImageForm->SetModified(false);
+        c.change();
+        EXPECT_TRUE(c.applied()) << c.name << ": applied before the edit is left";
+        EXPECT_TRUE(MainImageForm->Modified) << c.name;
+    }
+
+    // A value out of range is stored as the default at once and shown so on
+    // Enter, which hands the keys back to the canvas.
+    pickItem(fabrics->cbSize, 0);
+    QLineEdit* ratio = fabrics->eRatioX[1];
+    type(ratio, QStringLiteral("0"));
+    EXPECT_EQ(data->Slots[1].RatioX, 100);
+    QTest::keyClick(ratio, Qt::Key_Return);
+    EXPECT_EQ(ratio->text(), QStringLiteral("100"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == MainForm->FocusSink; }, 1000));
+
+    int questions = 0;
+    countQuestions(questions);
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    EXPECT_EQ(questions, 1) << "the close asks to save";
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir));
+    const TData3D& back = *MainImageForm->Data3D;
+    EXPECT_EQ(back.Slots[0].RatioX, 150);
+    EXPECT_EQ(back.Slots[0].RatioY, 75);
+    EXPECT_EQ(back.Slots[0].SmoothRatio, 0.5);
+    EXPECT_EQ(back.Slots[0].Average, 4);
+    EXPECT_EQ(back.SizeMode, 0);
+    EXPECT_EQ(back.ModelSize, modelSize);
+    EXPECT_EQ(back.PatternSizes[7], fabricSize);
+}
+
+// A close that is cancelled keeps the 3D tool open on the design with its
+// page and its grid undo; a close answered No closes both.
+TEST_F(Mapping3DNothingLostTest, ACancelledCloseKeepsTheToolAndItsState)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    ASSERT_TRUE(MainImageForm->Modified);
+    int asked = 0;
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        ++asked;
+        return request.Buttons & mbCancel ? mrCancel : mrOk;
+    });
+    TMainImageForm* design = MainImageForm;
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(asked, 1);
+    ASSERT_EQ(MainImageForm, design);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
+    ASSERT_EQ(Menu3DForm, tool);
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->Page, TMenu3DForm::pgGrid);
+    // The tool goes on working where it was: the next grid is made.
+    makeGrid(tool, { 110, 20 }, { 170, 80 });
+    EXPECT_EQ(MainImageForm->Data3D->GridCount, 2);
+
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Buttons & mbNo ? mrNo : mrOk;
+    });
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+}
+
+// File > Resize Canvas and File > Enlarge Canvas on a design with grids and
+// copies: whichever answer the 3D image question gets, the photograph, the
+// copy window and the copies follow the canvas, the design is changed, and
+// the ".t3d" that Close > Yes writes opens again at the new size.
+struct CanvasSizeCase {
+    const char* name;
+    bool enlarge;
+    bool remake;  // the answer to the 3D image question
+    QPoint copyTo;  // the copy window dragged from (10, 10)
+    int width, height;  // typed into the dialog
+    T3DRect copyWindow;  // expected after the change
+    TPointI copySize;
+};
+
+void PrintTo(const CanvasSizeCase& c, std::ostream* out) { *out << c.name; }
+
+class Mapping3DCanvasSizeTest : public Mapping3DNothingLostTest,
+                                public ::testing::WithParamInterface<CanvasSizeCase> {
+protected:
+    // The dialog of File > Resize Canvas or File > Enlarge Canvas, in dots.
+    void changeCanvasSize(bool enlarge, int width, int height)
+    {
+        MainForm->ExecModal = [=](QDialog& shown) {
+            auto typeValue = [](TNumEdit* edit, int value) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::number(value));
+            };
+            shown.show();
+            if (auto* d = qobject_cast<TResizeCanvasForm*>(&shown)) {
+                d->rgUnitItems->button(2)->click();
+                if (d->proportion->isChecked())
+                    QTest::mouseClick(d->proportion, Qt::LeftButton);
+                typeValue(d->edNSWidth, width);
+                typeValue(d->edNSHeight, height);
+                QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+            } else if (auto* d = qobject_cast<TEnlargeCanvasForm*>(&shown)) {
+                d->rgUnitItems->button(2)->click();
+                typeValue(d->edNSWidth, width);
+                typeValue(d->edNSHeight, height);
+                QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+            } else {
+                return int(QDialog::Rejected);
+            }
+            return shown.result();
+        };
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem,
+            enlarge ? MainForm->FEnlargeCanvasItem : MainForm->FResizeCanvasItem));
+    }
+    // The photograph as the tool keeps it, back in the canvas's colours.
+    static uint32_t photoPixel(TUnionBitmap& base, int x, int y)
+    {
+        const uint32_t v = base.GetPixel(x, y);
+        const uint8_t hls[3] = { uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
+        uint8_t bgr[3];
+        kit::ConvertColorSpace(hls, bgr, 1, kit::ColorSpaceHls, kit::ColorSpaceBgr);
+        return uint32_t(bgr[2] | bgr[1] << 8 | bgr[0] << 16);
+    }
+};
+
+TEST_P(Mapping3DCanvasSizeTest, TheDesignFollowsTheCanvasAndOpensAgain)
+{
+    const CanvasSizeCase& c = GetParam();
+    QTemporaryDir dir;
+    int asked = 0;
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        if (request.Text == MessageStrings.GetString(18)) {
+            ++asked;
+            return c.remake ? mrYes : mrNo;
+        }
+        return request.Buttons & mbYes ? mrYes : mrOk;
+    });
+    const auto [tool, data3D, fabrics] = openToolWithFabric(dir);
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(layOutTwoCopies(tool, { 10, 10 }, c.copyTo));
+    const TData3D& before = *MainImageForm->Data3D;
+    const TCoordi corner = before.Grids[0].Points.back();
+    const uint32_t photoBefore = photoPixel(*before.BaseImage, 5, 5);
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("map1.t3d")))) << Messages.join('\n').toStdString();
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    ASSERT_NO_FATAL_FAILURE(changeCanvasSize(c.enlarge, c.width, c.height));
+    TUnionBitmap& canvas = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(QSize(canvas.Width, canvas.Height), QSize(c.width, c.height));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(MainImageForm->Modified) << "the change is not lost at Close";
+    const TData3D& data = *MainImageForm->Data3D;
+    ASSERT_TRUE(data.BaseImage);
+    EXPECT_EQ(QSize(data.BaseImage->Width, data.BaseImage->Height), QSize(c.width, c.height));
+    // Yes takes the photograph from the canvas; No keeps the old one, and
+    // an enlarged canvas's new part is the canvas's background.
+    for (const QPoint& p : { QPoint(5, 5), QPoint(c.width - 1, c.height - 1) }) {
+        const bool added = p.x() >= 200 || p.y() >= 150;
+        EXPECT_EQ(photoPixel(*data.BaseImage, p.x(), p.y()),
+            c.remake || added ? pixel(canvas, p.x(), p.y()) : photoBefore)
+            << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(data.CopyWindow, c.copyWindow);
+    EXPECT_EQ(data.CopySize, c.copySize);
+
+    ASSERT_NO_FATAL_FAILURE(closeDesign());
+    ASSERT_NO_FATAL_FAILURE(reopenMap(dir));
+    ASSERT_NE(MainImageForm->Data3D, nullptr) << Messages.join('\n').toStdString();
+    const TData3D& reopened = *MainImageForm->Data3D;
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_EQ(QSize(image.Width, image.Height), QSize(c.width, c.height));
+    ASSERT_EQ(reopened.GridCount, 1);
+    ASSERT_EQ(reopened.CopyCount, 2);
+    EXPECT_EQ(reopened.CopyWindow, c.copyWindow);
+    EXPECT_EQ(reopened.CopySize, c.copySize);
+    const TCoordi last = reopened.Grids[0].Points.back();
+    const double sx = c.enlarge ? 1.0 : double(c.width) / 200, sy = c.enlarge ? 1.0 : double(c.height) / 150;
+    EXPECT_NEAR(last.X, corner.X * sx, 0.5);
+    EXPECT_NEAR(last.Y, corner.Y * sy, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mapping3D, Mapping3DCanvasSizeTest,
+    ::testing::Values(
+        CanvasSizeCase { "ResizeRemade", false, true, { 90, 70 }, 100, 75, { 1, 5, 5, 40, 30 }, { 40, 30 } },
+        CanvasSizeCase { "ResizeScaled", false, false, { 90, 70 }, 100, 75, { 1, 5, 5, 40, 30 }, { 40, 30 } },
+        CanvasSizeCase { "TinyCopyToAFifth", false, false, { 12, 12 }, 40, 30, { 1, 2, 2, 1, 1 }, { 1, 1 } },
+        CanvasSizeCase { "EnlargeRemade", true, true, { 90, 70 }, 260, 190, { 1, 10, 10, 80, 60 }, { 80, 60 } },
+        CanvasSizeCase { "EnlargeExtended", true, false, { 90, 70 }, 260, 190, { 1, 10, 10, 80, 60 }, { 80, 60 } },
+        CanvasSizeCase { "EnlargeCut", true, false, { 110, 140 }, 150, 120, { 1, 10, 10, 100, 110 }, { 100, 130 } }),
+    [](const ::testing::TestParamInfo<CanvasSizeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -327,22 +327,22 @@ TEST_F(Mapping3DPanelsTest, GridPanelAndTheFittingPointBox)
 
     // With grids and no copies the box is on; checked, it starts the
     // fitting-point mode. The page shown again has the mode off, the box
-    // unticked and the points still in use; unticked by the user they are
-    // not.
+    // ticked and the points still in use; unticked by the user they are
+    // not, and ticked again the mode starts.
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     ASSERT_TRUE(fabrics->cbPoint->isEnabled());
     QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
     ASSERT_EQ(data->ShowFittingPoints, 1);
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
-    EXPECT_FALSE(fabrics->cbPoint->isChecked());
+    EXPECT_TRUE(fabrics->cbPoint->isChecked());
     ASSERT_NE(fabrics->PatternView, nullptr);
     EXPECT_FALSE(fabrics->PatternView->isVisible());
     EXPECT_EQ(data->ShowFittingPoints, 1);
     QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
-    EXPECT_TRUE(fabrics->PatternView->isVisible());
-    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
     ASSERT_EQ(data->ShowFittingPoints, 0);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    EXPECT_TRUE(fabrics->PatternView->isVisible());
 }
 
 TEST_F(Mapping3DPanelsTest, FabricRightClickSimulationMaskAndTheCopyPage)

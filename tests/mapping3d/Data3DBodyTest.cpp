@@ -2,6 +2,7 @@
 
 #include "mapping3d/T3DUndo.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace m3d;
@@ -241,6 +242,29 @@ TEST(Data3D, ScaleExtentAndClear)
     EXPECT_EQ(d.Slots[0].Average, 131);
     EXPECT_EQ(d.Slots[2].Average, 7);
     EXPECT_EQ(d.Slots[2].FabricNo, 0);
+}
+
+// Scaling keeps a copy at least a pixel wide and high, and a body whose copy
+// size the reader would refuse is not written.
+TEST(Data3D, CopySizeNeverScalesToNothing)
+{
+    TData3D d;
+    fill(d);
+    d.CopySize = { 2, 1 };
+    ASSERT_TRUE(d.ScaleGrids(0.2, 0.3));
+    EXPECT_EQ(d.CopySize, (TPointI { 1, 1 }));
+    const QByteArray bytes = saveBody(d, headerOf(DesignVersionCurrent));
+    TData3D back;
+    EXPECT_EQ(loadBody(back, bytes, headerOf(DesignVersionCurrent)), 0u);
+    EXPECT_EQ(back.CopySize, (TPointI { 1, 1 }));
+
+    for (const TPointI size : { TPointI { 0, 5 }, TPointI { 5, 0 } }) {
+        d.CopySize = size;
+        QByteArray refused;
+        QBuffer buffer(&refused);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_EQ(d.SaveToFile(buffer, headerOf(DesignVersionCurrent)), ErrWriteFile) << size.X << "x" << size.Y;
+    }
 }
 
 TEST(T3DUndo, SwapTwiceIsIdentityAndSurplusGridsMove)
