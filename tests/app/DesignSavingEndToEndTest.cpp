@@ -656,6 +656,33 @@ TEST_F(DesignSavingEndToEndTest, SaveAsOfAWholeDesignToATypeThatCannotHoldItKeep
     }
 }
 
+// The one Save dialog the frame keeps holds the name last typed there for
+// another design: File > Save and the autosave of a design not named yet
+// propose that design's own name, never the other's.
+TEST_F(DesignSavingEndToEndTest, SaveAndAutosaveProposeTheDesignsOwnName)
+{
+    startFrame();
+    newSmallDesign(8);
+    saveAsByMenu(designs + "/other.vaz");
+    ASSERT_TRUE(QFile::exists(designs + "/other.vaz"));
+    newSmallDesign(8);
+    const QString own = MainImageForm->FileName;
+    ASSERT_NE(own, QStringLiteral("other.vaz"));
+    QStringList proposed;
+    MainForm->ExecModal = [&proposed](QDialog& dialog) {
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            proposed << name->text();
+        return int(QDialog::Rejected);
+    };
+    keysOnCanvas(Qt::Key_S, Qt::ControlModifier);
+    MainForm->AutoSave = true;
+    QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+    QCoreApplication::processEvents();
+    answerDialogs(*MainForm);
+    EXPECT_EQ(proposed, (QStringList { own, own }));
+    EXPECT_EQ(MainImageForm->FileName, own);
+}
+
 // A damaged design that fails to open leaves the design the user was on
 // active (not the first tab), so the next edit goes where it is meant to.
 TEST_F(DesignSavingEndToEndTest, AFailedOpenLeavesTheDesignTheUserWasOnActive)
