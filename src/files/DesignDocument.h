@@ -171,6 +171,8 @@ struct TDesignDocument {
     int32_t CanvasNo = 0;  // the default name is "Noname" + (CanvasNo + 1)
     bool Modified = false;
     bool NamingPending = true;  // the autosave asks for a name once
+    // A save wrote the whole design under its name: the autosave asks no name.
+    bool SavedUnderName = false;
     bool RepeatActive = false;  // autosave writes nothing meanwhile
     // The window holds 3D mapping grids or copies, which only a .t3d keeps.
     bool Holds3DData = false;

@@ -400,9 +400,15 @@ bool CanWriteTypeAtDepth(uint8_t type, int bitsPerPixel)
     return CanWriteType(type) && (type != ftEps || bitsPerPixel == 8);
 }
 
+bool WritesObjectsOnly(uint8_t type)
+{
+    return type == ftVst || type == ftSvg;
+}
+
 bool SavesInPlace(uint8_t type)
 {
-    return ownDesignType(type) || (DesignFileRoutes && routedType(type) && DesignFileRoutes->WritesType(type));
+    return ownDesignType(type)
+        || (DesignFileRoutes && routedType(type) && !WritesObjectsOnly(type) && DesignFileRoutes->WritesType(type));
 }
 
 bool SavesWorkAreaOnly(const TDesignDocument& document, uint8_t type)
@@ -438,6 +444,7 @@ TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const 
     document.FileDir = folder;
     document.FileType = type;
     document.Modified = false;
+    document.SavedUnderName = true;
     return 0;
 }
 

@@ -41,10 +41,13 @@ bool CanWriteTypeAtDepth(uint8_t type, int bitsPerPixel);
 // The design type an image of this depth is saved as: 1 (.vaz) for 8 bits
 // a pixel, 2 (.tfc) for any other depth.
 uint8_t DesignTypeForDepth(int bitsPerPixel);
+// The drawing files (.vst, .svg): they hold the current layer's vector
+// objects only, no pixels, no other layer, so writing one is an export.
+bool WritesObjectsOnly(uint8_t type);
 // Whether File > Save and the close question write a design of the type
-// over its own file: the design layouts, and the routed kinds while their
-// routes are set. A picture (a type written through the imaging kit) is
-// saved as a new design instead, never over the picture.
+// over its own file: the design layouts, and the 3D kinds while their route
+// is set. A picture (a type written through the imaging kit) or a drawing
+// is saved as a new design instead, never over the file it was opened from.
 bool SavesInPlace(uint8_t type);
 // Whether a save as the type writes the work area alone: the document has a
 // work area on its image and the type's writer keeps to it. Such a file is
@@ -53,7 +56,8 @@ bool SavesInPlace(uint8_t type);
 bool SavesWorkAreaOnly(const TDesignDocument& document, uint8_t type);
 
 // Writes the document as a file of the type and takes it over on success,
-// unless only its work area was written (SavesWorkAreaOnly).
+// unless only its work area was written (SavesWorkAreaOnly); the autosave
+// then writes it under that name without asking for one.
 // storage is the header's storage byte (2 compresses the pixel blocks).
 TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
     uint8_t type);

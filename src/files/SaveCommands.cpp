@@ -181,7 +181,7 @@ void SaveAsDialog(TDesignDocument& document, TSaveContext& context)
     const QString name = as3D ? NameForType(document.FileName, ftT3d) : document.FileName;
     TMessageCode code;
     if (name == DefaultDesignName(document.CanvasNo, defaults.extension)) {
-        QString path = chooseFile(context);
+        QString path = chooseFile(context, QString(), name);
         if (path.isEmpty())
             return;
         if (FileExtension(path) != defaults.extension)
@@ -271,9 +271,14 @@ void AutoSave(TDesignDocument& document, TSaveContext& context)
     // writes it, never as a .t3d body inside a file of another type.
     if (type == ftT3d && FileExtension(name).toLower() != defaults.extension)
         name = NameForType(name, ftT3d);
-    const bool naming = document.NamingPending;
+    // A picture or a drawing is never written over with a design: it is
+    // named first, as File > Save names it.
+    const bool naming
+        = (document.NamingPending && !document.SavedUnderName) || !SavesInPlace(document.FileType);
     if (naming) {
-        QString path = chooseFile(context);
+        // The design's own name is proposed, not one the shared dialog
+        // kept from another design's save.
+        QString path = chooseFile(context, QString(), NameForType(name, type));
         if (path.isEmpty())
             return;
         if (FileExtension(path).toLower() != defaults.extension)

@@ -200,7 +200,10 @@ TMessageCode TVectorFileRoutes::LoadFromVST(TDesignDocument& document, const QSt
     target.GroupCounter = &document.VectorStore.GroupCounter;
     target.FontsSubstituted = &document.VectorStore.FontsSubstituted;
     TVstLoadResult result;
-    LoadVectorObjects(file, target, result);
+    // A file whose objects cannot be read opens nothing: an empty canvas
+    // under its name would be saved over it.
+    if (!LoadVectorObjects(file, target, result))
+        return logged(result.Refused ? result.Refused : ErrReadFile, method, __LINE__);
     const int bits = header.BitsPerPixel == 8 ? 8 : 24;
     if (!makeCanvas(document, header.CanvasSize, bits))
         return logged(ErrNoMemory, method, __LINE__);

@@ -126,7 +126,8 @@ bool readFloating(platform::BinaryReader& in, TVstLoadTarget& target, TVstLoadRe
     block.GroupCounter = target.GroupCounter;
     block.FloatingActive = true;
     block.Undo = target.Undo;
-    if (ReadObjects(in, block) != NoError) {
+    if (const TMessageCode code = ReadObjects(in, block)) {
+        result.Refused = code;
         for (size_t i = 0; i < before; ++i)
             list[i]->Selected = wasSelected[i];
         return false;
@@ -165,8 +166,10 @@ bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& 
     const QByteArray rest = file.readAll();
     platform::BinaryReader in(rest.constData(), rest.size());
     const uint8_t blockFlag = in.u8();
-    if (!in.ok())
+    if (!in.ok()) {
+        result.Refused = ErrReadFile;
         return false;
+    }
     return readFloating(in, target, result, blockFlag == 1);
 }
 

@@ -35,6 +35,9 @@ struct TVstLoadResult {
     bool Loaded = false;  // some objects came in, as a floating selection
     TileRect Bounds;  // of the selection, line widths included: from (0, 0) unless kept in place
     QPoint TextCentre;
+    // Why the block was not read: ErrReadFile for a short or damaged one,
+    // InfoNewerFileVersion for records of a version newer than any reader.
+    TMessageCode Refused = NoError;
 };
 
 // The block from the file's position. A record version no reader knows, a

@@ -65,6 +65,7 @@ struct TDesignName {
     QString Name;
     uint8_t Type = 0;
     bool Modified = false;
+    bool SavedUnderName = false;
 };
 
 // Whether a file of the type keeps everything of the design: the drawing
@@ -72,7 +73,7 @@ struct TDesignName {
 // only a .t3d keeps the grids and copies of the 3D mapping tool.
 bool holdsWholeDesign(const TMainImageForm& window, uint8_t type)
 {
-    if (type == ftVst || type == ftSvg)
+    if (WritesObjectsOnly(type))
         return false;
     if (type != ftT3d && Hooks::Mapping3D().Holds3DData(&window))
         return false;
@@ -312,7 +313,8 @@ void TMainForm::FSaveAsItemClick()
     // A file that cannot hold the whole design is an export as well: the
     // window keeps its design's name and modified mark.
     const bool exported = areaOnly || !holdsWholeDesign(*window, format.type);
-    const TDesignName kept { document.FileDir, document.FileName, document.FileType, document.Modified };
+    const TDesignName kept { document.FileDir, document.FileName, document.FileType, document.Modified,
+        document.SavedUnderName };
     // The design is painted again where the dialog stood before a long write
     // starts; keys typed meanwhile wait until it is done.
     CatchUpScreen(this);
@@ -326,6 +328,7 @@ void TMainForm::FSaveAsItemClick()
         document.FileName = kept.Name;
         document.FileType = kept.Type;
         document.Modified = kept.Modified;
+        document.SavedUnderName = kept.SavedUnderName;
     }
     window->TakeDesignRecord();
     ShowSaveResult(code);

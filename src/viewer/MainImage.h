@@ -596,6 +596,7 @@ public:
     bool RectTrackerShown = false;
     TileRect RectTrackerRect;  // bitmap pixels
     bool Created = false;
+    bool SavedUnderName = false;  // a save wrote the whole design under its name
     // Ruler guide state.
     std::array<int32_t, 20> GuideX {};
     std::array<int32_t, 20> GuideY {};

@@ -292,6 +292,7 @@ TDesignDocument& TMainImageForm::DesignRecord()
     record.CanvasNo = NonameNo - 1;
     record.Modified = Modified;
     record.NamingPending = Created;
+    record.SavedUnderName = SavedUnderName;
     record.RepeatActive = IsRepeat;
     record.Holds3DData = Hooks::Mapping3D().Holds3DData(this);
     record.LayerCounter = NextLayerNo - 1;
@@ -312,6 +313,7 @@ void TMainImageForm::TakeDesignRecord()
     FileName = record.FileName;
     FileType = record.FileType;
     Created = record.NamingPending;
+    SavedUnderName = record.SavedUnderName;
     SetModified(record.Modified);
     UpdateCaption();
 }

@@ -300,6 +300,12 @@ void TMainImageForm::UpdateWorkAreaOutline()
 
 void TMainImageForm::AutoSave()
 {
+    // While a vector mirror edit runs, the objects outside it are burned
+    // into the layer's pixels and the list holds copies of the edited ones:
+    // the design is not whole until the edit ends, so this tick writes
+    // nothing and the mark stays.
+    if (VectorState.MirrorOn)
+        return;
     constexpr int Tool3DMapping = 26;
     TSaveContext context;
     if (MainForm) {

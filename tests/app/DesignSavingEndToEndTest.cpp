@@ -656,6 +656,68 @@ TEST_F(DesignSavingEndToEndTest, SaveAsOfAWholeDesignToATypeThatCannotHoldItKeep
     }
 }
 
+// The one Save dialog the frame keeps holds the name last typed there for
+// another design: File > Save and the autosave of a design not named yet
+// propose that design's own name, never the other's.
+TEST_F(DesignSavingEndToEndTest, SaveAndAutosaveProposeTheDesignsOwnName)
+{
+    startFrame();
+    newSmallDesign(8);
+    saveAsByMenu(designs + "/other.vaz");
+    ASSERT_TRUE(QFile::exists(designs + "/other.vaz"));
+    newSmallDesign(8);
+    const QString own = MainImageForm->FileName;
+    ASSERT_NE(own, QStringLiteral("other.vaz"));
+    QStringList proposed;
+    MainForm->ExecModal = [&proposed](QDialog& dialog) {
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            proposed << name->text();
+        return int(QDialog::Rejected);
+    };
+    keysOnCanvas(Qt::Key_S, Qt::ControlModifier);
+    MainForm->AutoSave = true;
+    QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+    QCoreApplication::processEvents();
+    answerDialogs(*MainForm);
+    EXPECT_EQ(proposed, (QStringList { own, own }));
+    EXPECT_EQ(MainImageForm->FileName, own);
+}
+
+// A one-layer design saved as a picture takes the picture's name; the
+// autosave never writes a design over that picture but asks for a design
+// name first, as File > Save does.
+TEST_F(DesignSavingEndToEndTest, AutosaveOfADesignNamedAfterAPictureAsksForADesignName)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 60, 60 });
+    saveAsByMenu(designs + "/flat.png");
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("flat.png"));
+    QFile png(designs + "/flat.png");
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray picture = png.readAll();
+    png.close();
+    stroke({ 200, 150 }, { 230, 170 });
+    ASSERT_TRUE(MainImageForm->Modified);
+
+    QStringList proposed;
+    MainForm->ExecModal = [&proposed](QDialog& dialog) {
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            proposed << name->text();
+        return int(QDialog::Rejected);
+    };
+    MainForm->AutoSave = true;
+    QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+    QCoreApplication::processEvents();
+    answerDialogs(*MainForm);
+    EXPECT_EQ(proposed, QStringList { QStringLiteral("flat.vaz") });
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_EQ(png.readAll(), picture);
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("flat.png"));
+    EXPECT_TRUE(MainImageForm->Modified);
+}
+
 // A damaged design that fails to open leaves the design the user was on
 // active (not the first tab), so the next edit goes where it is meant to.
 TEST_F(DesignSavingEndToEndTest, AFailedOpenLeavesTheDesignTheUserWasOnActive)

@@ -1132,6 +1132,38 @@ TEST_F(Mapping3DNothingLostTest, AutosaveWritesTheGridsIntoAT3dWithTheToolClosed
     EXPECT_EQ(seen.count, 1) << "the name is asked once";
 }
 
+// A photograph's grids written by Ctrl+S into a ".t3d" named in its dialog:
+// the design has its name, and with the tool closed the autosave writes
+// that ".t3d" again without a dialog of its own.
+TEST_F(Mapping3DNothingLostTest, AutosaveWritesTheT3dNamedByCtrlSWithoutAsking)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    const std::vector<TGridData> made = gridsOnCanvas();
+    FileDialogsSeen seen;
+    const QString t3d = dir.filePath(QStringLiteral("photo.t3d"));
+    answerFileDialogs(seen, t3d);
+    ASSERT_NO_FATAL_FAILURE(pressCtrlS());
+    ASSERT_EQ(seen.count, 1);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("photo.t3d"));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    // Any dialog from now on is turned down.
+    answerFileDialogs(seen, QString());
+    ASSERT_TRUE(QFile::remove(t3d));
+    MainForm->AutoSave = true;
+    QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+    QApplication::processEvents();
+    EXPECT_EQ(seen.count, 1) << "no dialog: " << seen.proposed.join(u',').toStdString();
+    EXPECT_EQ(gridsIn(t3d), made);
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("photo.t3d"));
+    EXPECT_FALSE(MainImageForm->Modified);
+}
+
 // A new design with grids: Ctrl+S asks for a name with the ".t3d" filter
 // (cancelled: the design stays unnamed and changed), and Yes to the close
 // question names and writes it as a ".t3d".

@@ -1,7 +1,8 @@
 // Vector drawings in the running program: an SVG, a DXF and a vector style
 // file opened through File > File Manager (file type chosen by keys, the
-// file double-clicked), the SVG saved again with Ctrl+S and reopened with
+// file double-clicked), the SVG saved again by Save As and reopened with
 // the same objects, and a file no reader takes refused with a message.
+#include "FrameInput.h"
 #include "FreshAccount.h"
 #include "ToolFileManager.h"
 #include "filemanager/FileManagerDriver.h"
@@ -23,13 +24,17 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <array>
@@ -91,6 +96,32 @@ protected:
         QApplication::processEvents();
     }
 
+    // File > Save As by mouse with path typed: its ".svg" chooses the SVG
+    // type, and the drawing is written as SVG, an export of the design.
+    void saveAsSvg(const QString& path)
+    {
+        frame->ExecModal = [path](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, files, [files, path] {
+                // The dialog asks before it replaces a file: Yes.
+                QTimer::singleShot(0, [] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                            yes->click();
+                });
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FSaveAsItem));
+        frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    }
+
     // The question the missing-font check asks once per file read.
     static QString fontQuestion()
     {
@@ -103,7 +134,7 @@ protected:
     QString designs;
 };
 
-TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
+TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesAsSvgAndReopensTheSame)
 {
     TVecList scene = svgtest::scene();
     writeFile(designs + "/scene.svg", svgtest::svgOf(scene));
@@ -131,11 +162,9 @@ TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
     // The drawing is worked on with the vector tool, which opens on it.
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
 
-    // The file goes away; Ctrl+S writes the drawing back as SVG.
+    // The file goes away; Save As writes the drawing back as SVG.
     ASSERT_TRUE(QFile::remove(designs + "/scene.svg"));
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+    saveAsSvg(designs + "/scene.svg");
     ASSERT_TRUE(QFileInfo::exists(designs + "/scene.svg")) << Messages.join('\n').toStdString();
     QFile saved(designs + "/scene.svg");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -164,9 +193,7 @@ TEST_F(VectorFilesEndToEndTest, AMotifsTextIsSavedWithItsCopiesAndComesBackAsThe
     motif.Children.push_back(std::move(text));
     motif.ChildCount = int32_t(motif.Children.size());
 
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+    saveAsSvg(designs + "/motif.svg");
     QFile saved(designs + "/motif.svg");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
@@ -503,9 +530,7 @@ TEST_F(VectorFilesEndToEndTest, AnUnwritableTextWarnsAndLeavesTheFile)
     Messages.clear();
     MessageCaptions.clear();
 
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+    saveAsSvg(designs + "/scene.svg");
     TStringTable strings;
     strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
     ASSERT_FALSE(Messages.isEmpty());

@@ -9,6 +9,7 @@
 
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 #include "selection/WindowForm.h"
 #include "vectorio/SvgScene.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 #include <cmath>
 #include <numbers>
 
@@ -83,7 +85,56 @@ protected:
 
     static std::vector<uint8_t> pixels() { return imagePixels(*MainImageForm->iMainImage->CurrentBitmap); }
 
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void ctrlS()
+    {
+        activateFrame(*MainForm);
+        QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+
+    // The frame's autosave timer running out, autosave switched on.
+    static void autosaveTick()
+    {
+        MainForm->AutoSave = true;
+        QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+        QCoreApplication::processEvents();
+    }
+
+    // File > Close (no question expected), then File > Reopen of it.
+    static void closeAndReopen()
+    {
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainForm->MDIChildCount(), 0);
+        const QList<QAction*> recent = MainForm->FReopenItem->actions();
+        ASSERT_FALSE(recent.isEmpty());
+        ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+        ASSERT_NE(MainImageForm, nullptr);
+    }
+
     QString designs;
+};
+
+// Answers the message boxes of a test with `answer`, counting them; the
+// fixture's handler is back when it goes.
+struct KeptAnswering {
+    explicit KeptAnswering(int answer)
+        : previous(SetMessageDialogHandler([this, answer](const TMessageRequest&) {
+            ++asked;
+            return answer;
+        }))
+    {
+    }
+    ~KeptAnswering() { SetMessageDialogHandler(previous); }
+    int asked = 0;
+    TMessageDialogHandler previous;
 };
 
 TEST_F(VectorWorkKept, RasterizeIsOneStepThatUndoGivesBackWithItsObjects)
@@ -339,6 +390,181 @@ TEST_F(VectorWorkKept, GroupsMadeAfterOpeningAStyleFileStayApartFromItsGroups)
     click({ 250, 180 });
     click({ 60, 20 });
     EXPECT_EQ(selected(), (std::vector<int> { 0, 1 }));
+}
+
+} // namespace
+
+namespace {
+
+// A drawing opened from its file (.svg, .vst) holds one layer's objects in
+// that file, never pixels or other layers: Ctrl+S writes nothing over it
+// but asks for a design name beside it. Turned down, the design stays
+// modified and Close asks; given, the design file holds the pixels and
+// the objects. The same after File > Rasterize, when the drawing would be
+// written without any object.
+TEST_F(VectorWorkKept, CtrlSOfAnOpenedDrawingAsksForADesignNameAndLeavesTheDrawing)
+{
+    struct Case {
+        const char* drawing;
+        bool rasterize;
+    };
+    const Case cases[] = { { "scene.svg", false }, { "style.vst", false }, { "flat.svg", true } };
+    startFrame();
+    TVecList style;
+    style.push_back(vectest::line({ 100, 50 }, { 200, 70 }));
+    style.front()->LineWidth = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        const QString drawing = QLatin1String(c.drawing);
+        const QString path = designs + u'/' + drawing;
+        const bool vst = drawing.endsWith(QLatin1String(".vst"));
+        TVecList scene = svgtest::scene();
+        writeFile(path, vst ? vftest::vst(style) : svgtest::svgOf(scene));
+        const QByteArray written = bytesOf(path);
+        MainForm->ExecModal = openingByFileManager(designs, drawing, vst ? VstTypeEntry : SvgTypeEntry);
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
+        answerDialogs(*MainForm);
+        ASSERT_NE(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+        ASSERT_EQ(MainImageForm->FileName, drawing);
+        if (c.rasterize) {
+            rasterizeAnsweringYes();
+        } else {
+            press(MainMenuForm->Button(TToolTag::sbDraw));
+            pickColour(9);
+            stroke({ 10, 10 }, { 60, 60 });
+        }
+        ASSERT_TRUE(MainImageForm->Modified);
+        const size_t objectCount = objects().size();
+        const std::vector<uint8_t> drawn = pixels();
+
+        QStringList proposed;
+        MainForm->ExecModal = [&proposed](QDialog& dialog) {
+            if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                proposed << name->text();
+            return int(QDialog::Rejected);
+        };
+        ctrlS();
+        answerDialogs(*MainForm);
+        const QString design = QFileInfo(drawing).completeBaseName() + QStringLiteral(".tfc");
+        EXPECT_EQ(proposed, QStringList { design });
+        EXPECT_EQ(bytesOf(path), written) << "the drawing is not written over";
+        EXPECT_EQ(MainImageForm->FileName, drawing);
+        EXPECT_TRUE(MainImageForm->Modified);
+        {
+            KeptAnswering cancel(mrCancel);
+            ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(cancel.asked, 1) << "Close asks about the changes";
+        }
+        ASSERT_EQ(MainForm->MDIChildCount(), 1);
+
+        MainForm->ExecModal = [this, design](QDialog& dialog) {
+            return typeIntoFileDialog(dialog, designs + u'/' + design);
+        };
+        ctrlS();
+        answerDialogs(*MainForm);
+        EXPECT_EQ(bytesOf(path), written);
+        EXPECT_EQ(MainImageForm->FileName, design);
+        EXPECT_EQ(MainImageForm->FileType, ftTfc);
+        EXPECT_FALSE(MainImageForm->Modified);
+        ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+        EXPECT_EQ(MainImageForm->FileName, design);
+        EXPECT_EQ(objects().size(), objectCount);
+        EXPECT_TRUE(pixels() == drawn) << "the design file holds the pixels";
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainForm->MDIChildCount(), 0);
+    }
+}
+
+// A style file whose objects cannot be read opens nothing, so no empty
+// design under its name can be saved over it; the message says why.
+TEST_F(VectorWorkKept, AStyleFileWhoseObjectsCannotBeReadOpensNothing)
+{
+    startFrame();
+    TVecList style;
+    style.push_back(vectest::line({ 20, 20 }, { 100, 20 }));
+    style.push_back(vectest::line({ 20, 60 }, { 100, 60 }));
+    const QByteArray whole = vftest::vst(style);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TMessageCode code;
+    };
+    const Case cases[] = {
+        { "short.vst", whole.chopped(12), ErrReadFile },
+        { "newer.vst", vftest::vst(style, 100, 24, 190), InfoNewerFileVersion },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(designs + u'/' + QLatin1String(c.name), c.bytes);
+        Messages.clear();
+        MainForm->ExecModal = openingByFileManager(designs, QLatin1String(c.name), VstTypeEntry);
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
+        answerDialogs(*MainForm);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MainForm->MDIChildCount(), 0);
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages.front().startsWith(GetMessageText(c.code))) << Messages.front().toStdString();
+    }
+    // The sound file opens with its objects.
+    writeFile(designs + "/sound.vst", whole);
+    MainForm->ExecModal = openingByFileManager(designs, QStringLiteral("sound.vst"), VstTypeEntry);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
+    answerDialogs(*MainForm);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(objects().size(), 2u);
+}
+
+// While a mirror edit runs, the objects outside it are burned into the
+// pixels and the list holds copies: an autosave tick then writes nothing
+// and leaves the mark. Once the edit has ended (No), the next tick writes
+// the design as it stands, every object an object again.
+TEST_F(VectorWorkKept, AutosaveWaitsForAMirrorEditToEnd)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 80, 80 });
+    const QString path = designs + "/mirror.tfc";
+    saveAs(path, MainForm->FSaveAsItem);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("mirror.tfc"));
+    press(form.sbRect);
+    drag({ 120, 20 }, { 180, 80 });
+    ASSERT_EQ(objects().size(), 2u);
+    ASSERT_TRUE(MainImageForm->Modified);
+    const std::vector<uint8_t> before = pixels();
+    const QByteArray saved = bytesOf(path);
+    ASSERT_FALSE(saved.isEmpty());
+
+    press(form.sbObjectEdit);
+    click({ 120, 50 });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.MirrorEditing());
+    autosaveTick();
+    EXPECT_EQ(bytesOf(path), saved) << "nothing written during the edit";
+    EXPECT_TRUE(MainImageForm->Modified);
+    EXPECT_EQ(dialogsRun, 0);
+
+    {
+        KeptAnswering no(mrNo);
+        QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(no.asked, 1);
+    }
+    ASSERT_FALSE(form.MirrorEditing());
+    EXPECT_TRUE(MainImageForm->Modified);
+    autosaveTick();
+    EXPECT_NE(bytesOf(path), saved);
+    EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_EQ(dialogsRun, 0);
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+    EXPECT_EQ(objects().size(), 2u);
+    EXPECT_TRUE(pixels() == before) << "no object burned into the pixels";
 }
 
 } // namespace
