@@ -1,9 +1,9 @@
 // The layer commands. Each does nothing without an active document window
-// or while it is in vector editing. New, insert, copy, exchange, rename,
-// delete, visibility and reordering write no history step but mark the
-// design modified, so closing the window asks to save them; delete drops
-// the history of the deleted layer; merge and flatten record a whole-image
-// step first.
+// or while it is in vector editing. Each change is one history step: new,
+// insert, copy, exchange, rename, visibility and reordering record the
+// layers' arrangement, delete, merge and flatten set every layer aside
+// first. Delete while the repeat is set cannot set its layers aside: the
+// layer goes with its history.
 #include "viewer/Layer_f.h"
 
 #include "foundation/Configuration.h"
@@ -113,6 +113,7 @@ void TLayerForm::sbNewClick()
     if (!askName(StringTable.GetString(6), word + QStringLiteral(" %1").arg(n), name))
         return;
     closeActiveTool();
+    const bool recorded = document.SaveLayerOrderUndo();
     bool added = false;
     {
         const WaitCursor wait;
@@ -125,12 +126,13 @@ void TLayerForm::sbNewClick()
         added = view->AddLayer(name, current.Width, current.Height, bpp, background, bpp == 8 ? palette.data() : nullptr);
     }
     if (!added) {
+        if (recorded)
+            document.CancelNewestStep();
         logNoMemory("TLayerForm::sbNewClick", __LINE__);
         return;
     }
     // The new layer is on top and current.
     document.CurrentLayerNo = view->LayerCount();
-    document.SetModified(true);
     SetRowCount(rowCount_ + 1);
     view->ZoomChanged = true;
     FitHeight();
@@ -155,6 +157,7 @@ void TLayerForm::sbInsertClick()
     if (!askName(StringTable.GetString(5) + QLatin1Char(' ') + word, word + QStringLiteral(" %1").arg(n), name))
         return;
     closeActiveTool();
+    const bool recorded = document.SaveLayerOrderUndo();
     const int repeatBefore = document.RepeatLayerNo;
     if (document.CurrentLayerNo <= document.RepeatLayerNo)
         ++document.RepeatLayerNo;
@@ -172,11 +175,12 @@ void TLayerForm::sbInsertClick()
     if (!inserted) {
         // No layer went in: the repeat layer keeps its row.
         document.RepeatLayerNo = repeatBefore;
+        if (recorded)
+            document.CancelNewestStep();
         logNoMemory("TLayerForm::sbInsertClick", __LINE__);
         return;
     }
     // CurrentLayerNo keeps its value: the new layer's row.
-    document.SetModified(true);
     SetRowCount(rowCount_ + 1);
     FitHeight();
     repaintGrid();
@@ -197,16 +201,18 @@ void TLayerForm::sbCopyClick()
     if (!askName(caption, caption, name))
         return;
     closeActiveTool();
+    const bool recorded = document.SaveLayerOrderUndo();
     bool copied = false;
     {
         const WaitCursor wait;
         copied = view->CopyLayer(name);
     }
     if (!copied) {
+        if (recorded)
+            document.CancelNewestStep();
         logNoMemory("TLayerForm::sbCopyClick", __LINE__);
         return;
     }
-    document.SetModified(true);
     SetRowCount(rowCount_ + 1);
     document.CurrentLayerNo = rowCount_ - 1;
     FitHeight();
@@ -230,13 +236,14 @@ void TLayerForm::sbExchangeClick()
     const int src = std::clamp(dialog.spSrc->value(), 2, count);
     const int dst = std::clamp(dialog.spDst->value(), 2, count);
     closeActiveTool();
+    if (src == dst)
+        return;
     const WaitCursor wait;
+    document.SaveLayerOrderUndo();
     auto swapped = [src, dst](int32_t row) { return row == src ? dst : row == dst ? src : row; };
     document.RepeatLayerNo = swapped(document.RepeatLayerNo);
     document.CurrentLayerNo = swapped(document.CurrentLayerNo);
     view->ExchangeLayer(src - 1, dst - 1);
-    if (src != dst)
-        document.SetModified(true);
     RefreshImageViews();
 }
 
@@ -251,8 +258,8 @@ void TLayerForm::sbRenameClick()
         return;
     const WaitCursor wait;
     if (name != layer.Name) {
+        MainImageForm->SaveLayerOrderUndo();
         layer.Name = name;
-        MainImageForm->SetModified(true);
     }
     repaintGrid();
 }
@@ -283,6 +290,7 @@ void TLayerForm::sbDeleteClick()
         if (document.IsRepeat) {
             if (document.Undo)
                 document.Undo->DropLayerEntries(uint32_t(view->CurrentBitmap->LayerKey));
+            document.SetModified(true);
         } else if (!document.SaveLayerSetUndo(false)) {
             logNoMemory("TLayerForm::sbDeleteClick", __LINE__);
             return;
@@ -292,7 +300,6 @@ void TLayerForm::sbDeleteClick()
         --document.CurrentLayerNo;
         view->DeleteLayer();
     }
-    document.SetModified(true);
     SetRowCount(rowCount_ - 1);
     FitHeight();
     repaintGrid();
@@ -337,7 +344,7 @@ void TLayerForm::joinLayers(bool flatten)
         return;
     }
     if (!(flatten ? view->FlattenLayer(false) : view->MergeVisibleLayer())) {
-        document.Undo->CancelNewest();
+        document.CancelNewestStep();
         logNoMemory(method, __LINE__);
         RefreshImageViews();
         return;
@@ -360,9 +367,9 @@ void TLayerForm::toggleVisible(int row)
     TMainImageForm& document = *MainImageForm;
     VQLayerImage& view = *document.iMainImage;
     VQLayer& layer = *view.Layers[size_t(row - 1)];
+    document.SaveLayerOrderUndo();
     layer.Visible = layer.Visible == 0 ? 1 : 0;
     view.LayerVisibleChange(row - 1, layer.Visible != 0);
-    document.SetModified(true);
     repaintGrid();
     RefreshImageViews();
     if (repeatApplies())

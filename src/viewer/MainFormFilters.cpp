@@ -154,12 +154,10 @@ void TMainForm::RunFilterCommand(int kind)
     if (!FrameTools.FilterDialog(*this, kind, record))
         return;
     TWaitCursor wait;
-    const bool wasModified = window->Modified;
     if (!window->SaveUndoAll(hkImage))
         return;
     if (RunFilterKind(kind, record, work.KitHandle) != kit::Success) {
-        window->Undo->CancelNewest();
-        window->SetModified(wasModified);
+        window->CancelNewestStep();
         return;
     }
     writeBack(image, rect, work);

@@ -250,6 +250,16 @@ public:
     // is recorded then. With the palette, the design's palette is exchanged
     // with the layers too.
     bool SaveLayerSetUndo(bool withViewMask, bool withPalette = false);
+    // Records the layers' order, names and visibility, which layer is current
+    // and the repeat's layer, as one history step, before a command that
+    // adds, moves, shows, hides or renames layers: one undo gives that
+    // arrangement back (an added layer is kept aside for the redo). No
+    // pixels are copied. When it cannot be recorded, the change that follows
+    // is marked all the same, and false comes back.
+    bool SaveLayerOrderUndo();
+    // Takes back the newest step of a command that changed nothing after all
+    // or failed, and the modified mark with it.
+    void CancelNewestStep();
     void RefreshViews(bool withPalette) override;
     // One step back / forward through the history, then the refresh. (The
     // history itself is the field Undo, hence the names.)
@@ -264,7 +274,13 @@ public:
     // objects): Ctrl+Z then takes the command back. Nothing when that bundle
     // has a step already.
     bool SaveVectorBundleStep();
+    // true: a change no history step holds; the design stays marked until it
+    // is saved. false: the design is as saved, at the history's present state.
     void SetModified(bool modified);
+    // The mark as the history now stands: the design is unchanged when the
+    // history is back at the state that was saved and nothing outside the
+    // history changed since.
+    void FollowHistoryMark();
     virtual void RefreshBackGround();
     void CloseToolAndRefreshBackGround();
     void DrawRepeat(bool mask, bool repaint, bool propagate);
@@ -697,6 +713,8 @@ private:
     void rebuildOverview(const RGBQUAD* palette);
     void dropWholeHistory();
     void layerSetSwapped();
+    bool pushLayerSwap(std::unique_ptr<TLayerSetSwap> swap);
+    void showModified(bool modified);
     void reselectMarkedSteps(bool mask);
     void resetPenEdges(int32_t first, int32_t last);
     bool openStrokeAccess();
@@ -811,6 +829,8 @@ private:
     void showStepMask(bool redone);
     // Notes the chosen palette entry in the step just recorded.
     bool keepChoice(bool pushed);
+    // A change was made that no history step holds (SetModified(true)).
+    bool changedOutsideHistory_ = false;
 };
 
 // The active document window, or none.

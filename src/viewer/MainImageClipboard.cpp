@@ -360,7 +360,6 @@ QPoint TMainImageForm::toolPieceAnchor() const
 
 TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeData* data)
 {
-    const bool wasModified = Modified;
     if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))
         return ErrNoMemory;
     pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
@@ -391,7 +390,6 @@ TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeDat
         // step go again.
         ExitBackGround();
         Palette->Assign(before);
-        SetModified(wasModified);
         return code;
     }
     return 0;

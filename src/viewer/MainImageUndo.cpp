@@ -53,7 +53,7 @@ void addRow(TChoiceColor& list, const TPalette& palette, std::array<bool, 256>& 
 
 bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 {
-    SetModified(true);
+    showModified(true);
     ++ChangeCount;
     if (Hooks::Overview().FloatingShowMode() == 3) {
         FloatImage.reset();
@@ -64,7 +64,7 @@ bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 
 bool TMainImageForm::SaveUndoAll(THistoryKind kind)
 {
-    SetModified(true);
+    showModified(true);
     ++ChangeCount;
     if (Hooks::Overview().FloatingShowMode() == 3) {
         FloatImage.reset();
@@ -102,6 +102,7 @@ bool TMainImageForm::UndoStep()
     FloatMask.reset();
     RefreshImageAndPalette();
     UpdatePenManager();
+    FollowHistoryMark();
     if (MainForm)
         MainForm->UpdateMenuItems();
     Hooks::PenWindow().UndoPerformed();
@@ -121,6 +122,7 @@ bool TMainImageForm::RedoStep()
     FloatMask.reset();
     RefreshImageAndPalette();
     UpdatePenManager();
+    FollowHistoryMark();
     if (MainForm)
         MainForm->UpdateMenuItems();
     return true;
@@ -178,6 +180,29 @@ void TMainImageForm::followVectorLinks(bool redo)
 }
 
 void TMainImageForm::SetModified(bool modified)
+{
+    changedOutsideHistory_ = modified;
+    if (!modified && Undo)
+        Undo->MarkSaved();
+    showModified(modified);
+}
+
+void TMainImageForm::FollowHistoryMark()
+{
+    showModified(changedOutsideHistory_ || !Undo || !Undo->AtSavedState());
+}
+
+void TMainImageForm::CancelNewestStep()
+{
+    if (!Undo)
+        return;
+    Undo->CancelNewest();
+    FollowHistoryMark();
+    if (MainForm)
+        MainForm->UpdateMenuItems();
+}
+
+void TMainImageForm::showModified(bool modified)
 {
     if (Modified == modified)
         return;
