@@ -257,6 +257,10 @@ public:
     // pixels are copied. When it cannot be recorded, the change that follows
     // is marked all the same, and false comes back.
     bool SaveLayerOrderUndo();
+    // The palette given in place of the design's, as one history step (a
+    // palette the design cannot record is marked all the same), shown on the
+    // layers. False without a palette.
+    bool TakePalette(const TPalette& palette);
     // Takes back the newest step of a command that changed nothing after all
     // or failed, and the modified mark with it.
     void CancelNewestStep();

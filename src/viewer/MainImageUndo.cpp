@@ -192,6 +192,17 @@ void TMainImageForm::FollowHistoryMark()
     showModified(changedOutsideHistory_ || !Undo || !Undo->AtSavedState());
 }
 
+bool TMainImageForm::TakePalette(const TPalette& palette)
+{
+    if (!Palette)
+        return false;
+    if (!SaveUndo(hkPalette, TileRect {}))
+        SetModified(true);
+    Palette->Assign(palette);
+    ApplyPaletteToLayers();
+    return true;
+}
+
 void TMainImageForm::CancelNewestStep()
 {
     if (!Undo)
