@@ -414,6 +414,7 @@ TEST_F(UndoStepsTest, TheMarkIsOffOnlyAtTheSavedState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        form.reset();  // before the view it shows
         makeDocument(8);
         ASSERT_FALSE(form->Modified);
         c.build();
