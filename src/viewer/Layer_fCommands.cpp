@@ -252,15 +252,18 @@ void TLayerForm::sbRenameClick()
     VQLayerImage* view = workingView();
     if (!view || view->CurrentIndex < 0 || view->CurrentIndex >= view->LayerCount())
         return;
-    VQLayer& layer = *view->Layers[size_t(view->CurrentIndex)];
     QString name;
-    if (!askName(CommonStrings.GetString(23) + QLatin1Char(' ') + StringTable.GetString(4), layer.Name, name))
+    if (!askName(CommonStrings.GetString(23) + QLatin1Char(' ') + StringTable.GetString(4),
+            view->Layers[size_t(view->CurrentIndex)]->Name, name)
+        || name == view->Layers[size_t(view->CurrentIndex)]->Name)
+        return;
+    // The open tool settles its own step first: the rename is the newest.
+    closeActiveTool();
+    if (view->CurrentIndex < 0 || view->CurrentIndex >= view->LayerCount())
         return;
     const WaitCursor wait;
-    if (name != layer.Name) {
-        MainImageForm->SaveLayerOrderUndo();
-        layer.Name = name;
-    }
+    MainImageForm->SaveLayerOrderUndo();
+    view->Layers[size_t(view->CurrentIndex)]->Name = name;
     repaintGrid();
 }
 
@@ -365,7 +368,11 @@ void TLayerForm::joinLayers(bool flatten)
 void TLayerForm::toggleVisible(int row)
 {
     TMainImageForm& document = *MainImageForm;
+    // The open tool settles its own step first: the change is the newest.
+    closeActiveTool();
     VQLayerImage& view = *document.iMainImage;
+    if (row < 1 || row > view.LayerCount())
+        return;
     VQLayer& layer = *view.Layers[size_t(row - 1)];
     document.SaveLayerOrderUndo();
     layer.Visible = layer.Visible == 0 ? 1 : 0;
