@@ -58,7 +58,8 @@ bool VQLayerOrder::Holds(const TUnionBitmap* bitmap) const
 
 bool VQLayerOrder::live(const Place& place) const
 {
-    const auto same = [&place](const auto& layer) { return layer.get() == place.Layer && layer->Serial == place.Serial; };
+    const auto same
+        = [&place](const auto& layer) { return layer.get() == place.Layer && layer->Serial == place.Serial; };
     return std::any_of(view_.Layers.begin(), view_.Layers.end(), same)
         || std::any_of(spare_.begin(), spare_.end(), same);
 }

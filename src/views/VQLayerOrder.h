@@ -31,12 +31,15 @@ public:
 
 private:
     struct Place {
-        VQLayer* Layer = nullptr;  // read only once found among live layers
+        VQLayer* Layer = nullptr; // read only once found among live layers
         uint64_t Serial = 0;
         QString Name;
         uint8_t Visible = 1;
     };
-    explicit VQLayerOrder(VQLayerImage& view) : view_(view) {}
+    explicit VQLayerOrder(VQLayerImage& view)
+        : view_(view)
+    {
+    }
     static std::vector<Place> placesOf(const VQLayerImage& view);
     // Whether the place's layer is alive in the view or here.
     bool live(const Place& place) const;

@@ -157,7 +157,9 @@ const LayerCommand Commands[] = {
             click(LayerForm->sbRename);
         } },
     { "HideByTheEye", true,
-        [] { QTest::mouseClick(LayerForm->LayerGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell(0, 2)); } },
+        [] {
+            QTest::mouseClick(LayerForm->LayerGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell(0, 2));
+        } },
     { "DragTheTopLayerDown", true, [] { dragRow(3, cell(1, 2)); } },
     // Commands that change nothing record nothing.
     { "RenameToTheSameName", false,

@@ -109,7 +109,8 @@ TEST_F(PaletteStepsEndToEndTest, ADoubleClickPastTheColourCountAddsBlackAsOneSte
 {
     constexpr int Cell = 6;
     TMainImageForm* design = MainImageForm;
-    const TMessageDialogHandler answers = SetMessageDialogHandler([](const TMessageRequest&) { return mrYes; });
+    const TMessageDialogHandler answers
+        = SetMessageDialogHandler([](const TMessageRequest&) { return mrYes; });
     QTest::mouseClick(PaletteForm->sbRearrange, Qt::LeftButton);
     SetMessageDialogHandler(answers);
     saveAs(scratch.file(QStringLiteral("few.vaz")));
@@ -200,7 +201,8 @@ protected:
         QTableWidgetItem* found = nullptr;
         for (int row = 0; row < grid->rowCount() && !found; ++row)
             for (int column = 0; column < grid->columnCount() && !found; ++column)
-                if (QTableWidgetItem* cell = grid->item(row, column); cell && cell->text() == QLatin1String("tile"))
+                if (QTableWidgetItem* cell = grid->item(row, column);
+                    cell && cell->text() == QLatin1String("tile"))
                     found = cell;
         ASSERT_NE(found, nullptr);
         const QPoint at = grid->visualItemRect(found).center();
