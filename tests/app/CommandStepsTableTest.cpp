@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 #include <functional>
 #include <vector>
 
@@ -115,6 +116,53 @@ TEST_F(CommandStepsTableTest, AChangeIsOneStepAndTheMarkNoChangeIsNeither)
             EXPECT_EQ(newSteps, changed ? 1 : 0) << (changed ? "changed" : "unchanged");
             EXPECT_EQ(design->Modified, changed);
             EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+            MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+            while (MainForm->MDIChildCount() > 0) {
+                const int open = MainForm->MDIChildCount();
+                MainForm->FCloseItem->trigger();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QApplication::processEvents();
+                if (MainForm->MDIChildCount() == open)
+                    break;
+            }
+            answerDialogs(*MainForm);
+        }
+    }
+}
+
+// Each tool of the tool palette opened by its button on a small saved
+// design and closed again by the button: a tool that only opened changed
+// nothing and recorded nothing; one that prepares the design when it opens
+// (the jacquard tool arranges the palette) made that one step.
+TEST_F(CommandStepsTableTest, OpeningAndClosingEachToolIsAtMostOneStep)
+{
+    ASSERT_NE(MainMenuForm, nullptr);
+    int n = 0;
+    for (const int depth : { 8, 24 }) {
+        for (int tag = 0; tag < ToolButtonCount; ++tag) {
+            newSmallDesign(depth);
+            pickColour(9);
+            stroke({ 10, 10 }, { 200, 150 });
+            saveAs(scratch.file(QStringLiteral("tool%1").arg(++n) + (depth == 8 ? ".vaz" : ".tfc")));
+            QToolButton* button = MainMenuForm->Button(TToolTag(tag));
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            SCOPED_TRACE(testing::Message() << button->objectName().toStdString() << " on depth " << depth);
+            TMainImageForm* design = MainImageForm;
+            const DesignSeen before = designSeen();
+            const int steps = design->Undo->UndoCount();
+            Messages.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            if (MainMenuForm->ActiveToolId != tiNone && button->isVisible() && button->isEnabled())
+                QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+            ASSERT_EQ(MainImageForm, design);
+            const bool changed = !(designSeen() == before);
+            EXPECT_EQ(design->Undo->UndoCount() - steps, changed ? 1 : 0)
+                << (changed ? "changed" : "unchanged");
+            EXPECT_EQ(design->Modified, changed);
             MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
             while (MainForm->MDIChildCount() > 0) {
                 const int open = MainForm->MDIChildCount();
