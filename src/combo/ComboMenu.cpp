@@ -341,17 +341,14 @@ uint64_t TComboMenu::saveModeUndo()
     return saved && history && !history->Entries.empty() ? history->Entries.back()->Serial : 0;
 }
 
-void TComboMenu::dropModeUndo(uint64_t step, bool wasModified)
+void TComboMenu::dropModeUndo(uint64_t step)
 {
     TMainImageForm* design = MainImageForm;
     TUndo* history = design ? design->Undo.get() : nullptr;
     if (!history || step == 0 || history->Entries.empty() || history->Current != history->Count() - 1
         || history->Entries.back()->Serial != step)
         return;
-    history->CancelNewest();
-    design->SetModified(wasModified);
-    if (MainForm)
-        MainForm->UpdateMenuItems();
+    design->CancelNewestStep();
 }
 
 void TComboMenu::savePool()
@@ -415,7 +412,6 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWayModeOn = true;
     RefreshAllowed = false;
     StyleNumEdit->setEnabled(true);
-    const bool wasModified = MainImageForm && MainImageForm->Modified;
     const uint64_t step = saveModeUndo();
     expand();
     ColorWay = new TNewColorWayForm(window());
@@ -438,7 +434,7 @@ void TComboMenu::rzbitbtnNewClick()
     if (ready)
         showColorWay();
     else
-        dropModeUndo(step, wasModified);
+        dropModeUndo(step);
     rzbitbtnAuto->setEnabled(ready);
     sbChange->setChecked(true);
     sbHue->setChecked(false);

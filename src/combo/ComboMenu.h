@@ -143,7 +143,7 @@ private:
     // The history step of a mode's start: its serial, 0 when none was made.
     uint64_t saveModeUndo();
     // A mode that never opened takes its step and the modified mark back.
-    void dropModeUndo(uint64_t step, bool wasModified);
+    void dropModeUndo(uint64_t step);
     void savePool();
     TMessageCode colorWayRead(const TFMReadParameter& parameter);
     TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);

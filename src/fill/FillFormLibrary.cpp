@@ -230,10 +230,16 @@ bool TFillForm::libraryPixels()
         ShowMessageCode(ErrNoMemory, mbOK);
         return false;
     }
-    if (const TMessageCode code = MergeLibraryPiece(*c->Palette, *item->Palette, item->Palette->GetUseColor(), pixels)) {
+    TPalette merged;
+    merged.Assign(*c->Palette);
+    if (const TMessageCode code = MergeLibraryPiece(merged, *item->Palette, item->Palette->GetUseColor(), pixels)) {
         ShowMessageCode(code, mbOK);
         return false;
     }
+    // The item's colours join the design's palette as a step of their own:
+    // the fills made with them are steps above it.
+    if (item->Palette->GetUseColor() > 0)
+        c->TakePalette(merged);
     LibraryPattern = std::move(pixels);
     LibraryWidth = image.Width;
     LibraryHeight = image.Height;

@@ -44,6 +44,9 @@ public:
     virtual void Swap() = 0;
     // Whether the bitmap is one of the layers (or view mask) set aside.
     virtual bool Holds(const TUnionBitmap* bitmap) const = 0;
+    // Whether the swap puts back a layer of that id that it does not own: a
+    // layer deleted outside the history takes such an entry with it.
+    virtual bool NeedsLayer(uint32_t layerKey) const { return false; }
 };
 
 // What a tool keeps beside the images of a design (the 3D mapping copies)
@@ -75,6 +78,10 @@ public:
     // from a newer one made at the same address.
     inline static uint64_t SerialCounter = 0;
     const uint64_t Serial = ++SerialCounter;
+    // The name of the design as this entry leaves it: its serial, until an
+    // entry above it left the history while in effect; this entry then
+    // leaves what that one left, and takes its name.
+    uint64_t State = Serial;
 
     uint32_t PreviousLayerKey = 0;
     uint32_t LayerKey = 0;

@@ -273,10 +273,30 @@ void TUndo::RecordAfter(THistoryKind kind)
 
 // ---- dropping entries -----------------------------------------------------
 
+// An entry leaves the history. Taken out while in effect, its change stays
+// in the design: the entry below it (or the bottom) now leaves what it left,
+// and the states further down, which still hold its change, are no longer
+// the ones that had their names. Taken out as a redo entry, the states above
+// it can no longer be reached.
+void TUndo::forgetState(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    const auto stateAt = [this](int32_t i) -> uint64_t& { return i < 0 ? BaseState : Entries[size_t(i)]->State; };
+    const bool inEffect = index <= Current;
+    const int32_t from = inEffect ? -1 : index, to = inEffect ? index - 1 : Count() - 1;
+    for (int32_t i = from; i <= to; ++i)
+        if (stateAt(i) == SavedState)
+            SavedState = 0;
+    if (inEffect)
+        stateAt(index - 1) = Entries[size_t(index)]->State;
+}
+
 void TUndo::removeEntry(int32_t index)
 {
     if (index < 0 || index >= Count())
         return;
+    forgetState(index);
     if (PendingPenEntry == Entries[size_t(index)].get())
         PendingPenEntry = nullptr;
     Entries.erase(Entries.begin() + index);
@@ -294,6 +314,7 @@ void TUndo::DropNewest()
 {
     if (Entries.empty())
         return;
+    forgetState(Count() - 1);
     if (PendingPenEntry == Entries.back().get())
         PendingPenEntry = nullptr;
     Entries.pop_back();
@@ -313,6 +334,7 @@ void TUndo::DropOldest()
                 steps.Bitmap->UndoManager->DropOldest();
     if (PendingPenEntry == &entry)
         PendingPenEntry = nullptr;
+    forgetState(0);
     Entries.erase(Entries.begin());
     --Current;
 }
@@ -328,9 +350,11 @@ void TUndo::DropToRepeatEnd()
 
 void TUndo::DropLayerEntries(uint32_t layerKey)
 {
-    for (int32_t i = Count() - 1; i >= 0; --i)
-        if (Entries[size_t(i)]->LayerKey == layerKey)
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        const THistoryData& entry = *Entries[size_t(i)];
+        if (entry.LayerKey == layerKey || (entry.LayerSet && entry.LayerSet->NeedsLayer(layerKey)))
             removeEntry(i);
+    }
     Current = std::min(Current, Count() - 1);
 }
 
@@ -416,6 +440,11 @@ void TUndo::DropStaleEntries()
 }
 
 // ---- counting -------------------------------------------------------------
+
+uint64_t TUndo::State() const
+{
+    return Current >= 0 && Current < Count() ? Entries[size_t(Current)]->State : BaseState;
+}
 
 int32_t TUndo::UndoCount() const
 {

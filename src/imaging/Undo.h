@@ -68,12 +68,21 @@ public:
     void CancelNewest();
     void DropOldest();
     void DropToRepeatEnd();
+    // Drops the entries of a layer about to be deleted outside the history,
+    // and every entry that would put that layer back.
     void DropLayerEntries(uint32_t layerKey);
     void DropActiveLayerEntries();
     // Drops every entry whose layer image or whose captured bitmaps had their
     // tile undo reset since the push. Push, Undo, Redo and the pen-undo mode
     // run it first.
     void DropStaleEntries();
+
+    // The design as the history stands: the state the newest entry in
+    // effect leaves, or the bottom's. A save marks it; the design is as
+    // saved whenever the history is back at that state.
+    uint64_t State() const;
+    void MarkSaved() { SavedState = State(); }
+    bool AtSavedState() const { return State() == SavedState; }
 
     int32_t UndoCount() const;
     int32_t CountActiveLayerEntries() const;
@@ -103,6 +112,10 @@ public:
     THistoryData* PendingPenEntry = nullptr;
     uint8_t ImageMarkersSet = 0;
     uint8_t MaskMarkersSet = 0;
+    // The state below the oldest entry, and the state the design was saved
+    // in (none of the history's once that state can no longer be reached).
+    uint64_t BaseState = ++THistoryData::SerialCounter;
+    uint64_t SavedState = BaseState;
 
 private:
     TUnionBitmap* currentBitmap() const;
@@ -123,6 +136,7 @@ private:
     bool isStale(const THistoryData& entry) const;
     bool isSetAside(const TUnionBitmap* bitmap) const;
     void removeEntry(int32_t index);
+    void forgetState(int32_t index);
 
     void restorePalette(const THistoryData& entry, bool after, TUnionBitmap* bitmap);
     void restorePenColors(const THistoryData& entry, uint16_t useColor);

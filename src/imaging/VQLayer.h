@@ -70,6 +70,11 @@ public:
     // reading or decoding any pixels; false when the record is damaged.
     static bool SkipLayerRecord(QIODevice& file, int32_t version, bool withMask);
 
+    // Never reused in the run: a layer remembered by its address is known
+    // from a newer one made at the same place.
+    inline static uint64_t SerialCounter = 0;
+    const uint64_t Serial = ++SerialCounter;
+
     uint8_t HasMask = 0;
     QString Name;
     QString TempFileName;

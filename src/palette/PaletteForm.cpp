@@ -661,6 +661,8 @@ void TPaletteForm::DIB256PaletteDblClick()
 {
     const int cursor = DIB256Palette->GetCursorIndex();
     if (DIB256Palette->GetPalette() && cursor >= DIB256Palette->GetColorCount()) {
+        // The new black entry and the use colour are one step of the design.
+        saveCanvasPaletteStep();
         DIB256Palette->SetNormal(uint8_t(DIB256Palette->GetColorCount()), 0, 0, 0);
         if (OnChoiceColorChanged)
             OnChoiceColorChanged(cursor);

@@ -359,6 +359,10 @@ private:
     void reloadOpenEditor();
     void refreshFGColor();
     void setUseColorOf(int index);
+    // Records a step of the active design's history before its palette is
+    // changed here; false (nothing recorded) while the window shows another
+    // palette (a colour way's) or no design is active.
+    bool saveCanvasPaletteStep();
     bool canvasIsEightBit() const;
     uint32_t entryColorRef(int index) const;
 

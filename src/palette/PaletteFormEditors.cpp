@@ -386,13 +386,16 @@ void TPaletteForm::PushColorUndoRange(int first, int last)
     TPalette* palette = DIB256Palette->GetPalette();
     if (UndoRunning || !palette || last < first)
         return;
-    const bool colorWay = PaletteLinks().ColorWayEditorOpen();
-    if (!colorWay)
-        if (TMainImageForm* canvas = ActiveCanvas())
-            canvas->SaveUndo(hkPalette, TileRect {});
+    saveCanvasPaletteStep();
     for (int entry = first; entry <= last; ++entry)
         ColorUndoList.emplace_back(entry, palette->GetColorData(entry));
     sbUndo->setEnabled(true);
+}
+
+bool TPaletteForm::saveCanvasPaletteStep()
+{
+    TMainImageForm* canvas = ActiveCanvas();
+    return canvas && !PaletteLinks().ColorWayEditorOpen() && canvas->SaveUndo(hkPalette, TileRect {});
 }
 
 void TPaletteForm::ClearColorUndo()

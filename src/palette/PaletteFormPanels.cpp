@@ -18,6 +18,7 @@
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteLinks.h"
 #include "platform/IniFile.h"
+#include "imaging/Undo.h"
 #include "viewer/MainImage.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QTabWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -310,16 +313,49 @@ void TPaletteForm::SpeedButtonProtectBeforeClick()
     ColorSelectorProtect->LoadFromFile(MainIniFile(), ProtectSection);
 }
 
+namespace {
+
+// The design's protect mode, which the protect O.K sets with the palette's
+// protect marks: undo and redo exchange it with the mode in use.
+class ProtectModeSwap : public TToolStateSwap {
+public:
+    ProtectModeSwap(TMainImageForm& canvas, bool on) : canvas_(canvas), on_(on) {}
+    void Swap() override
+    {
+        const bool now = canvas_.Protect;
+        canvas_.SetProtect(on_);
+        on_ = now;
+    }
+
+private:
+    TMainImageForm& canvas_;
+    bool on_;
+};
+
+} // namespace
+
 void TPaletteForm::rzbtProtectClick()
 {
     TPalette* palette = DIB256Palette->GetPalette();
     if (palette) {
-        for (int i = 0; i < TPalette::EntryCount; ++i)
-            palette->GetColorData(i).SetProtect(false);
+        std::array<bool, TPalette::EntryCount> marks {};
         for (int k = 0; k < ColorSelectorProtect->GetCount(); ++k)
-            palette->GetColorData(ColorSelectorProtect->GetCode(k) & 0xFF).SetProtect(true);
-        CanvasSetProtect(ColorSelectorProtect->GetCount() > 0);
-        CanvasApplyPaletteToLayers();
+            marks[size_t(ColorSelectorProtect->GetCode(k) & 0xFF)] = true;
+        const bool on = ColorSelectorProtect->GetCount() > 0;
+        const bool modeChanges = on != CanvasProtect();
+        bool changes = modeChanges;
+        for (int i = 0; i < TPalette::EntryCount; ++i)
+            changes = changes || palette->GetColorData(i).GetProtect() != marks[size_t(i)];
+        // The marks and the mode are one step; the same marks again, none.
+        if (changes) {
+            TMainImageForm* canvas = ActiveCanvas();
+            if (saveCanvasPaletteStep() && modeChanges)
+                canvas->Undo->KeepToolState(std::make_unique<ProtectModeSwap>(*canvas, CanvasProtect()));
+            for (int i = 0; i < TPalette::EntryCount; ++i)
+                palette->GetColorData(i).SetProtect(marks[size_t(i)]);
+            CanvasSetProtect(on);
+            CanvasApplyPaletteToLayers();
+        }
     }
     SpeedButtonExitClick();
 }

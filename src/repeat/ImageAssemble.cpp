@@ -538,13 +538,8 @@ void TImageAssembleForm::runRange()
     for (int i = 0; i < 4; ++i)
         in.Points[i] = AlignPoints[i];
     in.Background = image.BitsPerPixel == 8 ? 1u : c->BackgroundColorFor(24);
-    const bool wasModified = c->Modified;
     in.SaveUndo = [c](const TileRect& r) { return c->SaveUndo(hkAll, r); };
-    in.DropUndo = [c, wasModified] {
-        if (c->Undo)
-            c->Undo->CancelNewest();
-        c->SetModified(wasModified);
-    };
+    in.DropUndo = [c] { c->CancelNewestStep(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TAssembleResult result = AssembleRange(in);
     QApplication::restoreOverrideCursor();

@@ -663,7 +663,7 @@ bool TTextForm::openStep(const char* method, int line)
     }
     THistoryData* entry = c->Undo->CurrentLayerEntry();
     if (!entry || !entry->Image) {
-        c->Undo->CancelNewest();
+        c->CancelNewestStep();
         ShowMessageCode(WarnNoLayerEntry, mbOK);
         return false;
     }
@@ -714,8 +714,11 @@ void TTextForm::CloseTool()
     Timer200ms->stop();
     TMainImageForm* c = canvas();
     if (c && c->Undo && stepSerial_ != 0 && !c->Undo->Entries.empty() && c->Undo->Current == c->Undo->Count() - 1
-        && c->Undo->Entries.back()->Serial == stepSerial_)
+        && c->Undo->Entries.back()->Serial == stepSerial_) {
+        // The step opened for text never used: the design is as it was.
         c->Undo->Undo(true);
+        c->FollowHistoryMark();
+    }
     stepSerial_ = 0;
     if (PaletteForm)
         PaletteForm->SetColorEditorsEnabled(true);

@@ -641,14 +641,16 @@ void TLayerForm::LayerGridDragDrop(int x, int y)
     if (target < 2 || from < 2 || target > view->LayerCount() || from > view->LayerCount())
         return;
     TMainImageForm& document = *MainImageForm;
-    document.CurrentLayerNo = target;
     const TDragPlan plan = DragPlan(from, target, document.RepeatLayerNo);
+    // A move is one step; a drop where the layer was moves nothing.
+    if (!plan.Exchanges.empty())
+        document.SaveLayerOrderUndo();
+    document.CurrentLayerNo = target;
     document.RepeatLayerNo = plan.RepeatLayer;
     if (!plan.Exchanges.empty()) {
         const WaitCursor wait;
         for (const auto& [a, b] : plan.Exchanges)
             view->ExchangeLayer(a, b);
-        document.SetModified(true);
     }
     RefreshImageViews();
 }

@@ -1,9 +1,9 @@
 // The layer commands. Each does nothing without an active document window
-// or while it is in vector editing. New, insert, copy, exchange, rename,
-// delete, visibility and reordering write no history step but mark the
-// design modified, so closing the window asks to save them; delete drops
-// the history of the deleted layer; merge and flatten record a whole-image
-// step first.
+// or while it is in vector editing. Each change is one history step: new,
+// insert, copy, exchange, rename, visibility and reordering record the
+// layers' arrangement, delete, merge and flatten set every layer aside
+// first. Delete while the repeat is set cannot set its layers aside: the
+// layer goes with its history.
 #include "viewer/Layer_f.h"
 
 #include "foundation/Configuration.h"
@@ -122,6 +122,7 @@ void TLayerForm::sbNewClick()
     if (!askName(StringTable.GetString(6), word + QStringLiteral(" %1").arg(n), name))
         return;
     closeActiveTool();
+    const bool recorded = document.SaveLayerOrderUndo();
     bool added = false;
     {
         const WaitCursor wait;
@@ -134,12 +135,13 @@ void TLayerForm::sbNewClick()
         added = view->AddLayer(name, current.Width, current.Height, bpp, background, bpp == 8 ? palette.data() : nullptr);
     }
     if (!added) {
+        if (recorded)
+            document.CancelNewestStep();
         logNoMemory("TLayerForm::sbNewClick", __LINE__);
         return;
     }
     // The new layer is on top and current.
     document.CurrentLayerNo = view->LayerCount();
-    document.SetModified(true);
     SetRowCount(rowCount_ + 1);
     view->ZoomChanged = true;
     FitHeight();
@@ -164,6 +166,7 @@ void TLayerForm::sbInsertClick()
     if (!askName(StringTable.GetString(5) + QLatin1Char(' ') + word, word + QStringLiteral(" %1").arg(n), name))
         return;
     closeActiveTool();
+    const bool recorded = document.SaveLayerOrderUndo();
     const int repeatBefore = document.RepeatLayerNo;
     if (document.CurrentLayerNo <= document.RepeatLayerNo)
         ++document.RepeatLayerNo;
@@ -181,11 +184,12 @@ void TLayerForm::sbInsertClick()
     if (!inserted) {
         // No layer went in: the repeat layer keeps its row.
         document.RepeatLayerNo = repeatBefore;
+        if (recorded)
+            document.CancelNewestStep();
         logNoMemory("TLayerForm::sbInsertClick", __LINE__);
         return;
     }
     // CurrentLayerNo keeps its value: the new layer's row.
-    document.SetModified(true);
     SetRowCount(rowCount_ + 1);
     FitHeight();
     repaintGrid();
@@ -206,16 +210,18 @@ void TLayerForm::sbCopyClick()
     if (!askName(caption, caption, name))
         return;
     closeActiveTool();
+    const bool recorded = document.SaveLayerOrderUndo();
     bool copied = false;
     {
         const WaitCursor wait;
         copied = view->CopyLayer(name);
     }
     if (!copied) {
+        if (recorded)
+            document.CancelNewestStep();
         logNoMemory("TLayerForm::sbCopyClick", __LINE__);
         return;
     }
-    document.SetModified(true);
     SetRowCount(rowCount_ + 1);
     document.CurrentLayerNo = rowCount_ - 1;
     FitHeight();
@@ -239,13 +245,14 @@ void TLayerForm::sbExchangeClick()
     const int src = std::clamp(dialog.spSrc->value(), 2, count);
     const int dst = std::clamp(dialog.spDst->value(), 2, count);
     closeActiveTool();
+    if (src == dst)
+        return;
     const WaitCursor wait;
+    document.SaveLayerOrderUndo();
     auto swapped = [src, dst](int32_t row) { return row == src ? dst : row == dst ? src : row; };
     document.RepeatLayerNo = swapped(document.RepeatLayerNo);
     document.CurrentLayerNo = swapped(document.CurrentLayerNo);
     view->ExchangeLayer(src - 1, dst - 1);
-    if (src != dst)
-        document.SetModified(true);
     RefreshImageViews();
 }
 
@@ -254,15 +261,18 @@ void TLayerForm::sbRenameClick()
     VQLayerImage* view = workingView();
     if (!view || view->CurrentIndex < 0 || view->CurrentIndex >= view->LayerCount())
         return;
-    VQLayer& layer = *view->Layers[size_t(view->CurrentIndex)];
     QString name;
-    if (!askName(CommonStrings.GetString(23) + QLatin1Char(' ') + StringTable.GetString(4), layer.Name, name))
+    if (!askName(CommonStrings.GetString(23) + QLatin1Char(' ') + StringTable.GetString(4),
+            view->Layers[size_t(view->CurrentIndex)]->Name, name)
+        || name == view->Layers[size_t(view->CurrentIndex)]->Name)
+        return;
+    // The open tool settles its own step first: the rename is the newest.
+    closeActiveTool();
+    if (view->CurrentIndex < 0 || view->CurrentIndex >= view->LayerCount())
         return;
     const WaitCursor wait;
-    if (name != layer.Name) {
-        layer.Name = name;
-        MainImageForm->SetModified(true);
-    }
+    MainImageForm->SaveLayerOrderUndo();
+    view->Layers[size_t(view->CurrentIndex)]->Name = name;
     repaintGrid();
 }
 
@@ -292,6 +302,7 @@ void TLayerForm::sbDeleteClick()
         if (document.IsRepeat) {
             if (document.Undo)
                 document.Undo->DropLayerEntries(uint32_t(view->CurrentBitmap->LayerKey));
+            document.SetModified(true);
         } else if (!document.SaveLayerSetUndo(false)) {
             logNoMemory("TLayerForm::sbDeleteClick", __LINE__);
             return;
@@ -301,7 +312,6 @@ void TLayerForm::sbDeleteClick()
         --document.CurrentLayerNo;
         view->DeleteLayer();
     }
-    document.SetModified(true);
     SetRowCount(rowCount_ - 1);
     FitHeight();
     repaintGrid();
@@ -346,7 +356,7 @@ void TLayerForm::joinLayers(bool flatten)
         return;
     }
     if (!(flatten ? view->FlattenLayer(false) : view->MergeVisibleLayer())) {
-        document.Undo->CancelNewest();
+        document.CancelNewestStep();
         logNoMemory(method, __LINE__);
         RefreshImageViews();
         return;
@@ -367,11 +377,15 @@ void TLayerForm::joinLayers(bool flatten)
 void TLayerForm::toggleVisible(int row)
 {
     TMainImageForm& document = *MainImageForm;
+    // The open tool settles its own step first: the change is the newest.
+    closeActiveTool();
     VQLayerImage& view = *document.iMainImage;
+    if (row < 1 || row > view.LayerCount())
+        return;
     VQLayer& layer = *view.Layers[size_t(row - 1)];
+    document.SaveLayerOrderUndo();
     layer.Visible = layer.Visible == 0 ? 1 : 0;
     view.LayerVisibleChange(row - 1, layer.Visible != 0);
-    document.SetModified(true);
     repaintGrid();
     RefreshImageViews();
     if (repeatApplies())

@@ -319,9 +319,7 @@ void TLibraryForm::MergeItem(const QString& path)
         ShowMessageCode(code == ErrLibraryPaletteFull ? ErrLibraryPaletteFull : code, mbOK);
         return;
     }
-    MainImageForm->Palette->Assign(merged);
-    MainImageForm->ApplyPaletteToLayers();
-    MainImageForm->SetModified(true);
+    MainImageForm->TakePalette(merged);
     MainImageForm->RefreshViews(true);
 }
 

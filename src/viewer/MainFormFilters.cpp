@@ -1,6 +1,6 @@
 // The frame's Image menu: the image filters on the work area's bounding
 // rectangle (or the whole image) of the active design, through the filter
-// dialog, with one whole-image history step before the dialog.
+// dialog, with one whole-image history step once the result differs.
 #include "viewer/MainForm.h"
 
 #include "colour/Palette.h"
@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +57,24 @@ bool copyFilterRect(TMainImageForm& window, TUnionBitmap& image, const QRect& re
     if (eight && window.Palette)
         work.KitHandle.colors = int32_t(window.Palette->GetUseColor()) + 1;
     return true;
+}
+
+// Whether the filtered rectangle holds the pixels the image has there: a
+// filter that changes nothing records nothing.
+bool sameAsImage(TUnionBitmap& image, const QRect& rect, TSarvikBitmap& work)
+{
+    const size_t bytes = size_t(rect.width()) * size_t(image.BitsPerPixel / 8);
+    const size_t from = size_t(rect.left()) * size_t(image.BitsPerPixel / 8);
+    if ((image.BitsPerPixel != 8 && image.BitsPerPixel != 24) || !image.BeginLineAccess())
+        return false;
+    bool same = true;
+    for (int32_t y = 0; same && y < rect.height(); ++y) {
+        const uint8_t* line = image.ReadLine(rect.top() + y);
+        const uint8_t* result = work.KitHandle.row(y);
+        same = line && result && std::equal(result, result + bytes, line + from);
+    }
+    image.EndLineAccess();
+    return same;
 }
 
 // The filtered pixels into the design; over a repeat the unit and its
@@ -158,14 +177,9 @@ void TMainForm::RunFilterCommand(int kind)
     if (!FrameTools.FilterDialog(*this, kind, record))
         return;
     TWaitCursor wait;
-    const bool wasModified = window->Modified;
-    if (!window->SaveUndoAll(hkImage))
+    if (RunFilterKind(kind, record, work.KitHandle) != kit::Success || sameAsImage(image, rect, work)
+        || !window->SaveUndoAll(hkImage))
         return;
-    if (RunFilterKind(kind, record, work.KitHandle) != kit::Success) {
-        window->Undo->CancelNewest();
-        window->SetModified(wasModified);
-        return;
-    }
     writeBack(*window, image, rect, work);
 }
 
@@ -186,8 +200,9 @@ void TMainForm::IEEdgeEnhanceItemClick()
         TWaitCursor wait;
         if (EdgeEnhanceEdges(work.KitHandle, edges) != kit::Success)
             return;  // nothing changed: no step, nothing written
-        window->SaveUndoAll(hkImage);
         kit::AddBitmaps(work.KitHandle, edges);
+        if (sameAsImage(image, rect, work) || !window->SaveUndoAll(hkImage))
+            return;
     }
     writeBack(*window, image, rect, work);
 }

@@ -258,6 +258,20 @@ public:
     // is recorded then. With the palette, the design's palette is exchanged
     // with the layers too.
     bool SaveLayerSetUndo(bool withViewMask, bool withPalette = false);
+    // Records the layers' order, names and visibility, which layer is current
+    // and the repeat's layer, as one history step, before a command that
+    // adds, moves, shows, hides or renames layers: one undo gives that
+    // arrangement back (an added layer is kept aside for the redo). No
+    // pixels are copied. When it cannot be recorded, the change that follows
+    // is marked all the same, and false comes back.
+    bool SaveLayerOrderUndo();
+    // The palette given in place of the design's, as one history step (a
+    // palette the design cannot record is marked all the same), shown on the
+    // layers. False without a palette.
+    bool TakePalette(const TPalette& palette);
+    // Takes back the newest step of a command that changed nothing after all
+    // or failed, and the modified mark with it.
+    void CancelNewestStep();
     void RefreshViews(bool withPalette) override;
     // One step back / forward through the history, then the refresh. (The
     // history itself is the field Undo, hence the names.)
@@ -278,7 +292,13 @@ public:
     // objects): Ctrl+Z then takes the command back. Nothing when that bundle
     // has a step already.
     bool SaveVectorBundleStep();
+    // true: a change no history step holds; the design stays marked until it
+    // is saved. false: the design is as saved, at the history's present state.
     void SetModified(bool modified);
+    // The mark as the history now stands: the design is unchanged when the
+    // history is back at the state that was saved and nothing outside the
+    // history changed since.
+    void FollowHistoryMark();
     virtual void RefreshBackGround();
     void CloseToolAndRefreshBackGround();
     void DrawRepeat(bool mask, bool repaint, bool propagate);
@@ -718,6 +738,8 @@ private:
     void rebuildOverview(const RGBQUAD* palette);
     void dropWholeHistory();
     void layerSetSwapped();
+    bool pushLayerSwap(std::unique_ptr<TLayerSetSwap> swap);
+    void showModified(bool modified);
     void reselectMarkedSteps(bool mask);
     bool mirrorRunHolds(bool redo) const;
     void resetPenEdges(int32_t first, int32_t last);
@@ -823,8 +845,6 @@ private:
     bool pasteFollows_ = false;
     QPoint pasteHotSpot_;
     const void* pasteStep_ = nullptr;
-    // The modified mark before the pending paste opened its step.
-    bool pasteWasModified_ = false;
     // History steps that carry a vector undo bundle (LinkVectorBundle).
     struct TVectorBundleLink {
         uint64_t HistorySerial = 0;
@@ -836,6 +856,8 @@ private:
     void showStepMask(bool redone);
     // Notes the chosen palette entry in the step just recorded.
     bool keepChoice(bool pushed);
+    // A change was made that no history step holds (SetModified(true)).
+    bool changedOutsideHistory_ = false;
 };
 
 // The active document window, or none.

@@ -29,6 +29,7 @@
 #include "viewer/MainImageHooks.h"
 #include "viewer/ToolWindowPlaces.h"
 #include "views/VQLayerImage.h"
+#include "views/VQLayerOrder.h"
 #include "views/VQLayerSet.h"
 #include "views/VQRuler2D.h"
 
@@ -133,9 +134,34 @@ bool TMainImageForm::SaveLayerSetUndo(bool withViewMask, bool withPalette)
         }
         layerSetSwapped();
     };
-    if (!Undo->PushLayerSet(std::move(set)))
+    return pushLayerSwap(std::move(set));
+}
+
+bool TMainImageForm::SaveLayerOrderUndo()
+{
+    if (Undo)
+        Undo->DropStaleEntries();
+    std::unique_ptr<VQLayerOrder> order = Undo && iMainImage ? VQLayerOrder::Record(*iMainImage) : nullptr;
+    if (!order) {
+        SetModified(true);
         return false;
+    }
+    // The repeat's layer number goes with the arrangement it counts in.
+    order->AfterSwap = [this, repeatLayer = std::make_shared<int32_t>(RepeatLayerNo)] {
+        std::swap(RepeatLayerNo, *repeatLayer);
+        layerSetSwapped();
+    };
+    if (pushLayerSwap(std::move(order)))
+        return true;
     SetModified(true);
+    return false;
+}
+
+bool TMainImageForm::pushLayerSwap(std::unique_ptr<TLayerSetSwap> swap)
+{
+    if (!Undo->PushLayerSet(std::move(swap)))
+        return false;
+    showModified(true);
     ++ChangeCount;
     return true;
 }
@@ -314,7 +340,9 @@ void TMainImageForm::TakeDesignRecord()
     FileType = record.FileType;
     Created = record.NamingPending;
     SavedUnderName = record.SavedUnderName;
-    SetModified(record.Modified);
+    // The record's mark is the window's own unless a save cleared it.
+    if (!record.Modified)
+        SetModified(false);
     UpdateCaption();
 }
 
@@ -708,7 +736,9 @@ bool TMainImageForm::EnlargeCanvas(int32_t width, int32_t height, uint16_t dpi, 
     if (dpi && Ruler)
         Ruler->SetDPI(CanvasSize.DPI);
     UpdateStatusSize();
-    SetModified(true);
+    // Without its step the resize is a change the history does not hold.
+    if (!stepped)
+        SetModified(true);
     return stepped;
 }
 

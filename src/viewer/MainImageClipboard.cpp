@@ -323,7 +323,6 @@ TMessageCode TMainImageForm::startPiecePaste(
         Palette->SetColorCount(uint16_t(std::min<int>(count, std::max(tool->CountBefore, tool->UseBefore + 1))));
         Palette->SetUseColor(uint16_t(tool->UseBefore));
     }
-    const bool wasModified = Modified;
     const bool saved = SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height });
     if (toolColours) {
         Palette->SetColorCount(count);
@@ -332,7 +331,6 @@ TMessageCode TMainImageForm::startPiecePaste(
     if (!saved)
         return ErrNoMemory;
     pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
-    pasteWasModified_ = wasModified;
     iMainImage->SetSubEnabled(true);
     iMainImage->SetSubVisible(false);
     SavedUseColor = toolColours ? tool->UseBefore : use;
@@ -362,11 +360,9 @@ QPoint TMainImageForm::toolPieceAnchor() const
 
 TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeData* data)
 {
-    const bool wasModified = Modified;
     if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))
         return ErrNoMemory;
     pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
-    pasteWasModified_ = wasModified;
     iMainImage->SetSubEnabled(true);
     iMainImage->SetSubVisible(false);
     const bool eight = image.BitsPerPixel == 8;
@@ -394,7 +390,6 @@ TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeDat
         // step go again.
         ExitBackGround();
         Palette->Assign(before);
-        SetModified(wasModified);
         return code;
     }
     return 0;

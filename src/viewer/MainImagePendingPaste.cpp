@@ -202,10 +202,8 @@ void TMainImageForm::DiscardPendingPaste()
 {
     // A piece that never reached the design leaves no history step behind.
     if (pasteStep_ && Undo && Undo->Count() > 0 && Undo->Current == Undo->Count() - 1
-        && Undo->Entries.back().get() == pasteStep_) {
-        Undo->CancelNewest();
-        SetModified(pasteWasModified_);
-    }
+        && Undo->Entries.back().get() == pasteStep_)
+        CancelNewestStep();
     pasteStep_ = nullptr;
     pasteDragging_ = false;
     pasteFollows_ = false;

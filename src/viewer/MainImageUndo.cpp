@@ -53,7 +53,7 @@ void addRow(TChoiceColor& list, const TPalette& palette, std::array<bool, 256>& 
 
 bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 {
-    SetModified(true);
+    showModified(true);
     ++ChangeCount;
     Hooks::PaletteWindow().DesignChanged();
     if (Hooks::Overview().FloatingShowMode() == 3) {
@@ -65,7 +65,7 @@ bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 
 bool TMainImageForm::SaveUndoAll(THistoryKind kind)
 {
-    SetModified(true);
+    showModified(true);
     ++ChangeCount;
     Hooks::PaletteWindow().DesignChanged();
     if (Hooks::Overview().FloatingShowMode() == 3) {
@@ -125,6 +125,7 @@ bool TMainImageForm::UndoStep()
     RefreshImageAndPalette();
     Hooks::PaletteWindow().DesignChanged();
     UpdatePenManager();
+    FollowHistoryMark();
     if (MainForm)
         MainForm->UpdateMenuItems();
     Hooks::PenWindow().UndoPerformed();
@@ -147,6 +148,7 @@ bool TMainImageForm::RedoStep()
     RefreshImageAndPalette();
     Hooks::PaletteWindow().DesignChanged();
     UpdatePenManager();
+    FollowHistoryMark();
     if (MainForm)
         MainForm->UpdateMenuItems();
     return true;
@@ -204,6 +206,40 @@ void TMainImageForm::followVectorLinks(bool redo)
 }
 
 void TMainImageForm::SetModified(bool modified)
+{
+    changedOutsideHistory_ = modified;
+    if (!modified && Undo)
+        Undo->MarkSaved();
+    showModified(modified);
+}
+
+void TMainImageForm::FollowHistoryMark()
+{
+    showModified(changedOutsideHistory_ || !Undo || !Undo->AtSavedState());
+}
+
+bool TMainImageForm::TakePalette(const TPalette& palette)
+{
+    if (!Palette)
+        return false;
+    if (!SaveUndo(hkPalette, TileRect {}))
+        SetModified(true);
+    Palette->Assign(palette);
+    ApplyPaletteToLayers();
+    return true;
+}
+
+void TMainImageForm::CancelNewestStep()
+{
+    if (!Undo)
+        return;
+    Undo->CancelNewest();
+    FollowHistoryMark();
+    if (MainForm)
+        MainForm->UpdateMenuItems();
+}
+
+void TMainImageForm::showModified(bool modified)
 {
     if (Modified == modified)
         return;

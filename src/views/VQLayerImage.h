@@ -107,6 +107,12 @@ public:
     // anew. For a history step that keeps a whole set of layers.
     void ExchangeLayers(std::vector<std::unique_ptr<VQLayer>>& layers, int& index,
         std::unique_ptr<TUnionBitmap>* viewMask);
+    // Puts the layers of `order` in place, bottom first, with `index` the
+    // current one: each comes from the list in use or from `spare`, and every
+    // layer of the list that `order` leaves out goes to `spare`. No layer is
+    // copied, so each keeps its tile undo. False (nothing moved) when a layer
+    // of `order` is in neither list.
+    bool ArrangeLayers(const std::vector<VQLayer*>& order, int index, std::vector<std::unique_ptr<VQLayer>>& spare);
 
     TUnionBitmap* GetLayerBitmap(int index, TUnionBitmap** mask = nullptr) override;
     void SetLayerBitmap(int index) override {}

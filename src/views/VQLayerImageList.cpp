@@ -331,6 +331,35 @@ void VQLayerImage::ExchangeLayers(std::vector<std::unique_ptr<VQLayer>>& layers,
     ScreenDirty = true;
 }
 
+bool VQLayerImage::ArrangeLayers(
+    const std::vector<VQLayer*>& order, int index, std::vector<std::unique_ptr<VQLayer>>& spare)
+{
+    const auto held = [](std::vector<std::unique_ptr<VQLayer>>& list, const VQLayer* layer) {
+        return std::find_if(list.begin(), list.end(), [layer](const auto& l) { return l.get() == layer; });
+    };
+    if (order.empty()
+        || !std::all_of(order.begin(), order.end(),
+            [&](const VQLayer* layer) { return held(Layers, layer) != Layers.end() || held(spare, layer) != spare.end(); }))
+        return false;
+    index = std::clamp(index, 0, int(order.size()) - 1);
+    CopyRGN(*order[size_t(index)]);
+    dropCurrent();
+    for (auto& layer : Layers)
+        spare.push_back(std::move(layer));
+    Layers.clear();
+    for (VQLayer* layer : order) {
+        const auto it = held(spare, layer);
+        Layers.push_back(std::move(*it));
+        spare.erase(it);
+    }
+    CurrentIndex = index;
+    ChangeBitmap(*Layers[size_t(index)]);
+    rebuild();
+    FullViewDirty = true;
+    ScreenDirty = true;
+    return true;
+}
+
 // ---- resizing ----------------------------------------------------------------------------
 
 void VQLayerImage::ResizeLayer(int32_t width, int32_t height, uint32_t color)

@@ -167,12 +167,19 @@ TEST_F(WholeDesignUndo, JoiningLayersIsOneStepThatGivesEveryLayerBack)
         EXPECT_EQ(rows(), rowsBefore);
         EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap, MainImageForm->iMainImage->Layers[1]->Image.get());
 
-        // The step before is still there: the second layer's stroke.
+        // The steps before are still there: the bottom layer's hiding, when
+        // it was hidden, and the second layer's stroke.
         const std::vector<uint8_t> stroked = before[1].image;
+        if (c.hideBottom) {
+            undo();
+            EXPECT_EQ(MainImageForm->iMainImage->Layers[0]->Visible, 1);
+        }
         undo();
         EXPECT_NE(imagePixels(*MainImageForm->iMainImage->Layers[1]->Image), stroked);
         redo();
         EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->Layers[1]->Image), stroked);
+        if (c.hideBottom)
+            redo();
         redo();
         EXPECT_TRUE(layers() == joined) << "redo joins them again";
         EXPECT_EQ(rows(), joinedLayers);

@@ -354,6 +354,80 @@ TEST_F(UndoStepsTest, EntryOfADeletedLayerRestoresOnlyItsPaletteAndGoesOn)
     EXPECT_EQ(paletteColors(), paletteBefore);
 }
 
+// The modified mark follows the history: off exactly at the state that was
+// saved (SetModified(false)), however entries leave the history meanwhile.
+// Each case ends with the marks seen after each undo, then each redo.
+TEST_F(UndoStepsTest, TheMarkIsOffOnlyAtTheSavedState)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        std::vector<bool> afterUndos, afterRedos;
+    };
+    const Case cases[] = {
+        // The oldest step leaves at the depth limit: the saved state before
+        // it is gone for good.
+        { "SavedBelowADroppedOldestStep",
+            [this] {
+                history().SetDepth(2);
+                form->SetModified(false);
+                for (uint8_t value : { 11, 22, 33 })
+                    pushAndPaint(value);
+            },
+            { true, true }, { true, true } },
+        { "SavedAboveADroppedOldestStep",
+            [this] {
+                history().SetDepth(2);
+                pushAndPaint(11);
+                pushAndPaint(22);
+                form->SetModified(false);
+                pushAndPaint(33);
+            },
+            { false, true }, { false, true } },
+        // The saved step leaves while in effect: its pixels stay, and the
+        // step below now leaves the saved state.
+        { "SavedStepOfADeletedLayer",
+            [this] {
+                view->SetIndex(0);
+                pushAndPaint(11);
+                view->SetIndex(1);
+                const uint32_t topKey = uint32_t(image().LayerKey);
+                pushAndPaint(22);
+                form->SetModified(false);
+                view->SetIndex(0);
+                pushAndPaint(33);
+                ASSERT_TRUE(form->UndoStep());
+                ASSERT_FALSE(form->Modified);
+                history().DropLayerEntries(topKey);
+                ASSERT_FALSE(form->Modified);
+            },
+            { true }, { false, true } },
+        // A change outside the history keeps the mark until a save.
+        { "AChangeOutsideTheHistory",
+            [this] {
+                pushAndPaint(11);
+                form->SetModified(false);
+                form->SetModified(true);
+                pushAndPaint(22);
+            },
+            { true, true }, { true, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();  // before the view it shows
+        makeDocument(8);
+        ASSERT_FALSE(form->Modified);
+        c.build();
+        std::vector<bool> undos, redos;
+        while (form->UndoStep())
+            undos.push_back(form->Modified);
+        while (form->RedoStep())
+            redos.push_back(form->Modified);
+        EXPECT_EQ(undos, c.afterUndos);
+        EXPECT_EQ(redos, c.afterRedos);
+    }
+}
+
 TEST_F(UndoStepsTest, DroppingALayersEntriesKeepsTheOthersInEffect)
 {
     view->SetIndex(0);
