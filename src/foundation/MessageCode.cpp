@@ -3,6 +3,7 @@
 #include "foundation/StringTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -119,6 +120,11 @@ QString GetMessageText(TMessageCode code)
         return QString::fromLocal8Bit(std::strerror(errno));
     const int item = MessageItemOf(code);
     return item < 0 ? QStringLiteral("Undefined Error") : MessageStrings.GetString(item);
+}
+
+void ShowFileNotWritten(const QString& path)
+{
+    ShowMessageCode(ErrWriteFile, mbOK, QDir::toNativeSeparators(path));
 }
 
 int ShowMessageCode(TMessageCode code, TMsgDlgButtons buttons, const QString& extraText)

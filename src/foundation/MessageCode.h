@@ -95,3 +95,6 @@ QString GetMessageText(TMessageCode code);
 // Shows the code's dialog; returns the modal result, 0 for a code of no kind.
 // An empty extraText counts as none.
 int ShowMessageCode(TMessageCode code, TMsgDlgButtons buttons, const QString& extraText = QString());
+// A file the program could not write (settings, a kept choice): the write
+// error with the file's name, OK only.
+void ShowFileNotWritten(const QString& path);
