@@ -30,8 +30,8 @@ public:
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
     void Command(TToolCommand command) override
     {
-        if (command == TToolCommand::WorkAreaReleased)
-            form_->DisablePatternModes();
+        if (command == TToolCommand::WorkAreaChanged)
+            form_->WorkAreaChanged();
     }
     QMenu* CanvasPopupMenu() override { return form_->FillPopupMenu; }
     // The palette's own fill items: tag 0 is "S to S", the rest as the

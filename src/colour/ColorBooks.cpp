@@ -1,5 +1,6 @@
 #include "colour/ColorBooks.h"
 
+#include "colour/ColorBook.h"
 #include "colour/ColorData.h"
 #include "colour/DezudezColor.h"
 #include "colour/DtpColorBook.h"
@@ -14,14 +15,32 @@ TDezudezColor* DezudezColorBook = nullptr;
 TPantone1000* Pantone1000Book = nullptr;
 TPantoneDezudez* PantoneDezudezBook = nullptr;
 
-void CreateColorBooks(const QString& colorFolder)
+namespace {
+
+// The book of the file; an empty book when the file is there but cannot be
+// opened, its path noted in unopened.
+template <class Book> Book* makeBook(const QString& path, QStringList& unopened)
+{
+    try {
+        return new Book(path);
+    } catch (const TColorBookOpenError&) {
+        unopened << path;
+        return new Book(QString());
+    }
+}
+
+} // namespace
+
+QStringList CreateColorBooks(const QString& colorFolder)
 {
     FreeColorBooks();
+    QStringList unopened;
     PrinterColorBook = new TPrinterColor();
-    StandardColorBook = new TStandardColor(colorFolder + QStringLiteral("/Standard.vqc"));
-    DezudezColorBook = new TDezudezColor(colorFolder + QStringLiteral("/Dezudez.vqc"));
-    Pantone1000Book = new TPantone1000(colorFolder + QStringLiteral("/Thousand.ptc"));
-    PantoneDezudezBook = new TPantoneDezudez(colorFolder + QStringLiteral("/Dezudez.ptc"));
+    StandardColorBook = makeBook<TStandardColor>(colorFolder + QStringLiteral("/Standard.vqc"), unopened);
+    DezudezColorBook = makeBook<TDezudezColor>(colorFolder + QStringLiteral("/Dezudez.vqc"), unopened);
+    Pantone1000Book = makeBook<TPantone1000>(colorFolder + QStringLiteral("/Thousand.ptc"), unopened);
+    PantoneDezudezBook = makeBook<TPantoneDezudez>(colorFolder + QStringLiteral("/Dezudez.ptc"), unopened);
+    return unopened;
 }
 
 void FreeColorBooks()

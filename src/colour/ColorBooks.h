@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TPrinterColor;
 class TStandardColor;
@@ -20,8 +21,9 @@ extern TPantoneDezudez* PantoneDezudezBook;
 
 // Makes the five books from the files of colorFolder ("Standard.vqc",
 // "Dezudez.vqc", "Thousand.ptc", "Dezudez.ptc"). A book file that exists but
-// cannot be opened throws TColorBookOpenError; the books made before it stay.
-void CreateColorBooks(const QString& colorFolder);
+// cannot be opened leaves its book empty; the paths of such files are
+// returned, for the caller to name them.
+QStringList CreateColorBooks(const QString& colorFolder);
 // Frees the books that exist, last made first, and clears the globals.
 void FreeColorBooks();
 

@@ -592,7 +592,7 @@ TMessageCode ReadClipboardPiece(TPasteTarget& target, const QMimeData* data, int
         if (const TMessageCode code = CheckClipboardBlock(block, designWidth, designHeight, layout))
             return code;
         if (designBits == 8)
-            return layout.Header.BitsPerPixel == 8 ? ReadSarvikFormat8To8(target, block, layout) : ErrPaletteFull;
+            return layout.Header.BitsPerPixel == 8 ? ReadSarvikFormat8To8(target, block, layout) : InfoFullColourPiece;
         return layout.Header.BitsPerPixel == 8 ? ReadSarvikFormat8To24(target, block, layout)
                                                : ReadSarvikFormat24To24(target, block, layout);
     }
@@ -615,6 +615,6 @@ TMessageCode ReadClipboardPiece(TPasteTarget& target, const QMimeData* data, int
         }
     }
     if (designBits == 8)
-        return eight ? ReadGeneralFormat8To8(target, picture, count, map) : ErrPaletteFull;
+        return eight ? ReadGeneralFormat8To8(target, picture, count, map) : InfoFullColourPiece;
     return eight ? ReadGeneralFormat8To24(target, picture, count, map) : ReadGeneralFormat24To24(target, picture);
 }

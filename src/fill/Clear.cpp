@@ -251,6 +251,12 @@ void TClearForm::setTexts()
     Whole1->setText(whole);
     WindowIn1->setText(Strings.GetString(0));
     WindowOut1->setText(Strings.GetString(1));
+    setHints();
+}
+
+// The buttons' hints name their keys in the shortcut set in force.
+void TClearForm::setHints()
+{
     auto hint = [](QWidget* control, const char* caption) {
         const QString name = QLatin1String(caption);
         control->setToolTip(LumActionManager ? LumActionManager->ShortcutHint(QStringLiteral("Clear"), name) : name);
@@ -282,6 +288,14 @@ void TClearForm::enableButtons()
 void TClearForm::MaskChanged()
 {
     enableButtons();
+}
+
+void TClearForm::Command(TToolCommand command)
+{
+    if (command == TToolCommand::WorkAreaChanged)
+        enableButtons();
+    else if (command == TToolCommand::ShortcutsChanged)
+        setHints();
 }
 
 void TClearForm::ExecuteCommand(const QString& caption)

@@ -36,6 +36,7 @@ public:
     void InitForm(int flag) override;
     void ExecuteCommand(const QString& caption) override;
     void MaskChanged() override;
+    void Command(TToolCommand command) override;
     // The tool palette's Clear items: tag 1 whole, 2 window in, 3 window out.
     void SubMode(const QString& item, int tag) override;
     QMenu* CanvasPopupMenu() override { return ClearPopupMenu; }
@@ -73,6 +74,7 @@ protected:
 private:
     void buildControls();
     void setTexts();
+    void setHints();
     void enableButtons();
     void installCanvasInput();
     void removeCanvasInput();

@@ -787,6 +787,19 @@ void TFillForm::sbAutoRepClick()
     BeforeColor = sbAutoRep->isChecked();
 }
 
+void TFillForm::WorkAreaChanged()
+{
+    const TMainImageForm* c = canvas();
+    if (!(c && c->WorkArea && c->WorkArea->Mask)) {
+        DisablePatternModes();
+        return;
+    }
+    showPatternButtons();
+    // The multi page's pattern mode waits, as its other modes do, while
+    // colours are being chosen.
+    rzbitbtnMultiPattern->setEnabled(rzbitbtnMultiSingle->isEnabled());
+}
+
 void TFillForm::DisablePatternModes()
 {
     const TMainImageForm* c = canvas();

@@ -86,6 +86,9 @@ public:
     void rzbitbtnMultiMultiClick();
     void sbAutoRepClick();
     void DisablePatternModes();
+    // The canvas's work area changed while the tool is open: the pattern
+    // modes are offered while there is one to take a pattern from.
+    void WorkAreaChanged();
 
     // ---- pattern (FillFormPattern.cpp) ----
     void rzbitbtnSinglePatternClick();

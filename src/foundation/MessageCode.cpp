@@ -3,6 +3,7 @@
 #include "foundation/StringTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<TMessageCode, int>, 67> CodeItems { {
+constexpr std::array<std::pair<TMessageCode, int>, 74> CodeItems { {
     { 0x40000010u, 21 }, { 0x40000011u, 22 }, { 0x40000012u, 23 }, { 0x40000020u, 24 },
     { 0x40000100u, 34 }, { 0x40000101u, 25 }, { 0x40000102u, 40 }, { 0x40000103u, 26 },
     { 0x40000104u, 29 }, { 0x40000105u, 30 }, { 0x40000106u, 104 }, { 0x40000107u, 105 }, { 0x40000108u, 106 },
@@ -33,6 +34,9 @@ constexpr std::array<std::pair<TMessageCode, int>, 67> CodeItems { {
     { 0x4000010Bu, 131 }, { 0x80000031u, 132 }, { 0x80000032u, 134 }, { 0x80000033u, 135 },
     { 0x4000010Cu, 136 }, { 0xC0000018u, 138 }, { 0xC0000019u, 140 }, { 0x4000010Du, 141 },
     { 0xC000001Au, 142 }, { 0xC000001Bu, 143 },
+    { 0xC000001Cu, 144 }, { 0xC000001Du, 145 },
+    { 0x40000700u, 146 }, { 0x40000701u, 147 }, { 0x40000702u, 148 }, { 0x80000034u, 149 },
+    { 0x80000035u, 150 },
 } };
 
 TMessageDialogHandler& handlerSlot()
@@ -119,6 +123,11 @@ QString GetMessageText(TMessageCode code)
         return QString::fromLocal8Bit(std::strerror(errno));
     const int item = MessageItemOf(code);
     return item < 0 ? QStringLiteral("Undefined Error") : MessageStrings.GetString(item);
+}
+
+void ShowFileNotWritten(const QString& path)
+{
+    ShowMessageCode(ErrWriteFile, mbOK, QDir::toNativeSeparators(path));
 }
 
 int ShowMessageCode(TMessageCode code, TMsgDlgButtons buttons, const QString& extraText)

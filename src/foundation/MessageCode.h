@@ -43,6 +43,22 @@ constexpr TMessageCode ErrPieceTooLargeToPlace = 0xC000001Bu;
 constexpr TMessageCode WarnVectorsUnread = 0x80000030u;
 // A vector command whose result a design could not hold: nothing changed.
 constexpr TMessageCode WarnBeyondVectorReach = 0x80000031u;
+// A full-colour piece (pasted, floated) cannot go into a 256-colour design.
+constexpr TMessageCode InfoFullColourPiece = 0xC000001Cu;
+// A design that holds the most layers a design can: no layer is added.
+constexpr TMessageCode InfoLayerLimit = 0xC000001Du;
+// Scanning: no scanner found; the device reported an error (texts take the
+// device and SANE's words for the error); its image could not be read (the
+// text takes the device).
+constexpr TMessageCode ErrNoScanner = 0x40000700u;
+constexpr TMessageCode ErrScannerReported = 0x40000701u;
+constexpr TMessageCode ErrScanUnreadable = 0x40000702u;
+// A colour book whose file is there but cannot be opened: the program
+// starts without it (the text takes the file's name as extra text).
+constexpr TMessageCode WarnColourBookUnopened = 0x80000034u;
+// Styles of the chart whose files could not be read: they show blank (the
+// text takes their names as extra text).
+constexpr TMessageCode WarnStylesUnread = 0x80000035u;
 // A mirror edit closed with images a design could not hold: kept without them.
 constexpr TMessageCode WarnMirrorImagesBeyondReach = 0x80000032u;
 
@@ -95,3 +111,6 @@ QString GetMessageText(TMessageCode code);
 // Shows the code's dialog; returns the modal result, 0 for a code of no kind.
 // An empty extraText counts as none.
 int ShowMessageCode(TMessageCode code, TMsgDlgButtons buttons, const QString& extraText = QString());
+// A file the program could not write (settings, a kept choice): the write
+// error with the file's name, OK only.
+void ShowFileNotWritten(const QString& path);

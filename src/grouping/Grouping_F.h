@@ -44,6 +44,11 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) override;
     void ExecuteCommand(const QString& name) override;
     void ChoiceColorChanged(int index) override;
+    void Command(TToolCommand command) override
+    {
+        if (command == TToolCommand::ShortcutsChanged)
+            SetButtonHints();
+    }
     void SubMode(const QString& item, int tag) override { menuTag(tag); }
     QMenu* CanvasPopupMenu() override { return GroupingPopupMenu; }
 

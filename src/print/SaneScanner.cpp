@@ -23,7 +23,8 @@ namespace {
     X(sane_get_parameters)                                                                                             \
     X(sane_start)                                                                                                      \
     X(sane_read)                                                                                                       \
-    X(sane_cancel)
+    X(sane_cancel)                                                                                                     \
+    X(sane_strstatus)
 
 struct SaneFunctions {
 #define LUMORA_SANE_POINTER(f) decltype(&::f) f = nullptr;
@@ -62,9 +63,9 @@ public:
     SaneSession(const SaneSession&) = delete;
     SaneSession& operator=(const SaneSession&) = delete;
     bool ok() const { return ok_; }
-    bool open(const QString& name)
+    SANE_Status open(const QString& name)
     {
-        return ok_ && sane_->sane_open(name.toLocal8Bit().constData(), &handle_) == SANE_STATUS_GOOD;
+        return ok_ ? sane_->sane_open(name.toLocal8Bit().constData(), &handle_) : SANE_STATUS_INVAL;
     }
     SANE_Handle handle() const { return handle_; }
     const SaneFunctions& functions() const { return *sane_; }
@@ -119,11 +120,16 @@ bool ListScanners(std::vector<TScannerDevice>& devices)
     return true;
 }
 
-TScanStatus ScanFrame(const TScanRequest& request, kit::KitBitmap& out)
+TScanStatus ScanFrame(const TScanRequest& request, kit::KitBitmap& out, QString* reported)
 {
     SaneSession session;
-    if (!session.open(request.Device))
+    const auto deviceError = [&session, reported](SANE_Status status) {
+        if (reported)
+            *reported = session.ok() ? QString::fromLocal8Bit(session.functions().sane_strstatus(status)) : QString();
         return TScanStatus::DeviceError;
+    };
+    if (const SANE_Status opened = session.open(request.Device); opened != SANE_STATUS_GOOD)
+        return deviceError(opened);
     SANE_Handle handle = session.handle();
     const SaneFunctions& sane = session.functions();
     setOption(sane, handle, SANE_NAME_SCAN_MODE, 0, request.Color ? SANE_VALUE_SCAN_MODE_COLOR : SANE_VALUE_SCAN_MODE_GRAY);
@@ -134,12 +140,12 @@ TScanStatus ScanFrame(const TScanRequest& request, kit::KitBitmap& out)
         setOption(sane, handle, SANE_NAME_SCAN_BR_X, request.WidthMm);
         setOption(sane, handle, SANE_NAME_SCAN_BR_Y, request.HeightMm);
     }
-    if (sane.sane_start(handle) != SANE_STATUS_GOOD)
-        return TScanStatus::DeviceError;
+    if (const SANE_Status started = sane.sane_start(handle); started != SANE_STATUS_GOOD)
+        return deviceError(started);
     SANE_Parameters p {};
-    if (sane.sane_get_parameters(handle, &p) != SANE_STATUS_GOOD) {
+    if (const SANE_Status got = sane.sane_get_parameters(handle, &p); got != SANE_STATUS_GOOD) {
         sane.sane_cancel(handle);
-        return TScanStatus::DeviceError;
+        return deviceError(got);
     }
     if ((p.format != SANE_FRAME_RGB && p.format != SANE_FRAME_GRAY) || !p.last_frame) {
         sane.sane_cancel(handle);
@@ -162,7 +168,7 @@ TScanStatus ScanFrame(const TScanRequest& request, kit::KitBitmap& out)
             break;
         if (status != SANE_STATUS_GOOD) {
             sane.sane_cancel(handle);
-            return TScanStatus::DeviceError;
+            return deviceError(status);
         }
         if (bytes.size() + length > limit) {
             sane.sane_cancel(handle);

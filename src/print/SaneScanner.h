@@ -33,5 +33,6 @@ enum class TScanStatus {
 
 // The scanners SANE finds; false when SANE cannot start.
 bool ListScanners(std::vector<TScannerDevice>& devices);
-// Scans one frame into a 24-bit kit bitmap.
-TScanStatus ScanFrame(const TScanRequest& request, kit::KitBitmap& out);
+// Scans one frame into a 24-bit kit bitmap. On DeviceError, reported (when
+// given) receives SANE's words for the error the device reported.
+TScanStatus ScanFrame(const TScanRequest& request, kit::KitBitmap& out, QString* reported = nullptr);

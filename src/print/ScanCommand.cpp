@@ -2,6 +2,7 @@
 
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 #include "platform/IniFile.h"
 #include "platform/kit/KitBitmapOps.h"
@@ -21,20 +22,29 @@
 
 namespace {
 
-constexpr int MessageScannerError = 10;
 // Items of the "Scanner" texts.
 enum TScannerText { stSetupCaption = 0, stScanCaption = 1, stMode = 2, stColor = 3, stGray = 4, stResolution = 5,
     stWidth = 6, stHeight = 7, stOK = 8, stCancel = 9 };
 
 QString statusIniFile() { return UserDezudezFile(QStringLiteral("status.ini")); }
 
-void showScannerError()
+// No scanner to scan with: SANE did not start, or it lists none.
+void showNoScanner()
+{
+    ShowMessageCode(ErrNoScanner, mbOK);
+}
+
+// A scan that failed: the device, what went wrong and what to do.
+void showScanFailed(const QString& device, TScanStatus status, const QString& reported)
 {
     TMessageRequest request;
     request.Kind = mtError;
-    request.Caption = QStringLiteral("Error");
-    request.Text = MessageStrings.GetString(MessageScannerError);
     request.Buttons = mbOK;
+    if (status == TScanStatus::DeviceError)
+        request.Text = GetMessageText(ErrScannerReported)
+                           .arg(device, reported.isEmpty() ? QStringLiteral("-") : reported);
+    else
+        request.Text = GetMessageText(ErrScanUnreadable).arg(device);
     RunMessageDialog(request);
 }
 
@@ -75,7 +85,7 @@ void ScannerSetupCommand(const TPrintCommandContext& context)
 {
     std::vector<TScannerDevice> devices;
     if (!ListScanners(devices) || devices.empty()) {
-        showScannerError();
+        showNoScanner();
         return;
     }
     TStringTable texts;
@@ -111,7 +121,7 @@ void ScanningCommand(TMainImageForm* window, const TPrintCommandContext& context
     if (device.isEmpty()) {
         std::vector<TScannerDevice> devices;
         if (!ListScanners(devices) || devices.empty()) {
-            showScannerError();
+            showNoScanner();
             return;
         }
         device = devices.front().Name;
@@ -154,9 +164,10 @@ void ScanningCommand(TMainImageForm* window, const TPrintCommandContext& context
     request.WidthMm = width->value();
     request.HeightMm = height->value();
     kit::KitBitmap scan;
-    const TScanStatus status = ScanFrame(request, scan);
+    QString reported;
+    const TScanStatus status = ScanFrame(request, scan, &reported);
     if (status != TScanStatus::Ok) {
-        showScannerError();
+        showScanFailed(device, status, reported);
         return;
     }
     const TMessageCode code = PlaceScan(*window, scan);

@@ -475,6 +475,8 @@ void TMoveCopyForm::Command(TToolCommand command)
 {
     if (command == TToolCommand::DesignToBeWritten && Stamped)
         TypeClick(TypeButton(State.Type()));
+    else if (command == TToolCommand::ShortcutsChanged)
+        UpdateTypeHints(rzrbCopy->isChecked());
 }
 
 void TMoveCopyForm::sbBeforeDegClick()

@@ -210,12 +210,7 @@ void TReproForm::buildControls()
         b->setCheckable(true);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
-    rzmtXaxis->setToolTip(LumActionManager ? LumActionManager->ShortcutHint(QStringLiteral("Proportion"),
-                                                 QStringLiteral("PerspectiveByAxisX"))
-                                           : QString());
-    rzmtYaxis->setToolTip(LumActionManager ? LumActionManager->ShortcutHint(QStringLiteral("Proportion"),
-                                                 QStringLiteral("PerspectiveByAxisY"))
-                                           : QString());
+    setAxisHints();
     connect(rzmtXaxis, &QToolButton::clicked, this, [this] { SetAxisX(); HideSubView(); });
     connect(rzmtYaxis, &QToolButton::clicked, this, [this] { SetAxisY(); HideSubView(); });
     const QString angleHint = Strings.GetString(ReproTextAngle), distanceHint = Strings.GetString(ReproTextDistance);
@@ -399,6 +394,23 @@ void TReproForm::SubMode(const QString&, int tag)
         if (tag == 4)
             PopupYClick(0);
     }
+}
+
+void TReproForm::Command(TToolCommand command)
+{
+    if (command == TToolCommand::ShortcutsChanged)
+        setAxisHints();
+}
+
+// The perspective buttons' hints name their keys in the set in force.
+void TReproForm::setAxisHints()
+{
+    const auto hint = [](const char* caption) {
+        return LumActionManager ? LumActionManager->ShortcutHint(QStringLiteral("Proportion"), QLatin1String(caption))
+                                : QString();
+    };
+    rzmtXaxis->setToolTip(hint("PerspectiveByAxisX"));
+    rzmtYaxis->setToolTip(hint("PerspectiveByAxisY"));
 }
 
 void TReproForm::ExecuteCommand(const QString& name)

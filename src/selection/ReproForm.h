@@ -42,6 +42,7 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override;
     void UnitChanged(int unit) override;
     void ExecuteCommand(const QString& caption) override;
+    void Command(TToolCommand command) override;
     // The palette's Reproportion submenu: Tag 1 RECT, 2 PULL, 3 PERSP X, 4 PERSP Y.
     void SubMode(const QString& item, int tag) override;
     QMenu* CanvasPopupMenu() override { return ReproPopupMenu; }
@@ -128,6 +129,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setAxisHints();
     void buildControls();
     void showPanel(QFrame* panel, int clientHeight);
     void showDirections();

@@ -171,6 +171,12 @@ void TWindowForm::InitWorkAreaMenu()
     menu_->Init();
 }
 
+void TWindowForm::Command(TToolCommand command)
+{
+    if (command == TToolCommand::ShortcutsChanged && menu_)
+        menu_->UpdateShortcutCaptions();
+}
+
 void TWindowForm::FreeWorkAreaMenu()
 {
     if (!menu_)

@@ -45,6 +45,7 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override;
     void UnitChanged(int) override { ShowWorkAreaSize(); }
     void ExecuteCommand(const QString& caption) override { SelectShape(caption); }
+    void Command(TToolCommand command) override;
     // The palette popup's Window items: "subshape/<item>" (tags 0..3),
     // "subIrreegular", "subOutline/<item>" (tags 1..3), "subfull", "subOff".
     void SubMode(const QString& item, int tag) override;

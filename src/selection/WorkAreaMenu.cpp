@@ -248,6 +248,12 @@ void TWorkAreaMenu::takeTrackerDown()
     TrackerShown = 0;
 }
 
+void TWorkAreaMenu::endBorderStroke()
+{
+    takeTrackerDown();
+    MoveAllowed = 1;
+}
+
 // ---- kinds -------------------------------------------------------------------------------
 
 void TWorkAreaMenu::setShapeKind(uint8_t kind, QAction* item)
@@ -293,10 +299,8 @@ void TWorkAreaMenu::SurfaceMultiClick(QAction* item)
 {
     if (WindowForm)
         WindowForm->Similar->setEnabled(true);
-    if (ShapeKind == skBorder && StrokeState > 0) {
-        takeTrackerDown();
-        MoveAllowed = 1;
-    }
+    if (ShapeKind == skBorder && StrokeState > 0)
+        endBorderStroke();
     setOutlineKind(skSurfaceMulti, item);
 }
 
@@ -306,8 +310,9 @@ void TWorkAreaMenu::SurfaceSingleClick(QAction* item)
         WindowForm->Similar->setEnabled(true);
     if (StrokeState > 0) {
         if (ShapeKind == skBorder)
-            MoveAllowed = 1;
-        takeTrackerDown();
+            endBorderStroke();
+        else
+            takeTrackerDown();
     }
     setOutlineKind(skSurfaceSingle, item);
 }

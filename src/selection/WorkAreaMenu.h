@@ -175,6 +175,9 @@ public:
 
 private:
     void takeTrackerDown();
+    // A Border stroke ends (released, or left for a surface kind): its
+    // tracker goes and the work area may move again.
+    void endBorderStroke();
     void setOutlineKind(uint8_t kind, QAction* item);
     void setShapeKind(uint8_t kind, QAction* item);
     void redrawOutline();

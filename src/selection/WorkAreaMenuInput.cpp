@@ -16,6 +16,7 @@
 #include "selection/MirrorView.h"
 #include "selection/WindowForm.h"
 #include "selection/WorkAreaCommands.h"
+#include "tools/MainMenu.h"
 #include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -135,9 +136,12 @@ void TWorkAreaMenu::CanvasMouseUp(Qt::MouseButton button, int32_t x, int32_t y)
     case smOutline:
         if (ShapeKind == skBorder && StrokeState > 0) {
             EndPoint = p;
-            takeTrackerDown();
+            endBorderStroke();
             commitPiece();
             ShowAreaSize();
+            // Move/Copy and Pattern Repeat wait only while the stroke is drawn.
+            if (MainMenuForm)
+                MainMenuForm->UpdateToolButtons();
         }
         break;
     default:

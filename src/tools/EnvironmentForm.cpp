@@ -1,6 +1,7 @@
 #include "tools/EnvironmentForm.h"
 
 #include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusKeys.h"
 #include "platform/IniFile.h"
@@ -237,7 +238,7 @@ void TEnvironmentForm::FormCreate()
     PageControl->setCurrentWidget(TabSheet1);
 }
 
-void TEnvironmentForm::writeKeys()
+bool TEnvironmentForm::writeKeys()
 {
     platform::TIniFile status(statusPath());
     const QString grid = QStringLiteral("Grid");
@@ -274,12 +275,17 @@ void TEnvironmentForm::writeKeys()
     status.WriteInteger(QStringLiteral("MenuSelect"), QStringLiteral("Number"), int(Menu.Palette.size()));
     status.WriteString(QStringLiteral("MenuSelect"), QStringLiteral("Order"), Menu.OrderText());
     status.WriteBool(QStringLiteral("MenuView"), QStringLiteral("PenAndFullView"), rzckPenAndFullView->isChecked());
-    status.UpdateFile();
+    return status.UpdateFile();
 }
 
+// A settings file that could not be written is said so, and the window stays
+// open: the user may cancel or try again once the folder can be written.
 void TEnvironmentForm::btnOKClick()
 {
-    writeKeys();
+    if (!writeKeys()) {
+        ShowFileNotWritten(statusPath());
+        return;
+    }
     const QString text = Strings.GetString(56);
     if (ShowSaved)
         ShowSaved(this, text);

@@ -104,7 +104,8 @@ private:
     void buildMenuSelectPage();
     void setTexts();
     void FormCreate();
-    void writeKeys();
+    // False when the settings file could not be written.
+    bool writeKeys();
     void rebuildMenuButtons();
     int widenPoolForToolNames();
     QString statusPath() const;

@@ -68,6 +68,9 @@ public:
     bool PaintActiveTool(TMainImageForm* canvas);
     void ActiveToolKeyDown(TMainImageForm* canvas, int key, Qt::KeyboardModifiers shift);
     void MaskChanged();
+    // The work area was set whole, released or inverted from the palette
+    // (its keys or its canvas menu): the open tool follows.
+    void WorkAreaChanged();
     // The palette window's choice: to the active tool, or to the pen window
     // when none (with the Draw tool to both); the pen colour always follows.
     void ChoiceColorChanged(int index);

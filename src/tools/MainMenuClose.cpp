@@ -249,6 +249,12 @@ void TMainMenuForm::MaskChanged()
         tool->MaskChanged();
 }
 
+void TMainMenuForm::WorkAreaChanged()
+{
+    if (TToolForm* tool = ToolFormOf(ActiveToolId))
+        tool->Command(TToolCommand::WorkAreaChanged);
+}
+
 void TMainMenuForm::ChoiceColorChanged(int index)
 {
     TToolForm* tool = ToolFormOf(ActiveToolId);

@@ -283,6 +283,7 @@ void TMainMenuForm::InvertWorkArea()
         WorkAreaCommands.Invert();
     if (TMainImageForm* canvas = popupCanvas())
         canvas->iMainImage->Invalidate();
+    WorkAreaChanged();
     UpdateToolButtons();
 }
 

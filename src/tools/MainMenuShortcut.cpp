@@ -238,6 +238,7 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
                 if (MainImageForm && MainImageForm->iMainImage)
                     MainImageForm->iMainImage->Invalidate();
             }
+        WorkAreaChanged();
         UpdateToolButtons();
         return true;
     }
@@ -245,8 +246,7 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
         ToolOpenedFlags.fill(0);
         if (WorkAreaCommands.Off)
             WorkAreaCommands.Off();
-        if (TToolForm* fill = ToolFormOf(tiFill))
-            fill->Command(TToolCommand::WorkAreaReleased);
+        WorkAreaChanged();
         UpdateToolButtons();
         return true;
     }
@@ -254,8 +254,7 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
         if (WorkAreaCommands.Invert)
             WorkAreaCommands.Invert();
         // Inverting a work area that covers the whole design leaves none.
-        if (TToolForm* fill = ToolFormOf(tiFill))
-            fill->Command(TToolCommand::WorkAreaReleased);
+        WorkAreaChanged();
         UpdateToolButtons();
         return true;
     }

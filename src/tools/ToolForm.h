@@ -70,7 +70,7 @@ enum class TToolCommand {
     FitComboForms,  // the colour combo's combination forms, after a resize
     ApplyRepeat,  // the auto repeat, right after it opened
     ShowManualPanel,  // the manual repeat, opened on a canvas that already repeats
-    WorkAreaReleased,  // the fill, after a shortcut (Release, Invert) may have taken the work area away
+    WorkAreaChanged,  // the work area was set whole, released or inverted while the tool is open
     DesignToBeWritten,  // the active design is about to be written to a file: previews come off it
     ShortcutsChanged,  // the hot-key editor changed the keys: hints and captions that show them follow
     DesignWritten,  // the write is over: what came off for it may be shown again

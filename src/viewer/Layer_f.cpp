@@ -98,8 +98,10 @@ TLayerForm::TCommandStates TLayerForm::CommandStates(bool document, int layers, 
     TCommandStates states;
     if (!document)
         return states;
-    states.New = true;
-    states.Copy = true;
+    // A design holds at most MaxLayers layers.
+    states.New = layers < VQLayerImage::MaxLayers;
+    states.Copy = states.New;
+    states.Insert = states.New;
     if (layers >= 2) {
         states.Exchange = layers > 2;
         states.Delete = currentIndex != 0;
@@ -348,9 +350,9 @@ void TLayerForm::UpdateLayerList()
         = CommandStates(document, layers, document ? MainImageForm->iMainImage->CurrentIndex : -1);
     if (!document) {
         // The rows that remain draw empty.
-        for (QToolButton* b : {sbNew, sbCopy, sbDelete, sbExchange, sbMerge, sbFlatten})
+        for (QToolButton* b : {sbNew, sbInsert, sbCopy, sbDelete, sbExchange, sbMerge, sbFlatten})
             b->setEnabled(false);
-        for (QAction* a : {New1, Copy1, Exchange1, Delete1, Merge1, Flatten1})
+        for (QAction* a : {New1, Insert1, Copy1, Exchange1, Delete1, Merge1, Flatten1})
             a->setEnabled(false);
         return;
     }
@@ -358,6 +360,8 @@ void TLayerForm::UpdateLayerList()
     FitHeight();
     sbNew->setEnabled(states.New);
     New1->setEnabled(states.New);
+    sbInsert->setEnabled(states.Insert);
+    Insert1->setEnabled(states.Insert);
     sbCopy->setEnabled(states.Copy);
     Copy1->setEnabled(states.Copy);
     sbExchange->setEnabled(states.Exchange);

@@ -166,6 +166,8 @@ private:
     // The name dialog's run: false when cancelled.
     bool askName(const QString& caption, const QString& name, QString& result);
     bool repeatSizeRefused();
+    // The design already holds as many layers as a design can: said so.
+    bool layerLimitReached(const VQLayerImage& view);
     void selectContent(int row);
     void toggleVisible(int row);
     void selectRow(int row);

@@ -108,12 +108,20 @@ bool TLayerForm::repeatSizeRefused()
     return true;
 }
 
+bool TLayerForm::layerLimitReached(const VQLayerImage& view)
+{
+    if (view.LayerCount() < VQLayerImage::MaxLayers)
+        return false;
+    ShowMessageCode(InfoLayerLimit, mbOK);
+    return true;
+}
+
 // ---- new and insert --------------------------------------------------------------------------
 
 void TLayerForm::sbNewClick()
 {
     VQLayerImage* view = workingView();
-    if (!view || repeatSizeRefused())
+    if (!view || layerLimitReached(*view) || repeatSizeRefused())
         return;
     TMainImageForm& document = *MainImageForm;
     const int n = document.NextLayerNo++;
@@ -148,12 +156,13 @@ void TLayerForm::sbNewClick()
     repaintGrid();
     updateToolButtons();
     RefreshImageViews();
+    UpdateLayerList();
 }
 
 void TLayerForm::sbInsertClick()
 {
     VQLayerImage* view = workingView();
-    if (!view || repeatSizeRefused())
+    if (!view || layerLimitReached(*view) || repeatSizeRefused())
         return;
     if (view->CurrentIndex == 0) {
         ShowMessageCode(ErrInsertBelowBottom, mbOK);
@@ -195,6 +204,7 @@ void TLayerForm::sbInsertClick()
     repaintGrid();
     updateToolButtons();
     RefreshImageViews();
+    UpdateLayerList();
 }
 
 // ---- copy, exchange, rename ------------------------------------------------------------------
@@ -202,7 +212,7 @@ void TLayerForm::sbInsertClick()
 void TLayerForm::sbCopyClick()
 {
     VQLayerImage* view = workingView();
-    if (!view)
+    if (!view || layerLimitReached(*view))
         return;
     TMainImageForm& document = *MainImageForm;
     const QString caption = CommonStrings.GetString(63) + QLatin1Char(' ') + StringTable.GetString(4);
@@ -227,6 +237,7 @@ void TLayerForm::sbCopyClick()
     FitHeight();
     updateToolButtons();
     RefreshImageViews();
+    UpdateLayerList();
 }
 
 void TLayerForm::sbExchangeClick()

@@ -14,6 +14,7 @@
 #include "foundation/ExceptionReportForm.h"
 #include "foundation/FileHistory.h"
 #include "foundation/LumoraApplication.h"
+#include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -159,11 +161,15 @@ void TMainForm::FormCreate()
         }
 
         Created([] { FreeColorBooks(); });
+        QStringList unopenedBooks;
         try {
-            CreateColorBooks(ColorFolder);
+            unopenedBooks = CreateColorBooks(ColorFolder);
         } catch (const std::exception&) {
             FailStartup(ErrNoMemory, __LINE__);
         }
+        // The program starts without a book whose file cannot be opened.
+        for (const QString& path : unopenedBooks)
+            ShowMessageCode(WarnColourBookUnopened, mbOK, QDir::toNativeSeparators(path));
 
         ToolPlaces = new TToolWindowPlaces(*this, UserDezudezFile(QStringLiteral("Windows.ini")));
         CreateToolWindows();

@@ -5,6 +5,7 @@
 #include "foundation/AboutBox.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusBar.h"
 #include "foundation/Tnumedit.h"
@@ -272,7 +273,10 @@ void TMainForm::FFontItemClick()
     if (!ProgramFont)
         ProgramFont = std::make_unique<QFont>();
     *ProgramFont = dialog.selectedFont();
-    WriteDefaultFont(QString(), *ProgramFont, QString());
+    // The font serves this session either way; a choice that could not be
+    // kept is said so, or it would silently go back at the next start.
+    if (!WriteDefaultFont(QString(), *ProgramFont, QString()))
+        ShowFileNotWritten(ConfigurationFileName());
     ApplyProgramFont(StatusBar);
     ApplyProgramFont(rztabctrlCanvas);
     for (int i = 0; i < rztabctrlCanvas->count(); ++i)

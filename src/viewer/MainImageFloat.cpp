@@ -432,8 +432,12 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
     targetOpen = beforeOpen && target->BeginLineAccess();
     viewMaskOpen = targetOpen && viewMask && viewMask->BeginLineAccess();
     layerMaskOpen = targetOpen && layerMask && layerMask->BeginLineAccess();
-    if (!targetOpen || (viewMask && !viewMaskOpen) || (layerMask && !layerMaskOpen) || !CreateOverlapTable()
-        || (eightBit && piece->BitsPerPixel != 8)) {
+    if (eightBit && piece->BitsPerPixel != 8) {
+        close();
+        ShowMessageCode(InfoFullColourPiece, mbOK);
+        return;
+    }
+    if (!targetOpen || (viewMask && !viewMaskOpen) || (layerMask && !layerMaskOpen) || !CreateOverlapTable()) {
         abort();
         return;
     }

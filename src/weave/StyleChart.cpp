@@ -184,7 +184,8 @@ bool TStyleChart::IsShipped(const TFileInfor& style) const
     return std::binary_search(shippedStyles_.begin(), shippedStyles_.end(), &style);
 }
 
-TMessageCode TStyleChart::MakeThumbnails(int bar, const std::function<void(const QString&)>& olderNote)
+TMessageCode TStyleChart::MakeThumbnails(int bar, const std::function<void(const QString&)>& olderNote,
+    const std::function<void(const QString&)>& unreadNote)
 {
     const TStyleBar* b = Bar(bar);
     if (!b)
@@ -193,8 +194,12 @@ TMessageCode TStyleChart::MakeThumbnails(int bar, const std::function<void(const
         for (TFileInfor* style : column.Styles) {
             const QString path = StylePath(*style);
             QFile file(path);
-            if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-                return ErrOpenFile;
+            if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+                style->Thumbnail.reset();
+                if (unreadNote)
+                    unreadNote(style->Name);
+                continue;
+            }
             uint32_t head = 0;
             const bool failed = LoadFromSarvikStyleTag(
                 file, *style, GetFileTypeFromExt(StyleExtension(style->Name).toLower()), &head);
@@ -204,6 +209,8 @@ TMessageCode TStyleChart::MakeThumbnails(int bar, const std::function<void(const
             style->Bitmap.reset();
             if (failed || style->Thumbnail->isNull()) {
                 style->Thumbnail.reset();
+                if (unreadNote)
+                    unreadNote(style->Name);
                 continue;
             }
             if (olderNote && IsVersionedOldHead(head))

@@ -66,11 +66,12 @@ public:
     bool IsShipped(const TFileInfor& style) const;
 
     // Reads the thumbnails of one bar's styles, turned to the chart's
-    // colours. 0, or ErrOpenFile when a style file cannot be opened: it and
-    // the styles after it keep none. olderNote runs, with the style's name,
-    // after the thumbnail of each style kept in the older layout that carries
-    // its own colours.
-    TMessageCode MakeThumbnails(int bar, const std::function<void(const QString&)>& olderNote = {});
+    // colours; 0. olderNote runs, with the style's name, after the thumbnail
+    // of each style kept in the older layout that carries its own colours.
+    // unreadNote gets the name of each style whose file cannot be opened or
+    // read; it stays without a thumbnail and the others are still made.
+    TMessageCode MakeThumbnails(int bar, const std::function<void(const QString&)>& olderNote = {},
+        const std::function<void(const QString&)>& unreadNote = {});
     void FreeThumbnails(int bar);
 
 private:

@@ -356,8 +356,13 @@ void TStyleForm::changeStyleData()
         const auto olderNote = [this](const QString& name) {
             showPlainMessage(strings_.GetString(TextOlderLayout).arg(name));
         };
-        if (const TMessageCode code = Chart.MakeThumbnails(StyleBarIndex, olderNote))
+        QStringList unread;
+        const auto unreadNote = [&unread](const QString& name) { unread << name; };
+        if (const TMessageCode code = Chart.MakeThumbnails(StyleBarIndex, olderNote, unreadNote))
             ShowMessageCode(code, mbOK);
+        // One message for the bar, naming every style that shows blank.
+        if (!unread.isEmpty())
+            ShowMessageCode(WarnStylesUnread, mbOK, unread.join(u'\n'));
     }
     updateButtons();
     StringGrid->viewport()->update();

@@ -7,6 +7,7 @@
 
 #include "colour_controls/UserColor_F.h"
 #include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusBar.h"
 #include "foundation/Tnumedit.h"
@@ -24,6 +25,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QProcess>
@@ -432,6 +435,32 @@ TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)
     EXPECT_EQ(MainImageForm->font().family(), QFont(chosen).family());
     EXPECT_EQ(MainForm->rztabctrlCanvas->font().family(), QFont(chosen).family()) << "the canvas tabs";
     EXPECT_EQ(UserColorLibForm->font().family(), QFont(chosen).family()) << "the open user colour library";
+}
+
+// A font choice that cannot be kept for the next start says so, naming the
+// file; the font still serves this session.
+TEST_F(CanvasCommands, FontThatCannotBeKeptSaysSo)
+{
+    newSmallDesign(8);
+    const QString config = UserFolder + "/Configuration.ini";
+    QFile::remove(config);
+    ASSERT_TRUE(QDir().mkpath(config)) << "a folder where the file goes: no file can replace it";
+    const QString chosen = QFontDatabase::families().last();
+    MainForm->ExecModal = [&](QDialog& shown) {
+        auto* dialog = qobject_cast<QFontDialog*>(&shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->setCurrentFont(QFont(chosen));
+        dialog->show();
+        QTest::keyClick(dialog, Qt::Key_Return);
+        return dialog->result();
+    };
+    Messages.clear();
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FFontItem));
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('|').toStdString();
+    EXPECT_TRUE(Messages[0].startsWith(GetMessageText(ErrWriteFile))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains("Configuration.ini")) << Messages[0].toStdString();
+    EXPECT_EQ(MainForm->StatusBar->font().family(), QFont(chosen).family());
 }
 
 TEST_F(CanvasCommands, The3DManagerSaysItIsNotInThisVersion)

@@ -445,4 +445,40 @@ TEST_F(ClearFailureTest, DeleteClearsOnlyInsideTheWorkArea)
     undoAndCompare("Delete");
 }
 
+// The work-area keys with the tool open: Window In and Window Out follow the
+// work area they leave (Release, Ctrl+D; Whole, Ctrl+A; Invert of a whole
+// work area, Ctrl+Shift+I, which leaves none) and clear nothing themselves.
+TEST_F(ClearFailureTest, WindowButtonsFollowTheWorkAreaKeys)
+{
+    start(ClearCase { 8, false });
+    if (HasFatalFailure())
+        return;
+    openClear();
+    ASSERT_TRUE(ClearForm->rzbtWindowIn->isEnabled());
+    struct Press {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        bool area;
+    };
+    const Press presses[] = {
+        { "Release", Qt::ControlModifier, Qt::Key_D, false },
+        { "Whole", Qt::ControlModifier, Qt::Key_A, true },
+        { "Invert of the whole design", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_I, false },
+        { "Whole again", Qt::ControlModifier, Qt::Key_A, true },
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        lumora::test::activateFrame(*frame);
+        QTest::keyClick(view, Qt::Key(press.key), press.modifiers);
+        settle();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiClear);
+        ASSERT_EQ(canvas->WorkArea && canvas->WorkArea->Mask, press.area);
+        EXPECT_EQ(ClearForm->rzbtWindowIn->isEnabled(), press.area);
+        EXPECT_EQ(ClearForm->rzbtWindowOut->isEnabled(), press.area);
+    }
+    EXPECT_TRUE(snapshot() == before) << "the keys clear nothing";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "colour/Palette.h"
 #include "files/SarvikClipboard.h"
+#include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <functional>
 #include <QMimeData>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -142,6 +145,55 @@ TEST_F(CopyPasteEndToEndTest, CtrlCCtrlVDragAndEnterPlaceTheBlockOnAPaletteDesig
     EXPECT_EQ(pixel(110, 90), 9);
     EXPECT_EQ(canvas->Palette->GetUseColor(), useBefore);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A full-colour piece pasted into a 256-colour design, as the program's own
+// block or as a plain picture: the message says it goes into a full-colour
+// design (not that the palette is full), and nothing is pasted.
+TEST_F(CopyPasteEndToEndTest, AFullColourPieceIsRefusedByA256ColourDesignSayingWhy)
+{
+    start(24);
+    selectWithTheTool(QPoint(40, 30), QPoint(69, 49));
+    keys(Qt::Key_C, Qt::ControlModifier);
+    keys(Qt::Key_Escape);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied && copied->hasFormat(QLatin1String(LumoraClipboardMime)));
+    const QByteArray block = copied->data(QLatin1String(LumoraClipboardMime));
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 40, 10));
+
+    newDesign(*frame, 8);
+    canvas = MainImageForm;
+    view = canvas->iMainImage;
+    ASSERT_EQ(view->CurrentBitmap->BitsPerPixel, 8);
+    const std::vector<uint8_t> pixels = imagePixels(*view->CurrentBitmap);
+    const int use = canvas->Palette->GetUseColor();
+    ASSERT_LT(use, 10) << "the palette has room";
+    struct Road {
+        const char* name;
+        std::function<void()> put;
+    };
+    const Road roads[] = {
+        { "the program's block", [&] {
+             auto* data = new QMimeData;
+             data->setData(QLatin1String(LumoraClipboardMime), block);
+             QGuiApplication::clipboard()->setMimeData(data);
+         } },
+        { "a plain picture", [&] { QGuiApplication::clipboard()->setImage(picture); } },
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        road.put();
+        Messages.clear();
+        const int steps = canvas->Undo->Count();
+        keys(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Messages.join('|').toStdString(), GetMessageText(InfoFullColourPiece).toStdString());
+        EXPECT_FALSE(canvas->PendingPasteShown());
+        EXPECT_NE(MainMenuForm->ActiveToolId, 24);
+        EXPECT_EQ(canvas->Undo->Count(), steps);
+        EXPECT_EQ(canvas->Palette->GetUseColor(), use);
+        EXPECT_TRUE(imagePixels(*view->CurrentBitmap) == pixels);
+    }
 }
 
 TEST_F(CopyPasteEndToEndTest, EscapeDiscardsThePieceAndLeavesNoStep)

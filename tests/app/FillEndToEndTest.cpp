@@ -493,6 +493,36 @@ TEST_F(FillEndToEndTest, ReleasingTheWorkAreaEndsThePatternModes)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Whole (Ctrl+A) with the tool open on a design without a work area gives
+// the pattern modes a source: their buttons come on, and the pattern mode
+// starts from the whole design.
+TEST_F(FillEndToEndTest, WholeOffersThePatternModes)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign(8));
+    TMainImageForm& window = *MainImageForm;
+    ASSERT_FALSE(window.WorkArea && window.WorkArea->Mask);
+    openFill();
+    TFillForm& fill = *FillForm;
+    ASSERT_FALSE(fill.rzbitbtnSinglePattern->isEnabled());
+    ASSERT_FALSE(fill.rzbitbtnMultiPattern->isEnabled());
+
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFill);
+    ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
+    EXPECT_TRUE(fill.rzbitbtnSinglePattern->isEnabled());
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    EXPECT_EQ(fill.FillMode, TFillForm::fmPattern);
+
+    QTest::keyClick(window.iMainImage, Qt::Key_D, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(fill.rzbitbtnSinglePattern->isEnabled());
+    EXPECT_FALSE(fill.rzbitbtnMultiPattern->isEnabled());
+    EXPECT_EQ(fill.FillMode, TFillForm::fmSingle);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Enter in the per-cent edit measures the expansion on the work area as it
 // is when Enter is pressed: after Whole (Ctrl+A) with the tool open, half of
 // the whole design, not half of the area the tool was opened on.

@@ -9,6 +9,8 @@
 #include "HotKeyEditorInput.h"
 
 #include "draw/Draw_F.h"
+#include "fill/Clear.h"
+#include "grouping/Grouping_F.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
 #include "tools/HotKeyForm.h"
@@ -17,6 +19,9 @@
 #include "tools/ShortcutKeys.h"
 #include "repeat/AutoRepeat.h"
 #include "repeat/ManualRepeat.h"
+#include "selection/MoveCopyForm.h"
+#include "selection/ReproForm.h"
+#include "selection/WindowForm.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -294,7 +299,20 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolHintFollowsEditor,
         HintedTool { "AutoRepeat", TToolTag::sbAutoRepeat, tiAutoRepeat, true, "AutoRepeat", "VertDiv",
             [] { return AutoRepeatForm ? static_cast<QWidget*>(AutoRepeatForm->rzbtAVer) : nullptr; } },
         HintedTool { "ManualRepeat", TToolTag::sbManualRepeat, tiManualRepeat, true, "ManualRepeat", "HorzDiv",
-            [] { return ManualRepeatForm ? static_cast<QWidget*>(ManualRepeatForm->rzbtHDHor) : nullptr; } }),
+            [] { return ManualRepeatForm ? static_cast<QWidget*>(ManualRepeatForm->rzbtHDHor) : nullptr; } },
+        HintedTool { "Clear", TToolTag::sbClear, tiClear, false, "Clear", "ByPen",
+            [] { return ClearForm ? static_cast<QWidget*>(ClearForm->rzbtByPen) : nullptr; } },
+        HintedTool { "MoveCopy", TToolTag::sbMoveCopy, tiMoveCopy, true, "MoveCopy", "CopyBend",
+            [] { return MoveCopyForm ? static_cast<QWidget*>(MoveCopyForm->rzmtbtBend) : nullptr; } },
+        HintedTool { "Proportion", TToolTag::sbRepro, tiRepro, true, "Proportion", "PerspectiveByAxisY",
+            [] {
+                auto* repro = dynamic_cast<TReproForm*>(ToolFormOf(tiRepro));
+                return repro ? static_cast<QWidget*>(repro->rzmtYaxis) : nullptr;
+            } },
+        HintedTool { "ColorGrouping", TToolTag::sbGrouping, tiGrouping, false, "ColorGrouping", "RearrangeBy256",
+            [] { return GroupingForm ? static_cast<QWidget*>(GroupingForm->rzbtRearrange) : nullptr; } },
+        HintedTool { "WorkArea", TToolTag::sbWindow, tiWindow, false, "WorkArea", "Irregular",
+            [] { return WindowForm ? static_cast<QWidget*>(WindowForm->rzmtbtIrregular) : nullptr; } }),
     [](const ::testing::TestParamInfo<HintedTool>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -110,6 +110,27 @@ TEST_F(LayerWindowMenuTest, ViewLayerShowsTheWindowAndItOutlivesTheLastDesign)
     EXPECT_FALSE(LayerForm->isVisible());
 }
 
+// A design holds at most 99 layers: the 99th comes from New, and then New,
+// Insert and Copy are off, on the buttons and in the window's popup.
+TEST_F(LayerWindowMenuTest, NewInsertAndCopyStopAtTheMostLayersADesignHolds)
+{
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, view, layer));
+    ASSERT_TRUE(LayerForm->isVisible());
+    for (int n = 2; n <= VQLayerImage::MaxLayers; ++n) {
+        ASSERT_TRUE(LayerForm->sbNew->isEnabled()) << n;
+        newLayer(QStringLiteral("Layer %1").arg(n));
+        ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), n);
+    }
+    EXPECT_EQ(LayerForm->LayerGrid->rowCount(), VQLayerImage::MaxLayers);
+    for (QToolButton* button : { LayerForm->sbNew, LayerForm->sbInsert, LayerForm->sbCopy })
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    for (QAction* item : { LayerForm->New1, LayerForm->Insert1, LayerForm->Copy1 })
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    EXPECT_TRUE(LayerForm->sbDelete->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(LayerWindowMenuTest, ClosingOneOfTwoDesignsKeepsTheWindowForTheOther)
 {
     newDesign(*frame, 8);

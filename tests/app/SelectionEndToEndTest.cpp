@@ -76,6 +76,27 @@ protected:
         QApplication::processEvents();
     }
     void click(QPoint p) { drag(p, p); }
+    // Opens the drop-down by a click on the button's arrow and chooses the
+    // item by the keyboard, as the menu runs its own loop meanwhile.
+    static void chooseFromDropDown(QToolButton* button, QAction* item)
+    {
+        QMenu* menu = button->menu();
+        QTimer::singleShot(0, menu, [menu, item] {
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+                return;
+            for (int i = 0; i < 10 && menu->activeAction() != item; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() - 4, button->height() / 2));
+        closeMenus();
+        QApplication::processEvents();
+    }
+    static void closeMenus()
+    {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
     // shift: the modifiers held before the key, as the window system
     // reports a key press (a modifier key's own bit comes with it).
     void key(int qtKey, Qt::KeyboardModifiers shift)
@@ -246,30 +267,7 @@ struct OutlineDropDownCase {
     bool similar;  // the Similar check box shows and can be ticked
 };
 
-class OutlineDropDown : public SelectionEndToEndTest, public ::testing::WithParamInterface<OutlineDropDownCase> {
-protected:
-    // Opens the drop-down by a click on the button's arrow and chooses the
-    // item by the keyboard, as the menu runs its own loop meanwhile.
-    static void chooseFromDropDown(QToolButton* button, QAction* item)
-    {
-        QMenu* menu = button->menu();
-        QTimer::singleShot(0, menu, [menu, item] {
-            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-                return;
-            for (int i = 0; i < 10 && menu->activeAction() != item; ++i)
-                QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() - 4, button->height() / 2));
-        closeMenus();
-        QApplication::processEvents();
-    }
-    static void closeMenus()
-    {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    }
-};
+class OutlineDropDown : public SelectionEndToEndTest, public ::testing::WithParamInterface<OutlineDropDownCase> {};
 
 TEST_P(OutlineDropDown, TheItemEntersTheOutlineMode)
 {
@@ -301,6 +299,37 @@ INSTANTIATE_TEST_SUITE_P(Items, OutlineDropDown,
         OutlineDropDownCase { "miOutlineSurfaceMulti", skSurfaceMulti, true },
         OutlineDropDownCase { "miOutlineBorder", skBorder, false }),
     [](const auto& info) { return std::string(info.param.item + 9); });
+
+// A Border selection in the Outline mode: while its stroke is drawn the area
+// may not move; once released, Move/Copy and Pattern Repeat come back, and
+// the same for the next stroke.
+TEST_F(SelectionEndToEndTest, AFinishedBorderSelectionLetsTheAreaMove)
+{
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_NE(WindowForm, nullptr);
+    QAction* border = WindowForm->PopupOutline->findChild<QAction*>(QStringLiteral("miOutlineBorder"));
+    ASSERT_NE(border, nullptr);
+    chooseFromDropDown(WindowForm->rzmtbtOutline, border);
+    TWorkAreaMenu& tool = *WindowForm->WorkAreaMenu();
+    ASSERT_EQ(tool.SelectionMode, smOutline);
+    ASSERT_EQ(tool.ShapeKind, skBorder);
+    for (int stroke = 1; stroke <= 2; ++stroke) {
+        SCOPED_TRACE(stroke);
+        // From the background to the block: the background is selected up
+        // to the block's colour.
+        drag(QPoint(5, 5), QPoint(55, 40));
+        ASSERT_TRUE(canvas->WorkArea->Mask);
+        EXPECT_TRUE(sameArea(selected(), QRegion(0, 0, view->CurrentBitmap->Width, view->CurrentBitmap->Height)
+                                              - QRegion(40, 30, 30, 20)));
+        EXPECT_EQ(tool.MoveAllowed, 1);
+        for (TToolTag tag : { TToolTag::sbMoveCopy, TToolTag::sbPatternRepeat })
+            EXPECT_TRUE(MainMenuForm->Button(tag)->isEnabled()) << MainMenuForm->Button(tag)->objectName().toStdString();
+    }
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
+}
 
 // With the selection window still open, a drawn area brings the tools that
 // work on it: Move/Copy, Pattern Repeat and Auto Repeat, and Shift+R starts

@@ -12,6 +12,7 @@
 #include "files/DesignTestSupport.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
+#include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
@@ -221,6 +222,35 @@ TEST_F(StyleChartEndToEndTest, OlderStyleFilesShowTheirThumbnailsInTheChartsColo
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("Style"));
     EXPECT_EQ(Messages, QStringList { texts.GetString(24).arg("coloured.vaz") });
+}
+
+// Styles whose files cannot be read (a damaged file, a folder under a style's
+// name) show blank, and one message names them; the readable style beside
+// them keeps its thumbnail.
+TEST_F(StyleChartEndToEndTest, UnreadableStylesAreNamedInOneMessage)
+{
+    const QString column = StyleFolder + "/Damaged/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    const std::pair<const char*, QByteArray> files[] = { { "a_good.vaz", olderStyle(0x43, 0) },
+        { "b_cut.vaz", olderStyle(0x43, 0).left(40) } };
+    for (const auto& [name, bytes] : files) {
+        QFile file(column + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ASSERT_TRUE(QDir().mkpath(column + "/c_folder.vaz"));
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ComboBox->currentText(), QStringLiteral("Damaged"));
+    const TFileInfor* good = form->Chart.StyleAt(form->StyleBarIndex, 0, 0);
+    ASSERT_NE(good, nullptr);
+    ASSERT_EQ(good->Name, QStringLiteral("a_good.vaz"));
+    EXPECT_TRUE(good->Thumbnail) << "the readable style keeps its thumbnail";
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('|').toStdString();
+    const QString& said = Messages.first();
+    EXPECT_TRUE(said.startsWith(GetMessageText(WarnStylesUnread))) << said.toStdString();
+    EXPECT_TRUE(said.contains("b_cut.vaz")) << said.toStdString();
+    EXPECT_FALSE(said.contains("a_good.vaz")) << said.toStdString();
 }
 
 TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
@@ -691,6 +721,9 @@ TEST_F(StyleChartEndToEndTest, OverwriteReplacesAStyleAndTurnsAVectorOneIntoABit
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
     EXPECT_FALSE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Thumbnail) << "a damaged file shows its name only";
+    ASSERT_EQ(Messages.size(), 1) << "and the chart says so";
+    EXPECT_EQ(Messages.first(), GetMessageText(WarnStylesUnread) + "\nleaf.vst");
+    Messages.clear();
     EXPECT_TRUE(form->rztbDelete->isEnabled());
 
     // Overwriting the vector style writes a bitmap style of its stem.
@@ -1024,6 +1057,8 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     ASSERT_TRUE(form->VectorMode);
     ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
     ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("bad.vst"));
+    EXPECT_EQ(Messages, QStringList(GetMessageText(WarnStylesUnread) + "\nbad.vst")) << "the chart names it";
+    Messages.clear();
     clickCell(*form, 1, 1, true);
     answerDialogs(*MainForm);
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
@@ -1041,6 +1076,8 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
     ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("bad.vaz"));
+    EXPECT_EQ(Messages, QStringList(GetMessageText(WarnStylesUnread) + "\nbad.vaz")) << "the chart names it";
+    Messages.clear();
     ASSERT_TRUE(form->rztbOverwrite->isEnabled());
     QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
     clickCell(*form, 1, 1);

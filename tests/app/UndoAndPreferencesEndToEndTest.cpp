@@ -8,6 +8,7 @@
 #include "LayoutChecks.h"
 
 #include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/IniFile.h"
@@ -25,6 +26,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -183,6 +186,35 @@ TEST_F(UndoAndPreferencesTest, EnvironmentWritesOnOkAndTheFrameReadsItAgain)
     EXPECT_TRUE(frame->AutoSave);
     EXPECT_EQ(frame->AutosaveTimer->interval(), 7 * 60000);
     EXPECT_EQ(canvas->UnitType, 1) << "the design shows inches";
+}
+
+// O.K when the settings file cannot be written: the write failure is shown
+// with the file's name, never the saved message, and the window stays open
+// for Cancel.
+TEST_F(UndoAndPreferencesTest, EnvironmentOkSaysWhenTheSettingsCannotBeWritten)
+{
+    start(8);
+    // A folder where the settings file goes: no file can replace it.
+    const QString status = UserDezudezFile(QStringLiteral("status.ini"));
+    QFile::remove(status);
+    ASSERT_TRUE(QDir().mkpath(status));
+    QStringList saved;
+    TEnvironmentForm::ShowSaved = [&saved](QWidget*, const QString& text) { saved << text; };
+    bool stayedOpen = false;
+    whenShown<TEnvironmentForm>([&stayedOpen](TEnvironmentForm& form) {
+        form.spMinute->setValue(7);
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        stayedOpen = form.isVisible();
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+    TEnvironmentForm::ShowSaved = nullptr;
+    EXPECT_TRUE(saved.isEmpty()) << saved.join('\n').toStdString();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(GetMessageText(ErrWriteFile))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QLatin1String("status.ini"))) << Messages[0].toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_NE(frame->AutosaveTimer->interval(), 7 * 60000);
 }
 
 // The undo depth set in File > Environment reaches the designs already

@@ -650,7 +650,7 @@ TEST_F(ClipboardBlock, PicturesAreWidenedRefusedOrSwappedByDepthAndSize)
     QImage colour(3, 3, QImage::Format_RGB32);
     colour.fill(qRgb(1, 2, 3));
     putOnClipboard(nullptr, &colour);
-    EXPECT_EQ(ReadClipboardPiece(t, QGuiApplication::clipboard()->mimeData(), 8, W, H), 0xC0000001u);
+    EXPECT_EQ(ReadClipboardPiece(t, QGuiApplication::clipboard()->mimeData(), 8, W, H), InfoFullColourPiece);
     QImage wide(W + 1, 1, QImage::Format_RGB32);
     wide.fill(0);
     putOnClipboard(nullptr, &wide);

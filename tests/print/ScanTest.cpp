@@ -225,8 +225,36 @@ TEST_F(SaneTestDevice, ADeviceErrorOrAnUnknownDeviceScansNothing)
     EXPECT_FALSE(scan.allocated);
     // A scan that starts and fails at its first read.
     ASSERT_NO_FATAL_FAILURE(useFailingBackend());
-    EXPECT_EQ(ScanFrame({ QStringLiteral("lumorafail:failing"), true, 100, 10, 10 }, scan), TScanStatus::DeviceError);
+    QString reported;
+    EXPECT_EQ(ScanFrame({ QStringLiteral("lumorafail:failing"), true, 100, 10, 10 }, scan, &reported),
+        TScanStatus::DeviceError);
     EXPECT_FALSE(scan.allocated);
+    EXPECT_EQ(reported, QStringLiteral("Error during device I/O")) << "SANE's words for the device's error";
+}
+
+// Without a scanner both commands say that none was found, and what to do.
+TEST_F(SaneTestDevice, NoScannerFoundIsSaidSo)
+{
+    writeBackends("");
+    SetChosenScanner(QString());
+    Document doc(8, 100, 100);
+    Messages messages;
+    TPrintCommandContext context;
+    int dialogs = 0;
+    context.ExecModal = [&dialogs](QDialog& dialog) {
+        ++dialogs;
+        dialog.accept();
+        return dialog.result();
+    };
+    ScanningCommand(doc.Form.get(), context);
+    ScannerSetupCommand(context);
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(messages.Shown.size(), 2u);
+    for (const TMessageRequest& shown : messages.Shown) {
+        EXPECT_EQ(shown.Text, GetMessageText(ErrNoScanner));
+        EXPECT_EQ(shown.Kind, mtError);
+    }
+    EXPECT_TRUE(GetMessageText(ErrNoScanner).startsWith(QLatin1String("No scanner was found")));
 }
 
 TEST_F(SaneTestDevice, AScanThatFailsShowsTheScannerMessageAndChangesNothing)
@@ -245,7 +273,10 @@ TEST_F(SaneTestDevice, AScanThatFailsShowsTheScannerMessageAndChangesNothing)
     };
     ScanningCommand(doc.Form.get(), context);
     ASSERT_EQ(messages.Shown.size(), 1u);
-    EXPECT_EQ(messages.Shown.front().Text, MessageStrings.GetString(10));
+    // The device and the error it reported.
+    const QString text = messages.Shown.front().Text;
+    EXPECT_EQ(text, GetMessageText(ErrScannerReported).arg("lumorafail:failing", "Error during device I/O"));
+    EXPECT_TRUE(text.contains("lumorafail:failing") && text.contains("Error during device I/O")) << text.toStdString();
     EXPECT_EQ(pixelOf(doc.Image(), 50, 50), 42u);
     EXPECT_EQ(doc.Form->Undo->Count(), steps);
     EXPECT_FALSE(doc.Form->Modified);

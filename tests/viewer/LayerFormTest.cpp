@@ -74,6 +74,8 @@ TEST(LayerFormRules, EnableTableByLayerCountAndCurrentIndex)
         {true, 2, 1, true, false, true, true},
         {true, 3, 0, true, true, false, true},
         {true, 3, 2, true, true, true, true},
+        {true, 98, 97, true, true, true, true},
+        {true, 99, 98, false, true, true, true},  // a design holds at most 99 layers
     };
     for (const Case& c : cases) {
         const TLayerForm::TCommandStates s = TLayerForm::CommandStates(c.document, c.layers, c.current);
@@ -84,7 +86,7 @@ TEST(LayerFormRules, EnableTableByLayerCountAndCurrentIndex)
         EXPECT_EQ(s.Delete, c.del) << at;
         EXPECT_EQ(s.Merge, c.mergeFlatten) << at;
         EXPECT_EQ(s.Flatten, c.mergeFlatten) << at;
-        EXPECT_TRUE(s.Insert) << at;
+        EXPECT_EQ(s.Insert, c.layers < 99) << at;
         EXPECT_TRUE(s.Rename) << at;
     }
 }
@@ -177,25 +179,25 @@ TEST_F(LayerFormTest, InsertGoesBelowTheCurrentLayerButNeverBelowTheBottom)
 
 TEST_F(LayerFormTest, ALayerThatCannotBeAddedLeavesRowsAndRepeatLayerAsTheyWere)
 {
-    // The view holds at most 99 layers.
+    // The view holds at most 99 layers: New, Insert and Copy say so before
+    // they ask for a name, and change nothing.
     Document document(8, 8, 8, VQLayerImage::MaxLayers);
     open(document);
     document.view->SetIndex(5);
     document.form->CurrentLayerNo = 6;
     document.form->RepeatLayerNo = 9;
     const int rows = window->RowCount();
-    answerName("New Layer", "Layer 1", "One more");
     window->sbNewClick();
-    answerName("Insert Layer", "Layer 2", "One below");
     window->sbInsertClick();
+    window->sbCopyClick();
     EXPECT_EQ(document.view->LayerCount(), VQLayerImage::MaxLayers);
     EXPECT_EQ(document.form->CurrentLayerNo, 6);
     EXPECT_EQ(document.form->RepeatLayerNo, 9);
     EXPECT_EQ(window->RowCount(), rows);
     EXPECT_FALSE(document.form->Modified);
-    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages.size(), 3u);
     for (const TMessageRequest& m : messages)
-        EXPECT_EQ(m.Text, GetMessageText(ErrNoMemory));
+        EXPECT_EQ(m.Text, GetMessageText(InfoLayerLimit));
 }
 
 TEST_F(LayerFormTest, CopyOffersItsCaptionAsTheName)

@@ -2,6 +2,9 @@
 #include "viewer/MainFormTestSupport.h"
 
 #include "colour/ColorBooks.h"
+#include "colour/Pantone1000.h"
+#include "colour/StandardColor.h"
+#include "foundation/MessageCode.h"
 #include "foundation/FileHistory.h"
 #include "foundation/LumoraApplication.h"
 #include "foundation/ProgramFont.h"
@@ -11,6 +14,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -252,22 +256,26 @@ TEST_F(FrameStartupTest, FailingCreationReleasesInReverseOrderAndReports0x400002
     EXPECT_FALSE(frame.FCloseItem->isEnabled());
 }
 
-TEST_F(FrameStartupTest, ABookFileThatCannotBeReadEndsStartUpBeforeTheToolWindows)
+TEST_F(FrameStartupTest, ABookFileThatCannotBeOpenedIsNamedAndTheProgramStartsWithoutIt)
 {
-    // A folder where the standard book's file should be: it exists, but no
-    // book can be read from it.
-    ASSERT_TRUE(QDir().mkpath(ColorFolder + "/Standard.vqc"));
+    // Folders where two books' files should be: they exist, but no book can
+    // be opened from them.
+    for (const char* name : { "/Standard.vqc", "/Thousand.ptc" })
+        ASSERT_TRUE(QDir().mkpath(ColorFolder + name));
     installFakes();
     TMainForm frame;
-    EXPECT_TRUE(frame.StartupFailed());
-    EXPECT_EQ(Log, QStringList({ "make shortcuts", "free shortcuts" }));
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages.first(), GetMessageText(ErrNoMemory));
-    EXPECT_EQ(PrinterColorBook, nullptr);
-    EXPECT_EQ(StandardColorBook, nullptr);
-    EXPECT_FALSE(ProgramFont);
-    // The code is one the error log records.
-    EXPECT_TRUE(QDir(UserFolder + "/Exception").exists("NotMainForm.log"));
+    EXPECT_FALSE(frame.StartupFailed());
+    const QString said = GetMessageText(WarnColourBookUnopened);
+    ASSERT_EQ(Messages.size(), 2) << Messages.join('|').toStdString();
+    EXPECT_EQ(Messages[0], said + u'\n' + QDir::toNativeSeparators(ColorFolder + "/Standard.vqc"));
+    EXPECT_EQ(Messages[1], said + u'\n' + QDir::toNativeSeparators(ColorFolder + "/Thousand.ptc"));
+    ASSERT_NE(StandardColorBook, nullptr);
+    EXPECT_EQ(StandardColorBook->GetPageCount(), 0) << "started without that book";
+    ASSERT_NE(Pantone1000Book, nullptr);
+    EXPECT_EQ(Pantone1000Book->GetPageCount(), 0);
+    EXPECT_NE(PrinterColorBook, nullptr);
+    EXPECT_NE(DezudezColorBook, nullptr);
+    EXPECT_FALSE(QDir(UserFolder + "/Exception").exists("NotMainForm.log")) << "not an error of the program";
 }
 
 TEST_F(FrameStartupTest, AThrowingFactoryCountsAsAFailedWindow)
