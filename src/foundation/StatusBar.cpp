@@ -4,6 +4,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
+namespace {
+
+// The room a panel's text keeps from the panel's left and right edges.
+constexpr int StatusTextMargin = 3;
+
+} // namespace
+
 TStatusBar::TStatusBar(QWidget* parent)
     : QStatusBar(parent)
 {
@@ -30,6 +37,18 @@ QColor TStatusBar::ButtonFace() const
     return palette().color(QPalette::Window);
 }
 
+void TStatusBar::FitPanelTo(size_t i, const QString& text)
+{
+    if (i >= Panels.size())
+        return;
+    // One pixel more for the panel's frame line inside its width.
+    const int wanted = fontMetrics().horizontalAdvance(text) + 2 * StatusTextMargin + 1;
+    if (Panels[i].Width < wanted) {
+        Panels[i].Width = wanted;
+        update();
+    }
+}
+
 void TStatusBar::paintEvent(QPaintEvent* event)
 {
     QStatusBar::paintEvent(event);
@@ -41,7 +60,7 @@ void TStatusBar::paintEvent(QPaintEvent* event)
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(box.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.Text);
+        painter.drawText(box.adjusted(StatusTextMargin, 0, -StatusTextMargin, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.Text);
         if (OnDrawPanel)
             OnDrawPanel(painter, int(i), box.adjusted(1, 1, -1, -1));
         left += panel.Width;

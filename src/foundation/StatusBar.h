@@ -28,6 +28,8 @@ public:
     QImage& Canvas();
     // The face colour the bar is painted in.
     QColor ButtonFace() const;
+    // Widens panel i, when it is narrower, to show the text whole.
+    void FitPanelTo(size_t i, const QString& text);
 
     // An owner-drawn panel: called for every panel after its text, with the
     // panel's rectangle.

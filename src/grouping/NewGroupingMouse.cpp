@@ -161,6 +161,7 @@ void TNewGroupingForm::showPickHint(bool shown)
     if (gbStatusBar->Panels[HintPanel].Text == text)
         return;
     gbStatusBar->Panels[HintPanel].Text = text;
+    gbStatusBar->FitPanelTo(HintPanel, text);
     gbStatusBar->update();
 }
 
@@ -218,6 +219,10 @@ void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers shift, int x, int y)
     cursorViewPos = QPoint(Image->BitmapToCanvasX(p.x()), Image->BitmapToCanvasY(p.y()));
     gbStatusBar->Panels[3].Text = QStringLiteral("%1 : %2").arg(cursorViewPos.x()).arg(cursorViewPos.y());
     gbStatusBar->update();
+    // The pen's outline stands in for the pointer: it is drawn again at the
+    // new place on every move.
+    if (penCursorShown())
+        Image->Invalidate();
     if (shift & Qt::ControlModifier)
         return;
     const bool firstCorner = pickRect.left() >= 0;
@@ -259,6 +264,13 @@ void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers shift, int x, int y)
         break;
     default: Image->setCursor(Qt::ArrowCursor); break;
     }
+}
+
+void TNewGroupingForm::ImageMouseLeave()
+{
+    pointerOutside = true;
+    Image->setCursor(Qt::ArrowCursor);
+    Image->Invalidate();
 }
 
 void TNewGroupingForm::filterMouseMove(Qt::KeyboardModifiers shift, int x, int y)

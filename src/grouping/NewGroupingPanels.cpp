@@ -167,6 +167,7 @@ void TNewGroupingForm::buildView()
         imageMouseUp(b, s, x, y);
     };
     Image->OnPositionChange = [this](VQImage*) { imagePositionChange(); };
+    Image->OnMouseLeave = [this](VQImage*) { ImageMouseLeave(); };
     sbHorz = wsNamed(new QScrollBar(Qt::Horizontal, this), "sbHorz");
     sbVert = wsNamed(new QScrollBar(Qt::Vertical, this), "sbVert");
     connect(sbHorz, &QScrollBar::valueChanged, this, [this](int x) { Image->SetPositionX(x); });

@@ -245,6 +245,10 @@ public:
     void returnPreviewBtnClick();
     void ColorInImageShapeMouseUp(QWidget* shape);
     void ImagePaintCursor(gdi::DeviceContext* dc, int x, int y);
+    // The pointer left the view: the pen's outline goes with it.
+    void ImageMouseLeave();
+    // Whether the mode paints the pen's outline in place of the pointer.
+    bool penCursorShown() const;
     // The real working image, the one to save and to edit: the preview's
     // backup while the colour preview is on (the view then shows a whitened
     // copy), else the image the view shows.

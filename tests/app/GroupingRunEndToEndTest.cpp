@@ -545,6 +545,9 @@ TEST_F(GroupingRunEndToEndTest, APlainLeftClickSaysHowColoursArePicked)
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.groupingColors.empty());
     EXPECT_EQ(hint, QStringLiteral("Pick colors with the middle button, or Shift and the left button."));
+    // Its panel holds the text whole, inside the panel's margins and frame.
+    const TStatusBar& bar = *w.gbStatusBar;
+    EXPECT_LE(bar.fontMetrics().horizontalAdvance(hint) + 6, bar.Panels[6].Width - 1);
     QTest::mouseMove(w.Image, at(w, { 6, 6 }));
     EXPECT_FALSE(hint.isEmpty()) << "moving on keeps the hint";
 
