@@ -297,8 +297,7 @@ void TNewGroupingForm::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         leftHeld = false;
         penStroking = false;
     }
-    if (!inside(p))
-        return;
+    // A pan ends wherever the button is let go, beside the image too.
     if (panning) {
         panEnd = p;
         Image->SetPosition(Image->PositionX + panStart.x() - panEnd.x(), Image->PositionY + panStart.y() - panEnd.y());
@@ -306,6 +305,8 @@ void TNewGroupingForm::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         Image->setCursor(Qt::ArrowCursor);
         panning = false;
     }
+    if (!inside(p))
+        return;
     if (picks(button, shift) && functionMode.GetMode() == fmGrouping) {
         pickRect.setBottomRight(p);
         if (pickRect.left() >= 0) {

@@ -458,7 +458,12 @@ private:
     TPenWork penWork();
     bool leavePreviewAsked(int textItem);
     int applyHistoryStep(bool redo);
-    void showStartingLook();
+    // Shows the grouped tools with the image's colour list made again, or
+    // the starting look with the list emptied.
+    void showGroupedLook(bool grouped);
+    static bool changesGroupedState(int kind);
+    // Records a step of the workspace history before the change is made.
+    void RecordStep(int kind, bool flag);
     void enableGroupedButtons(bool grouped);
     bool finishInto(int bitsPerPixel);
     void informNotBuilt();
