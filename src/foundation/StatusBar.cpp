@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
+#include <algorithm>
+
 namespace {
 
 // The room a panel's text keeps from the panel's left and right edges.
@@ -49,6 +51,19 @@ void TStatusBar::FitPanelTo(size_t i, const QString& text)
     }
 }
 
+QRect TStatusBar::PanelRect(size_t i) const
+{
+    if (i >= Panels.size())
+        return {};
+    int left = 0;
+    for (size_t k = 0; k < i; ++k)
+        left += Panels[k].Width;
+    const TStatusPanel& panel = Panels[i];
+    if (panel.KeepInView && !panel.Text.isEmpty() && left + panel.Width > width())
+        left = std::max(0, width() - panel.Width);
+    return QRect(left, 0, panel.Width, height());
+}
+
 void TStatusBar::paintEvent(QPaintEvent* event)
 {
     QStatusBar::paintEvent(event);
@@ -56,7 +71,10 @@ void TStatusBar::paintEvent(QPaintEvent* event)
     int left = 0;
     for (size_t i = 0; i < Panels.size(); ++i) {
         const TStatusPanel& panel = Panels[i];
-        const QRect box(left, 0, panel.Width, height());
+        const QRect box = PanelRect(i);
+        // Drawn over the panels before it: their texts do not show through.
+        if (box.left() != left)
+            painter.fillRect(box, ButtonFace());
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.setPen(palette().color(QPalette::WindowText));

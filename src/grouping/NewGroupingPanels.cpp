@@ -176,6 +176,7 @@ void TNewGroupingForm::buildView()
     // the last panel holds the hint of a press that picks nothing
     for (int width : { 220, 90, 90, 110, 150, 190, 330 })
         gbStatusBar->Panels.push_back(TStatusPanel { width, QString() });
+    gbStatusBar->Panels.back().KeepInView = true;
 }
 
 void TNewGroupingForm::buildRightColumn()
