@@ -4,6 +4,15 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
+#include <algorithm>
+
+namespace {
+
+// The room a panel's text keeps from the panel's left and right edges.
+constexpr int StatusTextMargin = 3;
+
+} // namespace
+
 TStatusBar::TStatusBar(QWidget* parent)
     : QStatusBar(parent)
 {
@@ -30,6 +39,31 @@ QColor TStatusBar::ButtonFace() const
     return palette().color(QPalette::Window);
 }
 
+void TStatusBar::FitPanelTo(size_t i, const QString& text)
+{
+    if (i >= Panels.size())
+        return;
+    // One pixel more for the panel's frame line inside its width.
+    const int wanted = fontMetrics().horizontalAdvance(text) + 2 * StatusTextMargin + 1;
+    if (Panels[i].Width < wanted) {
+        Panels[i].Width = wanted;
+        update();
+    }
+}
+
+QRect TStatusBar::PanelRect(size_t i) const
+{
+    if (i >= Panels.size())
+        return {};
+    int left = 0;
+    for (size_t k = 0; k < i; ++k)
+        left += Panels[k].Width;
+    const TStatusPanel& panel = Panels[i];
+    if (panel.KeepInView && !panel.Text.isEmpty() && left + panel.Width > width())
+        left = std::max(0, width() - panel.Width);
+    return QRect(left, 0, panel.Width, height());
+}
+
 void TStatusBar::paintEvent(QPaintEvent* event)
 {
     QStatusBar::paintEvent(event);
@@ -37,11 +71,14 @@ void TStatusBar::paintEvent(QPaintEvent* event)
     int left = 0;
     for (size_t i = 0; i < Panels.size(); ++i) {
         const TStatusPanel& panel = Panels[i];
-        const QRect box(left, 0, panel.Width, height());
+        const QRect box = PanelRect(i);
+        // Drawn over the panels before it: their texts do not show through.
+        if (box.left() != left)
+            painter.fillRect(box, ButtonFace());
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(box.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.Text);
+        painter.drawText(box.adjusted(StatusTextMargin, 0, -StatusTextMargin, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.Text);
         if (OnDrawPanel)
             OnDrawPanel(painter, int(i), box.adjusted(1, 1, -1, -1));
         left += panel.Width;

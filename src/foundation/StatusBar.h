@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QStatusBar>
 #include <QString>
 #include <functional>
@@ -14,6 +15,10 @@
 struct TStatusPanel {
     int Width = 50;
     QString Text;
+    // A passing message: while it has text and the bar is too narrow to show
+    // it at its place, it is drawn against the bar's right end, over the
+    // panels before it.
+    bool KeepInView = false;
 };
 
 class TStatusBar : public QStatusBar {
@@ -28,6 +33,10 @@ public:
     QImage& Canvas();
     // The face colour the bar is painted in.
     QColor ButtonFace() const;
+    // Widens panel i, when it is narrower, to show the text whole.
+    void FitPanelTo(size_t i, const QString& text);
+    // Where panel i is drawn, in bar pixels.
+    QRect PanelRect(size_t i) const;
 
     // An owner-drawn panel: called for every panel after its text, with the
     // panel's rectangle.

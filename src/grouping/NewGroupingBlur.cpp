@@ -33,9 +33,7 @@ void TNewGroupingForm::blurButtonClick()
     const bool accepted = ExecModal(dialog) == QDialog::Accepted && dialog.Result == 1;
     if (accepted) {
         TWaitCursor wait;
-        undo->Push(NewGrouingUndo::kBlur, false);
-        UndoBtn->setEnabled(true);
-        RedoBtn->setEnabled(false);
+        RecordStep(NewGrouingUndo::kBlur, false);
         TSarvikBitmap& after = *dialog.afterImage->Bitmap;
         for (TUnionBitmap* bitmap : { halftoneSourceBitmap.get(), imageBitmap.get() }) {
             if (bitmap->UndoManager)
@@ -46,14 +44,7 @@ void TNewGroupingForm::blurButtonClick()
         halftoneSourceBitmap->CopyTilesFrom(*imageBitmap, gdi::SRCCOPY);
         halftoneSourceReady = true;
         // A grouping result shown before is gone: grouping comes first again.
-        if (ColorInImagePanel->isVisible()) {
-            hidePanels();
-            ColorInImagePanel->hide();
-            for (QToolButton* b : { fileteringButton, colorChangeBtn, workAreaBitBtn, sbInitHalftone })
-                b->setEnabled(false);
-            blurButton->setEnabled(true);
-            sbInitGrouping->setEnabled(true);
-        }
+        showGroupedLook(false);
     } else if (!halftoneSourceReady) {
         halftoneSourceReady = SoftenImage(*originalBitmap, *halftoneSourceBitmap);
     }

@@ -138,21 +138,16 @@ void TNewGroupingForm::filterRunBtnClick()
         lastFilterColors = filterColors;
     TUnionBitmap& target = colorPreviewOn ? *previewBackupBitmap : *imageBitmap;
     const VQWorkArea* area = workArea && workArea->Mask ? workArea.get() : nullptr;
-    const auto recordStep = [this] {
-        undo->Push(NewGrouingUndo::kFilter, colorPreviewOn);
-        UndoBtn->setEnabled(true);
-        RedoBtn->setEnabled(false);  // a new step drops what was undone
-    };
     bool done = true;
     if (filterBigScaleBtn->isChecked()) {
         if (filterColors.empty()) {
             askInformation(TxtNoFilterColor, mbOK);
             return;
         }
-        recordStep();
+        RecordStep(NewGrouingUndo::kFilter, colorPreviewOn);
         done = FilterBigScale(target, filterColors, imageColors, area, progress.get(), RxSpinEdit1->value());
     } else if (EraseOrganizationBtn->isChecked()) {
-        recordStep();
+        RecordStep(NewGrouingUndo::kFilter, colorPreviewOn);
         done = area ? EraseOrganization_WA_IRRE(target, groupingColors, *area, progress.get())
                     : EraseOrganization_WA_NONE(target, groupingColors, progress.get());
     } else if (EraseOutLineBtn->isChecked()) {
@@ -160,7 +155,7 @@ void TNewGroupingForm::filterRunBtnClick()
             askInformation(TxtOneFilterColor, mbOK);
             return;
         }
-        recordStep();
+        RecordStep(NewGrouingUndo::kFilter, colorPreviewOn);
         done = area ? EraseOutLine_WA_IRRE(target, groupingColors, filterColors.front(), *area)
                     : EraseOutLine_WA_NONE(target, groupingColors, filterColors.front(), progress.get());
     } else {

@@ -161,6 +161,7 @@ void TNewGroupingForm::showPickHint(bool shown)
     if (gbStatusBar->Panels[HintPanel].Text == text)
         return;
     gbStatusBar->Panels[HintPanel].Text = text;
+    gbStatusBar->FitPanelTo(HintPanel, text);
     gbStatusBar->update();
 }
 
@@ -218,6 +219,10 @@ void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers shift, int x, int y)
     cursorViewPos = QPoint(Image->BitmapToCanvasX(p.x()), Image->BitmapToCanvasY(p.y()));
     gbStatusBar->Panels[3].Text = QStringLiteral("%1 : %2").arg(cursorViewPos.x()).arg(cursorViewPos.y());
     gbStatusBar->update();
+    // The pen's outline stands in for the pointer: it is drawn again at the
+    // new place on every move.
+    if (penCursorShown())
+        Image->Invalidate();
     if (shift & Qt::ControlModifier)
         return;
     const bool firstCorner = pickRect.left() >= 0;
@@ -261,6 +266,13 @@ void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers shift, int x, int y)
     }
 }
 
+void TNewGroupingForm::ImageMouseLeave()
+{
+    pointerOutside = true;
+    Image->setCursor(Qt::ArrowCursor);
+    Image->Invalidate();
+}
+
 void TNewGroupingForm::filterMouseMove(Qt::KeyboardModifiers shift, int x, int y)
 {
     const bool cleanUpDown =
@@ -285,8 +297,7 @@ void TNewGroupingForm::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         leftHeld = false;
         penStroking = false;
     }
-    if (!inside(p))
-        return;
+    // A pan ends wherever the button is let go, beside the image too.
     if (panning) {
         panEnd = p;
         Image->SetPosition(Image->PositionX + panStart.x() - panEnd.x(), Image->PositionY + panStart.y() - panEnd.y());
@@ -294,6 +305,8 @@ void TNewGroupingForm::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         Image->setCursor(Qt::ArrowCursor);
         panning = false;
     }
+    if (!inside(p))
+        return;
     if (picks(button, shift) && functionMode.GetMode() == fmGrouping) {
         pickRect.setBottomRight(p);
         if (pickRect.left() >= 0) {

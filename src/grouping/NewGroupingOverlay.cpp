@@ -65,9 +65,14 @@ void TNewGroupingForm::PaintOverlay(gdi::DeviceContext* dc)
         Image->OnPaintLocate(Image, dc);
     if (overlaySuppressed || pointerOutside)
         return;
-    const uint8_t mode = functionMode.GetMode();
-    if (mode == fmColorChange || (mode == fmFilter && UsingPenRemoveBtn->isChecked()))
+    if (penCursorShown())
         ImagePaintCursor(dc, cursorViewPos.x(), cursorViewPos.y());
+}
+
+bool TNewGroupingForm::penCursorShown() const
+{
+    const uint8_t mode = functionMode.GetMode();
+    return mode == fmColorChange || (mode == fmFilter && UsingPenRemoveBtn->isChecked());
 }
 
 void TNewGroupingForm::ShowPickRect(int x0, int y0, int x1, int y1, bool on)

@@ -167,6 +167,7 @@ void TNewGroupingForm::buildView()
         imageMouseUp(b, s, x, y);
     };
     Image->OnPositionChange = [this](VQImage*) { imagePositionChange(); };
+    Image->OnMouseLeave = [this](VQImage*) { ImageMouseLeave(); };
     sbHorz = wsNamed(new QScrollBar(Qt::Horizontal, this), "sbHorz");
     sbVert = wsNamed(new QScrollBar(Qt::Vertical, this), "sbVert");
     connect(sbHorz, &QScrollBar::valueChanged, this, [this](int x) { Image->SetPositionX(x); });
@@ -175,6 +176,7 @@ void TNewGroupingForm::buildView()
     // the last panel holds the hint of a press that picks nothing
     for (int width : { 220, 90, 90, 110, 150, 190, 330 })
         gbStatusBar->Panels.push_back(TStatusPanel { width, QString() });
+    gbStatusBar->Panels.back().KeepInView = true;
 }
 
 void TNewGroupingForm::buildRightColumn()

@@ -59,8 +59,7 @@ void TNewGroupingForm::beginPenStroke(int x, int y, int undoKind)
         return;
     }
     // With the colour preview on the stroke changes the image behind it.
-    undo->Push(undoKind, colorPreviewOn);
-    UndoBtn->setEnabled(true);
+    RecordStep(undoKind, colorPreviewOn);
     penStroking = true;
     BeginPenStroke(x, y);
 }

@@ -29,8 +29,7 @@ bool TNewGroupingForm::PickColorAt(int x, int y)
     QRadioButton* multiTarget = penPage ? mTargetBtn : mTIrregularRadio;
     const bool hasSelection = workArea && workArea->Mask && HasPixels(*workArea->Mask);
     const auto recolour = [this] {
-        undo->Push(NewGrouingUndo::kIrregularChange, false);
-        UndoBtn->setEnabled(true);
+        RecordStep(NewGrouingUndo::kIrregularChange, false);
         RecolorWorkArea();
     };
 

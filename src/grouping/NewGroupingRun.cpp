@@ -60,19 +60,15 @@ void TNewGroupingForm::sbGroupingClick()
     TWaitCursor wait;
     if (!groupingColors.empty())
         lastGroupingColors = groupingColors;
-    undo->Push(NewGrouingUndo::kGrouping, false);
+    RecordStep(NewGrouingUndo::kGrouping, false);
     groupingDone = GroupImageColors(*imageBitmap, groupingColors, progress.get());
     if (!halftoneSourceReady)
         halftoneSourceReady = SoftenImage(*originalBitmap, *halftoneSourceBitmap);
     Image->Invalidate();
     if (groupingDone) {
-        ColorInImagePanel->show();
-        ClearColorList(imageColors, imageColorShapes);
-        CollectImageColors();
+        showGroupedLook(true);
         groupingDone = false;
-        enableGroupedButtons(true);
     }
-    UndoBtn->setEnabled(true);
 }
 
 void TNewGroupingForm::sbHalftoneClick()
@@ -81,8 +77,7 @@ void TNewGroupingForm::sbHalftoneClick()
         return;
     TWaitCursor wait;
     diffusionLossFactor = 1.0f - float(tbDiffusionLoss->value()) * 0.1f;
-    undo->Push(NewGrouingUndo::kHalftone, colorPreviewOn);
-    UndoBtn->setEnabled(true);
+    RecordStep(NewGrouingUndo::kHalftone, colorPreviewOn);
     TUnionBitmap& target = colorPreviewOn ? *previewBackupBitmap : *imageBitmap;
     // Halftone before any grouping: the softened source is made here.
     if (!halftoneSourceReady)
@@ -103,13 +98,36 @@ void TNewGroupingForm::enableGroupedButtons(bool grouped)
     sbInitGrouping->setEnabled(true);
 }
 
-// The look of a workspace that holds no grouped image.
-void TNewGroupingForm::showStartingLook()
+// The "Color In Image" list belongs to a grouped image: it is made again
+// from the image whenever the image is found grouped, and emptied whenever
+// it is not, so that no later road (the Image view among them) offers the
+// grouped tools on a list of colours the image no longer holds.
+void TNewGroupingForm::showGroupedLook(bool grouped)
 {
-    hidePanels();
-    ColorInImagePanel->hide();
-    sbExit->hide();
-    enableGroupedButtons(false);
+    if (!grouped) {
+        hidePanels();
+        ColorInImagePanel->hide();
+        sbExit->hide();
+        ClearColorList(imageColors, imageColorShapes);
+        enableGroupedButtons(false);
+        return;
+    }
+    // Under the colour preview the list carries the designer's choice and the
+    // view shows a masked copy: the list stays as it is.
+    if (!colorPreviewOn) {
+        ClearColorList(imageColors, imageColorShapes);
+        CollectImageColors();
+    }
+    ColorInImagePanel->show();
+    enableGroupedButtons(true);
+}
+
+void TNewGroupingForm::RecordStep(int kind, bool flag)
+{
+    undo->Push(kind, flag);
+    UndoBtn->setEnabled(true);
+    // A new step drops the steps that were undone.
+    RedoBtn->setEnabled(false);
 }
 
 bool TNewGroupingForm::CheckGroupedImage()
@@ -118,11 +136,10 @@ bool TNewGroupingForm::CheckGroupedImage()
         return false;
     const int colours = CountRowColors(*imageBitmap, imageBitmap->Height / 2, GroupedRowColorLimit);
     if (colours < 0 || colours > GroupedRowColorLimit) {
-        showStartingLook();
+        showGroupedLook(false);
         return false;
     }
-    ColorInImagePanel->show();
-    enableGroupedButtons(true);
+    showGroupedLook(true);
     halftoneSourceReady = true;
     return true;
 }
@@ -137,6 +154,11 @@ bool TNewGroupingForm::leavePreviewAsked(int textItem)
         return false;
     returnPreviewBtnClick();
     return true;
+}
+
+bool TNewGroupingForm::changesGroupedState(int kind)
+{
+    return kind == NewGrouingUndo::kGrouping || kind == NewGrouingUndo::kBlur;
 }
 
 // Takes the step back or does it again; -1 when it waits for the colour
@@ -168,8 +190,9 @@ void TNewGroupingForm::UndoBtnClick()
     Image->setCursor(Qt::ArrowCursor);
     if (kind < 0)
         return;
-    if (!colorPreviewOn && kind == NewGrouingUndo::kGrouping && CheckGroupedImage() && !undo->CanUndo())
-        showStartingLook();
+    // A grouping or a blur taken back may leave a grouped image or not.
+    if (!colorPreviewOn && changesGroupedState(kind) && CheckGroupedImage() && !undo->CanUndo())
+        showGroupedLook(false);
     RedoBtn->setEnabled(true);
     if (!undo->CanUndo()) {
         UndoBtn->setEnabled(false);
@@ -190,6 +213,8 @@ void TNewGroupingForm::RedoBtnClick()
         return;
     if (!colorPreviewOn && kind == NewGrouingUndo::kGrouping)
         CheckGroupedImage();
+    else if (!colorPreviewOn && kind == NewGrouingUndo::kBlur)
+        showGroupedLook(false);
     UndoBtn->setEnabled(true);
     if (!undo->CanRedo()) {
         RedoBtn->setEnabled(false);

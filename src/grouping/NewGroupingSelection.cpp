@@ -181,8 +181,7 @@ void TNewGroupingForm::ShapeMouseDown(Qt::MouseButton button, int x, int y)
     dragRect.setBottomRight(QPoint(x, y));
     hideShapeSize();
     ApplySelection();
-    undo->Push(NewGrouingUndo::kSelection, colorPreviewOn);
-    UndoBtn->setEnabled(true);
+    RecordStep(NewGrouingUndo::kSelection, colorPreviewOn);
     selectionDrawState = 0;
     Image->Invalidate();
 }
@@ -395,8 +394,7 @@ void TNewGroupingForm::CommitPolygon()
 {
     cbIrreCurve->setChecked(false);
     ApplySelection();
-    undo->Push(NewGrouingUndo::kSelection, colorPreviewOn);
-    UndoBtn->setEnabled(true);
+    RecordStep(NewGrouingUndo::kSelection, colorPreviewOn);
     InvalidatePolygon(-2);
     ClearPolygon();
     selectionDrawState = 0;
@@ -475,8 +473,7 @@ void TNewGroupingForm::sbFullBtnClick()
         UpdateSelectionButtons();
         sbOff->setEnabled(true);
     }
-    undo->Push(NewGrouingUndo::kSelection, colorPreviewOn);
-    UndoBtn->setEnabled(true);
+    RecordStep(NewGrouingUndo::kSelection, colorPreviewOn);
     LeaveFunctionMode();
 }
 
@@ -485,8 +482,7 @@ void TNewGroupingForm::sbInvertBtnClick()
     if (!workArea->Mask)
         return;
     workArea->Invert();
-    undo->Push(NewGrouingUndo::kSelection, colorPreviewOn);
-    UndoBtn->setEnabled(true);
+    RecordStep(NewGrouingUndo::kSelection, colorPreviewOn);
     UpdateSelectionButtons();
     Image->Invalidate();
 }
@@ -497,8 +493,7 @@ void TNewGroupingForm::sbOffClick()
         ClearSelection();
         selectWholeImage(*workArea, *Image->CurrentBitmap);
         workArea->Invert();
-        undo->Push(NewGrouingUndo::kSelection, colorPreviewOn);
-        UndoBtn->setEnabled(true);
+        RecordStep(NewGrouingUndo::kSelection, colorPreviewOn);
         UpdateSelectionButtons();
         Image->Invalidate();
     }
@@ -525,8 +520,7 @@ void TNewGroupingForm::RunLassoCleanup()
         return;
     }
     TWaitCursor wait;
-    undo->Push(NewGrouingUndo::kFilter, colorPreviewOn);
-    UndoBtn->setEnabled(true);
+    RecordStep(NewGrouingUndo::kFilter, colorPreviewOn);
     TUnionBitmap& target = *WorkingImage();
     bool done = true;
     if (EraseOrganizationBtn->isChecked())

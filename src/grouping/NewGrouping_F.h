@@ -245,6 +245,10 @@ public:
     void returnPreviewBtnClick();
     void ColorInImageShapeMouseUp(QWidget* shape);
     void ImagePaintCursor(gdi::DeviceContext* dc, int x, int y);
+    // The pointer left the view: the pen's outline goes with it.
+    void ImageMouseLeave();
+    // Whether the mode paints the pen's outline in place of the pointer.
+    bool penCursorShown() const;
     // The real working image, the one to save and to edit: the preview's
     // backup while the colour preview is on (the view then shows a whitened
     // copy), else the image the view shows.
@@ -454,7 +458,12 @@ private:
     TPenWork penWork();
     bool leavePreviewAsked(int textItem);
     int applyHistoryStep(bool redo);
-    void showStartingLook();
+    // Shows the grouped tools with the image's colour list made again, or
+    // the starting look with the list emptied.
+    void showGroupedLook(bool grouped);
+    static bool changesGroupedState(int kind);
+    // Records a step of the workspace history before the change is made.
+    void RecordStep(int kind, bool flag);
     void enableGroupedButtons(bool grouped);
     bool finishInto(int bitsPerPixel);
     void informNotBuilt();

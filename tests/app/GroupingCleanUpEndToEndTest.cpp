@@ -20,6 +20,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -431,4 +433,94 @@ TEST_F(GroupingCleanUpEndToEndTest, TheBlurTrackBarMarksItsStartingPosition)
     click(w.blurButton);
     answerDialogs(*MainForm);
     EXPECT_TRUE(looked);
+}
+
+// The image's colour list belongs to a grouped image: a blur empties it, a
+// blur taken back makes it again from the grouped image, undoing to the
+// start empties it, and the Image view offers the grouped tools only with it.
+TEST_F(GroupingCleanUpEndToEndTest, TheColourListFollowsTheGroupedImageThroughBlurUndoAndTheImageView)
+{
+    TNewGroupingForm& w = openGrouped();
+    const auto expectGrouped = [&w](bool grouped, const char* when) {
+        EXPECT_EQ(w.ColorInImagePanel->isVisible(), grouped) << when;
+        for (QToolButton* b : { w.fileteringButton, w.colorChangeBtn, w.workAreaBitBtn, w.sbInitHalftone })
+            EXPECT_EQ(b->isEnabled(), grouped) << when << ": " << b->objectName().toStdString();
+        const std::set<uint32_t> listed(w.imageColors.begin(), w.imageColors.end());
+        const std::set<uint32_t> wanted = grouped ? std::set<uint32_t> { GroupedWhite, Black } : std::set<uint32_t> {};
+        EXPECT_EQ(listed, wanted) << when;
+        EXPECT_EQ(w.imageColorShapes.size(), w.imageColors.size()) << when;
+    };
+    const auto throughOriginal = [&w] {
+        click(w.RadioOriginal);
+        click(w.RadioImage);
+    };
+    expectGrouped(true, "grouped");
+
+    runBlur(w, true);
+    expectGrouped(false, "blurred");
+    throughOriginal();
+    expectGrouped(false, "blurred, then the Original and the Image");
+    click(w.UndoBtn);
+    expectGrouped(true, "blur undone");
+    throughOriginal();
+    expectGrouped(true, "blur undone, then the Original and the Image");
+    click(w.RedoBtn);
+    expectGrouped(false, "blur redone");
+
+    click(w.UndoBtn);
+    click(w.UndoBtn);
+    ASSERT_FALSE(w.UndoBtn->isEnabled());
+    expectGrouped(false, "back at the start");
+    throughOriginal();
+    expectGrouped(false, "at the start, then the Original and the Image");
+}
+
+// Any new step drops what was undone: Redo goes grey.
+TEST_F(GroupingCleanUpEndToEndTest, ANewStepAfterAnUndoLeavesNothingToRedo)
+{
+    TNewGroupingForm& w = openGrouped();
+    const auto selectAll = [&w] {
+        click(w.workAreaBitBtn);
+        click(w.sbFullBtn);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } steps[] = {
+        { "selection", selectAll },
+        { "grouping",
+            [&w] {
+                click(w.sbInitGrouping);
+                pick(w, { 5, 5 });
+                pick(w, { 60, 60 });
+                click(w.sbGrouping);
+            } },
+        { "halftone",
+            [&w] {
+                click(w.sbInitHalftone);
+                pick(w, { 60, 60 });
+                click(w.sbHalftone);
+            } },
+        { "pen",
+            [&w] {
+                click(w.colorChangeBtn);
+                ASSERT_EQ(w.ColorChangeControl->currentWidget(), w.PenTabSheet);
+                pick(w, { 5, 5 });
+                pick(w, { 60, 60 });
+                ASSERT_TRUE(w.targetPicked);
+                QTest::mouseClick(w.Image, Qt::LeftButton, Qt::NoModifier, at(w, { 10, 10 }));
+                QCoreApplication::processEvents();
+            } },
+    };
+    for (const auto& step : steps) {
+        selectAll();
+        ASSERT_FALSE(w.RedoBtn->isEnabled()) << step.name;
+        click(w.UndoBtn);
+        ASSERT_TRUE(w.RedoBtn->isEnabled()) << step.name;
+        const int before = w.undo->Count();
+        step.make();
+        EXPECT_EQ(w.undo->Count(), before) << step.name << ": the undone step gives way to the new one";
+        EXPECT_FALSE(w.undo->CanRedo()) << step.name;
+        EXPECT_FALSE(w.RedoBtn->isEnabled()) << step.name;
+    }
 }

@@ -545,6 +545,12 @@ TEST_F(GroupingRunEndToEndTest, APlainLeftClickSaysHowColoursArePicked)
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.groupingColors.empty());
     EXPECT_EQ(hint, QStringLiteral("Pick colors with the middle button, or Shift and the left button."));
+    // Its panel holds the text whole, inside the panel's margins and frame,
+    // and lies inside the bar, however narrow the workspace.
+    const TStatusBar& bar = *w.gbStatusBar;
+    const QRect shown = bar.PanelRect(6);
+    EXPECT_LE(bar.fontMetrics().horizontalAdvance(hint) + 6, shown.width() - 1);
+    EXPECT_TRUE(bar.rect().contains(shown)) << bar.width();
     QTest::mouseMove(w.Image, at(w, { 6, 6 }));
     EXPECT_FALSE(hint.isEmpty()) << "moving on keeps the hint";
 

@@ -14,8 +14,11 @@
 #include "imaging/WorkArea.h"
 #include "viewer/MainImage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -626,3 +629,53 @@ TEST_F(GroupingSelectionEndToEndTest, APenWithoutItsSpanTableRefusesStrokes)
 }
 
 } // namespace
+
+// With the pen clean-up down the pen's outline stands in for the pointer: each
+// move paints it again at the new place, Ctrl held too, and it goes when the
+// pointer leaves the view for the right column.
+TEST_F(GroupingSelectionEndToEndTest, ThePenOutlineFollowsThePointerAndLeavesWithIt)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    groupDesign(w);
+    click(w.fileteringButton);
+    click(w.UsingPenRemoveBtn);
+    ASSERT_TRUE(w.UsingPenRemoveBtn->isChecked());
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w.Image->installEventFilter(&counter);
+    const QImage plain = w.Image->grab().toImage();
+    const auto moveTo = [&w, &counter](QPoint p, Qt::KeyboardModifiers shift) {
+        counter.paints = 0;
+        const QPoint view = at(w, p);
+        QMouseEvent move(QEvent::MouseMove, view, w.Image->mapToGlobal(view), Qt::NoButton, Qt::NoButton, shift);
+        QApplication::sendEvent(w.Image, &move);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.cursorViewPos, view);
+        return counter.paints;
+    };
+    EXPECT_GT(moveTo({ 60, 60 }, Qt::NoModifier), 0) << "the outline is painted at the pointer";
+    EXPECT_GT(moveTo({ 80, 70 }, Qt::NoModifier), 0) << "and again where it moves";
+    EXPECT_GT(moveTo({ 90, 75 }, Qt::ControlModifier), 0) << "Ctrl held";
+    EXPECT_NE(w.Image->grab().toImage(), plain) << "the outline shows";
+
+    // Out to the right column: the outline goes and the pointer is the arrow.
+    const QPoint edge = at(w, { w.imageBitmap->Width - 1, 75 });
+    ASSERT_LT(edge.x(), w.Image->width());
+    QTest::mouseMove(w.Image, edge);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    QTest::mouseMove(w.gbZoom, QPoint(w.gbZoom->width() / 2, w.gbZoom->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.pointerOutside);
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(w.Image->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(w.Image->grab().toImage(), plain) << "no outline is left at the view's edge";
+    w.Image->removeEventFilter(&counter);
+}

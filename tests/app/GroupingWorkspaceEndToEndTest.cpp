@@ -379,3 +379,24 @@ TEST_F(GroupingWorkspaceEndToEndTest, OverlaysAreDrawnOverTheImageWhereTheirCorn
     w.ShowPickRect(0, 0, 0, 0, false);
     EXPECT_TRUE(changedArea(plain, grabView(view)).isEmpty());
 }
+
+// A Ctrl-drag let go beside the image still ends the pan.
+TEST_F(GroupingWorkspaceEndToEndTest, APanLetGoBesideTheImageEnds)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    ASSERT_EQ(zoom(w), QPoint(1, 1));
+    const QPoint beside = at(w, { w.imageBitmap->Width + 20, 10 });
+    ASSERT_LT(beside.x(), w.Image->width());
+    QTest::mousePress(w.Image, Qt::LeftButton, Qt::ControlModifier, at(w, { 60, 60 }));
+    ASSERT_TRUE(w.panning);
+    QTest::mouseMove(w.Image, beside);
+    QTest::mouseRelease(w.Image, Qt::LeftButton, Qt::ControlModifier, beside);
+    EXPECT_FALSE(w.panning);
+    EXPECT_EQ(w.Image->cursor().shape(), Qt::ArrowCursor);
+    // The next plain click moves nothing.
+    const QPoint position(w.Image->PositionX, w.Image->PositionY);
+    QTest::mouseClick(w.Image, Qt::LeftButton, Qt::NoModifier, at(w, { 30, 30 }));
+    EXPECT_FALSE(w.panning);
+    EXPECT_EQ(QPoint(w.Image->PositionX, w.Image->PositionY), position);
+}
