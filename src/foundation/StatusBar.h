@@ -14,6 +14,7 @@
 struct TStatusPanel {
     int Width = 50;
     QString Text;
+    Qt::Alignment Alignment = Qt::AlignLeft;
 };
 
 class TStatusBar : public QStatusBar {
