@@ -1,13 +1,16 @@
 // The frame's own controls and the windows it keeps for every design, as a
-// user meets them: the status bar's panels, the canvas tabs' close button
-// and the palette window when designs come and go.
+// user meets them: the status bar's panels, the canvas tabs' close button,
+// the pointer over a design and the palette window when designs come and go.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
 #include "colour_controls/DIB256Palette.h"
+#include "foundation/PenCursor.h"
 #include "foundation/StatusBar.h"
 #include "palette/KShape.h"
 #include "palette/PaletteForm.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -68,6 +71,12 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    static bool showsPenCursor(const QWidget& widget)
+    {
+        const QCursor cursor = widget.cursor();
+        return cursor.shape() == Qt::BitmapCursor && cursor.hotSpot() == PenCursor().hotSpot()
+            && cursor.pixmap().toImage() == PenCursor().pixmap().toImage();
+    }
 };
 
 // Where the text of a status panel lies: the blank columns left and right
@@ -140,6 +149,23 @@ TEST_F(FrameWindowsEndToEnd, OnlyTheActiveTabShowsItsCloseButton)
     ASSERT_EQ(tabs().count(), 2);
     EXPECT_NE(MainImageForm, first);
     EXPECT_EQ(tabsWithCloseButton(), std::vector<int> { tabs().currentIndex() });
+}
+
+TEST_F(FrameWindowsEndToEnd, ThePointerOverADesignIsThePenWhereThePenPaints)
+{
+    newSmallDesign(8);
+    VQLayerImage& view = *MainImageForm->iMainImage;
+    EXPECT_TRUE(showsPenCursor(view)) << "a new design";
+    moveOverDesign(QPoint(20, 20));
+    moveOverDesign(QPoint(60, 50));
+    EXPECT_TRUE(showsPenCursor(view)) << "moving with the pen";
+    // The Draw tool paints with the pen as well.
+    MainMenuForm->Button(TToolTag::sbDraw)->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiDraw);
+    moveOverDesign(QPoint(80, 70));
+    moveOverDesign(QPoint(90, 75));
+    EXPECT_TRUE(showsPenCursor(view)) << "moving with the Draw tool";
 }
 
 TEST_F(FrameWindowsEndToEnd, ThePaletteWindowStartsAtTheTopOfEachDesignAndEmptiesWithTheLast)
