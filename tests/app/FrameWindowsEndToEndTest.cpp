@@ -1,6 +1,7 @@
 // The frame's own controls and the windows it keeps for every design, as a
 // user meets them: the status bar's panels, the canvas tabs' close button,
-// the pointer over a design and the palette window when designs come and go.
+// the pointer over a design, the palette window when designs come and go
+// and the work-area list beside the order sheet.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
@@ -9,14 +10,17 @@
 #include "foundation/StatusBar.h"
 #include "palette/KShape.h"
 #include "palette/PaletteForm.h"
+#include "print/LumWork_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/WindowLibForm.h"
 #include "views/VQLayerImage.h"
 
 #include <QMdiArea>
 #include <QStyle>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 
@@ -29,6 +33,13 @@ protected:
         DesignFrameTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(startFrame());
     }
+    void TearDown() override
+    {
+        if (LumWork)
+            LumWork->Modified = false;
+        DesignFrameTest::TearDown();
+    }
+
     static QTabBar& tabs() { return *MainForm->rztabctrlCanvas; }
 
     static QWidget* closeButton(int tab)
@@ -194,6 +205,25 @@ TEST_F(FrameWindowsEndToEnd, ThePaletteWindowStartsAtTheTopOfEachDesignAndEmptie
         EXPECT_TRUE(swatch->Text().isEmpty()) << swatch->Text().toStdString();
         EXPECT_TRUE(swatch->Text1().isEmpty()) << swatch->Text1().toStdString();
     }
+}
+
+TEST_F(FrameWindowsEndToEnd, WorkAreaListShowsPicturesAndMakesWayForTheOrderSheet)
+{
+    newSmallDesign(8);
+    ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->ViewItem, { MainForm->WorkArea1 }, MainForm->ReOpen1));
+    ASSERT_TRUE(WindowLibForm && WindowLibForm->isVisible());
+    for (QToolButton* button : { WindowLibForm->SpeedButton1, WindowLibForm->SpeedButton3, WindowLibForm->SpeedButton4 }) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        EXPECT_TRUE(button->toolTip().startsWith(button->text())) << button->toolTip().toStdString();
+    }
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, frameItem(*MainForm, "VLumWork")));
+    ASSERT_NE(LumWork, nullptr);
+    EXPECT_TRUE(LumWork->isVisible());
+    EXPECT_FALSE(WindowLibForm->isVisible()) << "the list stays on top over the sheet";
+    EXPECT_FALSE(MainForm->ReOpen1->isChecked());
 }
 
 } // namespace
