@@ -1,23 +1,27 @@
 // The frame's own controls and the windows it keeps for every design, as a
 // user meets them: the status bar's panels, the canvas tabs' close button,
-// the pointer over a design, the palette window when designs come and go
-// and the work-area list beside the order sheet.
+// the pointer over a design, the palette window when designs come and go,
+// the work-area list beside the order sheet, and the canvas popup's Undo.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
 #include "colour_controls/DIB256Palette.h"
 #include "foundation/PenCursor.h"
 #include "foundation/StatusBar.h"
+#include "imaging/Undo.h"
 #include "palette/KShape.h"
 #include "palette/PaletteForm.h"
 #include "print/LumWork_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "tools/UndoForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/WindowLibForm.h"
 #include "views/VQLayerImage.h"
 
+#include <QContextMenuEvent>
 #include <QMdiArea>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
@@ -224,6 +228,52 @@ TEST_F(FrameWindowsEndToEnd, WorkAreaListShowsPicturesAndMakesWayForTheOrderShee
     EXPECT_TRUE(LumWork->isVisible());
     EXPECT_FALSE(WindowLibForm->isVisible()) << "the list stays on top over the sheet";
     EXPECT_FALSE(MainForm->ReOpen1->isChecked());
+}
+
+TEST_F(FrameWindowsEndToEnd, TheCanvasPopupsUndoAndRedoGoThroughTheUndoWindow)
+{
+    newSmallDesign(8);
+    TMainImageForm& design = *MainImageForm;
+    pickColour(12);
+    stroke({ 20, 20 }, { 100, 20 });
+    stroke({ 20, 60 }, { 100, 60 });
+    const int32_t after = design.Undo->Current;
+
+    auto popupItem = [&design](const char* name) {
+        VQLayerImage& view = *design.iMainImage;
+        const QPoint local(view.BitmapToCanvasX(150), view.BitmapToCanvasY(120));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, view.mapToGlobal(local));
+        QApplication::sendEvent(&view, &event);
+        QCoreApplication::processEvents();
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        auto* undoMenu = popup->findChild<QMenu*>(QStringLiteral("Undo2"));
+        QAction* item = popup->findChild<QAction*>(QLatin1String(name));
+        ASSERT_TRUE(undoMenu && item);
+        ASSERT_TRUE(clickItem(popup, undoMenu->menuAction()));
+        ASSERT_TRUE(QTest::qWaitFor([undoMenu] { return undoMenu->isVisible(); }, 2000));
+        ASSERT_TRUE(clickItem(undoMenu, item));
+        closeMenus();
+        QCoreApplication::processEvents();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(popupItem("Undo1"));
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiUndo);
+    ASSERT_NE(UndoForm, nullptr);
+    EXPECT_TRUE(UndoForm->isVisible());
+    EXPECT_EQ(design.Undo->Current, after - 1);
+    ASSERT_NO_FATAL_FAILURE(popupItem("Undo1"));
+    EXPECT_EQ(design.Undo->Current, after - 2);
+    ASSERT_NO_FATAL_FAILURE(popupItem("Redo1"));
+    EXPECT_EQ(design.Undo->Current, after - 1);
+    EXPECT_TRUE(UndoForm->isVisible());
+
+    // In the window's pen mode its UNDO waits; the popup's waits with it.
+    UndoForm->UndoPen->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(UndoForm->UndoBtn->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(popupItem("Undo1"));
+    EXPECT_EQ(design.Undo->Current, after - 1);
 }
 
 } // namespace
