@@ -20,11 +20,14 @@
 #include "views/VQLayerImage.h"
 
 #include <QContextMenuEvent>
-#include <QMdiArea>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
