@@ -26,6 +26,9 @@ TDIB256Palette::~TDIB256Palette() = default;
 
 void TDIB256Palette::SetPalette(TPalette* palette)
 {
+    // Another palette (another design's) starts at its first entries: a
+    // short one scrolled past its end would show only empty cells.
+    const bool another = palette != palette_;
     palette_ = palette;
     if (palette_) {
         for (int i = palette_->GetColorCount(); i <= LastIndex; ++i)
@@ -33,6 +36,8 @@ void TDIB256Palette::SetPalette(TPalette* palette)
         palette_->SetRGB(255, 255, 255, 255);
     }
     UpdateScrollRange();
+    if (another)
+        scrollBar_->setValue(0);
     update();
     if (!palette_)
         return;

@@ -78,7 +78,7 @@ void TStatusBar::paintEvent(QPaintEvent* event)
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(box.adjusted(StatusTextMargin, 0, -StatusTextMargin, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.Text);
+        painter.drawText(box.adjusted(StatusTextMargin, 0, -StatusTextMargin, 0), Qt::AlignVCenter | panel.Alignment, panel.Text);
         if (OnDrawPanel)
             OnDrawPanel(painter, int(i), box.adjusted(1, 1, -1, -1));
         left += panel.Width;

@@ -19,6 +19,7 @@ struct TStatusPanel {
     // it at its place, it is drawn against the bar's right end, over the
     // panels before it.
     bool KeepInView = false;
+    Qt::Alignment Alignment = Qt::AlignLeft;
 };
 
 class TStatusBar : public QStatusBar {

@@ -79,6 +79,8 @@ constexpr int ButtonSize = 22;
 constexpr int GridTop = 26;
 constexpr int SwatchLeft = 156;
 constexpr int SwatchWidth = 50;
+// The swatches while no design is open.
+constexpr uint32_t EmptySwatchColour = 0xFFFFFF;
 
 QToolButton* toolButton(QWidget* parent, const char* name, bool checkable, const QIcon& glyph)
 {
@@ -494,8 +496,16 @@ void TPaletteForm::SetPalette(TPalette* palette)
     DIB256Palette->SetPalette(palette);
     if (another)
         RecountShares();
-    if (!palette)
+    if (!palette) {
+        // No design is left: the swatches let go of the last one's colours
+        // and numbers.
+        for (TKShape* swatch : { FGColor, BGColor, CursorColor }) {
+            swatch->SetBrushColor(EmptySwatchColour);
+            swatch->SetText(QString());
+        }
+        FGColor->SetText1(QString());
         return;
+    }
     // The palette comes from outside the editor (an undo or redo, another
     // design): an open editor shows the chosen entry as it is now, and the
     // next edit records a step of its own.

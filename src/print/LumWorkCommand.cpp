@@ -4,11 +4,14 @@
 #include "foundation/StringTable.h"
 #include "print/LumWork_F.h"
 #include "viewer/MainForm.h"
+#include "viewer/WindowLibForm.h"
 
 #include <QFileInfo>
 #include "foundation/StatusBar.h"
 
-void LumWorkCommand(TMainForm& frame)
+namespace {
+
+void showLumWork(TMainForm& frame)
 {
     if (LumWork) {
         if (LumWork->isMinimized()) {
@@ -26,6 +29,16 @@ void LumWorkCommand(TMainForm& frame)
     LumWork->ExecModal = [&frame](QDialog& dialog) { return frame.ExecModal(dialog); };
     LumWork->move(0, LumWork->y());
     LumWork->show();
+}
+
+} // namespace
+
+void LumWorkCommand(TMainForm& frame)
+{
+    showLumWork(frame);
+    // The work-area list stays on top: it would cover the sheet.
+    if (WindowLibForm && WindowLibForm->isVisible())
+        WindowLibForm->CloseWindow(&frame);
 }
 
 bool LumWorkFrameCloseQuery(TMainForm&)

@@ -259,6 +259,7 @@ private:
     void buildPopupExtras();
     void buildCtrlTPopupMenu();
     void zoomClick(int zoomIn, int zoomOut);
+    void undoWindowStep(bool back);
     void showNotInThisVersion(int textIndex);
     TShortcutContext shortcutContext() const;
 

@@ -10,6 +10,7 @@
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "tools/ToolFamilyHooks.h"
+#include "tools/UndoForm.h"
 #include "viewer/CaptureData.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -302,22 +304,26 @@ void TMainMenuForm::zoomClick(int zoomIn, int zoomOut)
         canvas->SetZoom(zoomIn, zoomOut, &PopupPosition);
 }
 
-// One step of the design's history, the active tool closed first.
-void TMainMenuForm::Undo1Click()
+// One step through the undo window, opened first in place of the active
+// tool: its UNDO or REDO is pressed only while enabled, so the window's stops
+// (the start of a mirror run, pen mode) hold here too.
+void TMainMenuForm::undoWindowStep(bool back)
 {
-    if (ActiveToolId != tiNone && !CloseActiveTool(false))
+    if (ActiveToolId != tiUndo) {
+        if (ActiveToolId != tiNone && !CloseActiveTool(false))
+            return;
+        OpenUndoWindow(true);
+    }
+    if (!UndoForm || ActiveToolId != tiUndo)
         return;
-    if (FrameShortcut)
-        FrameShortcut(QStringLiteral("Normal"), QStringLiteral("Undo"));
+    QPushButton* button = back ? UndoForm->UndoBtn : UndoForm->RedoBtn;
+    if (button && button->isEnabled())
+        button->click();
 }
 
-void TMainMenuForm::Redo1Click()
-{
-    if (ActiveToolId != tiNone && !CloseActiveTool(false))
-        return;
-    if (FrameShortcut)
-        FrameShortcut(QStringLiteral("Normal"), QStringLiteral("Redo"));
-}
+void TMainMenuForm::Undo1Click() { undoWindowStep(true); }
+
+void TMainMenuForm::Redo1Click() { undoWindowStep(false); }
 
 void TMainMenuForm::showNotInThisVersion(int textIndex)
 {

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 // The tab bar that tints a modified design's tab.
 QTabBar* MakeCanvasTabBar(QWidget* parent);
@@ -123,6 +124,7 @@ constexpr TCaption CommonCaptions[] = {
 };
 
 constexpr int PanelWidths[] = { 160, 80, 100, 100, 150, 150 };
+constexpr bool PanelCentred[] = { false, true, true, true, false, true };
 constexpr int MemoryLabelItem = 164;
 
 } // namespace
@@ -433,8 +435,9 @@ void TMainForm::ArrangeIcons()
 void TMainForm::BuildStatusBar()
 {
     StatusBar = named(new TStatusBar(this), "StatusBar");
-    for (int width : PanelWidths)
-        StatusBar->Panels.push_back(TStatusPanel { width, QString() });
+    for (size_t i = 0; i < std::size(PanelWidths); ++i)
+        StatusBar->Panels.push_back(
+            TStatusPanel { PanelWidths[i], QString(), PanelCentred[i] ? Qt::AlignHCenter : Qt::AlignLeft });
     StatusBar->setMinimumHeight(21);
     setStatusBar(StatusBar);
 

@@ -5,6 +5,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
@@ -28,12 +29,38 @@ QColor colorOf(uint32_t colorRef) { return QColor(colorRef & 0xFF, (colorRef >> 
 
 TCanvasTab tabOf(const QTabBar& bar, int index) { return bar.tabData(index).value<TCanvasTab>(); }
 
+// Only the current tab shows its close button; a click on another tab
+// selects it first.
+void showCloseOnCurrentTab(QTabBar& bar)
+{
+    const auto side = QTabBar::ButtonPosition(bar.style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, &bar));
+    for (int i = 0; i < bar.count(); ++i)
+        if (QWidget* close = bar.tabButton(i, side))
+            close->setVisible(i == bar.currentIndex());
+}
+
 // Paints a modified design's tab in the modified colour.
 class TCanvasTabBar : public QTabBar {
 public:
-    using QTabBar::QTabBar;
+    explicit TCanvasTabBar(QWidget* parent) : QTabBar(parent)
+    {
+        connect(this, &QTabBar::currentChanged, this, [this] { showCloseOnCurrentTab(*this); });
+    }
 
 protected:
+    // The frame changes tabs with the bar's signals blocked: the close
+    // buttons follow every change of the tab set as well.
+    void tabInserted(int index) override
+    {
+        QTabBar::tabInserted(index);
+        showCloseOnCurrentTab(*this);
+    }
+    void tabRemoved(int index) override
+    {
+        QTabBar::tabRemoved(index);
+        showCloseOnCurrentTab(*this);
+    }
+
     // The fixed width, widened where the style's margins and the close
     // button leave the caption less room than it takes, so that it is never
     // cut.
@@ -116,6 +143,7 @@ void TMainForm::SelectCanvasTab(QWidget* window)
         return;
     const QSignalBlocker quiet(rztabctrlCanvas);
     rztabctrlCanvas->setCurrentIndex(index);
+    showCloseOnCurrentTab(*rztabctrlCanvas);
 }
 
 void TMainForm::DeleteCanvasTab(QWidget* window)

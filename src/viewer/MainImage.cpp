@@ -12,6 +12,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/FileHistory.h"
+#include "foundation/PenCursor.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusBar.h"
 #include "imaging/Undo.h"
@@ -419,7 +420,7 @@ bool TMainImageForm::FormCreate()
     CanvasSize.DPI = 160;
     CanvasSizeSetDPI(CanvasSize);
     ReadMaxUndo();
-    iMainImage->setCursor(Qt::CrossCursor);
+    iMainImage->setCursor(PenCursor());
     SetZoom(1, 1);
     Hooks::PaletteWindow().SetPalette(Palette.get());
     Hooks::PenWindow().ResetPen();

@@ -10,6 +10,7 @@
 
 #include "colour/Palette.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/PenCursor.h"
 #include "imaging/TakenTiles.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -782,16 +783,20 @@ bool TMainImageForm::canvasMouse(QEvent* event)
         event->accept();
         return true;
     }
+    // The pen paints while no tool is open, and on a repeat canvas while
+    // the auto repeat tool is.
+    constexpr int AutoRepeatToolId = 7;
+    const int tool = Hooks::ToolPalette().ActiveToolId();
+    const bool penPaints = tool == 0 || tool == AutoRepeatToolId || tool == PenStrokesTool;
     if (kind == Move && !strokeActive_) {
-        iMainImage->setCursor(Qt::ArrowCursor);
+        if (penPaints)
+            iMainImage->setCursor(PenCursor());
+        else
+            iMainImage->setCursor(Qt::ArrowCursor);
         return false;
     }
     if (kind == Press) {
-        // The pen paints while no tool is open, and on a repeat canvas while
-        // the auto repeat tool is.
-        constexpr int AutoRepeatToolId = 7;
-        const int tool = Hooks::ToolPalette().ActiveToolId();
-        if (button != Qt::LeftButton || (tool != 0 && tool != AutoRepeatToolId && tool != PenStrokesTool))
+        if (button != Qt::LeftButton || !penPaints)
             return false;
         strokeStart(point);
     } else if (kind == Move) {

@@ -1,6 +1,7 @@
 #include "viewer/WindowLibForm.h"
 
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/ProgramFont.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,13 +46,73 @@ enum WindowLibText {
     TextNotInVersion,
 };
 
-QToolButton* windowLibButton(QWidget* parent, const char* name, const QString& hint)
+QToolButton* windowLibButton(QWidget* parent, const char* name, const QString& hint, const QIcon& picture)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(hint);
     button->setToolTip(hint);
+    PutGlyphOnButton(button, picture);
     return button;
+}
+
+// A dashed selection frame, the picture every button starts from.
+void selectionFrame(QPainter& p, const QRectF& r)
+{
+    QPen dashed = GlyphPen(1.2, glyph_colour::Ink);
+    dashed.setDashPattern({ 2.0, 1.5 });
+    p.setPen(dashed);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
+// Load: a stored selection coming out of the list onto the design.
+QIcon loadPicture()
+{
+    return DrawnGlyph([](QPainter& p) {
+        selectionFrame(p, QRectF(1.5, 7.5, 8, 7));
+        p.setPen(GlyphPen(1.6, glyph_colour::Blue));
+        p.drawLine(QPointF(13, 1.5), QPointF(13, 8.5));
+        GlyphArrowHead(p, QPointF(13, 9.5), 0, 1);
+    });
+}
+
+// Save: the design's selection going into the list.
+QIcon savePicture()
+{
+    return DrawnGlyph([](QPainter& p) {
+        selectionFrame(p, QRectF(1.5, 1.5, 8, 7));
+        p.setPen(GlyphPen(1.6, glyph_colour::Blue));
+        p.drawLine(QPointF(13, 6.5), QPointF(13, 13.5));
+        GlyphArrowHead(p, QPointF(13, 14.5), 0, 1);
+    });
+}
+
+// New: a selection frame with a plus.
+QIcon newPicture()
+{
+    return DrawnGlyph([](QPainter& p) {
+        selectionFrame(p, QRectF(1.5, 3.5, 9, 9));
+        p.setPen(GlyphPen(1.8, glyph_colour::Green));
+        p.drawLine(QPointF(12.5, 2), QPointF(12.5, 9));
+        p.drawLine(QPointF(9, 5.5), QPointF(16, 5.5));
+    });
+}
+
+// Get a motif: a small motif shape taken into a selection frame.
+QIcon motifPicture()
+{
+    return DrawnGlyph([](QPainter& p) {
+        selectionFrame(p, QRectF(1.5, 1.5, 13, 13));
+        p.setPen(GlyphPen(1.0, glyph_colour::Ink));
+        p.setBrush(glyph_colour::Red);
+        QPainterPath flower;
+        for (const QPointF& petal : { QPointF(8, 5), QPointF(11, 8), QPointF(8, 11), QPointF(5, 8) })
+            flower.addEllipse(petal, 2.2, 2.2);
+        p.drawPath(flower.simplified());
+        p.setBrush(glyph_colour::Yellow);
+        p.drawEllipse(QPointF(8, 8), 1.4, 1.4);
+    });
 }
 
 // The shape in black on white, scaled to fit the picture.
@@ -80,11 +142,11 @@ TWindowLibForm::TWindowLibForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     setMaximumSize(MaxSide, MaxSide);
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    SpeedButton1 = windowLibButton(this, "SpeedButton1", text(TextLoad));
-    SpeedButton2 = windowLibButton(this, "SpeedButton2", text(TextSave));
+    SpeedButton1 = windowLibButton(this, "SpeedButton1", text(TextLoad), loadPicture());
+    SpeedButton2 = windowLibButton(this, "SpeedButton2", text(TextSave), savePicture());
     SpeedButton2->hide();
-    SpeedButton3 = windowLibButton(this, "SpeedButton3", text(TextNew));
-    SpeedButton4 = windowLibButton(this, "SpeedButton4", text(TextGetMotif));
+    SpeedButton3 = windowLibButton(this, "SpeedButton3", text(TextNew), newPicture());
+    SpeedButton4 = windowLibButton(this, "SpeedButton4", text(TextGetMotif), motifPicture());
     SpeedButton4->setEnabled(false);
     SpeedButton4->setToolTip(text(TextGetMotif) + QStringLiteral(": ") + text(TextNotInVersion));
     for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4})
