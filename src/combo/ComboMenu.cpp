@@ -911,7 +911,8 @@ void TComboMenu::rzbitbtnAutoClick()
     const int32_t stepCount = ColorWay->Run.StepCount;
     for (int32_t a : AutoWaySteps(first, StyleNumEdit->value(), stepCount)) {
         Progress->setValue(AutoWayPosition(a, stepCount));
-        ColorWay->PopupSelectClick();
+        if (!ColorWay->PopupSelectClick())
+            break;
     }
 }
 
@@ -932,7 +933,8 @@ void TComboMenu::hueAuto()
     const int h0 = HuePanel->comboseHue->value();
     for (int i = std::min(StyleNumEdit->value(), StyleNumEdit->maximum()); i >= first + 1; --i) {
         HuePanel->comboseHue->setValue((h0 + 360 / i) % 360);
-        ColorWay->PopupSelectClick();
+        if (!ColorWay->PopupSelectClick())
+            break;
         openHuePanel();
     }
 }

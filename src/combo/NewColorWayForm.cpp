@@ -10,6 +10,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StringTable.h"
 #include "foundation/WaitCursor.h"
@@ -55,6 +56,7 @@ namespace {
 constexpr std::array<QPoint, 17> ZoomSteps { { { 1, 16 }, { 1, 12 }, { 1, 8 }, { 1, 6 }, { 1, 4 }, { 1, 3 }, { 1, 2 },
     { 2, 3 }, { 1, 1 }, { 3, 2 }, { 2, 1 }, { 3, 1 }, { 4, 1 }, { 6, 1 }, { 8, 1 }, { 12, 1 }, { 16, 1 } } };
 constexpr int ZoomOneToOne = 8;
+constexpr int TooManyWaysText = 16;  // of the window's own texts
 
 QString zoomText(const QPoint& step)
 {
@@ -370,12 +372,27 @@ std::vector<int> TNewColorWayForm::Targets() const
     return targets;
 }
 
-void TNewColorWayForm::PopupSelectClick()
+bool TNewColorWayForm::PopupSelectClick()
 {
-    if (!Initialised || !Book.AddWay(WorkImage))
-        return;
+    if (!Initialised)
+        return false;
+    // A colour-way file holds at most waytile::MaxWays ways: past that no
+    // way is kept, and the user hears why.
+    if (int(Book.Ways.size()) >= waytile::MaxWays) {
+        TStringTable texts;
+        texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
+        TMessageRequest request;
+        request.Kind = mtInformation;
+        request.PlainBox = true;
+        request.Text = texts.GetString(TooManyWaysText).arg(waytile::MaxWays);
+        RunMessageDialog(request);
+        return false;
+    }
+    if (!Book.AddWay(WorkImage))
+        return false;
     SelectedTiles.push_back(false);
     stripChanged();
+    return true;
 }
 
 void TNewColorWayForm::LoadWay(int i)

@@ -60,7 +60,8 @@ public:
     // The close question answered OK (refused while printing).
     bool FormCloseQuery();
     // Keeps the working colouring as a way ("Select", double click).
-    void PopupSelectClick();
+    // Keeps the working colouring as a new way; false when none was kept.
+    bool PopupSelectClick();
     void LoadWay(int i);
     void PopupReFreshClick();
     // "Refresh" has something to bring back.

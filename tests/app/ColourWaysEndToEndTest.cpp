@@ -19,6 +19,7 @@
 #include "colour_controls/DIB256Palette.h"
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
+#include "combo/WayTileLayout.h"
 #include "foundation/Complay.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
@@ -269,6 +270,46 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
 }
 
 // The editor's close box during an automatic run ends the run with it.
+// A colour-way file holds at most waytile::MaxWays ways. Kept up to that
+// count, the ways are saved and read back whole; one more, by a double
+// click or by Auto, is refused with one message naming the count, and the
+// editor keeps the ways it had.
+TEST_F(ColourWaysEndToEndTest, WaysUpToTheCountAFileHoldsComeBackAndOneMoreIsRefusedWithAMessage)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    TComboMenu& menu = *comboMenu();
+    const size_t limit = size_t(waytile::MaxWays);
+    keepWays(editor, int(limit));
+    ASSERT_EQ(editor.Book.Ways.size(), limit);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    saveThroughFileManager(menu.sbFile, dir.path(), QStringLiteral("full"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("full.mcw"))));
+
+    keepWays(editor, 1);
+    EXPECT_EQ(editor.Book.Ways.size(), limit);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QString::number(limit))) << Messages[0].toStdString();
+
+    // Auto stops at the first way refused: one message, not one a step.
+    Messages.clear();
+    pickColour(9);
+    pickColour(10);
+    pickColour(20);
+    QTest::mouseClick(menu.rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu.rzbitbtnExit->isEnabled());
+    QTest::mouseClick(menu.rzbitbtnAuto, Qt::LeftButton);
+    EXPECT_EQ(editor.Book.Ways.size(), limit);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    QTest::mouseClick(menu.rzbitbtnExit, Qt::LeftButton);
+
+    Messages.clear();
+    readThroughFileManager(menu.sbFile, dir.path(), QStringLiteral("full.mcw"));
+    EXPECT_EQ(editor.Book.Ways.size(), limit) << "every way the file holds comes back";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(ColourWaysEndToEndTest, ClosingTheEditorDuringARunStopsThePlayBar)
 {
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
