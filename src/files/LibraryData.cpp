@@ -18,8 +18,6 @@ namespace LibraryData {
 
 namespace {
 
-// Longest keyword a reader takes, in code units.
-constexpr uint32_t MaxKeywordUnits = 4096;
 constexpr TMessageCode ErrItemPaletteFull = 0xC0000001u;
 constexpr int MaxMergedUseColor = 250;
 

@@ -38,6 +38,13 @@ constexpr int32_t ItemKindVector = 2;
 constexpr int32_t ItemThumbnailSize = 130;
 constexpr int32_t VectorInfoExtra = 180;
 constexpr int32_t DefaultItemDPI = 160;
+// The longest keyword an item's file holds, in UTF-16 units: the reader
+// refuses an item with a longer one, so none is written.
+constexpr uint32_t MaxKeywordUnits = 4096;
+inline bool KeywordFits(const QString& keyword)
+{
+    return uint64_t(keyword.size()) <= MaxKeywordUnits;
+}
 
 // Keywords in the order added; a keyword contained in an earlier one is
 // not added. The substrings of the keywords are indexed, so a header of many

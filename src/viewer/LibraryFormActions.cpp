@@ -32,6 +32,7 @@ namespace {
 constexpr TMessageCode ErrLibraryPaletteFull = 0xC0000001u;
 constexpr TMessageCode ErrLibraryRead = 0x40000104u;
 constexpr TMessageCode ErrLibraryRename = 0xC0000013u;
+constexpr int KeywordTooLongText = 37;
 
 void libraryMessage(const QString& text, TMsgDlgType kind = mtInformation)
 {
@@ -40,6 +41,17 @@ void libraryMessage(const QString& text, TMsgDlgType kind = mtInformation)
     request.Text = text;
     request.Buttons = mbOK;
     RunMessageDialog(request);
+}
+
+// The keywords typed in the Save dialog: split at commas, trimmed, empty
+// ones left out.
+QStringList keywordsOf(const QString& typed)
+{
+    QStringList words;
+    for (const QString& word : typed.split(u',', Qt::SkipEmptyParts))
+        if (!word.trimmed().isEmpty())
+            words << word.trimmed();
+    return words;
 }
 
 bool libraryQuestion(const QString& text)
@@ -342,7 +354,14 @@ void TLibraryForm::rztbSaveClick()
     form->addRow(text(25), keywords);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // A keyword longer than the item's file holds keeps the dialog open.
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [this, &dialog, keywords] {
+        const QStringList words = keywordsOf(keywords->text());
+        if (std::all_of(words.begin(), words.end(), LibraryData::KeywordFits))
+            dialog.accept();
+        else
+            libraryMessage(text(KeywordTooLongText).arg(LibraryData::MaxKeywordUnits));
+    });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     const bool accepted = runModal(dialog) == QDialog::Accepted;
     SetMode(ModeRead);
@@ -355,10 +374,7 @@ void TLibraryForm::rztbSaveClick()
     }
     if (!file.endsWith(QLatin1String(".tlf"), Qt::CaseInsensitive))
         file += QStringLiteral(".tlf");
-    QStringList words;
-    for (const QString& word : keywords->text().split(u',', Qt::SkipEmptyParts))
-        if (!word.trimmed().isEmpty())
-            words << word.trimmed();
+    const QStringList words = keywordsOf(keywords->text());
     const bool vector = false;
     const TMessageCode code =
         LibraryData::SaveCanvasItem(MainImageForm->DesignRecord(), folder_ + u'/' + file, words, vector);

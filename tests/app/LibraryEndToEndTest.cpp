@@ -267,6 +267,39 @@ TEST_F(LibraryEndToEndTest, PiecesAreSavedReadMergedSearchedAndKeptAsMotifs)
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 }
 
+// An item's file holds keywords of at most LibraryData::MaxKeywordUnits
+// characters. A keyword that long is saved and comes back whole; a longer
+// one is refused in the Save dialog with a message, and no item is written.
+TEST_F(LibraryEndToEndTest, AKeywordTheItemFileCannotHoldIsRefusedInTheSaveDialog)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    const int limit = int(LibraryData::MaxKeywordUnits);
+    const QString longest(limit, u'k');
+
+    Messages.clear();
+    answerSaveDialog("overlong", "red, " + QString(limit + 1, u'k'));
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    EXPECT_FALSE(QFileInfo::exists(libraryFile("overlong.tlf"))) << "an item that could not be read back";
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QString::number(limit))) << Messages[0].toStdString();
+
+    Messages.clear();
+    answerSaveDialog("longest", "red, " + longest);
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const std::unique_ptr<LibraryData::FileInfo> info = TLibraryForm::LoadItemInfo(libraryFile("longest.tlf"));
+    ASSERT_NE(info, nullptr) << "the item reads back";
+    ASSERT_NE(info->Keywords, nullptr);
+    EXPECT_EQ(info->Keywords->Texts, QStringList({ QStringLiteral("red"), longest }));
+    EXPECT_NE(cellOf("longest"), nullptr) << "the library lists the item";
+}
+
 // The grid's popup away from any item, and new folders named as they are
 // made: the library then shows the empty folder under the name typed, and
 // the items of the folder above stay where they were.
