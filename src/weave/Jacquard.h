@@ -11,6 +11,7 @@
 
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "weave/JacquardFile.h"
 #include "weave/JacquardSheet.h"
 #include "weave/TexureData.h"
 
@@ -37,7 +38,7 @@ struct TFMReadParameter;
 class TJacquardForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int MaxEntries = 255;
+    static constexpr int MaxEntries = JqdMaxEntries;
     static constexpr int PreviewCell = 7;
 
     explicit TJacquardForm(QWidget* owner);

@@ -18,7 +18,6 @@ namespace {
 constexpr int NameUnits = 22;
 constexpr uint16_t FirstNamedBodyVersion = 200;
 constexpr uint16_t FirstUnicodeBodyVersion = 302;
-constexpr int MaxEntries = 255;
 
 QString readName(platform::BinaryReader& in, TJqdBody body)
 {
@@ -102,7 +101,7 @@ void WriteJqdBody(platform::BinaryWriter& out, const std::vector<tagTexureData>&
 {
     std::vector<const tagTexureData*> used;
     for (const tagTexureData& entry : entries)
-        if (entry.Used && used.size() < size_t(MaxEntries))
+        if (entry.Used && used.size() < size_t(JqdMaxEntries))
             used.push_back(&entry);
     out.u8(uint8_t(used.size()));
     for (const tagTexureData* entry : used) {

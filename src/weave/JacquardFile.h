@@ -22,6 +22,9 @@ class BinaryReader;
 class BinaryWriter;
 }
 
+// The body's entry count is one byte: no weave list holds more entries.
+constexpr int JqdMaxEntries = 255;
+
 enum class TJqdBody { Old, Ansi, Unicode };
 TJqdBody JqdBodyFor(const DesignFileHeader& header);
 
