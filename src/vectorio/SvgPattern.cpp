@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr qsizetype ImageLimit = qsizetype(1) << 20;
 const QString EmbeddedPrefix = QStringLiteral("data:image/jpeg;base64,");
 
 double readSize(const QString& text)
@@ -65,7 +64,7 @@ bool SVGPattern::LoadImage(const QString& folder)
     // The decoded size, padding left out: a picture of the limit itself,
     // as the writer takes it, is read back.
     const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
-    if (text.size() / 4 * 3 - padding > ImageLimit)
+    if (text.size() / 4 * 3 - padding > SvgMaxEmbeddedJpeg)
         return false;
     const QByteArray jpeg = Base64Decode(text);
     kit::KitBitmap decoded;

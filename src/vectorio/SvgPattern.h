@@ -6,9 +6,14 @@
 
 #include "vectorio/SvgElement.h"
 
+#include <QtGlobal>
 #include <memory>
 
 class TSarvikBitmap;
+
+// The largest JPEG a pattern element carries embedded, in bytes: the reader
+// skips a larger one, so the writer embeds none.
+constexpr qsizetype SvgMaxEmbeddedJpeg = qsizetype(1) << 20;
 
 class SVGPattern : public SVGElement {
 public:
@@ -17,7 +22,7 @@ public:
 
     void ParsePatternRecord(const QString& record);
     bool ReadPattern(const TSvgNode& pattern);
-    // Embedded images of at most 2^20 bytes; a file only when its name is
+    // Embedded images of at most SvgMaxEmbeddedJpeg bytes; a file only when its name is
     // relative and stays inside folder.
     bool LoadImage(const QString& folder);
 

@@ -8,6 +8,7 @@
 #include "vector/WordList.h"
 #include "vectorio/Base64.h"
 #include "vectorio/SvgNumbers.h"
+#include "vectorio/SvgPattern.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int JpegQuality = 2;
-// The largest JPEG a pattern element carries.
-constexpr qsizetype JpegLimit = qsizetype(1) << 20;
 
 QString real(double v) { return SvgReal(v); }
 QString integer(int64_t v) { return QString::number(v); }
@@ -45,7 +44,7 @@ QByteArray jpegOf(TSarvikBitmap* bitmap)
     QByteArray bytes;
     if (!bitmap || !HasPixels(*bitmap))
         return bytes;
-    if (kit::EncodeJpeg(bitmap->KitHandle, JpegQuality, bytes) != kit::Success || bytes.size() > JpegLimit)
+    if (kit::EncodeJpeg(bitmap->KitHandle, JpegQuality, bytes) != kit::Success || bytes.size() > SvgMaxEmbeddedJpeg)
         bytes.clear();
     return bytes;
 }
