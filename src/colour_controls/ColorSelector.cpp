@@ -40,6 +40,16 @@ void TColorSelector::AddColor(int p)
     Repaint();
 }
 
+void TColorSelector::AddPick(int previous, int index, bool block)
+{
+    if (block && previous >= 0 && previous != index) {
+        const int step = index > previous ? 1 : -1;
+        for (int k = previous + step; k != index; k += step)
+            AddColor(k);
+    }
+    AddColor(index);
+}
+
 void TColorSelector::DeleteColor(int p)
 {
     if (!choice_.Delete(p))

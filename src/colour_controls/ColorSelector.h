@@ -29,6 +29,9 @@ public:
     void SetPalette(TPalette* palette);
     TPalette* GetPalette() const { return palette_; }
     void AddColor(int p);
+    // A colour picked in the palette: `index`, and under "Block Colors"
+    // every index between the pick before (`previous`, -1 for none) and it.
+    void AddPick(int previous, int index, bool block);
     void DeleteColor(int p);
     void Initial();
     void Invalid();

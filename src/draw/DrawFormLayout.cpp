@@ -8,6 +8,7 @@
 
 #include "colour_controls/DIB256Palette.h"
 #include "draw/DrawGlyphs.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/Configuration.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
@@ -122,8 +123,9 @@ void TDrawForm::buildControls()
     connect(mnitmContinuous, &QAction::triggered, this, [this] { mnitmSeparateClick(mnitmContinuous); });
     rzcbFill = named(new QCheckBox(rzpnlOption), "rzcbFill");
     rzcbFill->setGeometry(50, 7, 18, 18);
-    imgFill = named(new QLabel(QStringLiteral("Fill"), rzpnlOption), "imgFill");
-    imgFill->setGeometry(70, 7, 30, 18);
+    imgFill = named(new QLabel(rzpnlOption), "imgFill");
+    imgFill->setGeometry(70, 8, 16, 16);
+    imgFill->setPixmap(DrawGlyph(TDrawGlyph::Fill).pixmap(QSize(16, 16)));
     connect(rzcbFill, &QCheckBox::clicked, this, [this] { lFillTypeClick(); });
     MousePanel = named(new QFrame(rzpnlOption), "MousePanel");
     MousePanel->setFrameShape(QFrame::Panel);
@@ -187,8 +189,8 @@ void TDrawForm::buildControls()
     sbInputMode1->setGeometry(5, 4, 40, 25);
     sbInputMode2 = named(new QToolButton(rzpnlButton), "sbInputMode2");
     sbInputMode2->setGeometry(49, 4, 40, 25);
-    sbInputMode1->setText(QStringLiteral("1"));
-    sbInputMode2->setText(QStringLiteral("2"));
+    PutGlyphOnButton(sbInputMode1, DrawGlyph(TDrawGlyph::CurveEndsFirst));
+    PutGlyphOnButton(sbInputMode2, DrawGlyph(TDrawGlyph::CurveInOrder));
     for (QToolButton* b : { sbInputMode1, sbInputMode2 }) {
         b->setCheckable(true);
         b->setAutoExclusive(true);

@@ -13,6 +13,22 @@ void outline(QPainter& p)
     p.setBrush(Qt::NoBrush);
 }
 
+// A curve through three points; the point set last is red. Set ends first,
+// the last is the bend; set in order, the last is the end.
+void curveByPoints(QPainter& p, bool endsFirst)
+{
+    QPainterPath path(QPointF(2, 13));
+    path.quadTo(QPointF(8, -1), QPointF(14, 13));
+    p.drawPath(path);
+    const QPointF start(2, 13), bend(8, 6), end(14, 13);
+    p.setPen(Qt::NoPen);
+    for (const QPointF& at : { start, bend, end }) {
+        const bool last = endsFirst ? at == bend : at == end;
+        p.setBrush(last ? glyph_colour::Red : glyph_colour::Ink);
+        p.drawEllipse(at, 2.0, 2.0);
+    }
+}
+
 void paint(QPainter& p, TDrawGlyph glyph)
 {
     outline(p);
@@ -53,6 +69,14 @@ void paint(QPainter& p, TDrawGlyph glyph)
         p.drawLine(QPointF(1.5, 8), QPointF(5, 8));
         p.drawLine(QPointF(7, 8), QPointF(10, 8));
         p.drawLine(QPointF(12, 8), QPointF(14.5, 8));
+        break;
+    case TDrawGlyph::CurveEndsFirst:
+    case TDrawGlyph::CurveInOrder:
+        curveByPoints(p, glyph == TDrawGlyph::CurveEndsFirst);
+        break;
+    case TDrawGlyph::Fill:  // a closed shape filled with the colour
+        p.setBrush(glyph_colour::Blue);
+        p.drawPolygon(QPolygonF({ { 2, 13 }, { 4, 3 }, { 10, 2 }, { 14, 8 }, { 11, 14 } }));
         break;
     }
 }

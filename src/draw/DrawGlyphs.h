@@ -4,6 +4,19 @@
 
 #include <QIcon>
 
-enum class TDrawGlyph { Line, Curve, Rectangle, Square, Ellipse, Circle, Outline, ContinuousLine, SeparateLine };
+enum class TDrawGlyph {
+    Line,
+    Curve,
+    Rectangle,
+    Square,
+    Ellipse,
+    Circle,
+    Outline,
+    ContinuousLine,
+    SeparateLine,
+    CurveEndsFirst,  // the curve's start and end are set before its bend
+    CurveInOrder,  // start, bend and end in the order they lie
+    Fill,
+};
 
 QIcon DrawGlyph(TDrawGlyph glyph);

@@ -480,13 +480,7 @@ void TFillForm::ChoiceColorChanged(int index)
     lastPaletteIndex_ = index;
     const bool toSelector = MultiPage && (FillMode == fmChoosing || sbDelete->isChecked());
     if (toSelector) {
-        // "Block Colors": every index from the last click to this one.
-        if (sbBlock->isChecked() && previous >= 0 && previous != index) {
-            const int step = index > previous ? 1 : -1;
-            for (int k = previous + step; k != index; k += step)
-                Selector->AddColor(k);
-        }
-        Selector->AddColor(index);
+        Selector->AddPick(previous, index, sbBlock->isChecked());
         Selector->Invalid();
         return;
     }

@@ -81,6 +81,18 @@ void draw(QPainter& p, TPenGlyph glyph)
                  QPointF(11, 10) })
             p.drawEllipse(at, 1.0, 1.0);
         break;
+    case TPenGlyph::Pressure:  // a stylus pressing down, its line thickening
+        nib(p, Blue);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Blue);
+        p.drawPolygon(QPolygonF({ { 0.5, 15 }, { 8, 13.5 }, { 8, 15.5 } }));
+        break;
+    case TPenGlyph::Spread:  // a run of shades from one colour to another
+        for (int i = 0; i < 4; ++i) {
+            const QColor shade(40 + 50 * i, 80 + 20 * i, 200 - 50 * i);
+            GlyphSwatch(p, QRectF(0.5 + 3.75 * i, 4.5, 3.75, 7), shade);
+        }
+        break;
     case TPenGlyph::Delete:  // a cross
         p.setPen(inkPen(2.0, Red));
         p.drawLine(QPointF(3, 3), QPointF(13, 13));
@@ -94,4 +106,9 @@ void draw(QPainter& p, TPenGlyph glyph)
 QIcon PenButtonGlyph(TPenGlyph glyph)
 {
     return DrawnGlyph([glyph](QPainter& p) { draw(p, glyph); });
+}
+
+QPixmap PenCheckPicture(TPenGlyph glyph)
+{
+    return PenButtonGlyph(glyph).pixmap(QSize(16, 16));
 }

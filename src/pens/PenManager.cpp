@@ -197,11 +197,12 @@ void TPenManagerForm::buildControls()
 
     lbDiameter = label(MainPanel, "lbDiameter", 2, 28, 140);
     lbDiameter->resize(lbDiameter->width(), 15);
-    rzsePenSize = spinEdit(MainPanel, "rzsePenSize", 2, 43, 46, 0, 999, 12);
-    lbPx = label(MainPanel, "lbPx", 50, 45, 18, QStringLiteral("px"));
+    rzsePenSize = spinEdit(MainPanel, "rzsePenSize", 2, 43, 44, 0, 999, 12);
+    lbPx = label(MainPanel, "lbPx", 47, 45, 14, QStringLiteral("px"));
+    imgPressure = label(MainPanel, "imgPressure", 61, 45, 16);
+    imgPressure->setPixmap(PenCheckPicture(TPenGlyph::Pressure));
     rzcbPressure = named<QCheckBox>(MainPanel, "rzcbPressure");
-    rzcbPressure->setGeometry(74, 45, 18, 18);
-    imgPressure = label(MainPanel, "imgPressure", 94, 45, 24);
+    rzcbPressure->setGeometry(78, 44, 72, 18);
     tbDiameter = named<QSlider>(MainPanel, "tbDiameter");
     tbDiameter->setOrientation(Qt::Horizontal);
     tbDiameter->setGeometry(2, 63, 144, 15);
@@ -219,18 +220,19 @@ void TPenManagerForm::buildControls()
 
     EtcPanel = panel(this, "EtcPanel", 0, MainPanelHeight, PanelWidth, 105);
     pnSpread = panel(EtcPanel, "pnSpread", 0, 0, PanelWidth, 28);
+    imgSpread = label(pnSpread, "imgSpread", 2, 6, 16);
+    imgSpread->setPixmap(PenCheckPicture(TPenGlyph::Spread));
     rzckColorSpread = named<QCheckBox>(pnSpread, "rzckColorSpread");
-    rzckColorSpread->setGeometry(2, 5, 18, 18);
-    imgSpread = label(pnSpread, "imgSpread", 20, 5, 20);
-    lGrade = label(pnSpread, "lGrade", 42, 6, 52, QStringLiteral("(2 - 70)"));
+    rzckColorSpread->setGeometry(19, 5, 64, 18);
+    lGrade = label(pnSpread, "lGrade", 84, 6, 44, QStringLiteral("(2 - 70)"));
     numedEGrade = named<QLineEdit>(pnSpread, "numedEGrade");
-    numedEGrade->setGeometry(94, 4, 28, 20);
+    numedEGrade->setGeometry(128, 4, 26, 20);
     numedEGrade->setText(QStringLiteral("2"));
     numedEGrade->installEventFilter(this);
     shFirst = named<TShape>(pnSpread, "shFirst");
-    shFirst->setGeometry(126, 4, 35, 19);
+    shFirst->setGeometry(156, 4, 21, 19);
     shSecond = named<TShape>(pnSpread, "shSecond");
-    shSecond->setGeometry(165, 4, 35, 19);
+    shSecond->setGeometry(179, 4, 21, 19);
 
     ColorPanel = panel(EtcPanel, "ColorPanel", 0, 28, PanelWidth, 52);
     rzckColorSelect = named<QCheckBox>(ColorPanel, "rzckColorSelect");
@@ -311,8 +313,10 @@ void TPenManagerForm::setTexts()
     sbScratch->setToolTip(pm.GetString(5));
     sbMask->setToolTip(pm.GetString(6));
     rzcbPressure->setToolTip(pm.GetString(7));
+    rzcbPressure->setText(pm.GetString(46));
     imgPressure->setToolTip(pm.GetString(7));
     rzckColorSpread->setToolTip(pm.GetString(14));
+    rzckColorSpread->setText(pm.GetString(47));
     imgSpread->setToolTip(pm.GetString(14));
     rzckColorSelect->setText(pm.GetString(15));
     lBristles->setText(pm.GetString(16));
@@ -358,6 +362,9 @@ int TPenManagerForm::expandedHeight(int kind) const
     const int etc = EtcPanel->y() + EtcPanel->height();
     switch (kind) {
     case pkNormal:
+    case pkScratch:
+    case pkScratchItem:
+        // The scratch pen paints as the normal one: no bristles nor scale to set.
         return etc - ScrapePanel->height();
     case pkAirBrush:
         return AirBrushPanel->y() + AirBrushPanel->height() - 1;
@@ -505,9 +512,9 @@ void TPenManagerForm::InitType(QObject* sender)
     case pkScratchItem:
         sbScratch->setChecked(true);
         DensPanel->hide();
+        ScrapePanel->hide();
         hideOthers(EtcPanel);
         showPanel(EtcPanel);
-        showPanel(ScrapePanel);
         maskShow(false);
         if (PenKind == pkKasuri) {
             openKasuri();

@@ -335,6 +335,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool pickToSelector(int index);
     void buildControls();
     void setTexts();
     void setClientHeight(int height);
@@ -378,6 +379,7 @@ private:
 
     std::array<uint8_t, 256> chosenColours_ {};
     bool chosenValid_ = false;
+    int lastPick_ = -1;  // the palette index picked before, for "Block Colors"
     TBrushDabWriter segmentDabs_;
     bool kindButtonsEnabled_ = true;
     bool vectorLock_ = false;

@@ -79,10 +79,24 @@ void TPenManagerForm::ChoiceColorChanged(int index)
             if (PenCanvas)
                 PenCanvas->RefreshImageViews();
         }
+    } else if (pickToSelector(index)) {
+        Selector->Invalid();
     } else if (!SpreadMade) {
         choiceColour(index);
     }
     preview();
+}
+
+// With "Insert Color" down a pick adds its colour to the selection, and
+// under "Block Colors" the run from the pick before, as in the Fill tool.
+bool TPenManagerForm::pickToSelector(int index)
+{
+    const int previous = lastPick_;
+    lastPick_ = index;
+    if (!sbDelete->isChecked() || !sbDelete->isEnabled())
+        return false;
+    Selector->AddPick(previous, index, sbBlock->isChecked());
+    return true;
 }
 
 void TPenManagerForm::updateGradeRange()

@@ -4,6 +4,7 @@
 
 #include "colour_controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/WaitCursor.h"
@@ -12,9 +13,12 @@
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "platform/IniFile.h"
+#include "text/TextButtonGlyphs.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,6 +44,32 @@ TTextForm* TextForm = nullptr;
 namespace {
 
 constexpr double TextInchPerCm = 0.39370078740157477;
+
+// Symbol fonts draw pictures in place of letters: the box offers text fonts only.
+void dropSymbolFonts(QFontComboBox& box)
+{
+    QAbstractItemModel* model = box.model();
+    const QSignalBlocker block(box);
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        const QString family = model->index(row, 0).data().toString();
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
+            model->removeRow(row);
+    }
+}
+
+// Choosing the box's font lists the fonts anew.
+void showFontInBox(QFontComboBox& box, const QString& family)
+{
+    box.setCurrentFont(QFont(family));
+    dropSymbolFonts(box);
+}
+
+void leaveOutSymbolFonts(QFontComboBox& box)
+{
+    dropSymbolFonts(box);
+    // The box lists the fonts anew when the system's fonts change.
+    QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, &box, [&box] { dropSymbolFonts(box); });
+}
 constexpr TMessageCode WarnNoLayerEntry = 0x80000001u;
 
 // Items of the section "Text".
@@ -153,6 +183,7 @@ void TTextForm::buildControls()
     FontNameBox = new QFontComboBox(this);
     FontNameBox->setObjectName(QStringLiteral("FontNameBox"));
     FontNameBox->setFontFilters(QFontComboBox::AllFonts);
+    leaveOutSymbolFonts(*FontNameBox);
     row({Label1, FontNameBox});
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -186,6 +217,8 @@ void TTextForm::buildControls()
     spRun->setObjectName(QStringLiteral("spRun"));
     spReArrange = new QToolButton(pnTunnelOption);
     spReArrange->setObjectName(QStringLiteral("spReArrange"));
+    PutGlyphOnButton(spRun, TextButtonGlyph(TTextButtonGlyph::Run));
+    PutGlyphOnButton(spReArrange, TextButtonGlyph(TTextButtonGlyph::Rearrange));
     for (QWidget* w : std::initializer_list<QWidget*> {Label6, seTCnt, spRun, spReArrange})
         tunnel->addWidget(w);
     root->addWidget(pnTunnelOption);
@@ -210,6 +243,7 @@ void TTextForm::buildControls()
     ok->setContentsMargins(0, 0, 0, 0);
     Edit = new QLineEdit(pnOk);
     Edit->setObjectName(QStringLiteral("Edit"));
+    Edit->setText(QStringLiteral("Lumora"));
     ButtonOK = new QPushButton(pnOk);
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
     ButtonOK->setDefault(true);
@@ -261,9 +295,7 @@ void TTextForm::setTexts()
     rzcbFontStyle->addItems({text(TxtNormal), text(TxtBold), text(TxtItalic), text(TxtBoldItalic)});
     rzcbFontStyle->setToolTip(text(TxtFontStyle));
     Label6->setText(text(TxtTunnelCount));
-    spRun->setText(text(TxtRun));
     spRun->setToolTip(text(TxtRun));
-    spReArrange->setText(text(TxtRearrange));
     spReArrange->setToolTip(text(TxtRearrange));
     RzCheckBox1->setText(text(TxtContinuous));
     RzCheckBox2->setText(common(CmnRepeat));
@@ -282,7 +314,7 @@ void TTextForm::FormCreate()
     FontName = name;
     {
         const QSignalBlocker block(FontNameBox);
-        FontNameBox->setCurrentFont(QFont(name));
+        showFontInBox(*FontNameBox, name);
     }
     applyFont();
 }
@@ -838,7 +870,7 @@ void TTextForm::loadSettings()
     PixelHeight = int32_t(std::trunc(UnitToPixels(seHeight->value())));
     {
         const QSignalBlocker block(FontNameBox);
-        FontNameBox->setCurrentFont(QFont(FontName));
+        showFontInBox(*FontNameBox, FontName);
     }
     applyFont();
 }

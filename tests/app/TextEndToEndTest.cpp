@@ -483,6 +483,36 @@ TEST_P(TextEndToEndTest, TunnelTextOnGuidesByMouseRunRearrangeAndOk)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The text box starts with text: a tunnel run straight after opening the
+// tool, nothing typed, writes it.
+TEST_P(TextEndToEndTest, FirstTunnelRunWithoutTypingWritesTheStartingText)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, GetParam());
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    pickColour(20);
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+    EXPECT_FALSE(form.Edit->text().isEmpty());
+
+    chooseByKeys(form.rzcbSizeType, {Qt::Key_Down});
+    chooseByKeys(form.ComboBoxShape, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    ASSERT_EQ(form.Shape, TTextForm::shTunnel);
+    dragCanvas(window, {20, 150}, {220, 150});
+    ASSERT_EQ(form.TunnelState, 2);
+    ASSERT_TRUE(form.spRun->isEnabled());
+    QTest::mouseClick(form.spRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(imagePixels(image) == blank) << "the run wrote no text";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The curve's path line shows from its first point on, and O.K waits for a
 // path: a press alone (or a drag without "Continuous") is one point, no path.
 TEST_P(TextEndToEndTest, CurvePathLineShowsEveryPointAndOkWaitsForAPath)

@@ -10,6 +10,7 @@
 #include "viewer/FullView.h"
 #include "views/VQStretchImage.h"
 
+#include <QTableWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>

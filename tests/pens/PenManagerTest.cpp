@@ -232,7 +232,7 @@ TEST_F(PenWindow, ExpandedHeightsFollowTheKind)
         { p.sbAirBrush, TPenManagerForm::pkAirBrush, 250, p.AirBrushPanel },
         { p.sbCrayon, TPenManagerForm::pkCrayon, 196, p.EtcPanel },
         { p.sbMask, TPenManagerForm::pkMask, 144, p.MaskPanel },
-        { p.sbScratch, TPenManagerForm::pkScratchItem, 197, p.EtcPanel },
+        { p.sbScratch, TPenManagerForm::pkScratchItem, 172, p.EtcPanel },
     };
     p.show();
     for (const Row& row : table) {
@@ -241,7 +241,7 @@ TEST_F(PenWindow, ExpandedHeightsFollowTheKind)
         EXPECT_EQ(p.height(), row.height) << row.kind;
         EXPECT_TRUE(row.panel->isVisible()) << row.kind;
     }
-    EXPECT_TRUE(p.ScrapePanel->isVisible());
+    EXPECT_FALSE(p.ScrapePanel->isVisible()) << "nothing paints with bristles or scale";
     EXPECT_FALSE(p.DensPanel->isVisible());
     p.sbCrayon->click();
     EXPECT_TRUE(p.DensPanel->isVisible());
