@@ -189,8 +189,6 @@ void TImageAssembleForm::ResetTool()
     if (hooked_ && hooked_ != canvas())
         ReleaseOverlay();
     hooked_ = canvas();
-    if (hooked_ && hooked_->iMainImage)
-        TCanvasHookTakers::TakePaint(*hooked_, this, [this](VQImage*, HDC dc) { PaintOverlay(dc->painter(), 0, 0); });
     bindInput();
     UpdateControls();
 }
@@ -235,6 +233,7 @@ void TImageAssembleForm::bindInput()
     TMainImageForm* c = hooked_;
     if (!c || !WorkAreaMenu)
         return;
+    takeOverlay();
     if (AssembleMode == amWorkArea) {
         WorkAreaMenu->BindCanvas(c);
         // A selection made or dropped by mouse opens or closes the points
@@ -301,6 +300,7 @@ void TImageAssembleForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
     if (AssembleMode == amWorkArea) {
         if (WorkAreaMenu)
             WorkAreaMenu->MainImageKeyDown(nullptr, key, shift);
+        takeOverlay();
         UpdateControls();
         return;
     }
@@ -318,6 +318,17 @@ void TImageAssembleForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 }
 
 // ---- overlay -------------------------------------------------------------------------------
+
+void TImageAssembleForm::takeOverlay()
+{
+    if (!hooked_ || !hooked_->iMainImage)
+        return;
+    TCanvasHookTakers::TakePaint(*hooked_, this, [this](VQImage* sender, HDC dc) {
+        if (AssembleMode == amWorkArea && WorkAreaMenu)
+            WorkAreaMenu->PaintModeOverlay(sender, dc);
+        PaintOverlay(dc->painter(), 0, 0);
+    });
+}
 
 void TImageAssembleForm::PaintOverlay(QPainter& painter, int x, int y)
 {
