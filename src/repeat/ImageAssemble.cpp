@@ -7,6 +7,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "repeat/AssembleRange.h"
@@ -549,6 +550,7 @@ void TImageAssembleForm::runRange()
     for (int i = 0; i < 4; ++i)
         in.Points[i] = AlignPoints[i];
     in.Background = image.BitsPerPixel == 8 ? 1u : c->BackgroundColorFor(24);
+    in.Progress = StatusProgress;
     const bool wasModified = c->Modified;
     in.SaveUndo = [c](const TileRect& r) { return c->SaveUndo(hkAll, r); };
     in.DropUndo = [c, wasModified] {

@@ -5,6 +5,7 @@
 // The work-area buttons hand the canvas to the selection and take it back.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "ProgressWatch.h"
 
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
@@ -14,6 +15,7 @@
 #include "repeat/ImageAssemble.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/MainForm.h"
 #include "views/VQLayerImage.h"
 
 #include <QCheckBox>
@@ -387,6 +389,43 @@ TEST_F(ImageAssembleEndToEndTest, TheGridShowsOnlyWhereItsCornersAre)
         EXPECT_TRUE(drawn(after, 75, 30)) << "the top edge reaches the corner";
         EXPECT_FALSE(drawn(after, 65, 40)) << "the right edge of the corner's passing place";
     }
+}
+
+// A range run shows on the status bar as it turns, erases and pastes, row
+// by row, and leaves the bar clear.
+TEST_F(ImageAssembleEndToEndTest, ARangeRunFillsTheStatusBarAndClearsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(showFrame());
+    TImageAssembleForm* tool = openTool(*frame);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(StatusProgress, nullptr);
+    QTest::mouseClick(tool->rzbtIASetWorkArea, Qt::LeftButton);
+    activateFrame(*frame);
+    click(20, 10);
+    click(100, 10);
+    click(100, 90);
+    click(20, 90);
+    QTest::keyClick(window->iMainImage, Qt::Key_X);
+    ASSERT_TRUE(window->WorkArea->Mask);
+    QTest::mouseClick(tool->rzchbIASetPoints, Qt::LeftButton, Qt::NoModifier, QPoint(8, tool->rzchbIASetPoints->height() / 2));
+    activateFrame(*frame);
+    click(21, 11);
+    click(31, 21);
+    click(61, 11);
+    click(71, 21);
+    ASSERT_TRUE(tool->rzbtRun->isEnabled());
+
+    const int steps = window->Undo->Count();
+    lumora::test::ProgressWatch watch(MainForm->StatusBar);
+    QTest::keyClick(window->iMainImage, Qt::Key_Return);
+    ASSERT_EQ(window->Undo->Count(), steps + 1) << "the run was made";
+    const int full = lumora::test::ProgressWatch::FullBlocks();
+    ASSERT_GT(full, 6);
+    EXPECT_EQ(watch.MostBlocks, full) << "the bar filled";
+    // Each step moves the bar row by row: no move draws a step's third at once.
+    EXPECT_LT(watch.LongestMoveAbove(0), full / 3) << "moves " << watch.MovesWithin(full);
+    EXPECT_FALSE(watch.BlocksShown()) << "the bar is cleared";
+    EXPECT_EQ(StatusProgress->Position, 0);
 }
 
 // The old place that cannot be read as it is erased: the record in the
