@@ -11,6 +11,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/DocumentHost.h"
@@ -487,7 +488,7 @@ void TAPMenuForm::rzbitbtnRunClick()
         failRun(code, recorded, code == ErrNoMemory, __LINE__);
         return;
     }
-    if (ShadeWithPattern(*image, workArea, *Pattern, DensityScroll->value(), neutral) != NoError) {
+    if (ShadeWithPattern(*image, workArea, *Pattern, DensityScroll->value(), neutral, StatusProgress) != NoError) {
         failRun(ErrNoMemory, recorded, true, __LINE__);
         return;
     }

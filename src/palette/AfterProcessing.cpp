@@ -2,6 +2,7 @@
 
 #include "colour/ColorConversions.h"
 #include "colour/Palette.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -66,7 +67,7 @@ TileRect ShadeArea(const TUnionBitmap& image, const VQWorkArea* workArea)
 }
 
 TMessageCode ShadeWithPattern(TUnionBitmap& image, const VQWorkArea* workArea, const TSarvikBitmap& pattern,
-    int density, int neutral)
+    int density, int neutral, TStatusProgress* progress)
 {
     if (image.BitsPerPixel != 24 || pattern.BitsPerPixel != 8 || pattern.Width <= 0 || pattern.Height <= 0)
         return ErrNoMemory;
@@ -81,7 +82,14 @@ TMessageCode ShadeWithPattern(TUnionBitmap& image, const VQWorkArea* workArea, c
     const int32_t w = area.width();
     // The work area's own test, a row at a time (1 selected).
     std::vector<uint8_t> selected(size_t(w), 1);
+    // One part: the bar is cleared also when a row cannot be read.
+    TProgressParts rows(progress, 1);
+    rows.Next(1);
+    if (progress)
+        progress->SetMax(area.height());
     for (int32_t y = area.top; y < area.bottom; ++y) {
+        if (progress)
+            progress->SetPosition(y - area.top);
         const uint8_t* before = image.ReadUndoLineSpan(y, area.left, w);
         uint8_t* row = image.ReadLineSpan(y, area.left, w);
         if (!before || !row)

@@ -16,6 +16,7 @@
 
 class TPalette;
 class TSarvikBitmap;
+class TStatusProgress;
 class TUnionBitmap;
 class VQWorkArea;
 
@@ -31,9 +32,10 @@ TileRect ShadeArea(const TUnionBitmap& image, const VQWorkArea* workArea);
 // Shades the 24-bit image: the work area's selected pixels (all pixels
 // without a selection). density is 0..100; neutral is the level that keeps
 // the lightness (26 for tables, 125 for the grey of a library item). 0 or
-// ErrNoMemory.
+// ErrNoMemory. The progress, when given, counts the rows and is cleared at
+// the end.
 TMessageCode ShadeWithPattern(TUnionBitmap& image, const VQWorkArea* workArea, const TSarvikBitmap& pattern,
-    int density, int neutral = AptNeutralLevel);
+    int density, int neutral = AptNeutralLevel, TStatusProgress* progress = nullptr);
 // The grey level of a library item that keeps the lightness.
 constexpr int LibraryNeutralLevel = 125;
 

@@ -1,5 +1,6 @@
 #include "repeat/AssembleRange.h"
 
+#include "foundation/StatusProgress.h"
 #include "imaging/Rotation.h"
 #include "imaging/UnionBitmap.h"
 
@@ -8,6 +9,19 @@
 #include <cstring>
 
 namespace {
+
+// A step's rows on the status bar: the maximum at the start, the rows done.
+void rowsStart(TStatusProgress* progress, int32_t rows)
+{
+    if (progress)
+        progress->SetMax(rows);
+}
+
+void rowsDone(TStatusProgress* progress, int32_t rows)
+{
+    if (progress)
+        progress->SetPosition(rows);
+}
 
 bool assembleBit(const uint8_t* row, int32_t x)
 {
@@ -72,7 +86,9 @@ bool makeWindow(const TAssembleInput& in, const TAssembleGeometry& g, PieceWindo
     back.Translate(-g.PieceOffset.x(), -g.PieceOffset.y());
     back.Rotate(-g.Angle);
     const int32_t sw = g.ScaledSize.x(), sh = g.ScaledSize.y();
+    rowsStart(in.Progress, w.Height);
     for (int32_t y = 0; y < w.Height; ++y) {
+        rowsDone(in.Progress, y);
         if (g.MinY + y < 0)
             continue;
         for (int32_t x = 0; x < w.Width; ++x) {
@@ -112,7 +128,9 @@ bool eraseWorkArea(const TAssembleInput& in)
     const bool mask8 = in.LayerMask && in.LayerMask->BitsPerPixel == 8;
     const uint8_t bgr[3] = { uint8_t(in.Background >> 16), uint8_t(in.Background >> 8), uint8_t(in.Background) };
     const int32_t x0 = std::max(r.left, 0), x1 = std::min(r.right, image.Width);
+    rowsStart(in.Progress, r.height());
     for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, image.Height); ++y) {
+        rowsDone(in.Progress, y - r.top);
         uint8_t* row = image.ReadLine(y);
         uint8_t* mrow = in.LayerMask ? in.LayerMask->ReadLine(y) : nullptr;
         for (int32_t x = x0; x < x1; ++x) {
@@ -151,7 +169,9 @@ void pastePiece(const TAssembleInput& in, const TAssembleGeometry& g, const Piec
         in.LayerMask->BeginLineAccess();
     const bool mask8 = in.LayerMask && in.LayerMask->BitsPerPixel == 8;
     const int32_t x0 = std::max(g.MinX, 0), x1 = std::min(g.MinX + w.Width, image.Width);
+    rowsStart(in.Progress, w.Height);
     for (int32_t y = std::max(g.MinY, 0); y < std::min(g.MinY + w.Height, image.Height); ++y) {
+        rowsDone(in.Progress, y - g.MinY);
         uint8_t* row = image.ReadLine(y);
         uint8_t* mrow = in.LayerMask ? in.LayerMask->ReadLine(y) : nullptr;
         const size_t base = size_t(y - g.MinY) * size_t(w.Width);
@@ -239,6 +259,9 @@ TAssembleResult AssembleRange(const TAssembleInput& in, TAssembleGeometry* geome
         return TAssembleResult::PointsTooClose;
     if (geometry)
         *geometry = g;
+    // The bar is cleared however the run ends.
+    TProgressParts steps(in.Progress, 3);
+    steps.Next(1);
     PieceWindow window;
     try {
         if (!makeWindow(in, g, window))
@@ -252,11 +275,13 @@ TAssembleResult AssembleRange(const TAssembleInput& in, TAssembleGeometry* geome
         std::max(moved.bottom, r.bottom) };
     if (in.SaveUndo && !in.SaveUndo(both))
         return TAssembleResult::NoUndo;
+    steps.Next(1);
     if (!eraseWorkArea(in)) {
         if (in.DropUndo)
             in.DropUndo();
         return TAssembleResult::EraseFailed;
     }
+    steps.Next(1);
     pastePiece(in, g, window);
     return TAssembleResult::Done;
 }

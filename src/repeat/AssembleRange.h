@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class TStatusProgress;
 class TUnionBitmap;
 
 struct TAssembleInput {
@@ -28,6 +29,9 @@ struct TAssembleInput {
     std::function<bool(const TileRect&)> SaveUndo;
     // Takes that step back when the run stops after recording it.
     std::function<void()> DropUndo;
+    // The status bar's: the piece turned, the old place erased and the
+    // piece pasted each fill a third, row by row; cleared at the end.
+    TStatusProgress* Progress = nullptr;
 };
 
 // What a run works out before it writes.

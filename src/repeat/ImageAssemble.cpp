@@ -7,6 +7,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "repeat/AssembleRange.h"
@@ -189,8 +190,6 @@ void TImageAssembleForm::ResetTool()
     if (hooked_ && hooked_ != canvas())
         ReleaseOverlay();
     hooked_ = canvas();
-    if (hooked_ && hooked_->iMainImage)
-        TCanvasHookTakers::TakePaint(*hooked_, this, [this](VQImage*, HDC dc) { PaintOverlay(dc->painter(), 0, 0); });
     bindInput();
     UpdateControls();
 }
@@ -235,6 +234,7 @@ void TImageAssembleForm::bindInput()
     TMainImageForm* c = hooked_;
     if (!c || !WorkAreaMenu)
         return;
+    takeOverlay();
     if (AssembleMode == amWorkArea) {
         WorkAreaMenu->BindCanvas(c);
         // A selection made or dropped by mouse opens or closes the points
@@ -301,6 +301,7 @@ void TImageAssembleForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
     if (AssembleMode == amWorkArea) {
         if (WorkAreaMenu)
             WorkAreaMenu->MainImageKeyDown(nullptr, key, shift);
+        takeOverlay();
         UpdateControls();
         return;
     }
@@ -318,6 +319,17 @@ void TImageAssembleForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 }
 
 // ---- overlay -------------------------------------------------------------------------------
+
+void TImageAssembleForm::takeOverlay()
+{
+    if (!hooked_ || !hooked_->iMainImage)
+        return;
+    TCanvasHookTakers::TakePaint(*hooked_, this, [this](VQImage* sender, HDC dc) {
+        if (AssembleMode == amWorkArea && WorkAreaMenu)
+            WorkAreaMenu->PaintModeOverlay(sender, dc);
+        PaintOverlay(dc->painter(), 0, 0);
+    });
+}
 
 void TImageAssembleForm::PaintOverlay(QPainter& painter, int x, int y)
 {
@@ -538,6 +550,7 @@ void TImageAssembleForm::runRange()
     for (int i = 0; i < 4; ++i)
         in.Points[i] = AlignPoints[i];
     in.Background = image.BitsPerPixel == 8 ? 1u : c->BackgroundColorFor(24);
+    in.Progress = StatusProgress;
     in.SaveUndo = [c](const TileRect& r) { return c->SaveUndo(hkAll, r); };
     in.DropUndo = [c] { c->CancelNewestStep(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);

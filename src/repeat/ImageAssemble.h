@@ -81,6 +81,10 @@ private:
     void canvasMove(int x, int y);
     void canvasUp();
     void PaintOverlay(QPainter& painter, int x, int y);
+    // Puts this tool's overlay in force on the canvas view, over whatever
+    // its selection tool took meanwhile; the selection's shape or polygon
+    // still shows while the selection has the canvas.
+    void takeOverlay();
     void ReleaseOverlay();
     void runRange();
     void runGrid();

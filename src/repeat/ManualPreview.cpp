@@ -1,5 +1,7 @@
 #include "repeat/ManualPreview.h"
 
+#include "foundation/StatusProgress.h"
+
 #include "imaging/PeriodicRow.h"
 #include "imaging/UnionBitmap.h"
 #include "repeat/MatchStep.h"
@@ -121,6 +123,8 @@ TMessageCode buildRows(const TPreviewSource& s, const TPreviewPiece& piece, TUni
         std::vector<uint8_t>(size_t(subMask.GetBytesPerLine())) };
     const int32_t w = piece.Width;
     for (int32_t y = 0; y < height; ++y) {
+        if (s.Progress)
+            s.Progress->SetPosition(y);
         takeTileRowsUncleared(sub, subMask, y);
         const uint8_t* c = canvas.ReadLine(y);
         const uint8_t* m = Masked ? s.ViewMask->ReadLine(y) : nullptr;
@@ -154,12 +158,21 @@ TMessageCode buildRows(const TPreviewSource& s, const TPreviewPiece& piece, TUni
     return NoError;
 }
 
-// The piece mask of the copies: 255 / 1 where the piece is empty.
-std::vector<uint8_t> pieceMaskBytes(const TPreviewPiece& piece)
+// The piece mask of the copies: 255 where the piece is empty.
+std::vector<uint8_t> pieceMaskBytes(const TPreviewPiece& piece, TStatusProgress* progress)
 {
     std::vector<uint8_t> mask(piece.Empty.size());
-    for (size_t i = 0; i < mask.size(); ++i)
-        mask[i] = piece.Empty[i] ? 255 : 0;
+    const size_t width = size_t(std::max(piece.Width, 0));
+    if (progress)
+        progress->SetMax(piece.Height);
+    for (int32_t y = 0; y < piece.Height; ++y) {
+        if (progress)
+            progress->SetPosition(y);
+        for (size_t i = size_t(y) * width, end = i + width; i < end && i < mask.size(); ++i)
+            mask[i] = piece.Empty[i] ? 255 : 0;
+    }
+    if (progress)
+        progress->Finish();
     return mask;
 }
 
@@ -302,9 +315,11 @@ TMessageCode PreviewByCopies(
     const int32_t width = sub.Width, height = sub.Height;
     const int32_t w = piece.Width, h = piece.Height;
     const int bytes = piece.Bytes;
-    const std::vector<uint8_t> maskBytes = pieceMaskBytes(piece);
+    const std::vector<uint8_t> maskBytes = pieceMaskBytes(piece, s.Progress);
     if (!beginSub(sub, subMask))
         return ErrNoMemory;
+    if (s.Progress)
+        s.Progress->SetMax(height);
     // Rows are written whole, padding included: each buffer holds at least
     // a padded line of the bitmap it goes to.
     std::vector<uint8_t> imageRow(size_t(sub.GetBytesPerLine()));
@@ -348,6 +363,8 @@ TMessageCode PreviewByCopies(
         }
     }
     endSub(sub, subMask);
+    if (s.Progress)
+        s.Progress->Finish();
     return NoError;
 }
 

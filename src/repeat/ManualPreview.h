@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+class TStatusProgress;
 class TUnionBitmap;
 
 // The overview's overlay modes.
@@ -52,6 +53,9 @@ struct TPreviewSource {
     uint8_t Mode = 0;  // 0 NORMAL, 1 HALF DROP VER, 2 HALF DROP HOR; others build nothing
     int32_t DropX = 0;
     int32_t DropY = 0;
+    // The status bar's, or none: the copies' piece mask row by row, then
+    // the copies row by row, each run cleared at its end.
+    TStatusProgress* Progress = nullptr;
 };
 
 // The unit as cut out: Bytes per pixel, and which pixels are empty.

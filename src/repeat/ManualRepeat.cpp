@@ -8,6 +8,7 @@
 #include "colour/Palette.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/StringTable.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
@@ -748,6 +749,7 @@ void TManualRepeatForm::SetRepeatImage()
     s.Mode = Mode;
     s.DropX = spEditW->value();
     s.DropY = spEditH->value();
+    s.Progress = StatusProgress;
     bool refused = !view.SubBitmap || !view.SubMask;
     const TMessageCode code = refused ? ErrNoMemory : ::SetRepeatImage(s, *view.SubBitmap, *view.SubMask, &refused);
     view.SubRect = QRect(0, 0, image.Width, image.Height);

@@ -117,7 +117,7 @@ void TWorkAreaMenu::EnterMode(int mode)
     switch (mode) {
     case smShape:
         if (view)
-            TCanvasHookTakers::TakePaint(*MainImageForm, this, [this](VQImage* sender, HDC dc) { PaintShapeOverlay(sender, dc); });
+            TCanvasHookTakers::TakePaint(*MainImageForm, this, [this](VQImage* sender, HDC dc) { PaintModeOverlay(sender, dc); });
         if (w) {
             const int tag = w->popupShape->property("Tag").toInt();
             if (tag == w->miShapeRectangle->property("Tag").toInt())
@@ -134,7 +134,7 @@ void TWorkAreaMenu::EnterMode(int mode)
         break;
     case smIrregular:
         if (view)
-            TCanvasHookTakers::TakePaint(*MainImageForm, this, [this](VQImage* sender, HDC dc) { PaintPolygonOverlay(sender, dc); });
+            TCanvasHookTakers::TakePaint(*MainImageForm, this, [this](VQImage* sender, HDC dc) { PaintModeOverlay(sender, dc); });
         if (w) {
             w->pnIrregular->move(0, w->Panel->height());
             w->SetClientHeight(w->pnIrregular->y() + w->pnIrregular->height());

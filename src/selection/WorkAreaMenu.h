@@ -124,6 +124,9 @@ public:
     // ---- overlays and polygons (WorkAreaMenuPolygon.cpp) ----
     void PaintShapeOverlay(VQImage* sender, HDC dc);
     void PaintPolygonOverlay(VQImage* sender, HDC dc);
+    // The overlay of the current mode: the shape being dragged or the
+    // polygon being clicked; nothing in the other modes.
+    void PaintModeOverlay(VQImage* sender, HDC dc);
     void DeletePoint();
     void ClosePolygon();
     void RepaintPolygon(int32_t editStep);

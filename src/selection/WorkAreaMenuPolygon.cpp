@@ -55,6 +55,14 @@ struct ViewPoints {
 
 // ---- overlays ----------------------------------------------------------------------------
 
+void TWorkAreaMenu::PaintModeOverlay(VQImage* sender, HDC dc)
+{
+    if (SelectionMode == smShape)
+        PaintShapeOverlay(sender, dc);
+    else if (SelectionMode == smIrregular)
+        PaintPolygonOverlay(sender, dc);
+}
+
 void TWorkAreaMenu::PaintShapeOverlay(VQImage* sender, HDC dc)
 {
     auto* view = dynamic_cast<VQLayerImage*>(sender);

@@ -5,6 +5,7 @@
 // level above or below moves it by the density's share.
 #include "DesignFrame.h"
 #include "FrameInput.h"
+#include "ProgressWatch.h"
 
 #include "colour/ColorConversions.h"
 #include "files/LibraryData.h"
@@ -19,6 +20,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace afterLibraryE2E {
 
@@ -110,8 +113,25 @@ TEST_F(AfterProcessingLibraryEndToEndTest, EnterOnTheCanvasShadesByALibraryItem)
 
     // Enter on the canvas runs it at density 50: (145 - 125) x 0.01 lighter
     // on the left, as much darker on the right; one history step.
+    // The status bar moves while the rows are shaded: some of its moves
+    // show the top rows done and the bottom rows not yet. It is cleared
+    // afterwards.
     const int steps = MainImageForm->Undo->Count();
-    enterOnCanvas();
+    {
+        const double unshaded = lightnessAt(180, 10);
+        ASSERT_NEAR(lightnessAt(180, DesignHeight - 10), unshaded, 1e-9);
+        ProgressWatch watch(MainForm->StatusBar);
+        int midway = 0;
+        watch.OnPaintWithBlocks = [&] {
+            if (std::abs(lightnessAt(180, 10) - unshaded) > 0.1
+                && std::abs(lightnessAt(180, DesignHeight - 10) - unshaded) < 1e-9)
+                ++midway;
+        };
+        enterOnCanvas();
+        EXPECT_GT(midway, 2) << "the bar moved during the shading";
+        EXPECT_EQ(watch.MostBlocks, ProgressWatch::FullBlocks());
+        EXPECT_FALSE(watch.BlocksShown()) << "the bar is cleared";
+    }
     EXPECT_NEAR(lightnessAt(60, 80), left0 + 0.2, 0.004);
     EXPECT_NEAR(lightnessAt(180, 80), right0 - 0.2, 0.004);
     EXPECT_NEAR(lightnessAt(60, 20), std::min(1.0, paper + 0.2), 0.004);

@@ -5,6 +5,7 @@
 // The work-area buttons hand the canvas to the selection and take it back.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "ProgressWatch.h"
 
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
@@ -14,6 +15,7 @@
 #include "repeat/ImageAssemble.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/MainForm.h"
 #include "views/VQLayerImage.h"
 
 #include <QCheckBox>
@@ -44,6 +46,8 @@ protected:
         QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
         QApplication::processEvents();
     }
+    // The canvas as the view shows it.
+    QImage shown() const { return window->iMainImage->grab().toImage(); }
     uint8_t pixel(int32_t x, int32_t y)
     {
         TUnionBitmap& image = *window->iMainImage->CurrentBitmap;
@@ -259,6 +263,169 @@ TEST_F(ImageAssembleEndToEndTest, GridModifyStretchesADraggedRectangleByDraggedC
     QTest::keyClick(window->iMainImage, Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(imagePixels(*window->iMainImage->CurrentBitmap), original);
+}
+
+// The marks over the canvas as the view shows them: every set point's
+// square and every segment whose ends are set, after each click; none of
+// them once the points are set again or Grid Modify is chosen.
+TEST_F(ImageAssembleEndToEndTest, PointMarksShowWhatIsSetAfterEachClick)
+{
+    ASSERT_NO_FATAL_FAILURE(showFrame());
+    TImageAssembleForm* tool = openTool(*frame);
+    ASSERT_NE(tool, nullptr);
+    // To Grid Modify and back: Range Modify's selection is ready at once.
+    QTest::mouseClick(tool->rzbtIARepeat, Qt::LeftButton);
+    QTest::mouseClick(tool->rzbtIAMerge, Qt::LeftButton);
+    ASSERT_EQ(tool->AssembleKind, 0);
+    ASSERT_EQ(tool->AssembleMode, TImageAssembleForm::amWorkArea);
+    activateFrame(*frame);
+    click(40, 30);
+    click(60, 30);
+    click(60, 50);
+    click(40, 50);
+    QTest::keyClick(window->iMainImage, Qt::Key_X);
+    ASSERT_TRUE(window->WorkArea->Mask);
+    const auto setPoints = [&] {
+        QTest::mouseClick(
+            tool->rzchbIASetPoints, Qt::LeftButton, Qt::NoModifier, QPoint(8, tool->rzchbIASetPoints->height() / 2));
+        activateFrame(*frame);
+    };
+    setPoints();
+    ASSERT_EQ(tool->AssembleMode, TImageAssembleForm::amSetPoints);
+    const QImage clean = shown();
+
+    // No segment passes a square's top-left corner, and no square or index
+    // lies near the middle of a segment.
+    const QPoint points[4] = { { 41, 31 }, { 101, 71 }, { 71, 31 }, { 131, 71 } };
+    const auto corner = [&](int i) { return at(points[i].x(), points[i].y()) - QPoint(4, 4); };
+    const auto marked = [&](const QImage& view, QPoint p) { return view.pixel(p) != clean.pixel(p); };
+    // Whether the segment i-j shows: a pixel near its middle differs.
+    const auto joined = [&](const QImage& view, int i, int j) {
+        const QPoint m = (at(points[i].x(), points[i].y()) + at(points[j].x(), points[j].y())) / 2;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (marked(view, m + QPoint(dx, dy)))
+                    return true;
+        return false;
+    };
+    const std::pair<int, int> segments[] = { { 0, 1 }, { 1, 3 }, { 2, 3 }, { 0, 2 } };
+    for (int n = 1; n <= 4; ++n) {
+        click(points[n - 1].x(), points[n - 1].y());
+        // Two looks: a repaint between them must not change what shows.
+        for (int look = 0; look < 2; ++look) {
+            const QImage view = shown();
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(marked(view, corner(i)), i < n) << "point " << i << " after " << n << " clicks";
+            for (const auto& [i, j] : segments)
+                EXPECT_EQ(joined(view, i, j), i < n && j < n)
+                    << "segment " << i << "-" << j << " after " << n << " clicks";
+        }
+    }
+
+    // Set Points again: the old marks go.
+    setPoints();
+    ASSERT_EQ(tool->AssembleMode, TImageAssembleForm::amWorkArea);
+    setPoints();
+    ASSERT_EQ(tool->AssembleMode, TImageAssembleForm::amSetPoints);
+    ASSERT_EQ(tool->PointCount, 0);
+    QImage view = shown();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(marked(view, corner(i))) << "point " << i << " after Set Points again";
+    for (const auto& [i, j] : segments)
+        EXPECT_FALSE(joined(view, i, j)) << "segment " << i << "-" << j << " after Set Points again";
+
+    // Points set, then Grid Modify: no mark stays.
+    for (const QPoint& p : points)
+        click(p.x(), p.y());
+    QTest::mouseClick(tool->rzbtIARepeat, Qt::LeftButton);
+    ASSERT_EQ(tool->AssembleKind, 1);
+    view = shown();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(marked(view, corner(i))) << "point " << i << " after Grid Modify";
+    for (const auto& [i, j] : segments)
+        EXPECT_FALSE(joined(view, i, j)) << "segment " << i << "-" << j << " after Grid Modify";
+}
+
+// A dragged grid corner: the grid shows at the corners' places of the
+// moment, during the drag and after it; no edge of a place passed stays.
+TEST_F(ImageAssembleEndToEndTest, TheGridShowsOnlyWhereItsCornersAre)
+{
+    ASSERT_NO_FATAL_FAILURE(showFrame());
+    TImageAssembleForm* tool = openTool(*frame);
+    ASSERT_NE(tool, nullptr);
+    QTest::mouseClick(tool->rzbtIARepeat, Qt::LeftButton);
+    ASSERT_TRUE(tool->rzbtIAWorkArea->isChecked());
+    activateFrame(*frame);
+    drag(QPoint(40, 30), QPoint(59, 49));
+    ASSERT_TRUE(window->WorkArea->Mask);
+    // Right of the rectangle nothing is drawn yet.
+    const QImage clean = shown();
+    const auto drawn = [&](const QImage& view, int x, int y) {
+        const QPoint p = at(x, y);
+        return view.pixel(p) != clean.pixel(p);
+    };
+    QTest::mouseClick(tool->rzbtIASetGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->rzbtIAModifyGrid, Qt::LeftButton);
+    ASSERT_EQ(tool->AssembleMode, TImageAssembleForm::amGridModify);
+    activateFrame(*frame);
+
+    // The top-right corner taken from (60, 30) to (70, 30), then to (80, 30).
+    QWidget* view = window->iMainImage;
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(60, 30));
+    QTest::mouseMove(view, at(70, 30));
+    QApplication::processEvents();
+    const QImage during = shown();
+    EXPECT_TRUE(drawn(during, 65, 40)) << "the right edge at the corner's place of the moment";
+    EXPECT_TRUE(drawn(during, 68, 30)) << "the top edge reaches the corner";
+    EXPECT_FALSE(drawn(during, 75, 30)) << "nothing beyond the corner";
+    QTest::mouseMove(view, at(80, 30));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(80, 30));
+    QApplication::processEvents();
+    ASSERT_EQ(tool->Lattice.Current(QPoint(60, 30)), QPoint(80, 30));
+    // Two looks: a repaint between them must not change what shows.
+    for (int look = 0; look < 2; ++look) {
+        const QImage after = shown();
+        EXPECT_TRUE(drawn(after, 70, 40)) << "the right edge where the corner is";
+        EXPECT_TRUE(drawn(after, 75, 30)) << "the top edge reaches the corner";
+        EXPECT_FALSE(drawn(after, 65, 40)) << "the right edge of the corner's passing place";
+    }
+}
+
+// A range run shows on the status bar as it turns, erases and pastes, row
+// by row, and leaves the bar clear.
+TEST_F(ImageAssembleEndToEndTest, ARangeRunFillsTheStatusBarAndClearsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(showFrame());
+    TImageAssembleForm* tool = openTool(*frame);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(StatusProgress, nullptr);
+    QTest::mouseClick(tool->rzbtIASetWorkArea, Qt::LeftButton);
+    activateFrame(*frame);
+    click(20, 10);
+    click(100, 10);
+    click(100, 90);
+    click(20, 90);
+    QTest::keyClick(window->iMainImage, Qt::Key_X);
+    ASSERT_TRUE(window->WorkArea->Mask);
+    QTest::mouseClick(tool->rzchbIASetPoints, Qt::LeftButton, Qt::NoModifier, QPoint(8, tool->rzchbIASetPoints->height() / 2));
+    activateFrame(*frame);
+    click(21, 11);
+    click(31, 21);
+    click(61, 11);
+    click(71, 21);
+    ASSERT_TRUE(tool->rzbtRun->isEnabled());
+
+    const int steps = window->Undo->Count();
+    lumora::test::ProgressWatch watch(MainForm->StatusBar);
+    QTest::keyClick(window->iMainImage, Qt::Key_Return);
+    ASSERT_EQ(window->Undo->Count(), steps + 1) << "the run was made";
+    const int full = lumora::test::ProgressWatch::FullBlocks();
+    ASSERT_GT(full, 6);
+    EXPECT_EQ(watch.MostBlocks, full) << "the bar filled";
+    // Each step moves the bar row by row: no move draws a step's third at once.
+    EXPECT_LT(watch.LongestMoveAbove(0), full / 3) << "moves " << watch.MovesWithin(full);
+    EXPECT_FALSE(watch.BlocksShown()) << "the bar is cleared";
+    EXPECT_EQ(StatusProgress->Position, 0);
 }
 
 // The old place that cannot be read as it is erased: the record in the

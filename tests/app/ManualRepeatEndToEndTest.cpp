@@ -6,6 +6,7 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "LayoutChecks.h"
+#include "ProgressWatch.h"
 
 #include "colour/Palette.h"
 #include "foundation/StringTable.h"
@@ -14,6 +15,7 @@
 #include "repeat/ManualRepeat.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/MainForm.h"
 #include "views/VQLayerImage.h"
 
 #include <QComboBox>
@@ -174,6 +176,35 @@ TEST_F(ManualRepeatEndToEndTest, PreviewsAHalfDropTypedByKeyAndStepsAMatchThatUn
 // Each mode's panel, by its button, on a unit selected on the design: the
 // window stays as wide as its captions ask, nothing in it is cut, and the
 // unit's picture lies beside the drop's label and box, not over them.
+// The NORMAL preview the tool builds as it opens shows on the status bar:
+// the piece mask fills the bar, then the copies fill it again; both runs
+// are cleared.
+TEST_F(ManualRepeatEndToEndTest, TheNormalPreviewShowsItsRunsOnTheStatusBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithDesign());
+    ASSERT_NE(StatusProgress, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(40, 30), QPoint(69, 49));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_TRUE(window->WorkArea->Mask);
+
+    ProgressWatch watch(frame->StatusBar);
+    std::vector<int> shown;
+    watch.OnPaintWithBlocks = [&] { shown.push_back(watch.Blocks()); };
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbManualRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(int(MainMenuForm->ActiveToolId), int(tiManualRepeat));
+    ASSERT_TRUE(ManualRepeatForm->rzbtNormal->isChecked());
+    const int full = ProgressWatch::FullBlocks();
+    ASSERT_GT(full, 2);
+    int fills = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        fills += shown[i] == full && (i == 0 || shown[i - 1] < full) ? 1 : 0;
+    EXPECT_EQ(fills, 2) << "the piece mask, then the copies";
+    EXPECT_FALSE(watch.BlocksShown()) << "the bar is cleared";
+    EXPECT_EQ(StatusProgress->Position, 0);
+}
+
 TEST_F(ManualRepeatEndToEndTest, EveryModeKeepsTheWindowWideEnoughAndItsControlsApart)
 {
     ASSERT_NO_FATAL_FAILURE(startWithDesign());
