@@ -122,6 +122,8 @@ TMessageCode buildRows(const TPreviewSource& s, const TPreviewPiece& piece, TUni
     RowBuffers rows { std::vector<uint8_t>(size_t(sub.GetBytesPerLine())),
         std::vector<uint8_t>(size_t(subMask.GetBytesPerLine())) };
     const int32_t w = piece.Width;
+    if (s.Progress)
+        s.Progress->SetMax(height);
     for (int32_t y = 0; y < height; ++y) {
         if (s.Progress)
             s.Progress->SetPosition(y);
@@ -155,6 +157,8 @@ TMessageCode buildRows(const TPreviewSource& s, const TPreviewPiece& piece, TUni
     if (Masked)
         s.ViewMask->EndLineAccess();
     canvas.EndLineAccess();
+    if (s.Progress)
+        s.Progress->Finish();
     return NoError;
 }
 
@@ -327,6 +331,8 @@ TMessageCode PreviewByCopies(
     std::vector<uint8_t> maskBits(size_t(subMask.GetBytesPerLine()));
     const int32_t left = s.Unit.left, top = s.Unit.top;
     for (int32_t y = 0; y < height; ++y) {
+        if (s.Progress)
+            s.Progress->SetPosition(y);
         takeTileRowsUncleared(sub, subMask, y);
         const int32_t dy = y - top;
         if (s.Mode == mrHalfDropVer) {

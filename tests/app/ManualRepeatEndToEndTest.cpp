@@ -18,6 +18,7 @@
 #include "viewer/MainForm.h"
 #include "views/VQLayerImage.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,10 @@ TEST_F(ManualRepeatEndToEndTest, TheNormalPreviewShowsItsRunsOnTheStatusBar)
     for (size_t i = 0; i < shown.size(); ++i)
         fills += shown[i] == full && (i == 0 || shown[i - 1] < full) ? 1 : 0;
     EXPECT_EQ(fills, 2) << "the piece mask, then the copies";
+    // The copies' run grows row by row; it does not jump to a full bar.
+    const auto first = std::find(shown.begin(), shown.end(), full);
+    const auto partway = std::find_if(first, shown.end(), [full](int b) { return b > 0 && b < full; });
+    EXPECT_NE(partway, shown.end()) << "the copies show their rows";
     EXPECT_FALSE(watch.BlocksShown()) << "the bar is cleared";
     EXPECT_EQ(StatusProgress->Position, 0);
 }
