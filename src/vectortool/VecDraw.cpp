@@ -267,6 +267,10 @@ bool TVecDraw::UndoVector(TMainImageForm& form, bool redo)
     // The step is recorded as a change when it is made; stepping it back
     // and forth leaves the window's modified flag as it is.
     RefreshSelectionState(form.VectorObjects(), LayerKeyOf(form), form.VectorState);
+    // With the tool closed the Full View shows the cached overlay, which
+    // holds the objects as they were before the step.
+    if (!tool_ && &form == MainImageForm)
+        RebuildOverlay();
     if (form.iMainImage)
         form.iMainImage->OverlayChanged();
     return true;

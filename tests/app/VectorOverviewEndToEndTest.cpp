@@ -161,6 +161,7 @@ TEST_F(VectorOverviewEndToEnd, TheClosedToolsOverlayFollowsTheCurrentLayer)
     QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, LayerForm->CellRect(1, 1).center());
     ASSERT_EQ(MainImageForm->CurrentLayerNo, 1);
     EXPECT_EQ(shownPixelsOf(first), shown);
+
 }
 
 } // namespace
