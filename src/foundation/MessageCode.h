@@ -47,6 +47,8 @@ constexpr TMessageCode WarnBeyondVectorReach = 0x80000031u;
 constexpr TMessageCode InfoFullColourPiece = 0xC000001Cu;
 // A design that holds the most layers a design can: no layer is added.
 constexpr TMessageCode InfoLayerLimit = 0xC000001Du;
+// An image filter whose result is the image as it was: nothing to record.
+constexpr TMessageCode InfoFilterChangedNothing = 0xC000001Eu;
 // Scanning: no scanner found; the device reported an error (texts take the
 // device and SANE's words for the error); its image could not be read (the
 // text takes the device).

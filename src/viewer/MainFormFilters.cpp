@@ -177,8 +177,13 @@ void TMainForm::RunFilterCommand(int kind)
     if (!FrameTools.FilterDialog(*this, kind, record))
         return;
     TWaitCursor wait;
-    if (RunFilterKind(kind, record, work.KitHandle) != kit::Success || sameAsImage(image, rect, work)
-        || !window->SaveUndoAll(hkImage))
+    if (RunFilterKind(kind, record, work.KitHandle) != kit::Success)
+        return;
+    if (sameAsImage(image, rect, work)) {
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
+        return;
+    }
+    if (!window->SaveUndoAll(hkImage))
         return;
     writeBack(*window, image, rect, work);
 }
@@ -201,7 +206,11 @@ void TMainForm::IEEdgeEnhanceItemClick()
         if (EdgeEnhanceEdges(work.KitHandle, edges) != kit::Success)
             return;  // nothing changed: no step, nothing written
         kit::AddBitmaps(work.KitHandle, edges);
-        if (sameAsImage(image, rect, work) || !window->SaveUndoAll(hkImage))
+        if (sameAsImage(image, rect, work)) {
+            ShowMessageCode(InfoFilterChangedNothing, mbOK);
+            return;
+        }
+        if (!window->SaveUndoAll(hkImage))
             return;
     }
     writeBack(*window, image, rect, work);

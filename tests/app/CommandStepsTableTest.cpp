@@ -2,6 +2,7 @@
 // saved design of each depth, its dialogs cancelled and a tool it opens
 // closed again: a command that changed the design made one new step and set
 // the mark; one that changed nothing made no step and left the mark off.
+#include "foundation/MessageCode.h"
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
@@ -115,7 +116,10 @@ TEST_F(CommandStepsTableTest, AChangeIsOneStepAndTheMarkNoChangeIsNeither)
             const int newSteps = design->Undo->UndoCount() - steps;
             EXPECT_EQ(newSteps, changed ? 1 : 0) << (changed ? "changed" : "unchanged");
             EXPECT_EQ(design->Modified, changed);
-            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+            // A filter that changes nothing says so; nothing else speaks.
+            const QStringList nothingChanged { GetMessageText(InfoFilterChangedNothing) };
+            EXPECT_TRUE(Messages.isEmpty() || (!changed && Messages == nothingChanged))
+                << Messages.join('\n').toStdString();
             MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
             while (MainForm->MDIChildCount() > 0) {
                 const int open = MainForm->MDIChildCount();

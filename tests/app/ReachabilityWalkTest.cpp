@@ -118,6 +118,12 @@ const std::map<QString, QString>& knownGaps()
         { "ColorChangeForm:pnHLS256/pnHLS256Source/sbHLSAll", "the walk: the design's colours are already listed" },
         { "SpreadFillForm:rzpn256/SpeedButtonBefore", "the walk: the saved list equals the one shown" },
         { "SpreadFillForm:rzpn256/SpeedButtonAll", "the walk: the design's colours are already listed" },
+        // Only the current canvas tab shows its close button: a click on
+        // another tab shows that tab's, which the walk does not try.
+        { "MainForm:rztabctrlCanvas/CloseButton", "the walk: the close button shows on the current tab only" },
+        { "MainForm:rztabctrlCanvas/CloseButton[1]", "the walk: the close button shows on the current tab only" },
+        { "MainForm:ClientArea/doc(walk8.vaz)/design/PanelVert/sbSnapGrid",
+            "to be examined: hidden once another design's tab is current" },
         // Merged this stop, their effect not yet shown to the walk or built.
         { "PaletteForm:PanelLibrary/SearchPanel/sbDisplayLibrary", "palette library panel: to be examined" },
         { "APTableForm:RzToolbar1/rztbSaveAs", "the walk: the mode shows on the next Enter in the name box" },
