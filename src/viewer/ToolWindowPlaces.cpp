@@ -130,8 +130,14 @@ QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, cons
     from.moveLeft(std::clamp(from.left(), area.left(), std::max(area.left(), area.right() + 1 - from.width())));
     from.moveTop(std::clamp(from.top(), area.top(), std::max(area.top(), area.bottom() + 1 - from.height())));
     const QList<QRect> paletteOnly = palette.isNull() ? QList<QRect>() : QList<QRect> { palette };
-    const QList<QRect> work = tabs.isNull() ? documents : documents + QList<QRect> { tabs };
-    for (const QList<QRect>& taken : { tools + work, tools + documents, tools, paletteOnly })
+    const QList<QRect> tabsOnly = tabs.isNull() ? QList<QRect>() : QList<QRect> { tabs };
+    for (const QList<QRect>& taken : { tools + documents + tabsOnly, tools + documents })
+        if (const QRect place = NearestFreePlace(from, taken, area, gap); !place.isNull())
+            return place;
+    // No room beside the design: over as little of it as can be.
+    if (const QRect place = LeastCoveringPlace(from, tools + tabsOnly, documents, area, gap); !place.isNull())
+        return place;
+    for (const QList<QRect>& taken : { tools, paletteOnly })
         if (const QRect place = NearestFreePlace(from, taken, area, gap); !place.isNull())
             return place;
     if (const QRect place = NearestFreePlace(from, paletteOnly, area, 0); !place.isNull())
@@ -216,6 +222,56 @@ QRect TToolWindowPlaces::NearestFreePlace(const QRect& want, const QList<QRect>&
     return best;
 }
 
+QRect TToolWindowPlaces::LeastCoveringPlace(
+    const QRect& want, const QList<QRect>& taken, const QList<QRect>& cover, const QRect& area, int gap)
+{
+    const auto clear = [&](const QRect& place) {
+        return area.contains(place) && std::none_of(taken.begin(), taken.end(), [&](const QRect& t) {
+            return t.adjusted(-gap, -gap, gap, gap).intersects(place);
+        });
+    };
+    const auto covered = [&](const QRect& place) {
+        qint64 sum = 0;
+        for (const QRect& c : cover) {
+            const QRect both = c & place;
+            sum += qint64(both.width()) * both.height();
+        }
+        return sum;
+    };
+    // The best place lies with each edge on an edge of the area, `gap` off
+    // an edge of a taken place, on an edge of what it covers, or in the
+    // column or row `want` stands in.
+    QList<int> xs { want.left(), area.left(), area.right() + 1 - want.width() };
+    QList<int> ys { want.top(), area.top(), area.bottom() + 1 - want.height() };
+    for (const QRect& t : taken) {
+        xs << t.right() + 1 + gap << t.left() - gap - want.width();
+        ys << t.bottom() + 1 + gap << t.top() - gap - want.height();
+    }
+    for (const QRect& c : cover) {
+        xs << c.right() + 1 << c.left() - want.width();
+        ys << c.bottom() + 1 << c.top() - want.height();
+    }
+    QRect best;
+    qint64 bestCovered = 0;
+    qint64 bestDistance = 0;
+    for (const int x : xs)
+        for (const int y : ys) {
+            const QRect place(QPoint(x, y), want.size());
+            if (!clear(place))
+                continue;
+            const qint64 dx = x - want.left();
+            const qint64 dy = y - want.top();
+            const qint64 distance = dx * dx + dy * dy;
+            const qint64 over = covered(place);
+            if (best.isNull() || over < bestCovered || (over == bestCovered && distance < bestDistance)) {
+                best = place;
+                bestCovered = over;
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
+
 QRect TToolWindowPlaces::DocumentArea(const QRect& area, const QList<QRect>& tools, int gap)
 {
     int left = area.left();
@@ -246,8 +302,11 @@ void TToolWindowPlaces::PlacesItself(QWidget& window) { window.setProperty(Place
 
 bool TToolWindowPlaces::watches(const QWidget* window) const
 {
-    if (!window || !window->isWindow() || window->windowType() != Qt::Tool || qobject_cast<const QDialog*>(window)
-        || window->objectName().isEmpty() || window->property(PlacesItselfProperty).toBool())
+    if (!window || !window->isWindow() || window->objectName().isEmpty()
+        || window->property(PlacesItselfProperty).toBool())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Tool && type != Qt::Dialog && type != Qt::Window)
         return false;
     for (const QWidget* p = window->parentWidget(); p; p = p->parentWidget())
         if (p == &frame_)
@@ -265,7 +324,8 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
     if (!watches(window))
         return false;
     if (type == QEvent::WindowStateChange) {
-        unmaximize(*window);
+        if (window->windowType() == Qt::Tool)
+            unmaximize(*window);
         return false;
     }
     if (type == QEvent::Resize && window->isVisible()) {
@@ -318,7 +378,12 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
 {
     const QString name = window.objectName();
     QRect kept;
-    if (!restored_.contains(name)) {
+    if (window.windowType() != Qt::Tool) {
+        // A dialog or floating window opens where it puts itself (from its
+        // own settings or beside the window that opened it) while that place
+        // is on screen and clear of the tool windows.
+        kept = outerEstimate(window);
+    } else if (!restored_.contains(name)) {
         restored_.insert(name);
         order_.insert(name, ++shown_);
         // Resizing the window remembers where it stands now.
@@ -413,12 +478,21 @@ void TToolWindowPlaces::settled(QWidget& window)
     remember(window);
 }
 
-// The outer places of the tool windows on screen besides `window`.
+// The outer places of the tool windows on screen besides `window`; a
+// dialog may stand over the tool window that opened it.
 QList<QRect> TToolWindowPlaces::otherToolWindows(const QWidget& window) const
 {
+    const auto opener = [&window](const QWidget* other) {
+        if (window.windowType() == Qt::Tool)
+            return false;
+        for (const QWidget* p = window.parentWidget(); p; p = p->parentWidget())
+            if (p == other)
+                return true;
+        return false;
+    };
     QList<QRect> places;
     for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != &window && other->isVisible() && watches(other))
+        if (other != &window && other->isVisible() && watches(other) && !opener(other))
             places << outerEstimate(*other);
     return places;
 }
@@ -475,13 +549,33 @@ void TToolWindowPlaces::settle(QWidget& window)
         }
         return;
     }
+    const QRect tabs = documentTabs();
+    if (settling.kept.isNull())
+        fitAboveTabs(window, tabs);
     const QRect outer = outerEstimate(window);
-    const QRect place = ChoosePlace(settling.kept, outer, otherToolWindows(window), shownDocuments(),
-        documentTabs(), paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
+    const QRect place = ChoosePlace(settling.kept, outer, otherToolWindows(window), shownDocuments(), tabs,
+        paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
     settling.outer = place.topLeft();
     settling.placed = true;
     if (place.topLeft() != outer.topLeft() || !frameKnown(window))
         moveOuter(window, place.topLeft());
+}
+
+// A laid-out window first shown taller than the room between the menu bar
+// and a tab bar below the workspace is made as short as that room, as far
+// as its layout lets it, so that it can stand clear of the tabs.
+void TToolWindowPlaces::fitAboveTabs(QWidget& window, const QRect& tabs)
+{
+    const QRect area = screenArea();
+    if (!window.layout() || tabs.isNull() || tabs.top() <= area.center().y())
+        return;
+    const QRect outer = outerEstimate(window);
+    const int room = tabs.top() - Gap - area.top();
+    if (outer.height() <= room)
+        return;
+    const int inside = std::max(room - (outer.height() - window.height()), window.minimumSizeHint().height());
+    if (inside < window.height())
+        window.resize(window.width(), inside);
 }
 
 // Where a tool window `height` pixels high may stand: the screen's area
@@ -565,7 +659,12 @@ void TToolWindowPlaces::logShowing(const QWidget& window) const
     QRect tabs = documentTabs();
     if (!tabs.isNull())
         tabs.moveTopLeft(frame_.mapFromGlobal(tabs.topLeft()));
-    log.write(QStringLiteral("shown 0x%1 %2 %3 %4 frame 0x%5 %6 tabs %7 %8 %9 %10\n")
+    QRect design;
+    for (const QRect& document : shownDocuments())
+        design |= document;
+    if (!design.isNull())
+        design.moveTopLeft(frame_.mapFromGlobal(design.topLeft()));
+    log.write(QStringLiteral("shown 0x%1 %2 %3 %4 frame 0x%5 %6 tabs %7 %8 %9 %10 design %11 %12 %13 %14\n")
                   .arg(window.internalWinId(), 0, 16)
                   .arg(window.objectName())
                   .arg(natural.width())
@@ -576,6 +675,10 @@ void TToolWindowPlaces::logShowing(const QWidget& window) const
                   .arg(tabs.y())
                   .arg(tabs.width())
                   .arg(tabs.height())
+                  .arg(design.x())
+                  .arg(design.y())
+                  .arg(design.width())
+                  .arg(design.height())
                   .toUtf8());
 }
 
@@ -737,6 +840,8 @@ QRect TToolWindowPlaces::fitted(const QRect& place) const
 
 void TToolWindowPlaces::remember(const QWidget& window)
 {
+    if (window.windowType() != Qt::Tool)
+        return;
     QRect place = outerEstimate(window);
     // While the window manager may still move it, the place is the one it
     // was given.

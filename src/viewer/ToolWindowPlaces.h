@@ -1,5 +1,11 @@
-// Where the frame's tool windows stand. A tool window that comes on screen
-// lies inside the screen's available area and below the frame's menu bar.
+// Where the frame's tool windows stand, and the dialogs and floating
+// windows the frame and its tools open (named windows the frame owns; the
+// windows that place themselves excepted): one rule places them all. A
+// tool window that comes on screen lies inside the screen's available area
+// and below the frame's menu bar. A dialog or floating window opens where
+// it puts itself while that place is on screen and meets no tool window,
+// else where a tool window without a kept place would; its place is its own
+// to keep.
 // The places are kept per user in Windows.ini: the position of every tool window
 // and the size of those laid out by Qt layouts (the others size themselves).
 // A window first shown without a kept place starts clear of the tool
@@ -27,9 +33,10 @@
 //
 // With LUMORA_TOOL_WINDOW_LOG naming a file, each showing appends a line
 // "shown <window id> <name> <natural width> <natural height> frame <frame's
-// window id> <menu bar bottom in the frame> tabs <x> <y> <width> <height>"
-// (the document tab bar in the frame, all 0 when none shows), for tests
-// that read the frames from the window system.
+// window id> <menu bar bottom in the frame> tabs <x> <y> <width> <height>
+// design <x> <y> <width> <height>" (the document tab bar and the part of the
+// workspace the document windows show, in the frame, all 0 when none
+// shows), for tests that read the frames from the window system.
 #pragma once
 
 #include <QHash>
@@ -93,13 +100,21 @@ public:
     // clear); an empty rectangle when there is none.
     static QRect NearestFreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap);
 
+    // The place for `want` inside `area` that meets none of `taken`
+    // (keeping `gap` pixels from them) and covers the least of `cover`,
+    // the nearest to `want` of those that cover as little; an empty
+    // rectangle when no place is clear of `taken`.
+    static QRect LeastCoveringPlace(
+        const QRect& want, const QList<QRect>& taken, const QList<QRect>& cover, const QRect& area, int gap);
+
     // Where a window of `start`'s size opens: at `kept` (a null rectangle:
     // none) when it lies in `screen` and meets none of `tools`; else at the
     // place inside `area` (a part of `screen`) nearest to `kept` (or
     // `start`) clear of `tools`, `documents` and their tab bar `tabs` (null:
-    // none), else of `tools` and `documents`, else of `tools`, else of
-    // `palette`, keeping `gap` pixels from them; else inside `area` where
-    // it stands.
+    // none), else of `tools` and `documents`; else clear of `tools` and
+    // `tabs` over as little of `documents` as can be; else clear of
+    // `tools`, else of `palette`, keeping `gap` pixels from them; else
+    // inside `area` where it stands.
     static QRect ChoosePlace(const QRect& kept, const QRect& start, const QList<QRect>& tools,
         const QList<QRect>& documents, const QRect& tabs, const QRect& palette, const QRect& screen,
         const QRect& area, int gap);
@@ -129,6 +144,7 @@ private:
     bool placedLater(const QWidget& window, int from) const;
     void placeApart(QWidget& window);
     void settle(QWidget& window);
+    void fitAboveTabs(QWidget& window, const QRect& tabs);
     void watchSettling(QWidget& window, int serial, int looks);
     void settled(QWidget& window);
     bool movedFromItsPlace(const QWidget& window) const;

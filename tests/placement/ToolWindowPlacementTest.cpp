@@ -32,6 +32,7 @@ struct Shown {
     QString frameId;
     int menuBottom = 0;  // in the frame
     QRect tabs;  // the document tab bar in the frame; null when none shows
+    QRect design;  // the part of the workspace the document windows show, in the frame
 };
 
 struct Placed {
@@ -169,9 +170,10 @@ public:
             return shown;
         for (const QByteArray& line : log.readAll().split('\n')) {
             const QStringList f = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
-            if (f.size() == 13 && f[0] == QLatin1String("shown"))
+            if (f.size() == 18 && f[0] == QLatin1String("shown"))
                 shown.push_back({ f[1], f[2], f[3].toInt(), f[6], f[7].toInt(),
-                    QRect(f[9].toInt(), f[10].toInt(), f[11].toInt(), f[12].toInt()) });
+                    QRect(f[9].toInt(), f[10].toInt(), f[11].toInt(), f[12].toInt()),
+                    QRect(f[14].toInt(), f[15].toInt(), f[16].toInt(), f[17].toInt()) });
         }
         return shown;
     }
@@ -973,6 +975,219 @@ TEST(ToolWindowPlacement, ToolWindowsAreNotMaximized)
             const QStringList faults = MovedOrOffScreen(x, before, window.name);
             EXPECT_TRUE(faults.isEmpty()) << what << '\n' << faults.join(u'\n').toStdString();
         }
+    }
+}
+
+// Whether a window of `size` finds a place inside `area` that meets none of
+// `taken`, `gap` pixels from them.
+bool HasRoom(QSize size, const QRect& area, const QList<QRect>& taken, int gap)
+{
+    QList<QRect> grown;
+    for (const QRect& t : taken)
+        grown << t.adjusted(-gap, -gap, gap, gap);
+    for (int y = area.top(); y + size.height() - 1 <= area.bottom(); y += 2)
+        for (int x = area.left(); x + size.width() - 1 <= area.right(); x += 2) {
+            const QRect place(QPoint(x, y), size);
+            if (std::none_of(grown.begin(), grown.end(), [&](const QRect& t) { return t.intersects(place); }))
+                return true;
+        }
+    return false;
+}
+
+// The windows the program shows, by window id, where they stand now.
+QMap<QString, QPair<QString, QRect>> OnScreen(const XSession& x)
+{
+    QMap<QString, QPair<QString, QRect>> windows;
+    for (const Shown& s : x.ShownWindows())
+        if (const std::optional<Placed> placed = x.Frame(s.id))
+            windows.insert(s.id, { s.name, placed->outer });
+        else
+            windows.remove(s.id);
+    return windows;
+}
+
+// Tells where the window `id` stands against the work: over the frame's
+// menu bar, the tool palette or another window the program shows, off the
+// screen, over the design while a place clear of it and of them was free on
+// screen, or over the document tab bar while a place clear of it and of
+// the windows (over the design or not) was free. `frameInfo` is a log line
+// of the frame's state at that time. A window `grown` in place keeps its
+// corner and may reach the tab bar.
+QStringList PlaceFaults(
+    const XSession& x, const QString& what, const QString& id, const Shown& frameInfo, bool grown = false)
+{
+    QStringList faults;
+    const std::optional<Placed> placed = x.Frame(id);
+    const std::optional<Placed> frame = x.Frame(frameInfo.frameId);
+    const std::optional<Shown> palette = x.palette();
+    const std::optional<Placed> paletteFrame = palette ? x.Frame(palette->id) : std::nullopt;
+    if (!placed || !frame || !paletteFrame)
+        return { what + QStringLiteral(": not on screen") };
+    const QString window = what + u' ' + text(placed->outer);
+    const QRect screen(QPoint(0, 0), x.Screen());
+    const int menuBottom = frame->inside.top() + frameInfo.menuBottom;
+    const QRect tabs = frameInfo.tabs.translated(frame->inside.topLeft());
+    const QRect design = frameInfo.design.translated(frame->inside.topLeft());
+    if (placed->outer.top() < menuBottom)
+        faults << window + QStringLiteral(": over the menu bar (to y %1)").arg(menuBottom);
+    if (placed->outer.intersects(paletteFrame->outer))
+        faults << window + QStringLiteral(": over the tool palette ") + text(paletteFrame->outer);
+    if (!screen.contains(placed->outer))
+        faults << window + QStringLiteral(": off the screen");
+    QList<QRect> others { paletteFrame->outer };
+    const auto windows = OnScreen(x);
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        // The log gives window ids in hex, xdotool in decimal.
+        const auto same = [](const QString& a, const QString& b) { return a.toULongLong(nullptr, 0) == b.toULongLong(nullptr, 0); };
+        if (same(it.key(), id) || same(it.key(), palette->id))
+            continue;
+        others << it.value().second;
+        if (placed->outer.intersects(it.value().second))
+            faults << window + QStringLiteral(": over ") + it.value().first + u' ' + text(it.value().second);
+    }
+    const QRect area(QPoint(0, menuBottom), QPoint(screen.right(), screen.bottom()));
+    if (!frameInfo.design.isNull() && placed->outer.intersects(design)
+        && HasRoom(placed->outer.size(), area, others + QList<QRect> { design }, 8))
+        faults << window + QStringLiteral(": over the design ") + text(design)
+                + QStringLiteral(" while there is room beside it");
+    if (!grown && !frameInfo.tabs.isNull() && placed->outer.intersects(tabs)
+        && HasRoom(placed->outer.size(), area, others + QList<QRect> { tabs }, 8))
+        faults << window + QStringLiteral(": over the document tab bar ") + text(tabs)
+                + QStringLiteral(" while there is room clear of it");
+    return faults;
+}
+
+// Each window the frame and its tools open, opened in turn with the layer
+// window on screen, stands clear of the menu bar, the tool palette, the tab
+// bar and the other windows, and clear of the design where there is room.
+void CheckEveryWindow(QSize screen)
+{
+    XSession x;
+    const QString failed = x.Start(screen);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    SettledFrames(x);
+    const std::optional<Shown> palette = x.palette();
+    ASSERT_TRUE(palette);
+    const std::optional<Placed> toolPalette = x.Frame(palette->id);
+    ASSERT_TRUE(toolPalette);
+    const QString where = QStringLiteral("%1x%2 ").arg(screen.width()).arg(screen.height());
+    QStringList faults;
+    const auto button = [&](int tag) {
+        x.Click(toolPalette->inside.topLeft() + QPoint(tag % 8 * 24 + 19, tag / 8 * 24 + 15));
+    };
+    const auto menu = [&](const QString& menuKey, const QStringList& keys) {
+        x.Keys({ menuKey }, palette->frameId);
+        QThread::msleep(500);
+        x.Keys(keys + QStringList { QStringLiteral("Return") });
+    };
+    // Does `act` and checks the windows it showed once they settled; the
+    // last of them named `name` (empty: none looked for).
+    const auto opened = [&](const QString& what, const QString& name, const std::function<void()>& act) {
+        const qsizetype before = x.ShownWindows().size();
+        act();
+        std::optional<Shown> found = ShownAfter(x, name, before);
+        if (!found) {
+            faults << where + what + QStringLiteral(": ") + name + QStringLiteral(" did not come on screen");
+            return found;
+        }
+        QThread::msleep(800);
+        for (const Shown& shown : x.ShownWindows().mid(before))
+            if (x.Frame(shown.id))
+                faults << PlaceFaults(x, where + what + u' ' + shown.name, shown.id, shown);
+        return found;
+    };
+    const QStringList down4 { QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down") };
+
+    const std::optional<Shown> layer = opened(QStringLiteral("View > Layers"), QStringLiteral("LayerForm"),
+        [&] { menu(QStringLiteral("alt+v"), down4); });
+    ASSERT_TRUE(layer) << faults.join(u'\n').toStdString();
+    struct Tool {
+        const char* what;
+        int tag;
+        const char* window;
+    };
+    for (const Tool& tool : { Tool { "Fill", 8, "FillForm" }, Tool { "Stitch", 18, "StitchForm" },
+             Tool { "Vector", 27, "VectorForm" }, Tool { "Jacquard", 23, "TextureForm" } })
+        opened(QString::fromLatin1(tool.what), QString::fromLatin1(tool.window), [&] { button(tool.tag); });
+    button(23);
+    QThread::msleep(1000);
+
+    // The file manager (a modal dialog) is found by its title, then closed.
+    const auto titled = [&](const QString& what, const QString& title, const std::function<void()>& act,
+                            const QString& closeKey) {
+        act();
+        QString id;
+        for (int wait = 0; wait < 50 && id.isEmpty(); ++wait) {
+            QThread::msleep(100);
+            id = x.WindowTitled(title);
+        }
+        if (id.isEmpty()) {
+            faults << where + what + QStringLiteral(": did not come on screen");
+            return;
+        }
+        QThread::msleep(1500);
+        faults << PlaceFaults(x, where + what, id, x.ShownWindows().last());
+        x.Keys({ closeKey }, id);
+        QThread::msleep(1000);
+    };
+    titled(QStringLiteral("File Manager"), QStringLiteral("File Manager"), [&] { button(24); },
+        QStringLiteral("Escape"));
+
+    // File > Image Vectorizer, three up from the menu's end; then its
+    // Surface mode, which makes it taller.
+    const std::optional<Shown> vectorizer = opened(QStringLiteral("Image Vectorizer"),
+        QStringLiteral("ImageVectorizerForm"),
+        [&] { menu(QStringLiteral("alt+f"), { QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up") }); });
+    if (vectorizer) {
+        const std::optional<Placed> line = x.Frame(vectorizer->id);
+        ASSERT_TRUE(line);
+        x.Click(line->inside.topLeft() + QPoint(130, 20));
+        if (ResizedFrom(x, vectorizer->id, line->inside.height())) {
+            QThread::msleep(1000);
+            faults << PlaceFaults(x, where + QStringLiteral("Image Vectorizer in Surface mode"), vectorizer->id,
+                x.ShownWindows().last(), true);
+        } else {
+            faults << where + QStringLiteral("Image Vectorizer: the Surface mode did not make it taller");
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The 3D tool and its fabric window, on a full-colour design (the tool
+// works on photographs).
+void CheckThreeDWindows(QSize screen)
+{
+    XSession x;
+    const QString failed = x.Start(screen, true);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    SettledFrames(x);
+    const std::optional<Placed> toolPalette = x.Frame(x.palette()->id);
+    ASSERT_TRUE(toolPalette);
+    const QString where = QStringLiteral("%1x%2 ").arg(screen.width()).arg(screen.height());
+    QStringList faults;
+    qsizetype before = x.ShownWindows().size();
+    x.Click(toolPalette->inside.topLeft() + QPoint(13 % 8 * 24 + 19, 13 / 8 * 24 + 15));
+    const std::optional<Shown> tool = ShownAfter(x, QStringLiteral("Menu3DForm"), before);
+    ASSERT_TRUE(tool) << "the 3D tool did not open";
+    QThread::msleep(800);
+    faults << PlaceFaults(x, where + QStringLiteral("3D"), tool->id, *tool);
+    // The Fabric button stands in the middle of the tool's row of five.
+    before = x.ShownWindows().size();
+    x.Click(x.Frame(tool->id)->inside.center());
+    const std::optional<Shown> fabric = ShownAfter(x, QStringLiteral("Fabric3DForm"), before);
+    ASSERT_TRUE(fabric) << "the fabric window did not open";
+    QThread::msleep(800);
+    faults << PlaceFaults(x, where + QStringLiteral("3D Fabric"), fabric->id, *fabric);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+TEST(ToolWindowPlacement, EveryWindowOpensClearOfTheWork)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    for (const QSize screen : { QSize(1366, 768), QSize(1920, 1080) }) {
+        CheckEveryWindow(screen);
+        CheckThreeDWindows(screen);
     }
 }
 

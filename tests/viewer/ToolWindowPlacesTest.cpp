@@ -193,7 +193,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChoosePlaceTest,
         ChooseCase { "clear of the document tab bar", {}, QRect(8, 600, 200, 100), { PaletteFrame }, { DesignWindow },
             QRect(0, 700, 1366, 32), QRect(8, 592, 200, 100) },
         ChooseCase { "over the tab bar rather than the design", {}, QRect(1060, 50, 300, 680), { PaletteFrame },
-            { DesignWindow }, QRect(0, 706, 1366, 32), QRect(1060, 50, 300, 680) }));
+            { DesignWindow }, QRect(0, 706, 1366, 32), QRect(1060, 50, 300, 680) },
+        ChooseCase { "over as little of the design as it must", {}, QRect(8, 195, 398, 382),
+            { PaletteFrame, QRect(1147, 60, 212, 460) }, { DesignWindow }, QRect(0, 706, 1366, 32),
+            QRect(0, 316, 398, 382) },
+        ChooseCase { "clear of the tab bar when only the design can give way", {}, QRect(8, 400, 398, 382),
+            { PaletteFrame, QRect(1147, 60, 212, 460) }, { DesignWindow }, QRect(0, 706, 1366, 32),
+            QRect(0, 316, 398, 382) }));
 
 // A frame with a menu bar over the whole screen, shown.
 void ShowFrame(QMainWindow& frame)
