@@ -75,6 +75,8 @@ TMessageCode LoadVector(QIODevice& file, TPalette& palette, DesignFileHeader& he
 {
     if (!header.Read(file))
         return ErrReadFile;
+    if (header.HasMagic() && header.Version > DesignVersionCurrent)
+        return InfoNewerFileVersion;
     platform::BinaryReader in(file);
     const uint16_t colours = in.u16();
     if (!in.ok())

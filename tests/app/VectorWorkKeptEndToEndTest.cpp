@@ -496,6 +496,7 @@ TEST_F(VectorWorkKept, AStyleFileWhoseObjectsCannotBeReadOpensNothing)
     const Case cases[] = {
         { "short.vst", whole.chopped(12), ErrReadFile },
         { "newer.vst", vftest::vst(style, 100, 24, 190), InfoNewerFileVersion },
+        { "newer-header.vst", vftest::vst(style, 100, 24, 181, 300, 200, 320), InfoNewerFileVersion },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -67,13 +67,13 @@ struct Dxf {
 // A ".vst" file: container header, palette, a thumbnail of the depth, the
 // vector tag and a block of the list's objects (record version as given).
 inline QByteArray vst(const TVecList& list, int32_t tagVersion = 100, uint16_t thumbnailDepth = 24,
-    int32_t recordVersion = 181, int32_t width = 300, int32_t height = 200)
+    int32_t recordVersion = 181, int32_t width = 300, int32_t height = 200, uint16_t headerVersion = 303)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     DesignFileHeader header;
-    header.SetVersion(303);
+    header.SetVersion(headerVersion);
     header.CanvasSize.PaperKind = 5;
     header.CanvasSize.Width = width;
     header.CanvasSize.Height = height;
