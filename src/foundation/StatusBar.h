@@ -15,11 +15,11 @@
 struct TStatusPanel {
     int Width = 50;
     QString Text;
+    Qt::Alignment Alignment = Qt::AlignLeft;
     // A passing message: while it has text and the bar is too narrow to show
     // it at its place, it is drawn against the bar's right end, over the
     // panels before it.
     bool KeepInView = false;
-    Qt::Alignment Alignment = Qt::AlignLeft;
 };
 
 class TStatusBar : public QStatusBar {
