@@ -142,15 +142,15 @@ public:
 
     QString StartProgram()
     {
-        // 250 colours, as many as a 256-colour design holds: one more and
-        // the program opens the design with a notice that would stand in
-        // front of every window the tests use.
+        // 64 colours: more than a 256-colour design holds would open it with
+        // a notice in front of every window the tests use, and a full
+        // palette leaves the tools that add colours nothing to open for.
         QImage design(800, 600, QImage::Format_Indexed8);
         design.setColorCount(256);
         for (int i = 0; i < 256; ++i)
             design.setColor(i, qRgb(255 - i, 40, i));
         for (int y = 0; y < design.height(); ++y)
-            std::fill_n(design.scanLine(y), design.width(), uchar(y * 250 / design.height()));
+            std::fill_n(design.scanLine(y), design.width(), uchar(y * 64 / design.height()));
         if (fullColour_)
             design = design.convertToFormat(QImage::Format_RGB888);
         const QString designName = dir_.filePath(QStringLiteral("design.png"));
