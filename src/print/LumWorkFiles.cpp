@@ -356,8 +356,11 @@ void TLumWork::rbPrintClick()
         showMessage(QStringLiteral("Cannot print the sheet"));
         return;
     }
-    if (!PrintSheet(*sheet_, form.Copies(), form.Centred(), form.Language())) {
-        showMessage(QStringLiteral("Cannot print the sheet"));
+    if (!PrintSheet(*sheet_, form.Copies(), form.Centred(), form.Language(), form.FirstPage(), form.LastPage())) {
+        if (sheet_->PrintedPageCount > 0 && form.FirstPage() > sheet_->PrintedPageCount)
+            showMessage(QStringLiteral("The sheet takes only %1 pages").arg(sheet_->PrintedPageCount));
+        else
+            showMessage(QStringLiteral("Cannot print the sheet"));
         return;
     }
     if (rendered)

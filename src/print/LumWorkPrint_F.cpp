@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -96,8 +98,6 @@ void TLumWorkPrintForm::buildControls()
     range->addWidget(seFrom, 1, 2);
     range->addWidget(new QLabel(QStringLiteral("To"), gbRange), 1, 3);
     range->addWidget(seTo, 1, 4);
-    // A part range selects nothing yet: the whole sheet always prints.
-    gbRange->setVisible(false);
     main->addWidget(gbRange);
 
     gbCount = named(new QGroupBox(QStringLiteral("Count"), this), "gbCount");
@@ -193,6 +193,16 @@ void TLumWorkPrintForm::btSetupClick()
 int TLumWorkPrintForm::Copies() const
 {
     return rbOne->isChecked() ? 1 : seMany->value();
+}
+
+int TLumWorkPrintForm::FirstPage() const
+{
+    return rbPart->isChecked() ? std::min(seFrom->value(), seTo->value()) : 1;
+}
+
+int TLumWorkPrintForm::LastPage() const
+{
+    return rbPart->isChecked() ? std::max(seFrom->value(), seTo->value()) : std::numeric_limits<int>::max();
 }
 
 bool TLumWorkPrintForm::Centred() const

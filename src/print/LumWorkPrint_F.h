@@ -1,7 +1,6 @@
 // The order-sheet editor's print dialog: the printer (Setup changes it), how
 // many copies, whether the sheet is centred on the page and the language its
-// fields print in. The page range it was drawn with selects nothing yet, so
-// it stays hidden and the whole sheet prints.
+// fields print in, and which of the pages the sheet takes print.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +30,9 @@ public:
     // 1 for "One time", else the "Many Times" count.
     int Copies() const;
     bool Centred() const;
+    // The pages to print, counted from 1: all for "Whole", From to To for "Part".
+    int FirstPage() const;
+    int LastPage() const;
     // 0 Korean, 1 English, 2 Indonesia, 3 Chinese, 4 Japanese.
     int Language() const;
 

@@ -69,9 +69,9 @@ TLumWork::TLumWork(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window), mainW
     setObjectName(QStringLiteral("LumWork"));
     setWindowTitle(QStringLiteral("LumWork"));
     ExecModal = [](QDialog& dialog) { return dialog.exec(); };
-    PrintSheet = [](VQDocSheet& sheet, int copies, bool centred, int language) {
+    PrintSheet = [](VQDocSheet& sheet, int copies, bool centred, int language, int firstPage, int lastPage) {
         TDocPrinter printer;
-        return sheet.Print(printer, copies, centred, language);
+        return sheet.Print(printer, copies, centred, language, firstPage, lastPage);
     };
     buildControls();
     // FormCreate: the window over the main window, 70 less high; it leaves

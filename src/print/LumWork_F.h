@@ -43,7 +43,8 @@ public:
     // Shows dialogs modally; the program routes them through the frame's.
     std::function<int(QDialog&)> ExecModal;
     // Prints the sheet on the program's printer; tests record it here.
-    std::function<bool(VQDocSheet& sheet, int copies, bool centred, int language)> PrintSheet;
+    std::function<bool(VQDocSheet& sheet, int copies, bool centred, int language, int firstPage, int lastPage)>
+        PrintSheet;
 
     // Handlers, by the names the form gives them.
     void FormResize();

@@ -101,7 +101,7 @@ SheetTile sheetTile(int c, int r, QSize sheet, QSize page, bool centred)
 
 } // namespace
 
-bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool centred, int language)
+bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool centred, int language, int firstPage, int lastPage)
 {
     if (PageImage.isNull() || Resolution < 1)
         return false;
@@ -125,23 +125,28 @@ bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool centred, int langu
     const QSize page(pageW, pageH);
     const int cols = (work.width() - 1) / pageW + 1;
     const int rows = (work.height() - 1) / pageH + 1;
+    PrintedPageCount = cols * rows;
+    const int first = std::max(1, firstPage);
+    const int last = std::min(lastPage, PrintedPageCount);
+    if (first > last) {
+        printer.EndDoc();
+        return false;
+    }
     const auto toPrinterX = [&](int units) { return int(int64_t(units) * dpiX / Resolution); };
     const auto toPrinterY = [&](int units) { return int(int64_t(units) * dpiY / Resolution); };
     bool ok = true;
-    for (int r = 0; r < rows && ok; ++r)
-        for (int c = 0; c < cols && ok; ++c) {
-            if ((r > 0 || c > 0) && !printer.NewPage()) {
-                ok = false;
-                break;
-            }
-            const SheetTile t = sheetTile(c, r, work.size(), page, centred);
-            const QImage tile = work.copy(t.part);
-            // Not centred, a tile starts one printer pixel in.
-            const int x = centred ? toPrinterX(t.at.x()) : 1;
-            const int y = centred ? toPrinterY(t.at.y()) : 1;
-            ok = !tile.isNull()
-                && printer.PrintTile(tile, x, y, toPrinterX(t.part.width()), toPrinterY(t.part.height()));
+    for (int number = first; number <= last && ok; ++number) {
+        if (number > first && !printer.NewPage()) {
+            ok = false;
+            break;
         }
+        const SheetTile t = sheetTile((number - 1) % cols, (number - 1) / cols, work.size(), page, centred);
+        const QImage tile = work.copy(t.part);
+        // Not centred, a tile starts one printer pixel in.
+        const int x = centred ? toPrinterX(t.at.x()) : 1;
+        const int y = centred ? toPrinterY(t.at.y()) : 1;
+        ok = !tile.isNull() && printer.PrintTile(tile, x, y, toPrinterX(t.part.width()), toPrinterY(t.part.height()));
+    }
     printer.EndDoc();
     return ok;
 }

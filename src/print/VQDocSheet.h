@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -58,8 +59,11 @@ public:
     void FreePage() { PageImage = QImage(); }
     // Prints the page image with the fields in language, cut into pages of
     // the printable area; centred, the sheet lies in the middle of the pages
-    // it takes, otherwise at their corner. Needs RenderPage first.
-    bool Print(IDocPrinter& printer, int copies, bool centred, int language);
+    // it takes, otherwise at their corner. Needs RenderPage first. Only the
+    // pages firstPage to lastPage print (counted from 1, across then down);
+    // false when none of them is on the sheet.
+    bool Print(IDocPrinter& printer, int copies, bool centred, int language, int firstPage = 1,
+        int lastPage = std::numeric_limits<int>::max());
     void Append(std::unique_ptr<VQDocElement> element);
 
     VQDocArrow* AddArrow(uint8_t mode, uint8_t align, uint32_t color, const QByteArray& text, TDocPoint first,
@@ -74,6 +78,7 @@ public:
     int32_t Resolution = 160;
     std::vector<std::unique_ptr<VQDocElement>> Elements;
     QImage PageImage;  // 32 bits per pixel; null until RenderPage
+    int PrintedPageCount = 0;  // pages the sheet took at the last Print
     uint8_t SheetFlag = 0;
     int32_t FieldCount = -1;
     // Why the last LoadFromFile failed: 0x40000101 (cannot open) or

@@ -206,6 +206,45 @@ TEST(DocSheet, CentredPrintPutsTheSheetInTheMiddleOfItsPages)
     }
 }
 
+// A sheet three pages high (1600 units a page), printed in part: only the
+// pages asked for, in order, with a new page between them and none before.
+TEST(DocSheet, APartRangePrintsOnlyItsPages)
+{
+    VQDocSheet sheet;
+    sheet.Rect = { 0, 0, 1216, 4000 };
+    ASSERT_TRUE(sheet.RenderPage());
+    ASSERT_EQ(sheet.PageImage.height(), 4000);
+    {
+        QPainter marks(&sheet.PageImage);
+        marks.fillRect(0, 1600, 50, 50, Qt::red);
+        marks.fillRect(0, 3200, 50, 50, Qt::blue);
+    }
+    struct Row {
+        const char* name;
+        int first, last;
+        bool ok;
+        std::vector<int> tops;  // sheet rows at the top of each printed tile
+    } rows[] = {
+        { "whole", 1, std::numeric_limits<int>::max(), true, { 0, 1600, 3200 } },
+        { "second only", 2, 2, true, { 1600 } },
+        { "to past the end", 2, 9, true, { 1600, 3200 } },
+        { "from past the end", 4, 5, false, {} },
+    };
+    for (const Row& row : rows) {
+        RecordingPrinter printer;
+        EXPECT_EQ(sheet.Print(printer, 1, false, 0, row.first, row.last), row.ok) << row.name;
+        EXPECT_EQ(sheet.PrintedPageCount, 3) << row.name;
+        EXPECT_EQ(printer.Ends, 1) << row.name;
+        ASSERT_EQ(printer.Tiles.size(), row.tops.size()) << row.name;
+        EXPECT_EQ(printer.NewPages, std::max(0, int(row.tops.size()) - 1)) << row.name;
+        for (size_t i = 0; i < row.tops.size(); ++i) {
+            const int height = std::min(1600, 4000 - row.tops[i]);
+            EXPECT_TRUE(printer.Tiles[i].image == sheet.PageImage.copy(0, row.tops[i], 1216, height))
+                << row.name << " tile " << i;
+        }
+    }
+}
+
 TEST(DocSheet, PrintingWithoutAPageImageFails)
 {
     VQDocSheet sheet;

@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <limits>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -552,14 +553,18 @@ TEST_F(LumWorkTest, PrintAsksForCopiesCentringAndLanguageAndSaysWhenTheSheetCann
         int copies;
         bool centred;
         int language;
+        int firstPage, lastPage;
     };
     std::vector<Printed> printed;
     bool printerWorks = true;
-    editor->PrintSheet = [&](VQDocSheet& sheet, int copies, bool centred, int language) {
+    // The sheet takes two pages on this printer.
+    editor->PrintSheet = [&](VQDocSheet& sheet, int copies, bool centred, int language, int first, int last) {
         EXPECT_FALSE(sheet.PageImage.isNull());
-        printed.push_back({ copies, centred, language });
-        return printerWorks;
+        printed.push_back({ copies, centred, language, first, last });
+        sheet.PrintedPageCount = 2;
+        return printerWorks && first <= 2;
     };
+    constexpr int all = std::numeric_limits<int>::max();
     struct Case {
         const char* name;
         bool many;  // "Many Times" with 3 typed
@@ -570,12 +575,17 @@ TEST_F(LumWorkTest, PrintAsksForCopiesCentringAndLanguageAndSaysWhenTheSheetCann
         bool works;
         std::vector<int> copies;  // what reached the printer
         QStringList messages;
+        QString from, to;  // typed into "Part", or "Whole" when empty
+        int firstPage = 1, lastPage = all;  // what reached the printer
     } cases[] = {
-        { "one", false, false, false, 0, true, true, { 1 }, {} },
-        { "many", true, false, true, 1, true, true, { 3 }, {} },
-        { "many then one", true, true, false, 4, true, true, { 1 }, {} },
-        { "cancelled", true, false, false, 2, false, true, {}, {} },
-        { "failing printer", false, false, false, 3, true, false, { 1 }, { "Cannot print the sheet" } },
+        { "one", false, false, false, 0, true, true, { 1 }, {}, {}, {} },
+        { "many", true, false, true, 1, true, true, { 3 }, {}, {}, {} },
+        { "many then one", true, true, false, 4, true, true, { 1 }, {}, {}, {} },
+        { "cancelled", true, false, false, 2, false, true, {}, {}, {}, {} },
+        { "failing printer", false, false, false, 3, true, false, { 1 }, { "Cannot print the sheet" }, {}, {} },
+        { "second page", false, false, false, 1, true, true, { 1 }, {}, "2", "2", 2, 2 },
+        { "from after to", false, false, false, 1, true, true, { 1 }, {}, "2", "1", 1, 2 },
+        { "past the sheet", false, false, false, 1, true, true, { 1 }, { "The sheet takes only 2 pages" }, "3", "5", 3, 5 },
     };
     for (const Case& c : cases) {
         printed.clear();
@@ -588,9 +598,23 @@ TEST_F(LumWorkTest, PrintAsksForCopiesCentringAndLanguageAndSaysWhenTheSheetCann
                 return int(QDialog::Rejected);
             QTimer::singleShot(0, form, [&, form] {
                 EXPECT_FALSE(form->seMany->isEnabled());
-                EXPECT_FALSE(form->gbRange->isVisible()) << "the range selects nothing";
+                EXPECT_TRUE(form->gbRange->isVisible());
+                EXPECT_FALSE(form->seFrom->isEnabled());
+                EXPECT_FALSE(form->seTo->isEnabled());
                 form->PdfFileEdit->setText(scratch.file(QStringLiteral("sheet.pdf")));
                 auto click = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2)); };
+                const auto type = [](QSpinBox* box, const QString& text) {
+                    QLineEdit* edit = box->findChild<QLineEdit*>();
+                    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+                    QCoreApplication::processEvents();
+                    QTest::keyClicks(box, text);
+                };
+                if (!c.from.isEmpty()) {
+                    click(form->rbPart);
+                    EXPECT_TRUE(form->seFrom->isEnabled() && form->seTo->isEnabled()) << c.name;
+                    type(form->seFrom, c.from);
+                    type(form->seTo, c.to);
+                }
                 if (c.many) {
                     click(form->rbMany);
                     EXPECT_TRUE(form->seMany->isEnabled());
@@ -617,11 +641,14 @@ TEST_F(LumWorkTest, PrintAsksForCopiesCentringAndLanguageAndSaysWhenTheSheetCann
             copies.push_back(p.copies);
             EXPECT_EQ(p.centred, !c.uncentre) << c.name;
             EXPECT_EQ(p.language, c.language) << c.name;
+            EXPECT_EQ(p.firstPage, c.firstPage) << c.name;
+            EXPECT_EQ(p.lastPage, c.lastPage) << c.name;
         }
         EXPECT_EQ(copies, c.copies) << c.name;
         EXPECT_EQ(Messages, c.messages) << c.name;
-        if (c.backToOne)
+        if (c.backToOne) {
             EXPECT_FALSE(spinEnabledAfter);
+        }
         EXPECT_FALSE(editor->Sheet()->PageImage.isNull()) << "the editor keeps showing its sheet";
     }
 }
