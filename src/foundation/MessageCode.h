@@ -49,6 +49,9 @@ constexpr TMessageCode InfoFullColourPiece = 0xC000001Cu;
 constexpr TMessageCode InfoLayerLimit = 0xC000001Du;
 // An image filter whose result is the image as it was: nothing to record.
 constexpr TMessageCode InfoFilterChangedNothing = 0xC000001Eu;
+// The design's work files in the temporary folder could not be written or
+// read back: the step just made may not undo whole.
+constexpr TMessageCode WarnWorkFilesFailed = 0x80000036u;
 // Scanning: no scanner found; the device reported an error (texts take the
 // device and SANE's words for the error); its image could not be read (the
 // text takes the device).

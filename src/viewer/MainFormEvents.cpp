@@ -207,6 +207,13 @@ void TMainForm::Timer1000msTimer()
 {
     if (MainImageForm)
         MainImageForm->UpdateWorkAreaOutline();
+    // A page or undo copy can fail outside any command (a repaint pages a
+    // tile in); it is told between strokes, never under a held button or
+    // over another window's question.
+    if (QApplication::mouseButtons() == Qt::NoButton && !QApplication::activeModalWidget())
+        for (int i = 0; i < MDIChildCount(); ++i)
+            if (auto* design = qobject_cast<TMainImageForm*>(MDIChildren(i)))
+                design->ReportWorkFileError();
 }
 
 void TMainForm::AutosaveTimerTimer()

@@ -378,6 +378,8 @@ void TMainForm::UpdateMenuItems(QObject*)
         FrameTools.ClosePalettePanels();
     if (!any)
         ClearDocumentStatus();
+    if (MainImageForm)
+        MainImageForm->ReportWorkFileError();
 }
 
 void TMainForm::DocumentWindowDestroyed()

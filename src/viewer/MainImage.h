@@ -272,6 +272,11 @@ public:
     // Takes back the newest step of a command that changed nothing after all
     // or failed, and the modified mark with it.
     void CancelNewestStep();
+    // The work files behind the design's layers (the page file and the undo
+    // copies in the temporary folder) failed to write or read back since the
+    // last call: tells the designer once, and clears the failure. False when
+    // nothing failed.
+    bool ReportWorkFileError();
     void RefreshViews(bool withPalette) override;
     // One step back / forward through the history, then the refresh. (The
     // history itself is the field Undo, hence the names.)

@@ -8,6 +8,8 @@
 #include "imaging/Undo.h"
 #include "imaging/UndoManager.h"
 #include "imaging/UnionBitmap.h"
+#include "foundation/MessageCode.h"
+#include "imaging/VQLayer.h"
 #include "imaging/WorkArea.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
@@ -109,8 +111,10 @@ bool TMainImageForm::UndoStep()
         : nullptr;
     const bool maskStep = step && step->Kind == hkViewMask;
     const int choiceBefore = step ? step->ChoiceBefore : -1;
-    if (!Undo || !Undo->Undo(false))
+    if (!Undo || !Undo->Undo(false)) {
+        ReportWorkFileError();
         return false;
+    }
     if (maskStep)
         showStepMask(false);
     followVectorLinks(false);
@@ -136,8 +140,10 @@ bool TMainImageForm::RedoStep()
 {
     if (mirrorRunHolds(true))
         return false;
-    if (!Undo || !Undo->Redo())
+    if (!Undo || !Undo->Redo()) {
+        ReportWorkFileError();
         return false;
+    }
     if (Undo->Current >= 0 && Undo->Current < Undo->Count() && Undo->Entries[size_t(Undo->Current)]->Kind == hkViewMask)
         showStepMask(true);
     followVectorLinks(true);
@@ -237,6 +243,27 @@ void TMainImageForm::CancelNewestStep()
     FollowHistoryMark();
     if (MainForm)
         MainForm->UpdateMenuItems();
+}
+
+bool TMainImageForm::ReportWorkFileError()
+{
+    if (!iMainImage)
+        return false;
+    bool failed = false;
+    const auto take = [&failed](TUnionBitmap* bitmap) {
+        if (bitmap && bitmap->FileError()) {
+            failed = true;
+            bitmap->ClearFileError();
+        }
+    };
+    for (const auto& layer : iMainImage->LayerList()) {
+        take(layer->Image.get());
+        take(layer->Mask.get());
+    }
+    take(iMainImage->ViewMask());
+    if (failed)
+        ShowMessageCode(WarnWorkFilesFailed, mbOK);
+    return failed;
 }
 
 void TMainImageForm::showModified(bool modified)
