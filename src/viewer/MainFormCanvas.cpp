@@ -112,23 +112,19 @@ void TMainForm::FEnlargeCanvasItemClick()
 
 namespace {
 
-// Every layer into the bottom one, as the anti-aliased rasterize asks; false
-// when the user is to be told why not or the flattening failed.
-bool flattenForRasterize(TMainImageForm& window, uint64_t imageStep)
+// Every layer into the bottom one, as the anti-aliased rasterize asks, as
+// one layer-set step; false when the user is to be told why not or the
+// flattening failed.
+bool flattenForRasterize(TMainImageForm& window)
 {
     VQLayerImage& view = *window.iMainImage;
     if (window.IsRepeat) {
         plainMessage(MessageStrings.GetString(ItemRepeatInUse));
         return false;
     }
-    // The layers joined and the objects drawn into them are one step: the
-    // layer set taken in place of the image step recorded first.
-    if (imageStep != 0 && window.Undo && !window.Undo->Entries.empty()
-        && window.Undo->Entries.back()->Serial == imageStep)
-        window.Undo->CancelNewest();
     if (!window.SaveLayerSetUndo(false) || !view.FlattenLayer(true)) {
         if (window.Undo && window.Undo->Count() > 0 && window.Undo->Entries.back()->LayerSet)
-            window.Undo->CancelNewest();
+            window.CancelNewestStep();
         WriteErrorLog(ErrNoMemory, QStringLiteral("Viewer\\Main"), QStringLiteral("TMainForm::FRasterizeItemClick"),
             __LINE__);
         ShowMessageCode(ErrNoMemory, mbOK);
@@ -153,24 +149,26 @@ uint64_t newestStep(const TMainImageForm& window)
     return window.Undo && !window.Undo->Entries.empty() ? window.Undo->Entries.back()->Serial : 0;
 }
 
-// Asks and sets the engine's switch; false when nothing is to be drawn.
-bool askRasterize(TMainImageForm& window, const std::function<int(QDialog&)>& exec, uint64_t imageStep)
+enum class TRasterizeChoice { Cancel, Draw, FlattenAndDraw };
+
+// Asks and sets the engine's switch. Nothing is recorded before the answer.
+TRasterizeChoice askRasterize(TMainImageForm& window, const std::function<int(QDialog&)>& exec)
 {
     VQLayerImage& view = *window.iMainImage;
     TVectorHook& engine = Hooks::VectorEngine();
     if (!engine.HasDrawableObjects(&window)) {
         if (ExecuteRasterizeDialog(false, false, exec) != TRasterizeDialog::rdYes)
-            return false;
+            return TRasterizeChoice::Cancel;
         window.VectorNoAntiAlias = 1;
-        return true;
+        return TRasterizeChoice::Draw;
     }
     const int answer = ExecuteRasterizeDialog(true, false, exec);
     if (answer == TRasterizeDialog::rdNo)
-        return false;
+        return TRasterizeChoice::Cancel;
     window.VectorNoAntiAlias = answer == TRasterizeDialog::rdYes ? 1 : 0;
     if (answer == TRasterizeDialog::rdYes || (view.CurrentIndex == 0 && view.LayerCount() == 1))
-        return true;
-    return flattenForRasterize(window, imageStep);
+        return TRasterizeChoice::Draw;
+    return TRasterizeChoice::FlattenAndDraw;
 }
 
 // Palette indices of a mask's partly covered pixels become fully covered
@@ -206,13 +204,19 @@ void TMainForm::FRasterizeItemClick()
     if (!window)
         return;
     CloseActiveTool(true);
-    window->ClearWorkArea(true);
-    const uint64_t stepBefore = newestStep(*window);
-    window->SaveUndoAll(hkImage);
     if (!Hooks::VectorEngine().HasVectorObjects(window))
         return;
-    if (!askRasterize(*window, ExecModal, newestStep(*window)))
+    const TRasterizeChoice choice = askRasterize(*window, ExecModal);
+    if (choice == TRasterizeChoice::Cancel)
         return;
+    window->ClearWorkArea(true);
+    const uint64_t stepBefore = newestStep(*window);
+    if (choice == TRasterizeChoice::FlattenAndDraw) {
+        if (!flattenForRasterize(*window))
+            return;
+    } else {
+        window->SaveUndoAll(hkImage);
+    }
     TWaitCursor wait;
     VQLayerImage& view = *window->iMainImage;
     TUnionBitmap& image = *view.CurrentBitmap;

@@ -649,6 +649,9 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
     TUnionBitmap* image = iMainImage->CurrentBitmap;
     if (!image || CanvasSizeHeld() || !CanvasDPIAllowed(dpi) || !sizeAllowed(width, height, image->BitsPerPixel))
         return;
+    // Confirmed as it was: nothing to scale, nothing to record.
+    if (width == image->Width && height == image->Height && dpi == CanvasSize.DPI)
+        return;
     const double sx = double(width) / double(image->Width);
     const double sy = double(height) / double(image->Height);
     // A 3D design's mesh and image go with the canvas: its history goes.
@@ -690,6 +693,8 @@ bool TMainImageForm::EnlargeCanvas(int32_t width, int32_t height, uint16_t dpi, 
     if (!image || CanvasSizeHeld() || !sizeAllowed(width, height, image->BitsPerPixel)
         || (dpi && !CanvasDPIAllowed(dpi)))
         return false;
+    if (width == image->Width && height == image->Height && (!dpi || dpi == CanvasSize.DPI))
+        return true;
     if (Data3D) {
         const QPoint extent = Hooks::Mapping3D().GridExtent(this);
         if (width < extent.x() || height < extent.y()) {

@@ -225,6 +225,29 @@ TEST_F(CanvasCommands, EnlargeTakesCentimetresAndIsOffWhileARepeatStands)
     EXPECT_TRUE(enabledInMenu(*MainForm, MainForm->FileItem, MainForm->FEnlargeCanvasItem));
 }
 
+// OK with the size as the dialog proposed it changes nothing: no step, no
+// mark, and the step undone before can still be redone.
+TEST_F(CanvasCommands, ResizeOrEnlargeConfirmedUnchangedRecordsNothing)
+{
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 200, 150 });
+    stroke({ 20, 100 }, { 200, 20 });
+    clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem);
+    ASSERT_TRUE(MainImageForm->CanRedoStep());
+    saveAs(scratch.file(QStringLiteral("unchanged.vaz")));
+    ASSERT_FALSE(MainImageForm->Modified) << Messages.join('|').toStdString();
+    const int steps = MainImageForm->Undo->UndoCount();
+    runDialog<TResizeCanvasForm>(MainForm->FResizeCanvasItem,
+        [](TResizeCanvasForm& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); });
+    runDialog<TEnlargeCanvasForm>(MainForm->FEnlargeCanvasItem,
+        [](TEnlargeCanvasForm& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); });
+    EXPECT_EQ(image().Width, DesignWidth);
+    EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps);
+    EXPECT_TRUE(MainImageForm->CanRedoStep());
+    EXPECT_FALSE(MainImageForm->Modified);
+}
+
 // A size typed past what a design holds is refused with its message by both
 // dialogs: the canvas, its pixels and its history stay as they were.
 TEST_F(CanvasCommands, ResizeAndEnlargeRefuseACanvasTooLargeToHold)
@@ -291,20 +314,28 @@ TEST_F(CanvasCommands, RasterizeIsOfferedOnlyWithObjectsAndDrawsThemIntoTheLayer
     EXPECT_EQ(engine.noAntiAlias, 1);
     EXPECT_EQ(image().GetPixel(100, 5), 9u);
 
-    // Escape draws nothing; the step recorded first stays.
+    // Escape draws nothing and records nothing: the design taken back to
+    // as it was made stays unmarked and the rasterize can still be redone.
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->CanRedoStep());
+    ASSERT_FALSE(MainImageForm->Modified);
     const int steps = MainImageForm->Undo->UndoCount();
     runDialog<TRasterizeDialog>(MainForm->FRasterizeItem,
         [](TRasterizeDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
     EXPECT_EQ(engine.tiles, 1);
-    EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps + 1);
+    EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps);
+    EXPECT_TRUE(MainImageForm->CanRedoStep()) << "a cancelled rasterize keeps the redo";
+    EXPECT_FALSE(MainImageForm->Modified);
 
-    // Objects gone while the menu was open: one step and nothing else.
+    // Objects gone while the menu was open: nothing happens at all.
     ASSERT_TRUE(openMenu(*MainForm, MainForm->FileItem));
     engine.objects = false;
     clickItem(MainForm->FileItem, MainForm->FRasterizeItem);
     closeMenus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps + 2);
+    EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps);
+    EXPECT_TRUE(MainImageForm->CanRedoStep());
     EXPECT_EQ(dialogsRun, 0);
 }
 
