@@ -2,11 +2,13 @@
 
 #include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
+#include "files/DesignPalette.h"
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/InputHold.h"
 #include "foundation/MessageCode.h"
+#include "foundation/StatusKeys.h"
 #include "foundation/StatusProgress.h"
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
@@ -27,8 +29,6 @@
 #include <QTimer>
 
 namespace {
-
-constexpr uint16_t SvgCanvasDPI = 160;
 
 TMessageCode logged(TMessageCode code, const char* method, int line)
 {
@@ -69,6 +69,14 @@ bool makeCanvas(TDesignDocument& document, const CanvasSizeInfo& size, int bitsP
         return false;
     document.CanvasSize = size;
     return true;
+}
+
+// A drawing brings no colours of its own: its design starts with the
+// program's palette, white background and all.
+void startingPalette(TDesignDocument& document)
+{
+    if (document.Palette)
+        ApplyDesignPalette(document);
 }
 
 void adopt(TDesignDocument& document, TVecList& objects)
@@ -151,12 +159,13 @@ TMessageCode TVectorFileRoutes::LoadFromSVG(TDesignDocument& document, const QSt
     if (!result.Ok)
         return logged(ok && !bytes.contains("<?xml") ? ErrSvgNoDeclaration : ErrOpenFile, method, __LINE__);
     CanvasSizeInfo size = document.CanvasSize;
-    size.DPI = SvgCanvasDPI;
+    size.DPI = uint16_t(ReadStatusDPI(UserDezudezFile(QStringLiteral("status.ini"))));
     const bool sized = result.RootWidth > 0 && result.RootHeight > 0;
     if (sized)
         SetCanvasSize(size, pkCustom, Truncate(result.RootWidth), Truncate(result.RootHeight));
     if (!makeCanvas(document, size, 24))
         return logged(ErrNoMemory, method, __LINE__);
+    startingPalette(document);
     settleTexts(document, objects, sized);
     adopt(document, objects);
     drawingReadLater();
@@ -176,6 +185,7 @@ TMessageCode TVectorFileRoutes::LoadFromDXF(TDesignDocument& document, const QSt
         return logged(code, method, __LINE__);
     if (!makeCanvas(document, document.CanvasSize, 24))
         return logged(ErrNoMemory, method, __LINE__);
+    startingPalette(document);
     adopt(document, objects);
     drawingReadLater();
     return NoError;

@@ -11,6 +11,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
+#include "platform/IniFile.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LineTextBox.h"
@@ -138,13 +139,20 @@ TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesAsSvgAndReopensTheSame)
 {
     TVecList scene = svgtest::scene();
     writeFile(designs + "/scene.svg", svgtest::svgOf(scene));
+    // The resolution new canvases take.
+    platform::TIniFile(UserDezudezFile(QStringLiteral("status.ini")))
+        .WriteInteger(QStringLiteral("CanvasInfor"), QStringLiteral("DPI"), 300);
 
     open("scene.svg", SvgFilter);
     ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->CanvasSize.DPI, 300);
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(MainImageForm->FileType, ftSvg);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 800);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, 700);
+    // The design's palette is the program's starting one: a white background
+    // (entry 1), not a palette of blacks.
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(1) & 0xFFFFFFu, 0xFFFFFFu);
     const QStringList first = summaries(*MainImageForm);
     ASSERT_EQ(first.size(), 9);
     // The texts' glyphs take the character set and pitch the views write
@@ -237,6 +245,7 @@ TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
     EXPECT_EQ(line.Points.back(), QPointF(width, width / 2.0));
     EXPECT_EQ(MainImageForm->VectorObjects().back()->LineColor, 0x0000FFu);
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(1) & 0xFFFFFFu, 0xFFFFFFu) << "a white background";
 
     TVecList style;
     style.push_back(vectest::line({ 100, 50 }, { 200, 70 }));
