@@ -107,20 +107,16 @@ TTPrintForm::TTPrintForm(QWidget* owner, TMainImageForm* window) : QDialog(owner
         connect(s, &QSpinBox::valueChanged, this, [this] { UpdatePageCount(); });
     connect(cbFitSize, &QCheckBox::clicked, this, [this] { UpdatePageCount(); });
     connect(NumEdColorZoom, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value < 10 || value == tbColorZoom->value())
-            return;
-        if (!UpdatePageCount())
-            NumEdColorZoom->setValue(100);
-        tbColorZoom->setValue(NumEdColorZoom->value());
+        if (value >= 10 && value != tbColorZoom->value())
+            ColorZoomChange();
     });
-    connect(tbColorZoom, &QSlider::valueChanged, this, [this](int value) {
-        if (!tbColorZoom->isSliderDown() && NumEdColorZoom->value() != value)
-            NumEdColorZoom->setValue(value);
+    // The track bar counts once it comes to rest: at the release of a drag,
+    // or at once for a key or a click beside the handle.
+    connect(tbColorZoom, &QSlider::valueChanged, this, [this] {
+        if (!tbColorZoom->isSliderDown())
+            tbColorZoomRelease();
     });
-    connect(tbColorZoom, &QSlider::sliderReleased, this, [this] {
-        if (NumEdColorZoom->value() != tbColorZoom->value())
-            NumEdColorZoom->setValue(tbColorZoom->value());
-    });
+    connect(tbColorZoom, &QSlider::sliderReleased, this, [this] { tbColorZoomRelease(); });
     for (int i = 0; i < 9; ++i)
         connect(radios(i), &QRadioButton::clicked, this, [this] { PRPositionClick(); });
     connect(View, &QCheckBox::clicked, this, [this] { ViewClick(); });
@@ -338,6 +334,27 @@ void TTPrintForm::ComboBoxHeaderChange()
         MaxLabel->setText(QStringLiteral("%1  X  %2").arg(MaxMosaicX).arg(MaxMosaicY));
     }
     UpdatePageCount();
+}
+
+void TTPrintForm::ColorZoomChange()
+{
+    if (!UpdatePageCount()) {
+        // A legend that cannot be measured at this zoom is counted at 100 %.
+        const QSignalBlocker block(NumEdColorZoom);
+        NumEdColorZoom->setValue(100);
+        UpdatePageCount();
+    }
+    const QSignalBlocker block(tbColorZoom);
+    tbColorZoom->setValue(NumEdColorZoom->value());
+}
+
+void TTPrintForm::tbColorZoomRelease()
+{
+    {
+        const QSignalBlocker block(NumEdColorZoom);
+        NumEdColorZoom->setValue(tbColorZoom->value());
+    }
+    ColorZoomChange();
 }
 
 void TTPrintForm::GridCheckClick()

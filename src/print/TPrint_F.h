@@ -39,6 +39,11 @@ public:
     void ComboBoxHeaderChange();
     void GridCheckClick();
     void ComboBoxRepeatCloseUp();
+    // The colour zoom in the edit: recounts the pages and refreshes the
+    // preview; a failing count resets it to 100. The track bar follows.
+    void ColorZoomChange();
+    // The track bar at rest: its position goes into the edit and counts.
+    void tbColorZoomRelease();
     bool UpdatePageCount();
     void ButtonSetupClick();
     // The placement the radio buttons give: 1..9 for the first checked, 10

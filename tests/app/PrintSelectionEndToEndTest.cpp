@@ -1,8 +1,8 @@
 // The print selection dialog of File > Printing as a user works it: the
 // legend and mosaic pages print the design's objects as the preview shows them, the
 // page keys turn the preview's page from the number boxes, a new header or
-// the printer set-up closes the preview, and the dialog speaks in the
-// program font.
+// the printer set-up closes the preview, the legend's zoom track bar counts
+// and previews as its number box does, and the dialog speaks in the program font.
 #include "VectorCanvasInput.h"
 
 #include "foundation/ProgramFont.h"
@@ -17,7 +17,11 @@
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <map>
 
 namespace {
@@ -188,6 +192,66 @@ TEST_F(PrintSelectionEndToEnd, PageKeysTurnThePreviewFromTheNumberBoxesAndNewSet
     EXPECT_EQ(dialogFont.family(), ProgramFont->family());
     EXPECT_EQ(dialogFont.pointSize(), 8);
     EXPECT_EQ(labelFont.pointSize(), 8);
+}
+
+// The colour-zoom track bar, moved by a key or dragged by its handle, gives
+// the preview the page the same zoom typed into its number box gives.
+TEST_F(PrintSelectionEndToEnd, TheColourZoomTrackBarRecountsAndRefreshesThePreviewAsTheNumberBoxDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(designWithABlock());
+    struct Seen {
+        QSize picture;
+        QString pages;
+        int edit = 0;
+    };
+    std::map<std::string, Seen> seen;
+    printing(QString(), [&](TTPrintForm* form) {
+        auto look = [&](const char* name) {
+            seen[name] = { form->ViewImage->size(), form->RPageNUM->text(), form->NumEdColorZoom->value() };
+        };
+        chooseHeader(form, 1);
+        ASSERT_TRUE(form->tbColorZoom->isVisible());
+        tick(form->View);
+        ASSERT_TRUE(form->PreviewPanel->isVisible());
+        look("at 100");
+        typeInto(form->NumEdColorZoom, QStringLiteral("200"));
+        look("typed 200");
+        typeInto(form->NumEdColorZoom, QStringLiteral("100"));
+
+        // End on the track bar: the far right at once.
+        form->tbColorZoom->setFocus();
+        QTest::keyClick(form->tbColorZoom, Qt::Key_End);
+        look("key End");
+        typeInto(form->NumEdColorZoom, QStringLiteral("100"));
+
+        // The handle dragged to the far right and let go there.
+        QSlider* bar = form->tbColorZoom;
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        const QPoint handle = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar).center();
+        const QPoint end(bar->width() + 40, handle.y());
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, handle);
+        ASSERT_TRUE(bar->isSliderDown());
+        for (int x = handle.x(); x < end.x(); x += 10)
+            QTest::mouseMove(bar, QPoint(x, handle.y()));
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, end);
+        look("dragged");
+    });
+    ASSERT_EQ(seen.size(), 4u);
+    const Seen& typed = seen["typed 200"];
+    ASSERT_NE(typed.picture, seen["at 100"].picture) << "a legend at 200 % makes a larger picture";
+    for (const char* how : { "key End", "dragged" }) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(seen[how].edit, 200);
+        EXPECT_EQ(seen[how].picture, typed.picture) << "the preview shows the new zoom";
+        EXPECT_EQ(seen[how].pages, typed.pages);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace
