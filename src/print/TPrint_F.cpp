@@ -324,6 +324,10 @@ void TTPrintForm::ComboBoxHeaderChange()
         setRepeatControlsEnabled(false);
         PanelColorZoom->setVisible(HeaderKind == 1);
     }
+    // A place dragged on the image's preview is not carried to a page whose
+    // picture cannot be dragged: it goes back to the placement buttons.
+    if (!headerTakesDrag())
+        PositionDragged = false;
     if (mosaic && window_ && window_->iMainImage && window_->iMainImage->CurrentBitmap) {
         const TUnionBitmap* image = window_->iMainImage->CurrentBitmap;
         const bool selection = window_->WorkArea && window_->WorkArea->Mask;

@@ -132,6 +132,8 @@ private:
     void FormClose();
     QRadioButton* radios(int i) const;
     bool fitted() const;
+    // Only the image header's picture can be dragged to a free place.
+    bool headerTakesDrag() const { return HeaderKind == 0; }
     int32_t pageCount() const { return PagesAcross * PagesDown; }
     void refreshPreview();
     bool previewUnit();

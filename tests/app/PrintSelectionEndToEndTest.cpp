@@ -2,7 +2,8 @@
 // legend and mosaic pages print the design's objects as the preview shows them, the
 // page keys turn the preview's page from the number boxes, a new header or
 // the printer set-up closes the preview, the legend's zoom track bar counts
-// and previews as its number box does, and the dialog speaks in the program font.
+// and previews as its number box does, a dragged place stays with the image
+// header, and the dialog speaks in the program font.
 #include "VectorCanvasInput.h"
 
 #include "foundation/ProgramFont.h"
@@ -252,6 +253,44 @@ TEST_F(PrintSelectionEndToEnd, TheColourZoomTrackBarRecountsAndRefreshesThePrevi
         EXPECT_EQ(seen[how].pages, typed.pages);
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The picture dragged to a free place on the image header's preview, then a
+// header whose picture cannot be dragged: the page goes back to the top-left
+// button, and that is what the print reads.
+TEST_F(PrintSelectionEndToEnd, APlaceDraggedUnderTheImageHeaderGoesBackToTheButtonsUnderAnotherHeader)
+{
+    ASSERT_NO_FATAL_FAILURE(designWithABlock());
+    int draggedPlacement = 0;
+    struct After {
+        int header;
+        int placement = -1;
+        bool topLeft = false;
+    };
+    std::vector<After> after { { 1 }, { 2 }, { 3 } };
+    printing(QString(), [&](TTPrintForm* form) {
+        for (After& a : after) {
+            chooseHeader(form, 0);
+            tick(form->View);
+            ASSERT_TRUE(form->PreviewPanel->isVisible());
+            const QPoint middle(form->Panel->width() / 2, form->Panel->height() / 2);
+            QTest::mousePress(form->ViewImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+            QTest::mouseRelease(form->Panel, Qt::LeftButton, Qt::NoModifier, middle);
+            draggedPlacement = form->Placement();
+            chooseHeader(form, a.header);
+            a.placement = form->Placement();
+            a.topLeft = form->LT->isChecked();
+        }
+    });
+    ASSERT_EQ(draggedPlacement, 10) << "the drag gives a free place under the image header";
+    for (const After& a : after) {
+        SCOPED_TRACE(a.header);
+        EXPECT_NE(a.placement, 10) << "the dragged place went with the new header";
+        if (a.header != 3) {
+            EXPECT_EQ(a.placement, 1);
+            EXPECT_TRUE(a.topLeft);
+        }
+    }
 }
 
 } // namespace
