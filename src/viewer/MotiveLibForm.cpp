@@ -46,6 +46,27 @@ bool isMotiveName(const QString& name)
     return name.startsWith(QLatin1String("motive"));
 }
 
+// Whether a motif file's name carries the number: "motive12.vaz" carries 12,
+// not 1.
+bool carriesNumber(const QString& name, int number)
+{
+    return name.contains(QStringLiteral("motive%1.").arg(number));
+}
+
+// The lowest number no motif file of the folder carries. It is below the
+// number of files plus one, so the list, which looks for the numbers up to
+// the file count, shows the file made under it.
+int freeNumber(const QStringList& names)
+{
+    int number = 0;
+    auto taken = [&names](int n) {
+        return std::any_of(names.begin(), names.end(), [n](const QString& name) { return carriesNumber(name, n); });
+    };
+    while (taken(number))
+        ++number;
+    return number;
+}
+
 // The stand-in picture of a file that cannot be shown: white with a cross.
 QImage unabledPicture()
 {
@@ -211,9 +232,8 @@ void TMotiveLibForm::InitData()
     QStringList names;
     ScanFolder(MotiveFolder, ScanNames, &names);
     for (int i = 0; i < names.size(); ++i) {
-        const QString wanted = QStringLiteral("motive%1.").arg(i);
         for (const QString& name : names)
-            if (name.contains(wanted)) {
+            if (carriesNumber(name, i)) {
                 InitLargeData(MotiveFolder + u'/' + name);
                 break;
             }
@@ -330,7 +350,11 @@ void TMotiveLibForm::GetMotiveClick()
         return;
     const int bits = design->iMainImage->CurrentBitmap->BitsPerPixel;
     const uint8_t type = DesignTypeForDepth(bits);
-    const QString name = QStringLiteral("motive%1.%2").arg(ItemCounter).arg(type == 1 ? "vaz" : "tfc");
+    // A number of its own: the listed count misses files whose numbers have
+    // gaps below them, and one of those would be written over.
+    QStringList names;
+    ScanFolder(MotiveFolder, ScanNames, &names);
+    const QString name = QStringLiteral("motive%1.%2").arg(freeNumber(names)).arg(type == 1 ? "vaz" : "tfc");
     // The design keeps its own name: the record is filled afresh and not
     // taken back.
     const TMessageCode code = SaveToTEXTFC(design->DesignRecord(), MotiveFolder, name, 2, DesignVersionCurrent);

@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace libraryE2E {
@@ -944,6 +946,61 @@ TEST_F(LibraryEndToEndTest, AnItemOpenedAs256ColoursCountsTheColoursItHolds)
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(MainImageForm->Palette->GetUseColor(), highestIndex(*MainImageForm));
     EXPECT_EQ(highestIndex(*MainImageForm), highest);
+}
+
+// A motif folder whose numbers have a gap below them (motive0 gone, motive1
+// and motive2 left): "Get a motif" writes under a number no file carries,
+// never over a motif, and the list shows all three.
+TEST_F(LibraryEndToEndTest, GetAMotifNeverWritesOverAMotifOfTheFolder)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_TRUE(openMenu(*MainForm, MainForm->ViewItem));
+    ASSERT_TRUE(clickItem(MainForm->ViewItem, MainForm->Motive1->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Motive1->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(MainForm->Motive1, MainForm->MotiveLoad));
+    closeMenus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(MotiveLibForm, nullptr);
+    ASSERT_TRUE(MotiveLibForm->isVisible());
+    const QString folder = UserDezudezFolder + "/Motive/";
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(MotiveLibForm->sbGetMotive, Qt::LeftButton);
+    ASSERT_TRUE(QFile::remove(folder + "motive0.tfc"));
+    std::map<QString, QByteArray> kept;
+    for (const char* name : { "motive1.tfc", "motive2.tfc" }) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        kept[name] = file.readAll();
+    }
+
+    // Another design, of another size, taken into the library reopened on
+    // the folder as it now is.
+    newDesignOfSize(24, 100, 60);
+    QTest::mouseClick(MotiveLibForm->sbLoad, Qt::LeftButton);
+    ASSERT_FALSE(MotiveLibForm->isVisible());
+    ASSERT_TRUE(openMenu(*MainForm, MainForm->ViewItem));
+    ASSERT_TRUE(clickItem(MainForm->ViewItem, MainForm->Motive1->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Motive1->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(MainForm->Motive1, MainForm->MotiveLoad));
+    closeMenus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MotiveLibForm->isVisible());
+    QTest::mouseClick(MotiveLibForm->sbGetMotive, Qt::LeftButton);
+
+    for (const auto& [name, bytes] : kept) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(file.readAll() == bytes) << name.toStdString() << " was written over";
+    }
+    QStringList captions;
+    for (int i = 0; i < MotiveLibForm->MotiveListView->count(); ++i)
+        captions << MotiveLibForm->MotiveListView->item(i)->text();
+    EXPECT_EQ(captions.size(), 3) << captions.join(", ").toStdString();
+    EXPECT_EQ(captions.filter(QStringLiteral("(F)")).size(), 3) << captions.join(", ").toStdString();
+    EXPECT_EQ(std::set<QString>(captions.begin(), captions.end()).size(), 2u)
+        << "the two first motifs and the new one of its own size: " << captions.join(", ").toStdString();
 }
 
 } // namespace libraryE2E
