@@ -1,5 +1,6 @@
 #include "print/LumWork_F.h"
 
+#include "foundation/DrawnGlyph.h"
 #include "imaging/SarvikBitmap.h"
 #include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
@@ -18,6 +19,9 @@
 #include "print/VQDocument.h"
 
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <algorithm>
 #include <cstdlib>
 #include <QFileDialog>
@@ -630,10 +634,32 @@ void TLumWork::tbFontClick()
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     const TDocFont current = element->GetFont() ? *element->GetFont() : TDocFont {};
     dialog.setCurrentFont(dialogFont(current));
+    // The text's colour is chosen in the same step: a button beside OK
+    // opens the colour dialog, and OK takes font and colour together.
+    QColor colour = DocColor(current.Color);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* pick = buttons->addButton(QStringLiteral("Color..."), QDialogButtonBox::ActionRole);
+        pick->setObjectName(QStringLiteral("FontColorButton"));
+        const auto showColour = [pick, &colour] {
+            pick->setIcon(DrawnGlyph([c = colour](QPainter& p) { GlyphSwatch(p, QRectF(1.5, 1.5, 13, 13), c); }));
+        };
+        showColour();
+        connect(pick, &QPushButton::clicked, &dialog, [this, &dialog, &colour, showColour] {
+            QColorDialog picker(&dialog);
+            picker.setObjectName(QStringLiteral("ColorDialog1"));
+            picker.setOption(QColorDialog::DontUseNativeDialog);
+            picker.setCurrentColor(colour);
+            if (ExecModal(picker) != QDialog::Accepted || !picker.selectedColor().isValid())
+                return;
+            colour = picker.selectedColor();
+            showColour();
+        });
+    }
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.selectedFont();
     TDocFont font = current;
+    font.Color = DocColorRef(colour);
     font.Name = platform::encodeAnsi(chosen.family());
     font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : std::max(1, chosen.pixelSize() * 72 / 96);
     font.Style = uint8_t((chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0)

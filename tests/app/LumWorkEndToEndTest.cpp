@@ -24,6 +24,7 @@
 #include "print/VQDocument.h"
 
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -716,6 +717,70 @@ TEST_F(LumWorkEndToEndTest, ChangingOnlyTheSizeInSetFontKeepsTheFieldUpright)
     EXPECT_EQ(after.Size, 20);
     EXPECT_EQ(after.Style & 3, 0) << "style shown: " << styleShown.toStdString();
     EXPECT_TRUE(LumWork->Modified);
+}
+
+// Set Font gives a field the colour chosen with the font dialog's colour
+// button, together with the font, on OK; Cancel of the font dialog leaves
+// font and colour as they were, whatever colour was chosen on the way.
+TEST_F(LumWorkEndToEndTest, SetFontTakesTheColourChosenBesideTheFontOnOKAndNothingOnCancel)
+{
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr) << Messages.join('\n').toStdString();
+    auto* customer = static_cast<VQDocInput*>(elementOfKind(dkInput, 0));
+    ASSERT_NE(customer, nullptr);
+    auto& value = static_cast<VQDocEdit&>(*customer->Value);
+    ASSERT_TRUE(value.GetFont());
+    const TDocFont before = *value.GetFont();
+    ASSERT_NE(before.Color, 0x1E28C8u) << "the field starts in another colour";
+
+    struct Case {
+        QDialogButtonBox::StandardButton close;
+        bool colourButtonShown = false;
+    } cases[] = { { QDialogButtonBox::Cancel }, { QDialogButtonBox::Ok } };
+    for (Case& c : cases) {
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customer, 20)));
+        ASSERT_TRUE(LumWork->tbFont->isEnabled());
+        MainForm->ExecModal = [&c](QDialog& shown) {
+            if (auto* picker = qobject_cast<QColorDialog*>(&shown)) {
+                // The colour typed as #RRGGBB into the colour dialog, then its OK.
+                QTimer::singleShot(0, picker, [picker] {
+                    for (QLineEdit* edit : picker->findChildren<QLineEdit*>())
+                        if (edit->text().startsWith(u'#')) {
+                            QTest::mouseClick(edit, Qt::LeftButton);
+                            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                            QTest::keyClicks(edit, QStringLiteral("#c8281e"));
+                            QTest::keyClick(edit, Qt::Key_Tab);
+                        }
+                    QTest::mouseClick(
+                        picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                });
+                return picker->exec();
+            }
+            auto* dialog = qobject_cast<QFontDialog*>(&shown);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, dialog, [dialog, &c] {
+                auto* colour = dialog->findChild<QPushButton*>(QStringLiteral("FontColorButton"));
+                c.colourButtonShown = colour && colour->isVisible();
+                if (colour)
+                    QTest::mouseClick(colour, Qt::LeftButton);
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(c.close), Qt::LeftButton);
+            });
+            return dialog->exec();
+        };
+        toolButton(LumWork->tbFont);
+        answerDialogs(*MainForm);
+        EXPECT_TRUE(c.colourButtonShown);
+        if (c.close == QDialogButtonBox::Cancel) {
+            EXPECT_TRUE(*value.GetFont() == before) << "Cancel changed the font";
+            EXPECT_FALSE(LumWork->Modified);
+        } else {
+            EXPECT_EQ(value.GetFont()->Color, 0x1E28C8u) << "the colour chosen, as the sheet stores it";
+            EXPECT_EQ(value.GetFont()->Size, before.Size);
+            EXPECT_TRUE(LumWork->Modified);
+        }
+    }
 }
 
 // Reading the sheet asks nothing when it closes: fields clicked and left,
