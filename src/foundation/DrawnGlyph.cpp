@@ -1,6 +1,7 @@
 #include "foundation/DrawnGlyph.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -55,4 +56,17 @@ void GlyphSwatch(QPainter& p, const QRectF& r, const QColor& colour)
     p.setPen(GlyphPen(1.0, glyph_colour::Ink));
     p.setBrush(colour);
     p.drawRect(r);
+}
+
+void GlyphSheet(QPainter& p, const QRectF& r)
+{
+    p.setPen(GlyphPen(1.0, glyph_colour::Ink));
+    p.setBrush(Qt::white);
+    QPainterPath path(r.topLeft());
+    path.lineTo(r.right() - 3, r.top());
+    path.lineTo(r.right(), r.top() + 3);
+    path.lineTo(r.bottomRight());
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    p.drawPath(path);
 }

@@ -24,6 +24,8 @@ QPen GlyphPen(qreal width, const QColor& colour);
 void GlyphArrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy);
 // A colour swatch: `r` filled with `colour`, edged in ink.
 void GlyphSwatch(QPainter& p, const QRectF& r, const QColor& colour);
+// A sheet of paper with a folded corner, filling `r`.
+void GlyphSheet(QPainter& p, const QRectF& r);
 
 // The colours the button pictures share.
 namespace glyph_colour {

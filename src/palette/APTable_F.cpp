@@ -8,6 +8,7 @@
 #include "files/SearchFile.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/FileGlyphs.h"
 #include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -62,11 +63,14 @@ private:
     TAPTableForm* form_;
 };
 
-QToolButton* aptToolButton(QToolBar* bar, const char* name, const QString& text, bool checkable)
+// A function button: its picture with the caption under it.
+QToolButton* aptToolButton(QToolBar* bar, const char* name, const QString& text, bool checkable, TFileGlyph glyph)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(text);
+    b->setToolTip(text);
+    b->setIcon(FileGlyph(glyph));
     b->setCheckable(checkable);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setMinimumSize(60, 40);
@@ -114,11 +118,14 @@ void TAPTableForm::buildControls()
 
     RzToolbar1 = new QToolBar(this);
     RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
-    rztbSaveAs = aptToolButton(RzToolbar1, "rztbSaveAs", CommonStrings.GetString(AptCmnSaveAs), true);
-    rztbSave = aptToolButton(RzToolbar1, "rztbSave", CommonStrings.GetString(AptCmnSave), true);
-    rztbDelete = aptToolButton(RzToolbar1, "rztbDelete", CommonStrings.GetString(AptCmnDelete), true);
-    rztbRename = aptToolButton(RzToolbar1, "rztbRename", CommonStrings.GetString(AptCmnRename), true);
-    rztbExit = aptToolButton(RzToolbar1, "rztbExit", CommonStrings.GetString(AptCmnExit), false);
+    const auto button = [this](const char* name, int caption, bool checkable, TFileGlyph glyph) {
+        return aptToolButton(RzToolbar1, name, CommonStrings.GetString(caption), checkable, glyph);
+    };
+    rztbSaveAs = button("rztbSaveAs", AptCmnSaveAs, true, TFileGlyph::SaveAs);
+    rztbSave = button("rztbSave", AptCmnSave, true, TFileGlyph::Save);
+    rztbDelete = button("rztbDelete", AptCmnDelete, true, TFileGlyph::Delete);
+    rztbRename = button("rztbRename", AptCmnRename, true, TFileGlyph::Rename);
+    rztbExit = button("rztbExit", AptCmnExit, false, TFileGlyph::Exit);
     int tag = ModeSaveAs;
     for (QToolButton* b : { rztbSaveAs, rztbSave, rztbDelete, rztbRename }) {
         connect(b, &QToolButton::clicked, this, [this, b, tag] {

@@ -1,9 +1,9 @@
 #include "print/PrintGlyphs.h"
 
 #include "foundation/DrawnGlyph.h"
+#include "foundation/FileGlyphs.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QString>
 
 #include <functional>
@@ -16,20 +16,6 @@ using namespace glyph_colour;
 QPen ink(qreal width = 1.0)
 {
     return GlyphPen(width, Ink);
-}
-
-// A sheet of paper with a folded corner.
-void sheet(QPainter& p, const QRectF& r)
-{
-    p.setPen(ink());
-    p.setBrush(Qt::white);
-    QPainterPath path(r.topLeft());
-    path.lineTo(r.right() - 3, r.top());
-    path.lineTo(r.right(), r.top() + 3);
-    path.lineTo(r.bottomRight());
-    path.lineTo(r.bottomLeft());
-    path.closeSubpath();
-    p.drawPath(path);
 }
 
 void writtenLines(QPainter& p, qreal left, qreal right, qreal top, int rows)
@@ -47,37 +33,10 @@ const std::map<QString, Picture>& pictures()
         // a blank sheet with a star of newness
         { QStringLiteral("tbNew"),
             [](QPainter& p) {
-                sheet(p, QRectF(3.5, 1.5, 9, 13));
+                GlyphSheet(p, QRectF(3.5, 1.5, 9, 13));
                 p.setPen(GlyphPen(1.4, Yellow));
                 p.drawLine(QPointF(12, 1), QPointF(12, 6));
                 p.drawLine(QPointF(9.5, 3.5), QPointF(14.5, 3.5));
-            } },
-        // an open folder
-        { QStringLiteral("tbOpen"),
-            [](QPainter& p) {
-                p.setPen(ink());
-                p.setBrush(Yellow);
-                QPainterPath back(QPointF(1.5, 3.5));
-                back.lineTo(5.5, 3.5);
-                back.lineTo(7, 5);
-                back.lineTo(12.5, 5);
-                back.lineTo(12.5, 13.5);
-                back.lineTo(1.5, 13.5);
-                back.closeSubpath();
-                p.drawPath(back);
-                p.setBrush(QColor(245, 215, 90));
-                p.drawPolygon(QPolygonF({ { 1.5, 13.5 }, { 4, 7.5 }, { 15, 7.5 }, { 12.5, 13.5 } }));
-            } },
-        // a disk
-        { QStringLiteral("tbSave"),
-            [](QPainter& p) {
-                p.setPen(ink());
-                p.setBrush(Blue);
-                p.drawRect(QRectF(1.5, 1.5, 13, 13));
-                p.setBrush(Qt::white);
-                p.drawRect(QRectF(4, 1.5, 8, 5));
-                p.setBrush(QColor(200, 200, 200));
-                p.drawRect(QRectF(4, 9.5, 8, 5));
             } },
         // a printer with its sheet
         { QStringLiteral("rbPrint"),
@@ -93,7 +52,7 @@ const std::map<QString, Picture>& pictures()
         // a sheet under a magnifier
         { QStringLiteral("tbPreview"),
             [](QPainter& p) {
-                sheet(p, QRectF(1.5, 1.5, 9, 12));
+                GlyphSheet(p, QRectF(1.5, 1.5, 9, 12));
                 p.setPen(ink(1.2));
                 p.setBrush(QColor(200, 230, 255));
                 p.drawEllipse(QRectF(6, 6, 6, 6));
@@ -114,8 +73,8 @@ const std::map<QString, Picture>& pictures()
         // two sheets, one over the other
         { QStringLiteral("tbCopy"),
             [](QPainter& p) {
-                sheet(p, QRectF(1.5, 1.5, 8, 10));
-                sheet(p, QRectF(6.5, 4.5, 8, 10));
+                GlyphSheet(p, QRectF(1.5, 1.5, 8, 10));
+                GlyphSheet(p, QRectF(6.5, 4.5, 8, 10));
                 writtenLines(p, 8.5, 12.5, 8.5, 3);
             } },
         // a clipboard with a sheet on it
@@ -126,7 +85,7 @@ const std::map<QString, Picture>& pictures()
                 p.drawRect(QRectF(2.5, 2.5, 9, 12));
                 p.setBrush(QColor(150, 150, 150));
                 p.drawRect(QRectF(5, 1, 4, 3));
-                sheet(p, QRectF(7.5, 6.5, 7, 8));
+                GlyphSheet(p, QRectF(7.5, 6.5, 7, 8));
             } },
         // an arrow
         { QStringLiteral("tbArrow"),
@@ -197,6 +156,10 @@ void pages(QPainter& p, int across, int down)
 
 QIcon PrintToolGlyph(const QString& buttonName)
 {
+    if (buttonName == QLatin1String("tbOpen"))
+        return FileGlyph(TFileGlyph::Open);
+    if (buttonName == QLatin1String("tbSave"))
+        return FileGlyph(TFileGlyph::Save);
     const auto found = pictures().find(buttonName);
     return found == pictures().end() ? QIcon() : DrawnGlyph(found->second);
 }
@@ -204,7 +167,7 @@ QIcon PrintToolGlyph(const QString& buttonName)
 QIcon AllPartsGlyph()
 {
     const QIcon one = DrawnGlyph([](QPainter& p) {
-        sheet(p, QRectF(3.5, 1.5, 9, 13));
+        GlyphSheet(p, QRectF(3.5, 1.5, 9, 13));
         writtenLines(p, 5.5, 10.5, 5.5, 3);
     });
     const QIcon every = DrawnGlyph([](QPainter& p) { pages(p, 2, 2); });

@@ -1,6 +1,7 @@
 #include "viewer/LibraryForm.h"
 
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/ProgramFont.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -99,13 +100,15 @@ QString TLibraryForm::LibraryFolder()
     return folder;
 }
 
-QToolButton* TLibraryForm::toolButton(QToolBar* bar, const char* name, int textIndex, bool checkable)
+QToolButton* TLibraryForm::toolButton(
+    QToolBar* bar, const char* name, int textIndex, bool checkable, TFileGlyph glyph)
 {
     auto* button = libraryNamed(new QToolButton(bar), name);
     button->setText(text(textIndex));
     button->setToolTip(text(textIndex));
     button->setCheckable(checkable);
     button->setAutoRaise(true);
+    PutGlyphOnButton(button, FileGlyph(glyph));
     bar->addWidget(button);
     return button;
 }
@@ -114,11 +117,11 @@ void TLibraryForm::buildToolbars()
 {
     auto* top = qobject_cast<QVBoxLayout*>(layout());
     Toolbar = libraryNamed(new QToolBar(this), "Toolbar");
-    rztbRead = toolButton(Toolbar, "rztbRead", 1, true);
-    rztbSave = toolButton(Toolbar, "rztbSave", 2, false);
-    rztbMerge = toolButton(Toolbar, "rztbMerge", 3, true);
-    rztbDelete = toolButton(Toolbar, "rztbDelete", 4, true);
-    rztbRename = toolButton(Toolbar, "rztbRename", 5, true);
+    rztbRead = toolButton(Toolbar, "rztbRead", 1, true, TFileGlyph::Open);
+    rztbSave = toolButton(Toolbar, "rztbSave", 2, false, TFileGlyph::Save);
+    rztbMerge = toolButton(Toolbar, "rztbMerge", 3, true, TFileGlyph::Merge);
+    rztbDelete = toolButton(Toolbar, "rztbDelete", 4, true, TFileGlyph::Delete);
+    rztbRename = toolButton(Toolbar, "rztbRename", 5, true, TFileGlyph::Rename);
     auto* modes = new QButtonGroup(this);
     modes->setExclusive(true);
     modes->addButton(rztbRead, ModeRead);
@@ -128,15 +131,15 @@ void TLibraryForm::buildToolbars()
     connect(modes, &QButtonGroup::idClicked, this, [this](int id) { SetMode(id); });
     connect(rztbSave, &QToolButton::clicked, this, &TLibraryForm::rztbSaveClick);
     Toolbar->addSeparator();
-    rztbNewFolder = toolButton(Toolbar, "rztbNewFolder", 6, false);
+    rztbNewFolder = toolButton(Toolbar, "rztbNewFolder", 6, false, TFileGlyph::NewFolder);
     connect(rztbNewFolder, &QToolButton::clicked, this, &TLibraryForm::rztbNewFolderClick);
     // The view options have no behaviour of their own yet.
-    rztbViewOption = toolButton(Toolbar, "rztbViewOption", 7, false);
+    rztbViewOption = toolButton(Toolbar, "rztbViewOption", 7, false, TFileGlyph::ViewOptions);
     rztbViewOption->setEnabled(false);
     rztbViewOption->setToolTip(text(35));
     Toolbar->addSeparator();
-    rztbSearch = toolButton(Toolbar, "rztbSearch", 8, true);
-    rztbProportion = toolButton(Toolbar, "rztbProportion", 9, true);
+    rztbSearch = toolButton(Toolbar, "rztbSearch", 8, true, TFileGlyph::Search);
+    rztbProportion = toolButton(Toolbar, "rztbProportion", 9, true, TFileGlyph::SizeOptions);
     rzcbGrayscale = libraryNamed(new QCheckBox(text(10), Toolbar), "rzcbGrayscale");
     Toolbar->addWidget(rzcbGrayscale);
     connect(rztbSearch, &QToolButton::clicked, this, [this](bool on) {
@@ -171,7 +174,7 @@ void TLibraryForm::buildToolbars()
         edit->setMaximumWidth(70);
         ToolbarProportion->addWidget(edit);
     }
-    sbSameSize = toolButton(ToolbarProportion, "sbSameSize", 20, true);
+    sbSameSize = toolButton(ToolbarProportion, "sbSameSize", 20, true, TFileGlyph::SameSize);
     // "Same size" keeps the height equal to the width.
     connect(rzedWidth, &QLineEdit::textEdited, this, [this](const QString& value) {
         if (sbSameSize->isChecked())

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "files/LibraryData.h"
+#include "foundation/FileGlyphs.h"
 #include "foundation/StringTable.h"
 
 #include <QImage>
@@ -144,7 +145,7 @@ private:
     void buildToolbars();
     void buildBody();
     void buildPopup();
-    QToolButton* toolButton(QToolBar* bar, const char* name, int text, bool checkable);
+    QToolButton* toolButton(QToolBar* bar, const char* name, int text, bool checkable, TFileGlyph glyph);
     void folderChosen(const QModelIndex& index);
     void listItems(const QString& folder, bool subFolders, QStringList& out) const;
     bool matches(const QString& path) const;

@@ -9,7 +9,9 @@
 #include "files/SarvikTag.h"
 #include "files/SearchFile.h"
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/FileGlyphs.h"
 #include "foundation/ProgramFont.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/BinaryStream.h"
@@ -79,12 +81,13 @@ QImage unabledPicture()
     return picture;
 }
 
-QToolButton* motiveButton(QWidget* parent, const char* name, const QString& caption)
+QToolButton* motiveButton(QWidget* parent, const char* name, const QString& caption, TFileGlyph glyph)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(caption);
     button->setToolTip(caption);
+    PutGlyphOnButton(button, FileGlyph(glyph));
     return button;
 }
 
@@ -97,11 +100,11 @@ TMotiveLibForm::TMotiveLibForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     setWindowTitle(text(0));
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    sbLoad = motiveButton(this, "sbLoad", text(2));
+    sbLoad = motiveButton(this, "sbLoad", text(2), TFileGlyph::Shelf);
     sbLoad->setCheckable(true);
-    sbNew = motiveButton(this, "sbNew", text(3));
-    sbGetMotive = motiveButton(this, "sbGetMotive", text(4));
-    sbSave = motiveButton(this, "sbSave", text(5));
+    sbNew = motiveButton(this, "sbNew", text(3), TFileGlyph::Open);
+    sbGetMotive = motiveButton(this, "sbGetMotive", text(4), TFileGlyph::TakeIn);
+    sbSave = motiveButton(this, "sbSave", text(5), TFileGlyph::Save);
     sbSave->hide();
     for (QToolButton* button : { sbLoad, sbNew, sbGetMotive, sbSave })
         buttons->addWidget(button);

@@ -3,15 +3,20 @@
 // and line-type buttons, the colour list buttons of Spread Fill, Fill, Stipple,
 // Color Separate and the Image Vectorizer, the palette window's buttons, the
 // After Processing file list's buttons, the order-sheet editor's
-// tool bar and the print preview's all / part toggle show a picture of its
-// own, no letters, and its caption as tool tip.
+// tool bar, the print preview's all / part toggle, the item and motif
+// libraries' buttons and the grouping workspace's function, list and lasso
+// buttons show a picture of its own, no letters, and its caption as tool
+// tip; the After Processing table's function buttons show theirs with the
+// caption under it.
 #include "FreshAccount.h"
 #include "FrameInput.h"
 
 #include "draw/Draw_F.h"
+#include "grouping/NewGrouping_F.h"
 #include "effects/Stipple_F.h"
 #include "fill/Fill_F.h"
 #include "palette/APMenu_F.h"
+#include "palette/APTable_F.h"
 #include "palette/PaletteForm.h"
 #include "palette/Separate_F.h"
 #include "print/LumWork_F.h"
@@ -20,7 +25,10 @@
 #include "tools/MainMenu.h"
 #include "vectorizer/ImageVectorizerForm.h"
 #include "vectortool/VectorForm.h"
+#include "viewer/LibraryForm.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/MotiveLibForm.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -66,13 +74,19 @@ bool showsNumber(const QIcon& icon, int number)
 // tool tip.
 // A tool bar's button keeps its action's text, drawn only while there is
 // no icon or the style asks for it.
-void expectOwnPictures(const std::vector<QToolButton*>& buttons)
+// With captionsUnder the caption stays, written under the picture.
+void expectOwnPictures(const std::vector<QToolButton*>& buttons, bool captionsUnder = false)
 {
     std::vector<QImage> faces;
     for (QToolButton* button : buttons) {
         SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_TRUE(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
-            << "shows the letters " << button->text().toStdString();
+        if (captionsUnder) {
+            EXPECT_FALSE(button->text().isEmpty());
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        } else {
+            EXPECT_TRUE(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                << "shows the letters " << button->text().toStdString();
+        }
         EXPECT_FALSE(button->toolTip().trimmed().isEmpty());
         ASSERT_FALSE(button->icon().isNull()) << "no picture";
         const QImage face = button->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -294,6 +308,88 @@ TEST_F(ButtonFacesTest, PrintPreviewAllPartToggleShowsAPictureForEachState)
     ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FPrintingItem")));
     ASSERT_TRUE(seen) << "File > Printing opened no print dialog";
     EXPECT_NE(one, all) << "the same picture for all pages and one page";
+}
+
+TEST_F(ButtonFacesTest, ItemAndMotifLibraryButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 24);
+    ASSERT_TRUE(clickMenuItem(*frame, frame->ViewItem, frame->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    ASSERT_TRUE(LibraryForm->isVisible());
+    const TLibraryForm& library = *LibraryForm;
+    expectOwnPictures({ library.rztbRead, library.rztbSave, library.rztbMerge, library.rztbDelete,
+        library.rztbRename, library.rztbNewFolder, library.rztbViewOption, library.rztbSearch,
+        library.rztbProportion, library.sbSameSize });
+
+    ASSERT_TRUE(openMenu(*frame, frame->ViewItem));
+    ASSERT_TRUE(clickItem(frame->ViewItem, frame->Motive1->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return frame->Motive1->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(frame->Motive1, frame->MotiveLoad));
+    closeMenus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(MotiveLibForm, nullptr);
+    ASSERT_TRUE(MotiveLibForm->isVisible());
+    expectOwnPictures({ MotiveLibForm->sbLoad, MotiveLibForm->sbNew, MotiveLibForm->sbGetMotive });
+}
+
+TEST_F(ButtonFacesTest, AfterProcessingTableButtonsShowPicturesWithTheirCaptionsUnder)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(APMenuForm, nullptr);
+    QTest::mouseClick(APMenuForm->sbFile, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(APTableForm, nullptr);
+    ASSERT_TRUE(APTableForm->isVisible());
+    ASSERT_TRUE(APTableForm->RzToolbar1->isVisible()) << "an 8-bit design has the function buttons";
+    const TAPTableForm& table = *APTableForm;
+    expectOwnPictures({ table.rztbSaveAs, table.rztbSave, table.rztbDelete, table.rztbRename, table.rztbExit }, true);
+}
+
+TEST_F(ButtonFacesTest, GroupingWorkspaceFunctionListAndLassoButtonsShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 24);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbGrouping), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(NewGroupingForm, nullptr);
+    const TNewGroupingForm& workspace = *NewGroupingForm;
+    expectOwnPictures({ workspace.blurButton, workspace.fileteringButton, workspace.colorChangeBtn,
+        workspace.workAreaBitBtn, workspace.sbInitGrouping, workspace.sbInitHalftone, workspace.UndoBtn,
+        workspace.RedoBtn });
+    const auto named = [&workspace](const char* name) {
+        auto* button = workspace.findChild<QToolButton*>(QLatin1String(name));
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    };
+    const char* const lists[][5] = {
+        { "filterColorAllBtn", "filterColorClearBtn", "filterColorInsertBtn", "filterColorBlockBtn",
+            "filterColorLastBtn" },
+        { "penAllBtn", "penClearBtn", "penInsertBtn", "penBlockBtn", "penLastBtn" },
+        { "irregularAllBtn", "irregularClearlBtn", "irregularInsertBtn", "irregularBlockBtn", "irregularLastBtn" },
+    };
+    for (const auto& list : lists) {
+        std::vector<QToolButton*> buttons;
+        for (const char* name : list)
+            buttons.push_back(named(name));
+        ASSERT_EQ(std::count(buttons.begin(), buttons.end(), nullptr), 0);
+        expectOwnPictures(buttons);
+    }
+    for (const char* name : { "groupingLastBtn", "gbClearlBtn", "nooseBtn", "nooseBtn1" })
+        if (QToolButton* button = named(name))
+            expectOwnPictures({ button });
+    MainMenuForm->CloseActiveTool(true);
 }
 
 } // namespace
