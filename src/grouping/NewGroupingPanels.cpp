@@ -3,8 +3,10 @@
 // how the function modes show and hide them.
 #include "grouping/NewGrouping_F.h"
 
+#include "foundation/DrawnGlyph.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
+#include "grouping/GroupingGlyphs.h"
 #include "grouping/Swatch.h"
 #include "grouping/SwatchBox.h"
 #include "grouping/SwatchLayout.h"
@@ -107,8 +109,12 @@ TListButtons listButtons(QWidget* parent, const char* all, const char* clear, co
     QToolButton** places[] = { &b.All, &b.Clear, &b.Insert, &b.Block, &b.Last };
     const std::pair<const char*, const char*> faces[] = { { all, "All" }, { clear, "Clear" }, { insert, "Insert" },
         { block, "Block" }, { last, "Last" } };
-    for (int i = 0; i < 5; ++i)
+    const TGroupingGlyph glyphs[] = { TGroupingGlyph::All, TGroupingGlyph::Clear, TGroupingGlyph::Insert,
+        TGroupingGlyph::Block, TGroupingGlyph::Last };
+    for (int i = 0; i < 5; ++i) {
         *places[i] = wsButton(parent, faces[i].first, QString::fromLatin1(faces[i].second), QRect(4 + 39 * i, top, 38, 22));
+        PutGlyphOnButton(*places[i], GroupingGlyph(glyphs[i]));
+    }
     b.Insert->setCheckable(true);
     b.Block->setCheckable(true);
     return b;
@@ -252,6 +258,7 @@ void TNewGroupingForm::buildFilterPanel()
     wireListButtons(this, filterList, filterColors, filterColorShapes, lastFilterColors);
     nooseBtn = unbuiltButton(subFilterPanel, "nooseBtn", QStringLiteral("Lasso"), QRect(4, 76, 60, 22));
     nooseBtn->setCheckable(true);
+    PutGlyphOnButton(nooseBtn, GroupingGlyph(TGroupingGlyph::Lasso));
     SizeLabel = wsNamed(new QLabel(QStringLiteral("Pen Size"), subFilterPanel), "SizeLabel", QRect(68, 78, 60, 20));
     RxSpinEdit1 = spinEdit(subFilterPanel, "RxSpinEdit1", QRect(130, 76, 66, 22), 1, 100, 10);
     RxSpinEdit2 = spinEdit(subFilterPanel, "RxSpinEdit2", QRect(130, 76, 66, 22), 1, 50, 20);
@@ -260,6 +267,7 @@ void TNewGroupingForm::buildFilterPanel()
     EraseOrganizationPanel = wsPanel(filterPanel, "EraseOrganizationPanel", QRect(0, 50, ColumnWidth, 44));
     nooseBtn1 = unbuiltButton(EraseOrganizationPanel, "nooseBtn1", QStringLiteral("Lasso"), QRect(4, 8, 60, 26));
     nooseBtn1->setCheckable(true);
+    PutGlyphOnButton(nooseBtn1, GroupingGlyph(TGroupingGlyph::Lasso));
     unbuilt(wsNamed(new QPushButton(QStringLiteral("RUN"), EraseOrganizationPanel), "filterRunBtn1",
         QRect(68, 8, 128, 26)));
     EraseOrganizationPanel->hide();
@@ -367,6 +375,8 @@ void TNewGroupingForm::buildGroupingPanels()
     pnGrouping = wsPanel(this, "pnGrouping", QRect(0, 0, ColumnWidth, 130));
     QToolButton* last = wsButton(pnGrouping, "groupingLastBtn", QStringLiteral("Last"), QRect(4, 2, 50, 24));
     QToolButton* clear = wsButton(pnGrouping, "gbClearlBtn", QStringLiteral("Clear"), QRect(56, 2, 50, 24));
+    PutGlyphOnButton(last, GroupingGlyph(TGroupingGlyph::Last));
+    PutGlyphOnButton(clear, GroupingGlyph(TGroupingGlyph::Clear));
     sbGrouping = wsNamed(new QPushButton(QStringLiteral("RUN"), pnGrouping), "sbGrouping", QRect(108, 2, 88, 24));
     // The panel's width less a pixel each side: the eighth column of swatches
     // ends a few pixels clear of the box's right frame.
@@ -456,7 +466,7 @@ void TNewGroupingForm::setTexts()
             caption(item, w);
     ColorChangeControl->setTabText(0, text(25, ColorChangeControl->tabText(0)));
     ColorChangeControl->setTabText(1, text(26, ColorChangeControl->tabText(1)));
-    // The function buttons show their hints as their faces.
+    // The function buttons have only hints: each shows its picture with the hint as its tooltip.
     const std::pair<int, QAbstractButton*> functions[] = { { 41, blurButton }, { 32, fileteringButton },
         { 24, colorChangeBtn }, { 8, workAreaBitBtn }, { 5, sbInitGrouping }, { 35, sbInitHalftone }, { 42, UndoBtn },
         { 43, RedoBtn } };
@@ -465,6 +475,13 @@ void TNewGroupingForm::setTexts()
         if (button->isEnabled())
             button->setToolTip(button->text());
     }
+    const std::pair<QToolButton*, TGroupingGlyph> pictures[] = { { blurButton, TGroupingGlyph::Blur },
+        { fileteringButton, TGroupingGlyph::Filter }, { colorChangeBtn, TGroupingGlyph::ColorChange },
+        { workAreaBitBtn, TGroupingGlyph::WorkArea }, { sbInitGrouping, TGroupingGlyph::Grouping },
+        { sbInitHalftone, TGroupingGlyph::Halftone }, { UndoBtn, TGroupingGlyph::Undo },
+        { RedoBtn, TGroupingGlyph::Redo } };
+    for (const auto& [button, glyph] : pictures)
+        PutGlyphOnButton(button, GroupingGlyph(glyph));
     const std::pair<int, const char*> hints[] = { { 47, "nooseBtn" }, { 47, "nooseBtn1" }, { 52, "returnPreviewBtn" },
         { 53, "penClearBtn" }, { 53, "irregularClearlBtn" }, { 53, "filterColorClearBtn" }, { 53, "gbClearlBtn" },
         { 54, "penAllBtn" }, { 54, "irregularAllBtn" }, { 54, "filterColorAllBtn" }, { 55, "penLastBtn" },

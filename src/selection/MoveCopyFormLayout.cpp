@@ -1,6 +1,8 @@
 // The move/copy window's controls: the seven type buttons, copy / move, the
 // anchor picker and the band of the rotation kinds with the angle entry and
 // the two bend kinds; and the canvas popup menu.
+#include "colour_controls/SelectorGlyphs.h"
+#include "foundation/DrawnGlyph.h"
 #include "selection/MoveCopyForm.h"
 #include "selection/MoveCopyGlyphs.h"
 
@@ -81,13 +83,15 @@ void TMoveCopyForm::buildControls()
     imgPreview = new QLabel(rzpnRotateBand);
     imgPreview->setObjectName(QStringLiteral("imgPreview"));
     imgPreview->setGeometry(4, 4, 30, 30);
+    imgPreview->setAlignment(Qt::AlignCenter);
+    imgPreview->setPixmap(MoveCopyTypeGlyph(4).pixmap(QSize(16, 16)));
     RotatePanel = moveCopyPanel(rzpnRotateBand, "RotatePanel", QRect(36, 0, 176, 34));
     Label1 = new QLabel(RotatePanel);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(0, 8, 36, 18);
     sbBeforeDeg = new QToolButton(RotatePanel);
     sbBeforeDeg->setObjectName(QStringLiteral("sbBeforeDeg"));
-    sbBeforeDeg->setText(QStringLiteral("<"));
+    PutGlyphOnButton(sbBeforeDeg, SelectorGlyph(TSelectorGlyph::Before));
     sbBeforeDeg->setGeometry(36, 6, 20, 22);
     connect(sbBeforeDeg, &QToolButton::clicked, this, [this] { sbBeforeDegClick(); });
     rzcbRotate = new QComboBox(RotatePanel);

@@ -1349,6 +1349,27 @@ TEST_P(MoveCopyEndToEndTest, TypeButtonsShowPicturesOfTheirOwn)
     }
 }
 
+// The rotation band's picture beside Preview, and the Before Degree button:
+// a picture with its hint, not the letter "<".
+TEST_P(MoveCopyEndToEndTest, TheRotationBandShowsItsPictureAndBeforeDegreeAPicture)
+{
+    start();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzmtbtRotate, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->imgPreview->isVisible());
+    ASSERT_TRUE(form->sbBeforeDeg->isVisible());
+    EXPECT_FALSE(form->imgPreview->pixmap().isNull()) << "an empty picture beside Preview";
+    EXPECT_FALSE(form->imgPreview->toolTip().trimmed().isEmpty());
+    QToolButton* before = form->sbBeforeDeg;
+    EXPECT_TRUE(before->text().isEmpty() || before->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        << before->text().toStdString();
+    EXPECT_EQ(before->toolTip(), QStringLiteral("Before Degree"));
+    ASSERT_FALSE(before->icon().isNull());
+    EXPECT_NE(before->icon().pixmap(16, 16).toImage(), form->rzmtbtRotate->icon().pixmap(16, 16).toImage());
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, MoveCopyBarEndToEndTest, ::testing::Values(8, 24),
     [](const auto& info) { return std::string(info.param == 8 ? "Palette" : "FullColour"); });
 
