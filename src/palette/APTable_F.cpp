@@ -64,7 +64,8 @@ private:
 };
 
 // A function button: its picture with the caption under it.
-QToolButton* aptToolButton(QToolBar* bar, const char* name, const QString& text, bool checkable, TFileGlyph glyph)
+QToolButton* aptToolButton(
+    QToolBar* bar, const char* name, const QString& text, bool checkable, TFileGlyph glyph)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));

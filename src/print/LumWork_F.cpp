@@ -641,7 +641,8 @@ void TLumWork::tbFontClick()
         QPushButton* pick = buttons->addButton(QStringLiteral("Color..."), QDialogButtonBox::ActionRole);
         pick->setObjectName(QStringLiteral("FontColorButton"));
         const auto showColour = [pick, &colour] {
-            pick->setIcon(DrawnGlyph([c = colour](QPainter& p) { GlyphSwatch(p, QRectF(1.5, 1.5, 13, 13), c); }));
+            pick->setIcon(
+                DrawnGlyph([c = colour](QPainter& p) { GlyphSwatch(p, QRectF(1.5, 1.5, 13, 13), c); }));
         };
         showColour();
         connect(pick, &QPushButton::clicked, &dialog, [this, &dialog, &colour, showColour] {

@@ -354,7 +354,8 @@ bool TTPrintForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == ViewImage)
         at += ViewImage->pos();
     if (type == QEvent::MouseButtonPress) {
-        if (mouse->button() != Qt::LeftButton || !View->isChecked() || pageCount() > 1 || fitted() || !headerTakesDrag())
+        if (mouse->button() != Qt::LeftButton || !View->isChecked() || pageCount() > 1 || fitted()
+            || !headerTakesDrag())
             return false;
         Panel->setFocus(Qt::MouseFocusReason);
         uncheckPlacement();

@@ -62,7 +62,8 @@ int freeNumber(const QStringList& names)
 {
     int number = 0;
     auto taken = [&names](int n) {
-        return std::any_of(names.begin(), names.end(), [n](const QString& name) { return carriesNumber(name, n); });
+        return std::any_of(
+            names.begin(), names.end(), [n](const QString& name) { return carriesNumber(name, n); });
     };
     while (taken(number))
         ++number;

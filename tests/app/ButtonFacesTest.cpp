@@ -351,7 +351,8 @@ TEST_F(ButtonFacesTest, AfterProcessingTableButtonsShowPicturesWithTheirCaptions
     ASSERT_TRUE(APTableForm->isVisible());
     ASSERT_TRUE(APTableForm->RzToolbar1->isVisible()) << "an 8-bit design has the function buttons";
     const TAPTableForm& table = *APTableForm;
-    expectOwnPictures({ table.rztbSaveAs, table.rztbSave, table.rztbDelete, table.rztbRename, table.rztbExit }, true);
+    expectOwnPictures(
+        { table.rztbSaveAs, table.rztbSave, table.rztbDelete, table.rztbRename, table.rztbExit }, true);
 }
 
 TEST_F(ButtonFacesTest, GroupingWorkspaceFunctionListAndLassoButtonsShowPictures)
@@ -377,7 +378,8 @@ TEST_F(ButtonFacesTest, GroupingWorkspaceFunctionListAndLassoButtonsShowPictures
         { "filterColorAllBtn", "filterColorClearBtn", "filterColorInsertBtn", "filterColorBlockBtn",
             "filterColorLastBtn" },
         { "penAllBtn", "penClearBtn", "penInsertBtn", "penBlockBtn", "penLastBtn" },
-        { "irregularAllBtn", "irregularClearlBtn", "irregularInsertBtn", "irregularBlockBtn", "irregularLastBtn" },
+        { "irregularAllBtn", "irregularClearlBtn", "irregularInsertBtn", "irregularBlockBtn",
+            "irregularLastBtn" },
     };
     for (const auto& list : lists) {
         std::vector<QToolButton*> buttons;

@@ -234,7 +234,8 @@ TEST_F(PrintSelectionEndToEnd, TheColourZoomTrackBarRecountsAndRefreshesThePrevi
         option.maximum = bar->maximum();
         option.sliderPosition = option.sliderValue = bar->value();
         option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-        const QPoint handle = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar).center();
+        const QPoint handle
+            = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar).center();
         const QPoint end(bar->width() + 40, handle.y());
         QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, handle);
         ASSERT_TRUE(bar->isSliderDown());
