@@ -30,7 +30,8 @@ void filter(QPainter& p)
 {
     p.setPen(GlyphPen(1.0, Ink));
     p.setBrush(QColor(200, 200, 200));
-    p.drawPolygon(QPolygonF({ { 1.5, 1.5 }, { 14.5, 1.5 }, { 9.5, 8 }, { 9.5, 13.5 }, { 6.5, 14.5 }, { 6.5, 8 } }));
+    p.drawPolygon(
+        QPolygonF({ { 1.5, 1.5 }, { 14.5, 1.5 }, { 9.5, 8 }, { 9.5, 13.5 }, { 6.5, 14.5 }, { 6.5, 8 } }));
     p.setPen(Qt::NoPen);
     p.setBrush(Red);
     p.drawEllipse(QPointF(5, 4), 1.2, 1.2);
@@ -43,8 +44,10 @@ void halftone(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(Ink);
     for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            p.drawEllipse(QPointF(2.5 + column * 3.7, 2.5 + row * 3.7), 0.5 + column * 0.35, 0.5 + column * 0.35);
+        for (int column = 0; column < 4; ++column) {
+            const qreal radius = 0.5 + column * 0.35;
+            p.drawEllipse(QPointF(2.5 + column * 3.7, 2.5 + row * 3.7), radius, radius);
+        }
 }
 
 // A loop of rope with its tail: the lasso.
