@@ -76,7 +76,7 @@ TEST_P(BookEditDropTest, AnEditedBookIsAskedAboutBeforeAnotherBookReplacesIt)
     EXPECT_EQ(chipText(book, 0, 2), "Renamed");
     ASSERT_NO_FATAL_FAILURE(renameChip(book, 0, 3, QStringLiteral("Again")));
     Answers = { mrYes };
-    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Users")));
+    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Others")));
     EXPECT_EQ(Questions.size(), 2);
     EXPECT_EQ(FileRequests.size(), 1u) << "the copy's own file takes the edit";
     TDtpBookFile again;
@@ -223,10 +223,24 @@ TEST_F(ColourBookWindowTest, TheBookWindowsFileCommandsAreAtHand)
     QTest::mouseClick(book.SbRename, Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(doubleClickFile(*book.PFMFileListBox, QStringLiteral("mine.ucl")));
     EXPECT_FALSE(QFileInfo::exists(mine));
-    EXPECT_TRUE(QFileInfo::exists(ownFolder + QStringLiteral("/yours.ucl")));
+    const QString yours = ownFolder + QStringLiteral("/yours.ucl");
+    EXPECT_TRUE(QFileInfo::exists(yours));
+    // The copy keeps taking the edits under its new name: saving them when
+    // another book is chosen writes the renamed file, not the old name.
+    ASSERT_NO_FATAL_FAILURE(renameChip(book, 0, 5, QStringLiteral("Renamed")));
+    Answers = { mrYes };
+    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Others")));
+    ASSERT_EQ(Questions.size(), 1);
+    Questions.clear();
+    EXPECT_FALSE(QFileInfo::exists(mine)) << "the old name came back";
+    {
+        TDtpBookFile copy;
+        TColorData entry;
+        ASSERT_TRUE(copy.Open(yours) && copy.ReadEntry(5, entry));
+        EXPECT_EQ(entry.GetColorName(), "Renamed");
+    }
 
     // Read the copy back over another book: the saved edit shows.
-    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Others")));
     ASSERT_EQ(chipText(book, 0, 4), "o4");
     ASSERT_TRUE(book.SbRead->isChecked());
     ASSERT_NO_FATAL_FAILURE(doubleClickFile(*book.PFMFileListBox, QStringLiteral("yours.ucl")));
