@@ -270,4 +270,21 @@ TEST_F(ColourBookWindowTest, ABookMadeOnTheOfferedRoadCanBeOpened)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Books are the ".pcl" files of the folders in any letter case; a file
+// whose name only ends in "pcl" is none.
+TEST_F(ColourBookWindowTest, BooksAreListedByTheirExtensionInAnyCase)
+{
+    ASSERT_NO_FATAL_FAILURE(writeUserBook(ColorFolder + QStringLiteral("/Pantone/Users.pcl"), 10));
+    ASSERT_NO_FATAL_FAILURE(writeUserBook(ColorFolder + QStringLiteral("/Pantone/Zed.PCL"), 10, QStringLiteral("z")));
+    writeFile(ColorFolder + QStringLiteral("/Pantone/notes_pcl"), "not a book");
+    TDTPColorLibraryForm& book = showBookWindow();
+    QStringList listed;
+    for (int i = 0; i < book.LibraryNameComboBx->count(); ++i)
+        listed << book.LibraryNameComboBx->itemText(i);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Zed"))) << listed.join('|').toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("notes"))) << listed.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Zed")));
+    EXPECT_EQ(chipText(book, 0, 4), "z4");
+}
+
 } // namespace
