@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 // The preview area: the rulers above and left of the view, the scroll bars
@@ -386,6 +388,7 @@ void TStripeForm::InitForm()
     Design.Dpi = design->CanvasSize.DPI > 0 ? design->CanvasSize.DPI : 160;
     Design.Palette = design->Palette.get();
     Design.SavedUseColor = Design.Palette->GetUseColor();
+    writtenAsideUse_ = -1;
     Design.OwnColours = {};
     Design.CurrentIndex = Hooks::PaletteWindow().ChoiceIndex();
     Design.Thickness = Design.Dpi;
@@ -414,11 +417,36 @@ void TStripeForm::CloseTool()
     Design.SaveIni(UserDezudezFile(Design.BitCount == 8 ? QStringLiteral("Stripe.ini") : QStringLiteral("StripeFull.ini")),
         rzcbobxAngle->currentText());
     hide();
-    if (Design.BitCount == 8 && !Applied && Design.Palette) {
+    if (holdsStripeColours()) {
         Design.Palette->SetUseColor(uint16_t(Design.SavedUseColor));
         paletteChanged();
     }
     initialised_ = false;
+    writtenAsideUse_ = -1;
+}
+
+// Until a Run the entries the stripes brought into use are the tool's, not
+// the design's: they go when the tool closes.
+bool TStripeForm::holdsStripeColours() const
+{
+    return initialised_ && Design.BitCount == 8 && !Applied && Design.Palette;
+}
+
+// A write while the tool is open (the autosave) gets the design as closing
+// the tool leaves it; the stripes' entries come back once it is written.
+void TStripeForm::DesignToBeWritten()
+{
+    if (writtenAsideUse_ >= 0 || !holdsStripeColours() || Design.Palette->GetUseColor() == Design.SavedUseColor)
+        return;
+    writtenAsideUse_ = Design.Palette->GetUseColor();
+    Design.Palette->SetUseColor(uint16_t(Design.SavedUseColor));
+}
+
+void TStripeForm::DesignWritten()
+{
+    const int use = std::exchange(writtenAsideUse_, -1);
+    if (use >= 0 && holdsStripeColours() && Design.Palette->GetUseColor() == Design.SavedUseColor)
+        Design.Palette->SetUseColor(uint16_t(use));
 }
 
 void TStripeForm::RefreshCurrentColor()
