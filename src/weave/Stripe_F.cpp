@@ -13,6 +13,7 @@
 #include "views/VQImage.h"
 #include "views/Rulers.h"
 #include "views/VQLayerImage.h"
+#include "weave/StripeGlyphs.h"
 #include "weave/StripeRun.h"
 
 #include <QApplication>
@@ -268,6 +269,8 @@ void TStripeForm::buildControls()
     spbtnDeleteAll = toolButton(rzgrbxAmendment, "spbtnDeleteAll", strings_.GetString(2), strings_.GetString(45), QRect(272, 20, 50, 26));
     spbtnAdd->setCheckable(true);
     spbtnDelete->setCheckable(true);
+    for (QToolButton* b : { spbtnAdd, spbtnDelete, spbtnMakeSame, spbtnDeleteWarp, spbtnDeleteWeft, spbtnDeleteAll })
+        SetStripeGlyph(b);
 
     rzcbobxMethod = new QComboBox(this);
     rzcbobxMethod->setObjectName(QStringLiteral("rzcbobxMethod"));
@@ -334,6 +337,8 @@ void TStripeForm::buildControls()
     sttxtWeftLength = label(this, "sttxtWeftLength", QStringLiteral("0 Cm"), QRect(282, 230, 90, 20));
     spbtnFile = toolButton(this, "spbtnFile", common_.GetString(36), common_.GetString(36), QRect(540, 186, 44, 28));
     spbtnExit = toolButton(this, "spbtnExit", common_.GetString(24), common_.GetString(24), QRect(588, 186, 44, 28));
+    SetStripeGlyph(spbtnFile);
+    SetStripeGlyph(spbtnExit);
 
     connect(spbtnAdd, &QToolButton::clicked, this, [this] { spbtnAddClick(); });
     connect(spbtnDelete, &QToolButton::clicked, this, [this] { spbtnDeleteClick(); });

@@ -330,6 +330,40 @@ TEST_F(StripeEndToEndTest, TheAutosaveWritesTheDesignWithoutTheStripesColours)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The small buttons show pictures, each with its hint from the language
+// file as the tooltip.
+TEST_F(StripeEndToEndTest, TheSmallButtonsShowPicturesWithTheirHintsAsTooltips)
+{
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    TStringTable stripe, common;
+    stripe.LoadStrings(BinFolder, LanguageName, QStringLiteral("Stripe"));
+    common.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+    struct Case {
+        QToolButton* button;
+        QString hint;
+    };
+    const Case cases[] = {
+        { form->spbtnAdd, stripe.GetString(3) },
+        { form->spbtnDelete, stripe.GetString(4) },
+        { form->spbtnMakeSame, stripe.GetString(20) },
+        { form->spbtnDeleteWarp, stripe.GetString(21) },
+        { form->spbtnDeleteWeft, stripe.GetString(22) },
+        { form->spbtnDeleteAll, stripe.GetString(2) },
+        { form->spbtnFile, common.GetString(36) },
+        { form->spbtnExit, common.GetString(24) },
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.button->objectName().toStdString();
+        EXPECT_FALSE(c.button->icon().isNull()) << name;
+        EXPECT_EQ(c.button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+        EXPECT_FALSE(c.hint.isEmpty()) << name;
+        EXPECT_EQ(c.button->toolTip(), c.hint) << name;
+    }
+    QTest::mouseClick(form->spbtnExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed()) << "the pictured Exit still closes the tool";
+}
+
 // Hovering a stripe file in the large view tells the depth its thumbnail
 // word gives: 256 colours, full colour, or nothing for another word.
 TEST_F(StripeEndToEndTest, HoveringAStripeFileTellsItsThumbnailDepthWord)
