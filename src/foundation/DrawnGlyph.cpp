@@ -1,6 +1,7 @@
 #include "foundation/DrawnGlyph.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -55,4 +56,30 @@ void GlyphSwatch(QPainter& p, const QRectF& r, const QColor& colour)
     p.setPen(GlyphPen(1.0, glyph_colour::Ink));
     p.setBrush(colour);
     p.drawRect(r);
+}
+
+void GlyphFolder(QPainter& p)
+{
+    p.setPen(GlyphPen(1.0, glyph_colour::Ink));
+    p.setBrush(glyph_colour::Yellow);
+    QPainterPath folder;
+    folder.moveTo(1.5, 4.5);
+    folder.lineTo(6, 4.5);
+    folder.lineTo(7.5, 6);
+    folder.lineTo(14.5, 6);
+    folder.lineTo(14.5, 13.5);
+    folder.lineTo(1.5, 13.5);
+    folder.closeSubpath();
+    p.drawPath(folder);
+}
+
+void GlyphExit(QPainter& p)
+{
+    p.setPen(GlyphPen(1.0, glyph_colour::Ink));
+    p.setBrush(QColor(170, 120, 70));
+    p.drawRect(QRectF(2.5, 1.5, 7, 13));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(GlyphPen(1.6, glyph_colour::Red));
+    p.drawLine(QPointF(6, 8), QPointF(14, 8));
+    GlyphArrowHead(p, QPointF(14, 8), 1, 0);
 }

@@ -37,3 +37,9 @@ inline const QColor Yellow(230, 190, 30);
 // Shows `icon` on `button` in place of its text, which becomes the tooltip
 // where the button has none; a null icon leaves the button as it is.
 void PutGlyphOnButton(QToolButton* button, const QIcon& icon);
+
+// A closed folder: the picture of the buttons that open a file manager.
+void GlyphFolder(QPainter& p);
+// An arrow leaving through an open door: the picture of the buttons that
+// close a tool.
+void GlyphExit(QPainter& p);
