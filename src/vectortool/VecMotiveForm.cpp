@@ -29,6 +29,7 @@ constexpr int MotiveCaptionString = 0;
 constexpr int FolderNotCreated = 7;
 constexpr int CarrierInSelection = 8;
 constexpr int TextInSelection = 9;
+constexpr int SavedBesideUnread = 10;
 
 // Style-flag bits (TVecObjectEditor::GetSelectionStyleFlags).
 constexpr int MotifRichTextBit = 1 + VecPathText;
@@ -153,8 +154,12 @@ void TVecMotiveForm::LoadDefaultLibrary()
 void TVecMotiveForm::SaveDefaultLibrary()
 {
     const QString path = DefaultMotiveLibrary();
-    if (defaultLoadFailed_ || path.isEmpty())
+    if (path.isEmpty())
         return;
+    if (defaultLoadFailed_) {
+        saveBesideUnreadDefault(path);
+        return;
+    }
     // An empty list is kept as no library at all.
     if (Motives.empty()) {
         if (QFileInfo::exists(path) && !QFile::remove(path))
@@ -166,6 +171,29 @@ void TVecMotiveForm::SaveDefaultLibrary()
         return;
     if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives))
         WriteErrorLog(code, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
+}
+
+void TVecMotiveForm::saveBesideUnreadDefault(const QString& unread)
+{
+    if (!listChanged_ || Motives.empty())
+        return;
+    if (!QDir().mkpath(QFileInfo(unread).path())) {
+        ShowMessageCode(ErrCreateFile, mbOK, QFileInfo(unread).path());
+        return;
+    }
+    const QString beside = FreeLibraryNameBeside(unread);
+    if (const TMessageCode code = SaveMotiveLibraryFile(beside, Motives)) {
+        WriteErrorLog(code, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
+        ShowMessageCode(code, mbOK, beside);
+        return;
+    }
+    TMessageRequest request;
+    request.Kind = mtInformation;
+    request.Buttons = mbOK;
+    request.Caption = QStringLiteral("Information");
+    request.Text = Strings.GetString(SavedBesideUnread)
+                       .arg(QDir::toNativeSeparators(unread), QDir::toNativeSeparators(beside));
+    RunMessageDialog(request);
 }
 
 void TVecMotiveForm::DeleteMotive(int index)
@@ -220,6 +248,7 @@ void TVecMotiveForm::sbInsertClick()
     if (!refused && !motive->Objects.empty()) {
         motive->RenderThumbnail();
         Motives.push_back(std::move(motive));
+        listChanged_ = true;
         fitRows();
         DrawGrid->update();
     }
@@ -234,6 +263,7 @@ void TVecMotiveForm::sbDeleteClick()
     if (!CurrentMotive())
         return;
     DeleteMotive(DrawGrid->Current());
+    listChanged_ = true;
     const int cols = MotiveGrid::ColCount;
     if (int(Motives.size()) < cols * (DrawGrid->RowCount() - 1) + 1 && DrawGrid->RowCount() > MotiveGrid::MinRowCount)
         DrawGrid->SetRowCount(DrawGrid->RowCount() - 1);
@@ -244,6 +274,7 @@ void TVecMotiveForm::sbDeleteClick()
 
 void TVecMotiveForm::Deleteall1Click()
 {
+    listChanged_ = listChanged_ || !Motives.empty();
     DeleteMotive(-1);
     DrawGrid->update();
     DrawGridClick();
@@ -326,7 +357,9 @@ void TVecMotiveForm::sbLoadClick()
     const QString path = askLibrary(false);
     if (path.isEmpty())
         return;
+    const size_t before = Motives.size();
     const TMessageCode code = LoadMotiveLibraryFile(path, Motives, 0);
+    listChanged_ = listChanged_ || Motives.size() != before;
     fitRows();
     DrawGrid->update();
     if (code != NoError)

@@ -694,6 +694,80 @@ TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)
     EXPECT_EQ(contentOf(path), damaged);
 }
 
+// Over a default library that does not read whole, the motifs taken in
+// during the run are not lost when the tool closes: the damaged file stays
+// as it was, the list goes beside it under a free name, the message says
+// where, and Load brings them back. An unchanged list writes nothing.
+TEST_F(VectorMotifsEndToEnd, MotifsAddedOverADamagedDefaultLibraryAreSavedBesideIt)
+{
+    TVectorForm& form = openWithRectangle();
+    const QString folder = UserFolder + QStringLiteral("/Motive");
+    const QString path = folder + QStringLiteral("/default.vml");
+    const QByteArray shipped = contentOf(InstallFolder + QStringLiteral("/Motive/default.vml"));
+    ASSERT_GT(shipped.size(), 100);
+    const QByteArray damaged = shipped.left(shipped.size() - 10);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    // A file already holding the first free name is not written over.
+    const QString taken = folder + QStringLiteral("/default (2).vml");
+    {
+        QFile file(taken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QString beside = folder + QStringLiteral("/default (3).vml");
+    const auto libraries = [&folder] { return QDir(folder).entryList({ QStringLiteral("*.vml") }, QDir::Files); };
+
+    // Opened and closed unchanged: the message of the damage, nothing written.
+    press(form.sbObjectEdit);
+    press(form.sbMotiveList2);
+    ASSERT_EQ(motifList().Motives.size(), 3u);
+    ASSERT_EQ(Messages.size(), 1);
+    Messages.clear();
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(libraries(), QStringList({ QStringLiteral("default (2).vml"), QStringLiteral("default.vml") }));
+
+    // Opened again, a motif taken in, the tool closed.
+    openTool();
+    ASSERT_NE(VectorForm, nullptr);
+    press(VectorForm->sbObjectEdit);
+    click({ 20, 35 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(VectorForm->sbMotiveList2);
+    ASSERT_EQ(motifList().Motives.size(), 3u);
+    Messages.clear();
+    press(motifList().sbInsert);
+    ASSERT_EQ(motifList().Motives.size(), 4u);
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(contentOf(path), damaged) << "the damaged library is left as it was";
+    EXPECT_EQ(contentOf(taken), QByteArray("kept"));
+    const QByteArray saved = contentOf(beside);
+    ASSERT_GE(saved.size(), 8) << "the motifs of the run were dropped";
+    EXPECT_EQ(saved[4], char(4));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(beside)) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(path)) << Messages.first().toStdString();
+
+    // The next run: the damage told again, and Load brings the four back.
+    Messages.clear();
+    openTool();
+    press(VectorForm->sbObjectEdit);
+    press(VectorForm->sbMotiveList2);
+    ASSERT_EQ(motifList().Motives.size(), 3u);
+    ASSERT_EQ(Messages.size(), 1);
+    Messages.clear();
+    withFileDialog(beside, motifList().sbLoad);
+    EXPECT_EQ(motifList().Motives.size(), 7u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(VectorMotifsEndToEnd, LayoutOnAPaintingThreadShowsItsCountOnTheWindowsThread)
 {
     // Rasterising lays motif paths out on a pool thread; a fixed count of 0
