@@ -2,6 +2,7 @@
 
 #include "files/AtomicFile.h"
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "vector/VecObjectEditor.h"
@@ -18,9 +19,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -35,6 +38,39 @@ constexpr int SavedBesideUnread = 10;
 constexpr int MotifRichTextBit = 1 + VecPathText;
 constexpr int MotifOnPathBit = 7;
 constexpr int MotifPatternBit = 62;
+
+// A cell of the motif grid holding a small motif, at the lower right.
+void motifCell(QPainter& p)
+{
+    p.setPen(GlyphPen(1.0, glyph_colour::Ink));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(5.5, 5.5, 9, 9));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glyph_colour::Blue);
+    p.drawPolygon(QPolygonF({ { 10, 7.5 }, { 13, 12.5 }, { 7, 12.5 } }));
+}
+
+// The selection taken in as a motif: a cell with a plus.
+QIcon insertGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        motifCell(p);
+        p.setPen(GlyphPen(2.0, glyph_colour::Green));
+        p.drawLine(QPointF(4, 1.5), QPointF(4, 7.5));
+        p.drawLine(QPointF(1, 4.5), QPointF(7, 4.5));
+    });
+}
+
+// A motif deleted: a cell crossed out.
+QIcon deleteGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        motifCell(p);
+        p.setPen(GlyphPen(2.0, glyph_colour::Red));
+        p.drawLine(QPointF(1.5, 1.5), QPointF(8.5, 8.5));
+        p.drawLine(QPointF(8.5, 1.5), QPointF(1.5, 8.5));
+    });
+}
 
 QImage motivePicture(const TVecMotive& motive)
 {
@@ -61,14 +97,15 @@ void TVecMotiveForm::buildControls()
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(2, 2, 2, 2);
     auto* buttons = new QHBoxLayout;
-    const std::tuple<QToolButton**, const char*, const char*, int> specs[] = {
-        { &sbInsert, "sbInsert", "Insert", 1 }, { &sbDelete, "sbDelete", "Delete", 2 },
-        { &sbSave, "sbSave", "Save", 3 }, { &sbLoad, "sbLoad", "Load", 4 } };
-    for (const auto& [button, name, caption, hint] : specs) {
+    const std::tuple<QToolButton**, const char*, QIcon, int> specs[] = {
+        { &sbInsert, "sbInsert", insertGlyph(), 1 }, { &sbDelete, "sbDelete", deleteGlyph(), 2 },
+        { &sbSave, "sbSave", DrawnGlyph(GlyphDisk), 3 }, { &sbLoad, "sbLoad", DrawnGlyph(GlyphOpenFolder), 4 } };
+    for (const auto& [button, name, picture, hint] : specs) {
         *button = new QToolButton(this);
         (*button)->setObjectName(QLatin1String(name));
-        (*button)->setText(tr(caption));
+        (*button)->setText(Strings.GetString(hint));
         (*button)->setToolTip(Strings.GetString(hint));
+        PutGlyphOnButton(*button, picture);
         buttons->addWidget(*button);
     }
     buttons->addStretch(1);

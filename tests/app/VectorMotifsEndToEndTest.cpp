@@ -6,6 +6,7 @@
 // from the spray panel's Motive page and its copies set by count and size,
 // and the tool closed and opened again with its settings and motifs kept.
 #include "FrameInput.h"
+#include "LanguageFileCopy.h"
 #include "VectorCanvasInput.h"
 
 #include "foundation/Configuration.h"
@@ -256,6 +257,33 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
     EXPECT_EQ(motifList().Motives.size(), 35u + seeded) << "read back from the default library";
     EXPECT_EQ(contentOf(shipped), shippedBytes);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The list's four buttons show pictures, each its own, with the hint of
+// the language file as tooltip: changed there, the window shows the change.
+TEST_F(VectorMotifsEndToEnd, ListButtonsShowPicturesWithTheirHintsFromTheLanguageFile)
+{
+    TVectorForm& form = openWithRectangle();
+    LanguageFileCopy language;
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    for (int item = 1; item <= 4; ++item)
+        LanguageFileCopy::ChangeItem(QStringLiteral("VecMotive"), item, QStringLiteral("Hint %1").arg(item));
+    press(form.sbObjectEdit);
+    press(form.sbMotiveList2);
+    TVecMotiveForm& list = motifList();
+    const std::pair<QToolButton*, int> buttons[] = { { list.sbInsert, 1 }, { list.sbDelete, 2 }, { list.sbSave, 3 },
+        { list.sbLoad, 4 } };
+    std::vector<QImage> pictures;
+    for (const auto& [button, item] : buttons) {
+        const std::string name = button->objectName().toStdString();
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Hint %1").arg(item)) << name;
+        ASSERT_FALSE(button->icon().isNull()) << name;
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+        pictures.push_back(button->icon().pixmap(16, 16).toImage());
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j << " show the same picture";
 }
 
 // A library from elsewhere whose motif box spans the whole int range: the
