@@ -5,6 +5,7 @@
 #include "mapping3d/Menu3D_F.h"
 
 #include "colour_controls/ColorPicker_F.h"
+#include "foundation/Configuration.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/FittingPoints.h"
 #include "mapping3d/GridRotation.h"
@@ -33,6 +34,12 @@ enum : int {
     MtAngle = 60,
 };
 
+// Texts of the program's common section.
+enum : int {
+    CtCopy = 63,
+    CtMove = 64,
+};
+
 } // namespace
 
 void TMenu3DForm::buildPanelControls(QWidget* grid, QWidget* fields)
@@ -57,9 +64,9 @@ void TMenu3DForm::buildPanelControls(QWidget* grid, QWidget* fields)
     edAngle = new QSpinBox(ptAngle);
     edAngle->setObjectName(QStringLiteral("edAngle"));
     edAngle->setRange(-360, 360);
-    rbCopy = new QRadioButton(QStringLiteral("Copy"), ptAngle);
+    rbCopy = new QRadioButton(CommonStrings.GetString(CtCopy), ptAngle);
     rbCopy->setObjectName(QStringLiteral("rbCopy"));
-    rbMove = new QRadioButton(QStringLiteral("Move"), ptAngle);
+    rbMove = new QRadioButton(CommonStrings.GetString(CtMove), ptAngle);
     rbMove->setObjectName(QStringLiteral("rbMove"));
     rbMove->setChecked(true);
     for (QWidget* w : std::initializer_list<QWidget*> { lbAngle, edAngle, rbCopy, rbMove })

@@ -12,6 +12,7 @@
 // in icons or as a report with size and date columns.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "LanguageFileCopy.h"
 #include "Mapping3DColours.h"
 #include "Mapping3DPhoto.h"
 
@@ -30,6 +31,7 @@
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "pens/Shape.h"
+#include "platform/RegistryIniFile.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolButtonStates.h"
 #include "tools/ToolForm.h"
@@ -243,6 +245,32 @@ TEST_F(Mapping3DPanelsTest, NormalAndMirrorMoveOrCopyAsCopyAndMoveSay)
     ASSERT_TRUE(tool->ptAngle->isVisible());
     EXPECT_TRUE(tool->edAngle->isVisible());
     EXPECT_TRUE(tool->rbMove->isVisible());
+}
+
+// The captions of Copy and Move are items of the language file's common
+// section: a language file that words them otherwise shows its words.
+TEST_F(Mapping3DPanelsTest, CopyAndMoveCaptionsComeFromTheLanguageFile)
+{
+    QTemporaryDir dir;
+    ASSERT_NE(openTool(dir), nullptr);
+    LanguageFileCopy language;
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 63, QStringLiteral("Duplicate"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 64, QStringLiteral("Shift"));
+    // The program started again with its texts taken from that folder.
+    platform::TRegistryIniFile(RegistryRoot).WriteString(QStringLiteral("Directory"), QStringLiteral("Bin"), BinFolder);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    MainImageForm->SetModified(false);
+    closeFrame(MainForm);
+    ASSERT_EQ(MainForm, nullptr);
+    QTemporaryDir again;
+    TMenu3DForm* tool = openTool(again);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool);
+    QTest::mouseClick(tool->sbGFNormal, Qt::LeftButton);
+    ASSERT_TRUE(tool->rbCopy->isVisible());
+    EXPECT_EQ(tool->rbCopy->text(), QStringLiteral("Duplicate"));
+    EXPECT_EQ(tool->rbMove->text(), QStringLiteral("Shift"));
 }
 
 TEST_F(Mapping3DPanelsTest, TheSelectionIsTakenAwayAndGivenBack)
