@@ -24,6 +24,9 @@ QPen GlyphPen(qreal width, const QColor& colour);
 void GlyphArrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy);
 // A colour swatch: `r` filled with `colour`, edged in ink.
 void GlyphSwatch(QPainter& p, const QRectF& r, const QColor& colour);
+// The whole 16 x 16 grid: a disk (saving) and an open folder (opening).
+void GlyphDisk(QPainter& p);
+void GlyphOpenFolder(QPainter& p);
 
 // The colours the button pictures share.
 namespace glyph_colour {

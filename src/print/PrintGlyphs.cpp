@@ -52,33 +52,8 @@ const std::map<QString, Picture>& pictures()
                 p.drawLine(QPointF(12, 1), QPointF(12, 6));
                 p.drawLine(QPointF(9.5, 3.5), QPointF(14.5, 3.5));
             } },
-        // an open folder
-        { QStringLiteral("tbOpen"),
-            [](QPainter& p) {
-                p.setPen(ink());
-                p.setBrush(Yellow);
-                QPainterPath back(QPointF(1.5, 3.5));
-                back.lineTo(5.5, 3.5);
-                back.lineTo(7, 5);
-                back.lineTo(12.5, 5);
-                back.lineTo(12.5, 13.5);
-                back.lineTo(1.5, 13.5);
-                back.closeSubpath();
-                p.drawPath(back);
-                p.setBrush(QColor(245, 215, 90));
-                p.drawPolygon(QPolygonF({ { 1.5, 13.5 }, { 4, 7.5 }, { 15, 7.5 }, { 12.5, 13.5 } }));
-            } },
-        // a disk
-        { QStringLiteral("tbSave"),
-            [](QPainter& p) {
-                p.setPen(ink());
-                p.setBrush(Blue);
-                p.drawRect(QRectF(1.5, 1.5, 13, 13));
-                p.setBrush(Qt::white);
-                p.drawRect(QRectF(4, 1.5, 8, 5));
-                p.setBrush(QColor(200, 200, 200));
-                p.drawRect(QRectF(4, 9.5, 8, 5));
-            } },
+        { QStringLiteral("tbOpen"), GlyphOpenFolder },
+        { QStringLiteral("tbSave"), GlyphDisk },
         // a printer with its sheet
         { QStringLiteral("rbPrint"),
             [](QPainter& p) {
