@@ -76,10 +76,11 @@ enum : int {
     MtCurrentGrid = 29,
     MtRotate = 44,
     MtBlockFix = 48,
-    MtUndo = 50,
-    MtFile = 51,
     MtFullColourOnly = 53,
 };
+
+// Items of the program's "Common" texts.
+enum : int { CtUndo = 30, CtFile = 36 };
 
 TMessageCode logged(TMessageCode code, const char* method, int line)
 {
@@ -140,8 +141,8 @@ void TMenu3DForm::buildControls()
     sbMGrid = button(MainPanel, "sbMGrid", QStringLiteral("Grid"), text(MtGrid));
     sbMCopy = button(MainPanel, "sbMCopy", QStringLiteral("Copy"), text(MtCopy));
     sbMFabric = button(MainPanel, "sbMFabric", QStringLiteral("Fabric"), text(MtFabric));
-    sbGUndo = button(MainPanel, "sbGUndo", QStringLiteral("Undo"), text(MtUndo));
-    sbMFile = button(MainPanel, "sbMFile", QStringLiteral("File"), text(MtFile));
+    sbGUndo = button(MainPanel, "sbGUndo", QStringLiteral("Undo"), CommonStrings.GetString(CtUndo));
+    sbMFile = button(MainPanel, "sbMFile", QStringLiteral("File"), CommonStrings.GetString(CtFile));
     for (QToolButton* b : { sbMGrid, sbMFabric })
         b->setCheckable(true);
     for (QToolButton* b : { sbMGrid, sbMCopy, sbMFabric, sbMFile }) {

@@ -249,7 +249,7 @@ TEST_F(Mapping3DPanelsTest, NormalAndMirrorMoveOrCopyAsCopyAndMoveSay)
 
 // The captions of Copy and Move are items of the language file's common
 // section: a language file that words them otherwise shows its words.
-TEST_F(Mapping3DPanelsTest, CopyAndMoveCaptionsComeFromTheLanguageFile)
+TEST_F(Mapping3DPanelsTest, CommonCaptionsAndHintsComeFromTheLanguageFile)
 {
     QTemporaryDir dir;
     ASSERT_NE(openTool(dir), nullptr);
@@ -257,6 +257,9 @@ TEST_F(Mapping3DPanelsTest, CopyAndMoveCaptionsComeFromTheLanguageFile)
     ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
     LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 63, QStringLiteral("Duplicate"));
     LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 64, QStringLiteral("Shift"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 30, QStringLiteral("Take back"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 36, QStringLiteral("Files"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 49, QStringLiteral("The selection"));
     // The program started again with its texts taken from that folder.
     platform::TRegistryIniFile(RegistryRoot).WriteString(QStringLiteral("Directory"), QStringLiteral("Bin"), BinFolder);
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
@@ -271,6 +274,9 @@ TEST_F(Mapping3DPanelsTest, CopyAndMoveCaptionsComeFromTheLanguageFile)
     ASSERT_TRUE(tool->rbCopy->isVisible());
     EXPECT_EQ(tool->rbCopy->text(), QStringLiteral("Duplicate"));
     EXPECT_EQ(tool->rbMove->text(), QStringLiteral("Shift"));
+    EXPECT_EQ(tool->sbGUndo->toolTip(), QStringLiteral("Take back"));
+    EXPECT_EQ(tool->sbMFile->toolTip(), QStringLiteral("Files"));
+    EXPECT_EQ(tool->sbCopyWindow->toolTip(), QStringLiteral("The selection"));
 }
 
 TEST_F(Mapping3DPanelsTest, TheSelectionIsTakenAwayAndGivenBack)
