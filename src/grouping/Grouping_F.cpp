@@ -660,7 +660,9 @@ void TGroupingForm::RunUser()
     if (!canvas)
         return;
     TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
-    canvas->SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height });
+    // The run ends with a reorder of the palette, which renumbers every
+    // layer: the step records what that reorder would record.
+    canvas->SaveUndo(PaletteReorderStepKind(), TileRect { 0, 0, image.Width, image.Height });
     std::vector<TChosenColor> chosen;
     for (int i = 0; i < ColorSelectorUser->GetCount(); ++i) {
         const TColorData* c = ColorSelectorUser->GetColorMap(i);
