@@ -233,6 +233,51 @@ TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
 }
 
+// Each selector's "del": while it is down a palette click takes the colour
+// out of that selector's list; up again, clicks add.
+TEST_F(GroupingEndToEndTest, DelDownMakesPaletteClicksRemoveFromItsSelector)
+{
+    paintTenStrokesAndSelect();
+    TGroupingForm& tool = openTool();
+    const struct {
+        const char* name;
+        QToolButton* mode;
+        TColorSelector* selector;
+        QToolButton* del;
+        TColorSelector* other;
+    } selectors[] = { { "User Choose", tool.rzbtUser, tool.ColorSelectorUser, tool.rzmtUserDelete, tool.ColorSelectorFilter },
+        { "Filter", tool.rzbtFilter, tool.ColorSelectorFilter, tool.rzmtFilterDelete, tool.ColorSelectorUser } };
+    const auto codes = [](const TColorSelector& s) {
+        std::vector<int> c;
+        for (int i = 0; i < s.GetCount(); ++i)
+            c.push_back(s.GetCode(i));
+        return c;
+    };
+    for (const auto& s : selectors) {
+        SCOPED_TRACE(s.name);
+        click(s.mode);
+        const std::vector<int> untouched = codes(*s.other);
+        pickColour(3);
+        pickColour(66);
+        pickColour(17);
+        ASSERT_EQ(codes(*s.selector), (std::vector<int> { 3, 66, 17 }));
+        click(s.del);
+        ASSERT_TRUE(s.del->isChecked());
+        pickColour(66);
+        EXPECT_EQ(codes(*s.selector), (std::vector<int> { 3, 17 }));
+        pickColour(24);
+        EXPECT_EQ(codes(*s.selector), (std::vector<int> { 3, 17 })) << "a colour not in the list leaves it as it is";
+        pickColour(3);
+        EXPECT_EQ(codes(*s.selector), (std::vector<int> { 17 }));
+        click(s.del);
+        ASSERT_FALSE(s.del->isChecked());
+        pickColour(66);
+        EXPECT_EQ(codes(*s.selector), (std::vector<int> { 17, 66 }));
+        EXPECT_EQ(codes(*s.other), untouched) << "the other selector keeps its list";
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // On a layered design User Choose rewrites the current layer and reorders
 // the palette under every layer: one Ctrl+Z gives every layer and the
 // palette back, so no layer is left showing other colours.
