@@ -29,7 +29,7 @@ const QString FileSource = QStringLiteral("NewGrouping_F");
 constexpr TMessageCode AskReplaceFile = 0x80000004u;
 constexpr int MsgReplaceFile = 49;
 // Items of the "NewGroupingFile" texts.
-constexpr int TxtLoadQuestion = 0, TxtFileFilter = 1, TxtSaveCaption = 2, TxtOpenCaption = 3;
+constexpr int TxtLoadQuestion = 0, TxtFileFilter = 1, TxtSaveCaption = 2, TxtOpenCaption = 3, TxtListsTooLong = 4;
 
 QString fileText(int item)
 {
@@ -59,6 +59,17 @@ void TNewGroupingForm::SaveGroupingFile()
     if (!imageBitmap)
         return;
     LeaveFunctionMode();
+    // A file its reader would refuse is not written: the user is told why
+    // before choosing a name.
+    if (!GroupingListsFit(lastGroupingColors, imageColors)) {
+        TMessageRequest refusal;
+        refusal.Kind = mtWarning;
+        refusal.Caption = QStringLiteral("Information");
+        refusal.Text = fileText(TxtListsTooLong).arg(MaxGroupingColors).arg(GroupingFileMaxImageColors);
+        refusal.Buttons = mbOK;
+        RunMessageDialog(refusal);
+        return;
+    }
     QFileDialog dialog(this, fileText(TxtSaveCaption), QString(), fileText(TxtFileFilter));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

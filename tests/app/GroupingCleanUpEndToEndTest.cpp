@@ -7,6 +7,8 @@
 #include "effects/SelectionTrackBar.h"
 #include "effects/blurControl_F.h"
 #include "files/AtomicFile.h"
+#include "foundation/Configuration.h"
+#include "grouping/ColorGrouping.h"
 #include "grouping/FilterArea.h"
 #include "grouping/GroupingFile.h"
 #include "grouping/NewGrouingUndo.h"
@@ -232,6 +234,60 @@ TEST_F(GroupingCleanUpEndToEndTest, OutlineCleanUpTakesTheLaterOfTwoEquallyNearC
     click(runButton(w, "filterRunBtn"));
     EXPECT_EQ(colourAt(w, { Seam, 50 }), Green);
     EXPECT_EQ(colourAt(w, { Seam - 1, 50 }), Red);
+}
+
+// Grouping colours kept from an earlier session beyond the grouping list's
+// room come back only as many as the list holds: Last restores them without
+// a refusal per colour, and a grouping file saved with them opens again.
+TEST_F(GroupingCleanUpEndToEndTest, LastGroupingColoursBeyondTheListsRoomAreHeldToIt)
+{
+    std::vector<uint32_t> kept;
+    {
+        QFile out(UserDezudezFile(QStringLiteral("backupGroupingColorList.tmp")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+        QByteArray text = "256\n";
+        for (int i = 0; i < 256; ++i) {
+            text += QByteArray::number(i) + ' ' + QByteArray::number(255 - i) + " 7\n";
+            kept.push_back(uint32_t(i) << 16 | uint32_t(255 - i) << 8 | 7u);
+        }
+        out.write(text);
+    }
+    kept.resize(size_t(MaxGroupingColors));
+    paintSpeckledDesign();
+    TNewGroupingForm& w = openWorkspace();
+    EXPECT_EQ(w.lastGroupingColors, kept);
+    click(w.sbInitGrouping);
+    click(w.findChild<QToolButton*>(QStringLiteral("groupingLastBtn")));
+    EXPECT_EQ(w.groupingColors, kept);
+    EXPECT_TRUE(questions.isEmpty()) << questions.size() << " messages, the first: " << questions.value(0).toStdString();
+
+    const QString saved = scratch.file("kept.ngf");
+    fileKey(w, Qt::Key_S, saved);
+    ASSERT_TRUE(QFile::exists(saved));
+    questions.clear();
+    answer = mrYes;
+    fileKey(w, Qt::Key_L, saved);
+    ASSERT_EQ(questions.size(), 1) << "only the question: the file loads; then " << questions.value(1).toStdString();
+    EXPECT_EQ(w.lastGroupingColors, kept);
+
+    // A colour list past what the reader takes back is not saved: the save
+    // says so before a name is asked for.
+    const std::vector<uint32_t> found = w.imageColors;
+    w.imageColors.assign(size_t(GroupingFileMaxImageColors) + 1, 0);
+    const QString refused = scratch.file("refused.ngf");
+    questions.clear();
+    bool asked = false;
+    MainForm->ExecModal = [&asked](QDialog&) {
+        asked = true;
+        return int(QDialog::Rejected);
+    };
+    QTest::keyClick(w.Image, Qt::Key_S, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    w.imageColors = found;
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(QFile::exists(refused));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().contains(QString::number(GroupingFileMaxImageColors))) << questions.front().toStdString();
 }
 
 TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
