@@ -76,7 +76,7 @@ TEST_P(BookEditDropTest, AnEditedBookIsAskedAboutBeforeAnotherBookReplacesIt)
     EXPECT_EQ(chipText(book, 0, 2), "Renamed");
     ASSERT_NO_FATAL_FAILURE(renameChip(book, 0, 3, QStringLiteral("Again")));
     Answers = { mrYes };
-    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Others")));
+    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Users")));
     EXPECT_EQ(Questions.size(), 2);
     EXPECT_EQ(FileRequests.size(), 1u) << "the copy's own file takes the edit";
     TDtpBookFile again;
