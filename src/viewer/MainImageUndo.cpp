@@ -112,7 +112,9 @@ bool TMainImageForm::UndoStep()
     const bool maskStep = step && step->Kind == hkViewMask;
     const int choiceBefore = step ? step->ChoiceBefore : -1;
     if (!Undo || !Undo->Undo(false)) {
-        ReportWorkFileError();
+        // A step there was that could not be read back from its work file.
+        if (step)
+            ReportWorkFileError();
         return false;
     }
     if (maskStep)
@@ -140,8 +142,10 @@ bool TMainImageForm::RedoStep()
 {
     if (mirrorRunHolds(true))
         return false;
+    const bool stepAhead = Undo && Undo->Current < Undo->Count() - 1;
     if (!Undo || !Undo->Redo()) {
-        ReportWorkFileError();
+        if (stepAhead)
+            ReportWorkFileError();
         return false;
     }
     if (Undo->Current >= 0 && Undo->Current < Undo->Count() && Undo->Entries[size_t(Undo->Current)]->Kind == hkViewMask)
