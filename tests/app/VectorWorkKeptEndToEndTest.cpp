@@ -12,6 +12,8 @@
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 #include "selection/WindowForm.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VecDraw.h"
 #include "vectorio/SvgScene.h"
 #include "vectorio/VectorFiles.h"
 
@@ -566,6 +568,62 @@ TEST_F(VectorWorkKept, AutosaveWaitsForAMirrorEditToEnd)
     ASSERT_NO_FATAL_FAILURE(closeAndReopen());
     EXPECT_EQ(objects().size(), 2u);
     EXPECT_TRUE(pixels() == before) << "no object burned into the pixels";
+}
+
+} // namespace
+
+namespace {
+
+// An autosave tick waits while a pasted copy floats or a drag on the canvas
+// is under way, and the mark stays; the tick after writes the design as the
+// window shows it.
+TEST_F(VectorWorkKept, AutosaveWaitsWhileObjectsFloatOrADragIsUnderWay)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 80, 80 });
+    const QString path = designs + "/waits.tfc";
+    saveAs(path, MainForm->FSaveAsItem);
+    const QByteArray saved = bytesOf(path);
+    ASSERT_FALSE(saved.isEmpty());
+
+    press(form.sbObjectEdit);
+    click({ 50, 20 });
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+    autosaveTick();
+    EXPECT_EQ(bytesOf(path), saved) << "nothing written while the copy floats";
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_TRUE(MainImageForm->Modified);
+    click({ 150, 150 });
+    ASSERT_FALSE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(objects().size(), 2u);
+
+    // The first rectangle dragged 20 to the right; the tick comes midway.
+    click({ 50, 20 });
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 50, 20 }));
+    const auto moveTo = [](const QPoint& p) {
+        QMouseEvent move(QEvent::MouseMove, at(p), canvas()->mapToGlobal(at(p)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+    };
+    moveTo({ 60, 20 });
+    autosaveTick();
+    EXPECT_EQ(bytesOf(path), saved) << "nothing written while the drag runs";
+    moveTo({ 70, 20 });
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 70, 20 }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects()[0]->Bounds.left, 40);
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    autosaveTick();
+    EXPECT_NE(bytesOf(path), saved);
+    EXPECT_FALSE(MainImageForm->Modified);
+    const std::string shown = keptSummaries();
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+    EXPECT_EQ(keptSummaries(), shown);
+    EXPECT_EQ(dialogsRun, 0);
 }
 
 } // namespace
