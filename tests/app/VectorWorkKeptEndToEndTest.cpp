@@ -574,6 +574,74 @@ TEST_F(VectorWorkKept, AutosaveWaitsForAMirrorEditToEnd)
 
 namespace {
 
+// A save writes what the window shows: a pasted copy still floating is put
+// down by Ctrl+S, so Esc afterwards takes nothing back. The mark follows
+// the vector history: the tool's undo away from the saved state marks the
+// design, redo back to it clears the mark, and Close asks only while the
+// design is away from what its file holds.
+TEST_F(VectorWorkKept, ASaveWritesFloatingObjectsPlacedAndTheMarkFollowsTheVectorHistory)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 80, 80 });
+    const QString path = designs + "/floating.tfc";
+    saveAs(path, MainForm->FSaveAsItem);
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    press(form.sbObjectEdit);
+    click({ 50, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    ctrlS();
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive) << "the save put the copy down";
+    EXPECT_FALSE(MainImageForm->Modified);
+    const std::string saved = keptSummaries();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(objects().size(), 2u) << "Esc takes back nothing that was saved";
+    EXPECT_FALSE(MainImageForm->Modified);
+    // Esc with nothing floating closes the tool; the user opens it again.
+    if (!VectorForm || !VectorForm->isVisible())
+        press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_TRUE(MainImageForm->Modified) << "the paste undone after the save";
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(objects().size(), 2u);
+    EXPECT_FALSE(MainImageForm->Modified) << "back at the saved state";
+    {
+        KeptAnswering cancel(mrCancel);
+        ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+        EXPECT_EQ(cancel.asked, 0);
+    }
+    EXPECT_EQ(keptSummaries(), saved) << "the file holds what the window showed";
+
+    // Saved, then a step taken back in the tool: Close asks.
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    press(VectorForm->sbRect);
+    drag({ 120, 20 }, { 180, 80 });
+    EXPECT_TRUE(MainImageForm->Modified);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(MainImageForm->Modified) << "back at the state the file was opened in";
+    key(Qt::Key_Y, Qt::ControlModifier);
+    ctrlS();
+    ASSERT_FALSE(MainImageForm->Modified);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(MainImageForm->Modified);
+    KeptAnswering cancel(mrCancel);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cancel.asked, 1) << "Close asks about the step taken back";
+    EXPECT_EQ(MainForm->MDIChildCount(), 1);
+}
+
 // An autosave tick waits while a pasted copy floats or a drag on the canvas
 // is under way, and the mark stays; the tick after writes the design as the
 // window shows it.
