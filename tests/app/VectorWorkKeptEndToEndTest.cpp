@@ -694,4 +694,77 @@ TEST_F(VectorWorkKept, AutosaveWaitsWhileObjectsFloatOrADragIsUnderWay)
     EXPECT_EQ(dialogsRun, 0);
 }
 
+// Commands that change nothing record no step and leave the mark: Group
+// with one object picked, Bring to Front of the top object (popup and
+// Arrange panel), Send to Back of the bottom one, Recall of a selection
+// set. Storing a set changes what the file holds: one step, taken back
+// and forth like any other.
+TEST_F(VectorWorkKept, CommandsThatChangeNothingRecordNoStepAndLeaveTheMark)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    drag({ 100, 20 }, { 140, 60 });
+    ASSERT_EQ(objects().size(), 2u);
+    saveAs(designs + "/nothing.tfc", MainForm->FSaveAsItem);
+    ASSERT_FALSE(MainImageForm->Modified);
+    VQVectorUndo& undo = VecDraw->UndoOf(*MainImageForm);
+    TVectorPopupMenu& menu = *form.VectorPopupMenu;
+
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    popupItem({ 40, 20 }, menu.mGroup[0], menu.MakeGroup);
+    EXPECT_EQ(objects()[0]->GroupCode, 1);
+    EXPECT_TRUE(MainImageForm->Modified) << "a stored set is saved with the design";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->GroupCode, 0);
+    EXPECT_EQ(objects().size(), 2u) << "the undo took the set back, not a rectangle";
+    EXPECT_FALSE(MainImageForm->Modified);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->GroupCode, 1);
+    ctrlS();
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        { "Group with one object", [&] {
+             click({ 40, 20 });
+             popupItem({ 40, 20 }, menu.PopupGroup);
+         } },
+        { "Bring to Front of the top object", [&] {
+             click({ 120, 20 });
+             popupItem({ 120, 20 }, menu.PopupToFront, menu.PopupArrange);
+         } },
+        { "the Arrange panel's To Front of the top object", [&] {
+             click({ 120, 20 });
+             press(form.sbArrange);
+             press(form.btFront);
+             press(form.sbObjectEdit);
+         } },
+        { "Send to Back of the bottom object", [&] {
+             click({ 40, 20 });
+             popupItem({ 40, 20 }, menu.PopupToBack, menu.PopupArrange);
+         } },
+        { "Recall of a selection set", [&] {
+             click({ 120, 20 });
+             popupItem({ 120, 20 }, menu.sGroup[0], menu.SelectGroup);
+             EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int bundles = undo.BundleCount(), current = undo.Current();
+        const std::string before = keptSummaries();
+        c.run();
+        EXPECT_EQ(keptSummaries(), before);
+        EXPECT_EQ(undo.BundleCount(), bundles) << "no step recorded";
+        EXPECT_EQ(undo.Current(), current);
+        EXPECT_FALSE(MainImageForm->Modified);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
