@@ -11,6 +11,7 @@
 #include "foundation/MessageCode.h"
 #include "imaging/VQLayer.h"
 #include "imaging/WorkArea.h"
+#include "vector/VectorUndo.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -220,12 +221,17 @@ void TMainImageForm::SetModified(bool modified)
     changedOutsideHistory_ = modified;
     if (!modified && Undo)
         Undo->MarkSaved();
+    if (!modified && VectorUndo)
+        VectorUndo->MarkSaved();
     showModified(modified);
 }
 
+// Changed while either history, the pixels' or the objects', stands away
+// from where the design was saved.
 void TMainImageForm::FollowHistoryMark()
 {
-    showModified(changedOutsideHistory_ || !Undo || !Undo->AtSavedState());
+    showModified(changedOutsideHistory_ || !Undo || !Undo->AtSavedState()
+        || (VectorUndo && !VectorUndo->AtSavedState()));
 }
 
 bool TMainImageForm::TakePalette(const TPalette& palette)
