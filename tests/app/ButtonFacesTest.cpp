@@ -11,6 +11,7 @@
 
 #include "draw/Draw_F.h"
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "effects/Stipple_F.h"
 #include "fill/Fill_F.h"
 #include "palette/APMenu_F.h"
@@ -22,9 +23,11 @@
 #include "selection/WindowForm.h"
 #include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
 #include "vectorizer/ImageVectorizerForm.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
+#include "weave/Jacquard.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -262,6 +265,27 @@ TEST_F(ButtonFacesTest, SelectionColourListAndBendKindButtonsShowPicturesWithThe
     ASSERT_NE(MoveCopyForm, nullptr);
     expectFaces({ { MoveCopyForm->rzmtbtBendFan, QStringLiteral("Fan Shaped") },
         { MoveCopyForm->rzmtbtBendTube, QStringLiteral("Tube Shaped") } });
+}
+
+// The buttons that open a file manager show the one folder picture the
+// program shares.
+TEST_F(ButtonFacesTest, FileButtonsShowTheSharedFolderPicture)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+    const QImage folder = DrawnGlyph(GlyphFolder).pixmap(QSize(16, 16)).toImage();
+    auto face = [](const QToolButton* b) { return b->icon().pixmap(QSize(16, 16)).toImage(); };
+    EXPECT_EQ(face(MainMenuForm->Button(TToolTag::sbFile)), folder) << "the tool palette's File button";
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    TToolForm* tool = ToolFormOf(tiJacquard);
+    auto* jacquard = tool ? qobject_cast<TJacquardForm*>(tool->Form()) : nullptr;
+    ASSERT_NE(jacquard, nullptr);
+    EXPECT_EQ(face(jacquard->sbFile), folder) << "the Jacquard window's File button";
 }
 
 TEST_F(ButtonFacesTest, PaletteWindowButtonsShowPictures)
