@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+
+#include <cmath>
 
 namespace {
 
@@ -105,7 +108,11 @@ QIcon MoveCopyBendGlyph(TBendGlyph kind)
             p.setBrush(glyph_colour::Red);
             p.drawPath(fan);
             p.setPen(GlyphPen(0.8, glyph_colour::Ink));
-            p.drawLine(QPointF(8, 10), QPointF(8, 2));
+            for (qreal degrees : { 65.0, 90.0, 115.0 }) {
+                const qreal r = qDegreesToRadians(degrees);
+                const QPointF along(std::cos(r), -std::sin(r));
+                p.drawLine(QPointF(8, 15) + 5 * along, QPointF(8, 15) + 13 * along);
+            }
             return;
         }
         // The tube, lying across, and the band bent over its top.
