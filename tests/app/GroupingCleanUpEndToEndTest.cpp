@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <functional>
+#include <sys/stat.h>
 #include <set>
 
 namespace {
@@ -290,6 +291,32 @@ TEST_F(GroupingCleanUpEndToEndTest, LastGroupingColoursBeyondTheListsRoomAreHeld
     EXPECT_TRUE(questions.front().contains(QString::number(GroupingFileMaxImageColors))) << questions.front().toStdString();
 }
 
+// A grouping file the program may not open, or a place it cannot create
+// one: the file's own message with its name, and the workspace as it was.
+TEST_F(GroupingCleanUpEndToEndTest, RefusedGroupingFilesAreReportedByTheirName)
+{
+    TNewGroupingForm& w = openGrouped();
+    const std::vector<uint8_t> grouped = imagePixels(*w.imageBitmap);
+    TUnionBitmap* before = w.imageBitmap.get();
+
+    // A pipe is no file to read (and an open of it would wait for a writer).
+    const QString pipe = scratch.file("pipe.ngf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    questions.clear();
+    answer = mrYes;
+    fileKey(w, Qt::Key_L, pipe);
+    EXPECT_EQ(questions, QStringList { GetMessageText(ErrOpenFile) + '\n' + pipe });
+
+    const QString nowhere = scratch.file("no such folder/work.ngf");
+    questions.clear();
+    fileKey(w, Qt::Key_S, nowhere);
+    EXPECT_EQ(questions, QStringList { GetMessageText(ErrCreateFile) + '\n' + nowhere });
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    EXPECT_EQ(w.imageBitmap.get(), before);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+}
+
 TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
 {
     TNewGroupingForm& w = openGrouped();
@@ -335,7 +362,7 @@ TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
     fileKey(w, Qt::Key_S, saved);
     SetAtomicWriteBudget(-1);
     ASSERT_EQ(questions.size(), 2) << "replace question, then the failure";
-    EXPECT_EQ(questions.back(), GetMessageText(ErrGroupingFile));
+    EXPECT_EQ(questions.back(), GetMessageText(ErrWriteFile) + '\n' + saved);
     EXPECT_EQ(readAll(saved), file);
 
     // A file that is not a grouping file: its code, the workspace as it was.
@@ -349,7 +376,7 @@ TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
         questions.clear();
         answer = mrYes;
         fileKey(w, Qt::Key_L, bad);
-        EXPECT_EQ(questions.back(), GetMessageText(ErrGroupingFile));
+        EXPECT_EQ(questions.back(), GetMessageText(ErrReadFile) + '\n' + bad);
         EXPECT_EQ(w.imageBitmap.get(), before);
         EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
         EXPECT_EQ(w.imageColors, found);
