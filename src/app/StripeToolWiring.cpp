@@ -35,6 +35,13 @@ public:
     void PaletteChanged(int) override { form_->RefreshCurrentColor(); }
     void UnitChanged(int unit) override { form_->UnitChanged(unit); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+    void Command(TToolCommand command) override
+    {
+        if (command == TToolCommand::DesignToBeWritten)
+            form_->DesignToBeWritten();
+        else if (command == TToolCommand::DesignWritten)
+            form_->DesignWritten();
+    }
 
 private:
     TStripeForm* form_;

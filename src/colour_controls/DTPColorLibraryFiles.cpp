@@ -57,6 +57,11 @@ QString withCopyExtension(const QString& name)
     return QFileInfo(name).suffix().toLower() == QLatin1String("ucl") ? name : name + CopyExtension;
 }
 
+bool sameFile(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
 } // namespace
 
 // ---- the file list ----
@@ -184,8 +189,9 @@ void TDTPColorLibraryForm::PFMFileListBoxDblClick()
         EndFileOperation();
         break;
     case ModeDelete:
-        if (!path.isEmpty())
-            DeleteFileW(path);
+        // Edits of a copy deleted here are no longer saved into it unasked.
+        if (!path.isEmpty() && DeleteFileW(path) && sameFile(path, CopyFile))
+            CopyFile.clear();
         EndFileOperation();
         break;
     default:
@@ -210,8 +216,14 @@ void TDTPColorLibraryForm::RenameFile(const QString& path)
     }
     const QString target = FileListFolder() + u'/' + withCopyExtension(name);
     // QFile::rename never replaces an existing file.
-    if (QFileInfo::exists(target) || !QFile::rename(path, target))
+    const bool copyRenamed = sameFile(path, CopyFile);
+    if (QFileInfo::exists(target) || !QFile::rename(path, target)) {
         ShowMessageCode(WarnNameInUse, mbOK);
+        return;
+    }
+    // The copy the window reads and saves into goes with its new name.
+    if (copyRenamed)
+        CopyFile = target;
 }
 
 void TDTPColorLibraryForm::sbSv_asClick()

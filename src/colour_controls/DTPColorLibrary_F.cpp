@@ -96,15 +96,29 @@ QString DtpWorkingCopyPath()
 
 namespace {
 
+// Book files of a folder, "*.pcl" in any letter case.
+QStringList bookFilesIn(const QString& folder)
+{
+    return folder.isEmpty() ? QStringList()
+                            : QDir(folder).entryList({ QStringLiteral("*.pcl") }, QDir::Files, QDir::Name);
+}
+
 QStringList booksIn(const QString& folder)
 {
     QStringList names;
-    if (folder.isEmpty())
-        return names;
-    for (const QString& file : QDir(folder).entryList(QDir::Files, QDir::Name))
-        if (file.endsWith(QLatin1String("pcl")))
-            names << file.left(file.size() - 4);
+    for (const QString& file : bookFilesIn(folder))
+        names << file.left(file.size() - 4);
     return names;
+}
+
+// The folder's file of the book of that name, whatever the case of its
+// extension; empty when there is none.
+QString bookFileIn(const QString& folder, const QString& name)
+{
+    for (const QString& file : bookFilesIn(folder))
+        if (file.left(file.size() - 4) == name)
+            return folder + u'/' + file;
+    return QString();
 }
 
 } // namespace
@@ -119,9 +133,10 @@ QStringList DtpBookNames()
 
 QString DtpBookPath(const QString& name)
 {
-    const QString own = UserColorLibraryFile::UserColorFolder();
-    if (!own.isEmpty() && QFileInfo(own + u'/' + name + QStringLiteral(".pcl")).isFile())
-        return own + u'/' + name + QStringLiteral(".pcl");
+    if (const QString own = bookFileIn(UserColorLibraryFile::UserColorFolder(), name); !own.isEmpty())
+        return own;
+    if (const QString shipped = bookFileIn(PantoneFolder(), name); !shipped.isEmpty())
+        return shipped;
     return PantoneFolder() + u'/' + name + QStringLiteral(".pcl");
 }
 
@@ -417,7 +432,7 @@ void TDTPColorLibraryForm::ReadLibrarySettings(bool fill)
         return;
     const platform::TIniFile ini(UserDezudezFile(QStringLiteral("ColorLibrary.ini")));
     BookName = ini.ReadString(SettingsSection(), QStringLiteral("FileName"), BookName);
-    if (!BookName.endsWith(QLatin1String(".pcl")))
+    if (!BookName.endsWith(QLatin1String(".pcl"), Qt::CaseInsensitive))
         BookName += QStringLiteral(".pcl");
     // The copies the window saves go to the user's colour folder: the
     // shipped books' folder is not the user's to write.

@@ -465,6 +465,12 @@ TMessageCode ArrangeLayersPaletteByUsage(TColorMap* oldToNew, TColorMap* duplica
     return NoError;
 }
 
+THistoryKind PaletteReorderStepKind()
+{
+    const ILayeredImage* view = layersOf(ActiveDocument());
+    return view && view->LayerCount() > 1 ? hkRearrange : hkAll;
+}
+
 TMessageCode ArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew, TColorMap* duplicates)
 {
     IDocumentHost* document = ActiveDocument();
@@ -473,8 +479,9 @@ TMessageCode ArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew, TColorMap
     ILayeredImage* view = layersOf(document);
     const TUnionBitmap* image = currentImage(document);
     const TileRect whole {0, 0, image ? image->Width : 0, image ? image->Height : 0};
-    const bool layered = view && view->LayerCount() > 1;
-    const bool recorded = saveUndo && document->SaveUndo(layered ? hkRearrange : hkAll, whole);
+    const THistoryKind kind = PaletteReorderStepKind();
+    const bool layered = kind == hkRearrange;
+    const bool recorded = saveUndo && document->SaveUndo(kind, whole);
     const TMessageCode result = layered ? ArrangeLayersPaletteByUsage(oldToNew, duplicates)
                                         : ArrangeImagePaletteByUsage(oldToNew);
     if (result != NoError) {

@@ -20,6 +20,7 @@
 
 class TPalette;
 class TUnionBitmap;
+enum THistoryKind : int32_t;
 
 // One used palette index and the number of pixels that carry it.
 struct TUsageRecord {
@@ -38,6 +39,12 @@ using TColorMap = std::array<int32_t, 256>;
 // Where a record of that count goes so the list stays in descending count
 // order, records of equal count in the order they were inserted.
 size_t UsageInsertPosition(uint64_t count, const TUsageList& list);
+
+// The history kind that records a reorder of the active document's palette:
+// every layer with the palette (15) when there is more than one, otherwise
+// the current image (255). A command that reorders as part of its work
+// records its step with this kind.
+THistoryKind PaletteReorderStepKind();
 
 // On the active document: with more than one layer every layer is reordered
 // (history kind 15), otherwise the current image (kind 255). With saveUndo

@@ -5,12 +5,13 @@
 #include "platform/BinaryStream.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <cstring>
 #include <QPainter>
 
 namespace {
 
-constexpr int32_t MaxTileSize = 4096;
+using waytile::MaxTileSize;
 
 bool writeU32(QIODevice& file, int32_t value)
 {
@@ -180,7 +181,7 @@ bool TColorWayBook::WriteBody(QIODevice& file) const
 {
     const uint16_t use = WorkPalette.GetUseColor();
     bool ok = writeU32(file, int32_t(Ways.size())) && writeU32(file, ThumbWidth) && writeU32(file, ThumbHeight)
-        && writeU32(file, ImageTileHeight) && writeU32(file, ChipTileHeight) && writeU32(file, StripWidth)
+        && writeU32(file, ImageTileHeight) && writeU32(file, ChipTileHeight) && writeU32(file, std::min(StripWidth, MaxTileSize))
         && writeU16(file, use) && WorkPalette.WriteToStream(file, 2) && WorkColors.WriteToStream(file);
     for (size_t i = 0; ok && i < Ways.size(); ++i) {
         const TImageData& way = *Ways[i];

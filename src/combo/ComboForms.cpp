@@ -4,6 +4,7 @@
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
 #include "combo/CloseQuestion.h"
+#include "combo/ComboWriteBack.h"
 #include "combo/FreeFramePlace.h"
 #include "combo/PoolPick.h"
 #include "combo/ColorWayBook.h"
@@ -297,6 +298,16 @@ bool TComboForms::InitCombo()
     if (used.Count > TComboSheet::MaxUsed) {
         ShowMessageCode(0xC0000018u, mbOK);
         return false;
+    }
+    // The slots' colours take the entries just below 252; a design whose
+    // pixels use one of them would change colour under the combo.
+    const int reserved = TComboSheet::ReservedBase(used.Count);
+    for (int i = 0; i < window->iMainImage->LayerCount(); ++i) {
+        TUnionBitmap* layer = window->iMainImage->GetLayerBitmap(i);
+        if (layer && UsesIndexIn(*layer, reserved, 251)) {
+            ShowMessageCode(ComboPaletteFull, mbOK);
+            return false;
+        }
     }
     std::vector<uint8_t> codes(used.Codes.begin(), used.Codes.begin() + used.Count);
     Sheet.Init(codes, *window->Palette);

@@ -4,7 +4,6 @@
 #include "foundation/DrawnGlyph.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QString>
 #include <QToolButton>
 
@@ -45,19 +44,7 @@ const std::map<QString, std::function<void(QPainter&)>>& pictures()
              p.drawEllipse(QRectF(5.5, 5.5, 5, 5));
          } },
         // a folder
-        { QStringLiteral("sbFile"), [](QPainter& p) {
-             p.setPen(ink());
-             p.setBrush(Yellow);
-             QPainterPath folder;
-             folder.moveTo(1.5, 4.5);
-             folder.lineTo(6, 4.5);
-             folder.lineTo(7.5, 6);
-             folder.lineTo(14.5, 6);
-             folder.lineTo(14.5, 13.5);
-             folder.lineTo(1.5, 13.5);
-             folder.closeSubpath();
-             p.drawPath(folder);
-         } },
+        { QStringLiteral("sbFile"), GlyphFolder },
         // a printer with its sheet
         { QStringLiteral("sbPrint"), [](QPainter& p) {
              p.setPen(ink());

@@ -288,7 +288,7 @@ void TComboMenu::rzbitbtnOldClick()
     ComboModeOn = true;
     RefreshAllowed = false;
     StyleNumEdit->setEnabled(false);
-    saveModeUndo();
+    const uint64_t step = saveModeUndo();
     expand();
     rzbitbtnAuto->setEnabled(false);
     ComboForm = new TComboForms(window());
@@ -307,6 +307,8 @@ void TComboMenu::rzbitbtnOldClick()
     if (!ready) {
         delete ComboForm;
         ComboForm = nullptr;
+        // A refused combo changed nothing and leaves no step behind.
+        dropModeUndo(step);
     }
     sbChange->setChecked(true);
     sbHue->setChecked(false);

@@ -18,6 +18,21 @@ int HighestUsedIndex(TUnionBitmap& design)
     return m;
 }
 
+bool UsesIndexIn(TUnionBitmap& bitmap, int first, int last)
+{
+    if (bitmap.BitsPerPixel != 8)
+        return false;
+    if (!bitmap.BeginLineAccess())
+        return true;
+    bool found = false;
+    for (int32_t y = 0; y < bitmap.Height && !found; ++y) {
+        const uint8_t* row = bitmap.ReadLine(y);
+        found = std::any_of(row, row + bitmap.Width, [first, last](uint8_t p) { return p >= first && p <= last; });
+    }
+    bitmap.EndLineAccess();
+    return found;
+}
+
 TMessageCode WriteSlotIntoDesign(TUnionBitmap& design, const QPoint& at, const QImage& slotImage,
     const TPalette& slot, TPalette& designPalette)
 {

@@ -17,6 +17,10 @@ constexpr TMessageCode ComboPaletteFull = 0xC0000001u;
 // The highest index in an 8-bit bitmap; -1 when its lines cannot be read.
 int HighestUsedIndex(TUnionBitmap& design);
 
+// True when a pixel of an 8-bit bitmap holds an index in first .. last, or
+// when its lines cannot be read.
+bool UsesIndexIn(TUnionBitmap& bitmap, int first, int last);
+
 // Entries m + 1 .. 2m of designPalette take slot's entries 1 .. m, every
 // pixel p of slotImage is written at at as p + m, the use colour becomes 2m.
 // 2m >= 252 gives ComboPaletteFull and changes nothing; m = 0 changes

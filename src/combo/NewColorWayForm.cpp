@@ -43,6 +43,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QCursor>
+#include <algorithm>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <array>
@@ -756,7 +757,7 @@ void TNewColorWayForm::stripChanged()
 
 void TNewColorWayForm::ArrangeWayTiles(bool snapWidth)
 {
-    int width = Book.StripWidth;
+    int width = std::min(Book.StripWidth, waytile::MaxTileSize);
     if (snapWidth)
         width = waytile::SnapStripWidth(width);
     if (width / waytile::ColumnPitch == 0)

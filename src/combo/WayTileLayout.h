@@ -12,6 +12,8 @@ constexpr int PictureWidth = 156;  // a way picture, and the tile that shows it
 constexpr int MaxWays = 30;
 constexpr int MinStripWidth = 185;
 constexpr int ColumnPitch = 176;
+// The largest picture size and strip width a colour-way file holds.
+constexpr int MaxTileSize = 4096;
 
 // The thumbnail of a w x h design: at most 156 wide and 234 high, the scale
 // held in single precision and the quotient truncated.

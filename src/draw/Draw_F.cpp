@@ -369,6 +369,13 @@ void TDrawForm::showPointButtons()
 {
     rzbtFirst->setEnabled(State.PointButtonsEnabled);
     rzbtDelete->setEnabled(State.PointButtonsEnabled);
+    // An open line redraws its pieces into its own step, which must stay the
+    // newest for Delete point: a colour edit, a step of its own on top of
+    // it, waits until the line is closed or dropped.
+    const bool hold = Points && Points->Count() > 0;
+    if (hold != editorsHeld_ && PaletteForm)
+        PaletteForm->SetColorEditorsEnabled(!hold);
+    editorsHeld_ = hold;
 }
 
 void TDrawForm::AddPoint(int32_t x, int32_t y, uint32_t color)

@@ -242,6 +242,8 @@ private:
 
     std::unique_ptr<TDrawFormPen> pen_;
     TMainImageForm* inputCanvas_ = nullptr;  // the canvas whose mouse input goes to the tool
+    // The palette window's colour editors are off while a line is open.
+    bool editorsHeld_ = false;
     bool boxPressed_ = false;
     bool roundPressed_ = false;
     std::optional<DrawPoint> pointer_;  // where the mouse last moved on the canvas

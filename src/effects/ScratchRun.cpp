@@ -29,6 +29,26 @@ void releaseLargeScratchSource()
         std::vector<uint8_t>().swap(block);
 }
 
+// Whether the layer mask already marks every pixel of the rectangle as the
+// layer's own content (0), so clearing it would change nothing.
+bool layerMaskClearOver(TUnionBitmap& mask, const TileRect& r)
+{
+    if (!mask.BeginLineAccess())
+        return false;
+    bool clear = true;
+    for (int32_t y = r.top; y < r.bottom && clear; ++y) {
+        const uint8_t* row = mask.ReadLine(y);
+        if (!row) {
+            clear = false;
+            break;
+        }
+        for (int32_t x = r.left; x < r.right && clear; ++x)
+            clear = mask.BitsPerPixel == 1 ? (row[x >> 3] & (0x80u >> (x & 7))) == 0 : row[x] == 0;
+    }
+    mask.EndLineAccess();
+    return clear;
+}
+
 } // namespace
 
 TScratchRegion ScratchRegionOf(const TUnionBitmap& image, const VQWorkArea* area)
@@ -94,7 +114,10 @@ TScratchResult RunScratch(TUnionBitmap& image, const TScratchRegion& region, con
         planes.MaskBits = mask.bitsPerPixel == 1;
     }
     ScratchPass(planes, settings, random, progress);
+    const bool samePixels = std::memcmp(source.data(), work.Bits, bytes) == 0;
     releaseLargeScratchSource();
+    if (samePixels && (!layerMask || layerMaskClearOver(*layerMask, r)))
+        return TScratchResult::Unchanged;
     if (!writeBack(image, work, region))
         return TScratchResult::Write;
     if (layerMask)

@@ -29,7 +29,9 @@ struct TScratchRegion {
 // image.
 TScratchRegion ScratchRegionOf(const TUnionBitmap& image, const VQWorkArea* area);
 
-enum class TScratchResult { Done, LineAccess, Memory, Write };
+// Unchanged: the scratches left every pixel (and the layer mask) as it was;
+// nothing was written.
+enum class TScratchResult { Done, Unchanged, LineAccess, Memory, Write };
 
 // Writes the work plane back: PutRect at the rectangle with a work area,
 // PutRows of the whole image without one. False when the image refuses it.

@@ -176,9 +176,14 @@ void TScratchForm::run(bool layer, const char* method)
         = RunScratch(*image, region, Settings(), [] { return platform::Random31(); }, WriteBack, layerMask, progress);
     if (barStarted)
         bar->Finish();
+    if (result == TScratchResult::Unchanged) {
+        canvas->CancelNewestStep();
+        view->Invalidate();
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
+        return;
+    }
     if (result != TScratchResult::Done) {
-        if (canvas->Undo)
-            canvas->Undo->CancelNewest();
+        canvas->CancelNewestStep();
         fail(__LINE__);
         view->Invalidate();
         return;

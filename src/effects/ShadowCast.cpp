@@ -150,6 +150,37 @@ bool BuildShadowPreview(TUnionBitmap& image, TUnionBitmap* layerMask, const TSha
     return true;
 }
 
+bool ShadowPreviewChangesImage(TUnionBitmap& image, TUnionBitmap* layerMask, const TShadowPreview& preview)
+{
+    ShadowLines lines(&image), masks(layerMask);
+    if (!lines.ok() || !masks.ok())
+        return true;
+    const size_t stride = size_t(preview.Width) * size_t(preview.Bytes);
+    const int32_t x0 = std::max(preview.At.x(), 0), x1 = std::min(preview.At.x() + preview.Width, image.Width);
+    for (int32_t i = 0; i < preview.Height && x0 < x1; ++i) {
+        const int32_t y = preview.At.y() + i;
+        if (y < 0 || y >= image.Height)
+            continue;
+        const uint8_t* row = lines.read(y);
+        if (!row)
+            return true;
+        if (std::memcmp(row + size_t(x0) * size_t(preview.Bytes),
+                preview.Image.data() + size_t(i) * stride + size_t(x0 - preview.At.x()) * size_t(preview.Bytes),
+                size_t(x1 - x0) * size_t(preview.Bytes)) != 0)
+            return true;
+        if (layerMask) {
+            const uint8_t* maskRow = masks.read(y);
+            if (!maskRow)
+                return true;
+            for (int32_t x = x0; x < x1; ++x)
+                if (maskByteAt(maskRow, layerMask->BitsPerPixel, x)
+                    != (preview.Mask[size_t(i) * size_t(preview.Width) + size_t(x - preview.At.x())] ? 255 : 0))
+                    return true;
+        }
+    }
+    return false;
+}
+
 bool ApplyShadowPreview(TUnionBitmap& image, TUnionBitmap* layerMask, const TShadowPreview& preview)
 {
     ShadowLines lines(&image), masks(layerMask);

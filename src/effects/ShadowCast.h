@@ -52,6 +52,10 @@ struct TShadowPreview {
 bool BuildShadowPreview(TUnionBitmap& image, TUnionBitmap* layerMask, const TShadowObject& object, QPoint at,
     uint32_t colour, TShadowPreview& preview);
 
+// Whether writing the preview would change a pixel of the layer or its
+// mask (true also when the lines cannot be read).
+bool ShadowPreviewChangesImage(TUnionBitmap& image, TUnionBitmap* layerMask, const TShadowPreview& preview);
+
 // Writes the preview into the layer (and its mask), cut to the image.
 bool ApplyShadowPreview(TUnionBitmap& image, TUnionBitmap* layerMask, const TShadowPreview& preview);
 

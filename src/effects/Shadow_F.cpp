@@ -251,6 +251,12 @@ void TShadowForm::rzbitRunClick()
         return;
     }
     DrawShadow();
+    // A shadow hidden under its motif (distance 0) would change nothing:
+    // the tool stays open for another distance, and closing it records nothing.
+    if (!ShadowPreviewChangesImage(*view_->CurrentBitmap, view_->CurrentMask, Preview)) {
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
+        return;
+    }
     if (!ApplyShadowPreview(*view_->CurrentBitmap, view_->CurrentMask, Preview)) {
         fail("TShadowForm::rzbitRunClick", __LINE__);
         return;
@@ -266,7 +272,7 @@ bool TShadowForm::CloseTool(bool)
 {
     endSubView();
     if (!applied_ && ownStepIsNewest())
-        MainImageForm->Undo->CancelNewest();
+        MainImageForm->CancelNewestStep();
     step_ = nullptr;
     if (PaletteForm)
         PaletteForm->SetColorEditorsEnabled(true);

@@ -138,8 +138,7 @@ bool runClear(TMainImageForm& canvas, const TileRect& undoRect, const char* meth
     }
     const TMessageCode code = clearStepFails(TClearStep::LineAccess) ? ErrNoMemory : write();
     if (code != 0) {
-        if (canvas.Undo)
-            canvas.Undo->CancelNewest();
+        canvas.CancelNewestStep();
         reportClearFailure(method, line);
         return false;
     }

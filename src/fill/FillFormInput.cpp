@@ -224,7 +224,9 @@ void TFillForm::fillAt(int32_t x, int32_t y)
     const FillAirbrush air {Nozzle, Density};
     const FillAirbrush* airbrush = AirBrush ? &air : nullptr;
     TMessageCode code;
-    if (pattern) {
+    if (WriteFails && WriteFails()) {
+        code = ErrNoMemory;
+    } else if (pattern) {
         const QPoint corner = AnchoredTopLeft(x, y);
         const FillPlacement placement {corner.x(), corner.y(), RepeatType, spRange->value()};
         code = WriteFillPattern(target, *marking, region, Pattern, placement, airbrush);
@@ -236,8 +238,13 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         code = WriteFillRegion(target, pen, *marking, region, airbrush);
     }
     if (code) {
+        // What the write put in before it failed goes with its step.
+        c->CancelNewestStep();
         WriteErrorLog(code, QStringLiteral("Fill_F"), QStringLiteral("TFillForm::CanvasMouseDown"), __LINE__);
         ShowMessageCode(code, mbOK);
+        keepRegion(std::move(marking), region);
+        RefreshImageAndPalette();
+        return;
     }
     keepRegion(std::move(marking), region);
     if (c->IsRepeat && c->CurrentLayerNo == c->RepeatLayerNo)

@@ -137,6 +137,9 @@ public:
 
     // Asks the palette to close the tool.
     std::function<void()> OnCloseRequest;
+    // Where a test makes a click's write fail once its step is recorded:
+    // true fails it, as a refused line access does.
+    std::function<bool()> WriteFails;
 
     // ---- state ----
     int FillMode = fmSingle;

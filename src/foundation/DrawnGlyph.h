@@ -26,6 +26,9 @@ void GlyphArrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy);
 void GlyphSwatch(QPainter& p, const QRectF& r, const QColor& colour);
 // A sheet of paper with a folded corner, filling `r`.
 void GlyphSheet(QPainter& p, const QRectF& r);
+// The whole 16 x 16 grid: a disk (saving) and an open folder (opening).
+void GlyphDisk(QPainter& p);
+void GlyphOpenFolder(QPainter& p);
 
 // The colours the button pictures share.
 namespace glyph_colour {
@@ -39,3 +42,9 @@ inline const QColor Yellow(230, 190, 30);
 // Shows `icon` on `button` in place of its text, which becomes the tooltip
 // where the button has none; a null icon leaves the button as it is.
 void PutGlyphOnButton(QToolButton* button, const QIcon& icon);
+
+// A closed folder: the picture of the buttons that open a file manager.
+void GlyphFolder(QPainter& p);
+// An arrow leaving through an open door: the picture of the buttons that
+// close a tool.
+void GlyphExit(QPainter& p);

@@ -15,33 +15,6 @@ QPen ink(qreal width = 1.0)
     return GlyphPen(width, Ink);
 }
 
-// A closed folder in `r`: its tab on the upper left.
-void folder(QPainter& p, const QRectF& r)
-{
-    p.setPen(ink());
-    p.setBrush(Yellow);
-    QPainterPath shape(QPointF(r.left(), r.top()));
-    shape.lineTo(r.left() + r.width() * 0.4, r.top());
-    shape.lineTo(r.left() + r.width() * 0.5, r.top() + 1.5);
-    shape.lineTo(r.right(), r.top() + 1.5);
-    shape.lineTo(r.bottomRight());
-    shape.lineTo(r.bottomLeft());
-    shape.closeSubpath();
-    p.drawPath(shape);
-}
-
-// A disk filling the tile's lower left 12 x 12.
-void disk(QPainter& p)
-{
-    p.setPen(ink());
-    p.setBrush(Blue);
-    p.drawRect(QRectF(1.5, 2.5, 12, 12));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(4, 2.5, 7, 4.5));
-    p.setBrush(QColor(200, 200, 200));
-    p.drawRect(QRectF(4, 10, 7, 4.5));
-}
-
 void plus(QPainter& p, QPointF centre, qreal arm)
 {
     p.setPen(GlyphPen(1.8, Green));
@@ -52,26 +25,14 @@ void plus(QPainter& p, QPointF centre, qreal arm)
 void draw(QPainter& p, TFileGlyph glyph)
 {
     switch (glyph) {
-    case TFileGlyph::Open: {
-        p.setPen(ink());
-        p.setBrush(Yellow);
-        QPainterPath back(QPointF(1.5, 3.5));
-        back.lineTo(5.5, 3.5);
-        back.lineTo(7, 5);
-        back.lineTo(12.5, 5);
-        back.lineTo(12.5, 13.5);
-        back.lineTo(1.5, 13.5);
-        back.closeSubpath();
-        p.drawPath(back);
-        p.setBrush(QColor(245, 215, 90));
-        p.drawPolygon(QPolygonF({ { 1.5, 13.5 }, { 4, 7.5 }, { 15, 7.5 }, { 12.5, 13.5 } }));
+    case TFileGlyph::Open:
+        GlyphOpenFolder(p);
         break;
-    }
     case TFileGlyph::Save:
-        disk(p);
+        GlyphDisk(p);
         break;
     case TFileGlyph::SaveAs:
-        disk(p);
+        GlyphDisk(p);
         p.setPen(GlyphPen(2.2, Red));
         p.drawLine(QPointF(8.5, 13.5), QPointF(14.5, 7.5));
         p.setPen(GlyphPen(1.0, Yellow));
@@ -105,7 +66,7 @@ void draw(QPainter& p, TFileGlyph glyph)
         p.drawLine(QPointF(7, 6.5), QPointF(13, 1.5));
         break;
     case TFileGlyph::NewFolder:
-        folder(p, QRectF(1.5, 4.5, 11, 10));
+        GlyphFolder(p);
         plus(p, QPointF(12, 4), 2.8);
         break;
     case TFileGlyph::ViewOptions:
@@ -146,12 +107,7 @@ void draw(QPainter& p, TFileGlyph glyph)
         p.drawLine(QPointF(7, 9), QPointF(9, 9));
         break;
     case TFileGlyph::Exit:
-        p.setPen(ink());
-        p.setBrush(QColor(190, 140, 80));
-        p.drawRect(QRectF(1.5, 1.5, 7, 13));
-        p.setPen(GlyphPen(1.6, Red));
-        p.drawLine(QPointF(6, 8), QPointF(14.5, 8));
-        GlyphArrowHead(p, QPointF(14.5, 8), 1, 0);
+        GlyphExit(p);
         break;
     case TFileGlyph::Shelf:
         p.setPen(ink());
@@ -162,10 +118,10 @@ void draw(QPainter& p, TFileGlyph glyph)
         GlyphSwatch(p, QRectF(10.5, 5.5, 3.5, 7), Blue);
         break;
     case TFileGlyph::TakeIn:
-        folder(p, QRectF(4.5, 6.5, 10, 8));
+        GlyphFolder(p);
         p.setPen(GlyphPen(1.8, Green));
-        p.drawLine(QPointF(1.5, 2), QPointF(8.5, 9));
-        GlyphArrowHead(p, QPointF(8.5, 9), 0.7, 0.7);
+        p.drawLine(QPointF(3, 0.5), QPointF(9, 6.5));
+        GlyphArrowHead(p, QPointF(9, 6.5), 0.7, 0.7);
         break;
     }
 }

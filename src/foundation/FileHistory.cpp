@@ -67,6 +67,8 @@ void TFileHistory::Save() const
 
 void TFileHistory::Add(const QString& folder, const QString& fileName, int32_t fileType, uint16_t bitsPerPixel)
 {
+    if (folder.size() > MaxNameLength || fileName.size() > MaxNameLength)
+        return;
     std::erase_if(entries_, [&](const std::unique_ptr<tagHistory>& e) { return e->FileName == fileName; });
     auto entry = std::make_unique<tagHistory>();
     entry->DirectoryName = folder;

@@ -47,8 +47,9 @@ public:
 
     // The text the error dialog shows for a file that is gone.
     static QString DeletedFileText() { return QStringLiteral("This File has been deleted by user"); }
-    // Longest folder or file name read from the ini file.
-    static constexpr int MaxNameLength = 255;
+    // Longest folder or file name the list keeps, written and read: a path
+    // the system can open at all. A longer one is not listed.
+    static constexpr int MaxNameLength = 4096;
 
 private:
     void Load();

@@ -23,7 +23,7 @@ bool SaveColorList(const std::vector<uint32_t>& colours, const QString& path, in
     return out.status() == QTextStream::Ok && file.Commit();
 }
 
-void LoadColorList(std::vector<uint32_t>& colours, const QString& path)
+void LoadColorList(std::vector<uint32_t>& colours, const QString& path, int most)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -32,7 +32,7 @@ void LoadColorList(std::vector<uint32_t>& colours, const QString& path)
     QString word;
     in >> word;
     bool ok = false;
-    const qlonglong count = std::min<qlonglong>(word.toLongLong(&ok), MaxColorListFileCount);
+    const qlonglong count = std::min<qlonglong>(word.toLongLong(&ok), std::min(most, MaxColorListFileCount));
     if (!ok || count <= 0)
         return;
     uint32_t last = 0;

@@ -14,7 +14,8 @@ constexpr int MaxColorListFileCount = 256;
 // otherwise leaves the file alone. False when writing failed.
 bool SaveColorList(const std::vector<uint32_t>& colours, const QString& path, int restoredCount);
 
-// Appends the file's colours to the list. A missing file leaves the list;
-// a count that is not a number or below 0 reads nothing; entries missing
-// or unreadable at the end repeat the last colour read (0 when none).
-void LoadColorList(std::vector<uint32_t>& colours, const QString& path);
+// Appends the file's colours to the list, at most `most` of them (a list
+// with less room than a file passes its own). A missing file leaves the
+// list; a count that is not a number or below 0 reads nothing; entries
+// missing or unreadable at the end repeat the last colour read (0 when none).
+void LoadColorList(std::vector<uint32_t>& colours, const QString& path, int most = MaxColorListFileCount);

@@ -30,9 +30,16 @@ bool readColors(platform::BinaryReader& in, uint32_t most, std::vector<uint32_t>
 
 } // namespace
 
+bool GroupingListsFit(const std::vector<uint32_t>& groupingColors, const std::vector<uint32_t>& imageColors)
+{
+    return groupingColors.size() <= size_t(MaxGroupingColors) && imageColors.size() <= size_t(GroupingFileMaxImageColors);
+}
+
 bool WriteGroupingFile(QIODevice& file, TUnionBitmap& original, TUnionBitmap& image, TUnionBitmap& halftoneSource,
     const std::vector<uint32_t>& groupingColors, const std::vector<uint32_t>& imageColors)
 {
+    if (!GroupingListsFit(groupingColors, imageColors))
+        return false;
     platform::BinaryWriter out(file);
     out.u32(GroupingFileVersion);
     out.i32(original.Width);
@@ -65,7 +72,7 @@ TMessageCode ReadGroupingFile(QIODevice& file, TGroupingFileData& data)
         if (!(*bitmap)->LoadFromStream(file, StreamBlockMode))
             return ErrGroupingFile;
     }
-    if (!readColors(in, GroupingFileMaxGroupingColors, read.GroupingColors)
+    if (!readColors(in, uint32_t(MaxGroupingColors), read.GroupingColors)
         || !readColors(in, GroupingFileMaxImageColors, read.ImageColors))
         return ErrGroupingFile;
     data = std::move(read);

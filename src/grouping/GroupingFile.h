@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/MessageCode.h"
+#include "grouping/ColorGrouping.h"
 
 #include <QString>
 #include <cstdint>
@@ -17,7 +18,8 @@ class QIODevice;
 class TUnionBitmap;
 
 constexpr uint32_t GroupingFileVersion = 130;
-constexpr uint32_t GroupingFileMaxGroupingColors = 100;
+// The reader's bounds on the two lists; the grouping colours are bounded by
+// the grouping list's own room (MaxGroupingColors).
 constexpr uint32_t GroupingFileMaxImageColors = 65536;
 // Any grouping file that cannot be written, opened or read.
 constexpr TMessageCode ErrGroupingFile = 0x40000200u;
@@ -27,7 +29,11 @@ struct TGroupingFileData {
     std::vector<uint32_t> GroupingColors, ImageColors;
 };
 
-// False at the first failed write.
+// Whether the reader takes lists of these sizes back.
+bool GroupingListsFit(const std::vector<uint32_t>& groupingColors, const std::vector<uint32_t>& imageColors);
+
+// False at the first failed write; lists that do not fit are refused
+// before anything is written.
 bool WriteGroupingFile(QIODevice& file, TUnionBitmap& original, TUnionBitmap& image, TUnionBitmap& halftoneSource,
     const std::vector<uint32_t>& groupingColors, const std::vector<uint32_t>& imageColors);
 

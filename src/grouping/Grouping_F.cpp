@@ -433,12 +433,25 @@ void TGroupingForm::ExecuteCommand(const QString& name)
         RunRearrange();
 }
 
+// A palette click joins the shown selector's list, or leaves it while that
+// selector's "del" is down.
 void TGroupingForm::ChoiceColorChanged(int index)
 {
-    if (Mode == ModeUser && pl3->isVisible())
-        ColorSelectorUser->AddColor(index);
-    else if (Mode == ModeFilter && pl2->isVisible())
-        ColorSelectorFilter->AddColor(index);
+    TColorSelector* selector = nullptr;
+    QToolButton* del = nullptr;
+    if (Mode == ModeUser && pl3->isVisible()) {
+        selector = ColorSelectorUser;
+        del = rzmtUserDelete;
+    } else if (Mode == ModeFilter && pl2->isVisible()) {
+        selector = ColorSelectorFilter;
+        del = rzmtFilterDelete;
+    }
+    if (!selector)
+        return;
+    if (del->isChecked())
+        selector->DeleteColor(index);
+    else
+        selector->AddColor(index);
 }
 
 // ---- modes and the view ------------------------------------------------------------------
@@ -660,7 +673,9 @@ void TGroupingForm::RunUser()
     if (!canvas)
         return;
     TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
-    canvas->SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height });
+    // The run ends with a reorder of the palette, which renumbers every
+    // layer: the step records what that reorder would record.
+    canvas->SaveUndo(PaletteReorderStepKind(), TileRect { 0, 0, image.Width, image.Height });
     std::vector<TChosenColor> chosen;
     for (int i = 0; i < ColorSelectorUser->GetCount(); ++i) {
         const TColorData* c = ColorSelectorUser->GetColorMap(i);

@@ -4,6 +4,7 @@
 #include "grouping/NewGrouping_F.h"
 
 #include "files/AtomicFile.h"
+#include "files/FileAccess.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
@@ -17,6 +18,7 @@
 #include "viewer/MainForm.h"
 #include "views/VQLayerImage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QRadioButton>
@@ -29,7 +31,7 @@ const QString FileSource = QStringLiteral("NewGrouping_F");
 constexpr TMessageCode AskReplaceFile = 0x80000004u;
 constexpr int MsgReplaceFile = 49;
 // Items of the "NewGroupingFile" texts.
-constexpr int TxtLoadQuestion = 0, TxtFileFilter = 1, TxtSaveCaption = 2, TxtOpenCaption = 3;
+constexpr int TxtLoadQuestion = 0, TxtFileFilter = 1, TxtSaveCaption = 2, TxtOpenCaption = 3, TxtListsTooLong = 4;
 
 QString fileText(int item)
 {
@@ -41,10 +43,11 @@ QString fileText(int item)
     return texts.GetString(item);
 }
 
-void reportFileError(const char* function, int line)
+// The file's own message, with its name.
+void reportFileError(TMessageCode code, const QString& path, const char* function, int line)
 {
-    WriteErrorLog(ErrGroupingFile, FileSource, QLatin1String(function), line);
-    ShowMessageCode(ErrGroupingFile, mbOK);
+    WriteErrorLog(code, FileSource, QLatin1String(function), line);
+    ShowMessageCode(code, mbOK, QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -59,6 +62,17 @@ void TNewGroupingForm::SaveGroupingFile()
     if (!imageBitmap)
         return;
     LeaveFunctionMode();
+    // A file its reader would refuse is not written: the user is told why
+    // before choosing a name.
+    if (!GroupingListsFit(lastGroupingColors, imageColors)) {
+        TMessageRequest refusal;
+        refusal.Kind = mtWarning;
+        refusal.Caption = QStringLiteral("Information");
+        refusal.Text = fileText(TxtListsTooLong).arg(MaxGroupingColors).arg(GroupingFileMaxImageColors);
+        refusal.Buttons = mbOK;
+        RunMessageDialog(refusal);
+        return;
+    }
     QFileDialog dialog(this, fileText(TxtSaveCaption), QString(), fileText(TxtFileFilter));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -70,13 +84,13 @@ void TNewGroupingForm::SaveGroupingFile()
         return;
     TAtomicFile file(path);
     if (!file.Open()) {
-        reportFileError("TNewGroupingForm::SaveGroupingFile", __LINE__);
+        reportFileError(ErrCreateFile, path, "TNewGroupingForm::SaveGroupingFile", __LINE__);
         return;
     }
     TWaitCursor wait;
     if (!WriteGroupingData(file.Device()) || !file.Commit()) {
         file.Cancel();
-        reportFileError("TNewGroupingForm::SaveGroupingFile", __LINE__);
+        reportFileError(ErrWriteFile, path, "TNewGroupingForm::SaveGroupingFile", __LINE__);
     }
 }
 
@@ -96,9 +110,14 @@ void TNewGroupingForm::LoadGroupingFile()
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QFile file(dialog.selectedFiles().first());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        reportFileError("TNewGroupingForm::LoadGroupingFile", __LINE__);
+    const QString path = dialog.selectedFiles().first();
+    // Asked before the open, which would wait for ever on a pipe.
+    TMessageCode refused = FileReadCode(path);
+    QFile file(path);
+    if (refused == NoError && !file.open(QIODevice::ReadOnly))
+        refused = ErrOpenFile;
+    if (refused != NoError) {
+        reportFileError(refused, path, "TNewGroupingForm::LoadGroupingFile", __LINE__);
         return;
     }
     TMessageRequest question;
@@ -122,8 +141,11 @@ bool TNewGroupingForm::ReadGroupingData(QIODevice& file)
     if (code == NoError && !backup->Create(data.Image->Width, data.Image->Height, nullptr, 24))
         code = ErrNoMemory;
     if (code != NoError) {
-        WriteErrorLog(code, FileSource, QStringLiteral("TNewGroupingForm::ReadGroupingData"), __LINE__);
-        ShowMessageCode(code, mbOK);
+        // A file that is not a whole grouping file is a file that could not be read.
+        if (code == ErrGroupingFile)
+            code = ErrReadFile;
+        const auto* named = qobject_cast<const QFile*>(&file);
+        reportFileError(code, named ? named->fileName() : QString(), "TNewGroupingForm::ReadGroupingData", __LINE__);
         return false;
     }
 

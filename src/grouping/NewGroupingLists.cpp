@@ -249,7 +249,7 @@ void TNewGroupingForm::LoadColorLists()
     LoadColorList(lastFilterColors, ColorListPath(FilterListFile));
     LoadColorList(lastPenColors, ColorListPath(PenListFile));
     LoadColorList(lastIrregularColors, ColorListPath(IrregularListFile));
-    LoadColorList(lastGroupingColors, ColorListPath(GroupingListFile));
+    LoadColorList(lastGroupingColors, ColorListPath(GroupingListFile), MaxGroupingColors);
 }
 
 void TNewGroupingForm::SaveColorLists()

@@ -40,12 +40,14 @@ enum : int {
     MtSelectCopy = 39,
     MtDeleteCopy = 40,
     MtDeleteAll = 41,
-    MtCopyWindow = 42,
     MtCount = 43,
     MtNotEvenOnePixel = 56,
     MtCanvasNeeded = 58,
     MtCopiesKept = 61,
 };
+
+// The item of the program's "Common" texts that names the work area.
+constexpr int CtWorkArea = 49;
 
 enum TCopyMode : int { cmNone = 0, cmNormal = 1, cmAuto = 2, cmSelect = 3, cmDelete = 5, cmWindow = 6 };
 
@@ -122,7 +124,7 @@ void TMenu3DForm::buildCopyPanel()
     sbSelection = button(CopyPanel, "sbSelection", QStringLiteral("Selec"), text(MtSelectCopy));
     sbDeleteSelection = button(CopyPanel, "sbDeleteSelection", QStringLiteral("D S"), text(MtDeleteCopy));
     sbDeleteAll = button(CopyPanel, "sbDeleteAll", QStringLiteral("D"), text(MtDeleteAll));
-    sbCopyWindow = button(CopyPanel, "sbCopyWindow", QStringLiteral("Win"), text(MtCopyWindow));
+    sbCopyWindow = button(CopyPanel, "sbCopyWindow", QStringLiteral("Win"), CommonStrings.GetString(CtWorkArea));
     row->addWidget(lbCount);
     row->addWidget(seCount);
     for (QToolButton* b : { sbNormal, sbAuto, sbSelection, sbDeleteSelection, sbDeleteAll, sbCopyWindow }) {

@@ -5,6 +5,7 @@
 #include "mapping3d/Menu3D_F.h"
 
 #include "colour_controls/ColorPicker_F.h"
+#include "foundation/Configuration.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/FittingPoints.h"
 #include "mapping3d/GridRotation.h"
@@ -28,10 +29,15 @@ enum : int {
     MtGridUndo = 30,
     MtPickerFirst = 31,
     MtNoGridChosen = 54,
-    MtGridsFull = 55,
     MtTooFewLines = 57,
     MtNextGrid = 59,
     MtAngle = 60,
+};
+
+// Texts of the program's common section.
+enum : int {
+    CtCopy = 63,
+    CtMove = 64,
 };
 
 } // namespace
@@ -53,18 +59,19 @@ void TMenu3DForm::buildPanelControls(QWidget* grid, QWidget* fields)
     ptAngle->setObjectName(QStringLiteral("ptAngle"));
     auto* angle = new QHBoxLayout(ptAngle);
     angle->setContentsMargins(0, 0, 0, 0);
-    auto* lbAngle = new QLabel(StringTable.GetString(MtAngle), ptAngle);
+    lbAngle = new QLabel(StringTable.GetString(MtAngle), ptAngle);
     lbAngle->setObjectName(QStringLiteral("lbAngle"));
     edAngle = new QSpinBox(ptAngle);
     edAngle->setObjectName(QStringLiteral("edAngle"));
     edAngle->setRange(-360, 360);
-    rbCopy = new QRadioButton(QStringLiteral("Copy"), ptAngle);
+    rbCopy = new QRadioButton(CommonStrings.GetString(CtCopy), ptAngle);
     rbCopy->setObjectName(QStringLiteral("rbCopy"));
-    rbMove = new QRadioButton(QStringLiteral("Move"), ptAngle);
+    rbMove = new QRadioButton(CommonStrings.GetString(CtMove), ptAngle);
     rbMove->setObjectName(QStringLiteral("rbMove"));
     rbMove->setChecked(true);
     for (QWidget* w : std::initializer_list<QWidget*> { lbAngle, edAngle, rbCopy, rbMove })
         angle->addWidget(w);
+    angle->addStretch(1);
     connect(edAngle, &QSpinBox::valueChanged, this, [this] { edAngle_Change(); });
     connect(edAngle, &QSpinBox::editingFinished, this, [this] {
         edAngle_Change();
@@ -309,6 +316,7 @@ void TMenu3DForm::FinishGridOperation()
         break;
     case gmFunction:
         FunctionOp = 6;
+        LeaveRotation();
         break;
     default:
         break;
@@ -375,13 +383,20 @@ void TMenu3DForm::sbRotate_Click()
         ShowBasePanel();
     }
     clearModeButtons();
-    ptAngle->show();
+    showAnglePanel(true);
     RotationPanelShown = true;
     sbRotate->setChecked(true);
     AngleEditing = true;
     RotationPreviewShown = false;
     typedAngle_ = 0;
     edAngle->setEnabled(true);
+}
+
+void TMenu3DForm::showAnglePanel(bool angle)
+{
+    lbAngle->setVisible(angle);
+    edAngle->setVisible(angle);
+    ptAngle->show();
     adjustSize();
 }
 
@@ -403,7 +418,7 @@ void TMenu3DForm::edAngle_Change()
 
 void TMenu3DForm::LeaveRotation()
 {
-    if (!RotationPanelShown && !RotationPreviewShown)
+    if (!RotationPanelShown && !RotationPreviewShown && ptAngle->isHidden())
         return;
     AngleEditing = false;
     RotationPreviewShown = false;

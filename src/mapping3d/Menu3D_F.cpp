@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -75,10 +76,11 @@ enum : int {
     MtCurrentGrid = 29,
     MtRotate = 44,
     MtBlockFix = 48,
-    MtUndo = 50,
-    MtFile = 51,
     MtFullColourOnly = 53,
 };
+
+// Items of the program's "Common" texts.
+enum : int { CtUndo = 30, CtFile = 36 };
 
 TMessageCode logged(TMessageCode code, const char* method, int line)
 {
@@ -139,8 +141,8 @@ void TMenu3DForm::buildControls()
     sbMGrid = button(MainPanel, "sbMGrid", QStringLiteral("Grid"), text(MtGrid));
     sbMCopy = button(MainPanel, "sbMCopy", QStringLiteral("Copy"), text(MtCopy));
     sbMFabric = button(MainPanel, "sbMFabric", QStringLiteral("Fabric"), text(MtFabric));
-    sbGUndo = button(MainPanel, "sbGUndo", QStringLiteral("Undo"), text(MtUndo));
-    sbMFile = button(MainPanel, "sbMFile", QStringLiteral("File"), text(MtFile));
+    sbGUndo = button(MainPanel, "sbGUndo", QStringLiteral("Undo"), CommonStrings.GetString(CtUndo));
+    sbMFile = button(MainPanel, "sbMFile", QStringLiteral("File"), CommonStrings.GetString(CtFile));
     for (QToolButton* b : { sbMGrid, sbMFabric })
         b->setCheckable(true);
     for (QToolButton* b : { sbMGrid, sbMCopy, sbMFabric, sbMFile }) {
@@ -384,7 +386,7 @@ void TMenu3DForm::installCanvas()
     if (!c)
         return;
     TCanvasHookTakers::TakeMouse(*c, this,
-        { [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { canvasDown(b, s, x, y); },
+        { [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { canvasDown(b, x, y); },
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); },
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasUp(x, y); },
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasDoubleClick(x, y); } });
@@ -626,7 +628,7 @@ void TMenu3DForm::sbGDefineClick(QToolButton* sender)
 {
     LeaveRotation();
     if (sender == sbGDCreate && (data() ? data()->GridCount : 0) >= MaxGrids) {
-        ShowPlainInformation(StringTable.GetString(55));
+        ShowPlainInformation(StringTable.GetString(MtGridsFull));
         clearModeButtons();
         return;
     }
@@ -712,6 +714,7 @@ void TMenu3DForm::sbGFunctionClick(QToolButton* sender)
         return;
     }
     FunctionOp = sender == sbGFMirror ? 2 : 1;
+    showAnglePanel(false);
 }
 
 void TMenu3DForm::sbGridButtonClick()
@@ -806,7 +809,7 @@ void TMenu3DForm::UpdateDefineButtons()
 
 // ---- canvas input -------------------------------------------------------------------
 
-void TMenu3DForm::canvasDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+void TMenu3DForm::canvasDown(Qt::MouseButton button, int x, int y)
 {
     if (Page == pgCopy) {
         copyDown(button, x, y);
@@ -828,7 +831,6 @@ void TMenu3DForm::canvasDown(Qt::MouseButton button, Qt::KeyboardModifiers shift
     }
     dragging_ = true;
     pressAt_ = dragAt_ = QPoint(x, y);
-    pressShift_ = shift;
     dragPoint_ = TGridCell();
     if (GridMode == gmModify && (ModifyOp == 0 || ModifyOp == 1)) {
         dragPoint_ = Editor.PointNear(x, y, PointReach);
@@ -904,11 +906,15 @@ void TMenu3DForm::canvasUp(int x, int y)
                 canvas_->iMainImage->Invalidate();
         }
     } else if (GridMode == gmFunction && (FunctionOp == 1 || FunctionOp == 2) && !click) {
-        // The move takes the undo snapshot and, with Ctrl, makes the copy that
-        // is then mirrored; a refused move leaves everything as it was.
-        done = Editor.MoveGrid(b.x() - a.x(), b.y() - a.y(), pressShift_ & Qt::ControlModifier);
+        // The move takes the undo snapshot and, with Copy chosen, makes the
+        // copy that is then mirrored; a refused copy leaves everything as it
+        // was.
+        const bool copy = rbCopy->isChecked();
+        done = Editor.MoveGrid(b.x() - a.x(), b.y() - a.y(), copy);
         if (done && FunctionOp == 2)
             Editor.FlipGrid(Editor.CurrentGrid, 1);
+        if (!done && copy)
+            ShowPlainInformation(StringTable.GetString(MtGridsFull));
     }
     dragPoint_ = TGridCell();
     if (done)

@@ -8,8 +8,9 @@
 // Canvas input while the Grid page is shown: in define mode a press, drag and
 // release spans a new grid over the rectangle; in modify mode a drag from a
 // point moves it (Set, Move), a click fixes or deletes it, Block Fix and
-// Delete Block work on a block dragged out; in function mode (Normal) a drag
-// moves the current grid, with Ctrl a copy of it; in base-line mode each
+// Delete Block work on a block dragged out; in function mode (Normal,
+// Mirror) a drag moves the current grid, or a copy of it when Copy is
+// chosen on the angle panel, mirrored for Mirror; in base-line mode each
 // click adds a point to the line being drawn, a double click or Enter ends
 // the line; while the angle panel is shown a drag turns the current grid
 // about its centre (previewed, applied on release). On the Copy page a drag
@@ -50,6 +51,8 @@ public:
     enum TPage : int { pgNone = -1, pgGrid = 0, pgCopy = 2, pgFabric = 3 };
     enum TGridMode : int { gmDefine = 0, gmBase = 1, gmModify = 2, gmFunction = 3, gmUndo = 4, gmIdle = 6 };
     static constexpr int PointReach = 5;  // image pixels within which a press takes a point
+    // The text of section "Menu3D" that says no more grids can be made.
+    static constexpr int MtGridsFull = 55;
 
     explicit TMenu3DForm(QWidget* owner = nullptr);
     ~TMenu3DForm() override;
@@ -112,6 +115,7 @@ public:
     void RestoreBaseLines();
     void sbRotate_Click();
     void edAngle_Change();
+    // Hides the angle panel, whether it shows for a turn or for a move.
     void LeaveRotation();
     void eGIMWHChange(QSpinBox* sender);
     void EditGridColors();
@@ -221,6 +225,7 @@ public:
     QToolButton* sbGBNextGrid = nullptr;
     QToolButton* sbGridUndo = nullptr;
     QWidget* ptAngle = nullptr;
+    QLabel* lbAngle = nullptr;
     QSpinBox* edAngle = nullptr;
     QRadioButton* rbCopy = nullptr;
     QRadioButton* rbMove = nullptr;
@@ -251,12 +256,15 @@ private:
     void removeCanvas();
     void changed();
     void reportSnapshot(bool stored, const char* method);
-    void canvasDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void canvasDown(Qt::MouseButton button, int x, int y);
     void canvasMove(int x, int y);
     void canvasUp(int x, int y);
     void fileClick();
     QColor penColor(int index) const;
     void buildPanelControls(QWidget* grid, QWidget* fields);
+    // The angle panel with its angle for a turn, or with Copy and Move
+    // alone while Normal or Mirror moves the grid.
+    void showAnglePanel(bool angle);
     void buildCopyPanel();
     void baseDown(int x, int y);
     void baseFinish();
@@ -307,7 +315,6 @@ private:
     TGridCell dragPoint_;
     bool rotating_ = false;
     double typedAngle_ = 0;
-    Qt::KeyboardModifiers pressShift_;
 };
 
 // A plain information box with the text and OK.

@@ -1,7 +1,6 @@
 #include "print/PrintGlyphs.h"
 
 #include "foundation/DrawnGlyph.h"
-#include "foundation/FileGlyphs.h"
 
 #include <QPainter>
 #include <QString>
@@ -38,6 +37,8 @@ const std::map<QString, Picture>& pictures()
                 p.drawLine(QPointF(12, 1), QPointF(12, 6));
                 p.drawLine(QPointF(9.5, 3.5), QPointF(14.5, 3.5));
             } },
+        { QStringLiteral("tbOpen"), GlyphOpenFolder },
+        { QStringLiteral("tbSave"), GlyphDisk },
         // a printer with its sheet
         { QStringLiteral("rbPrint"),
             [](QPainter& p) {
@@ -156,10 +157,6 @@ void pages(QPainter& p, int across, int down)
 
 QIcon PrintToolGlyph(const QString& buttonName)
 {
-    if (buttonName == QLatin1String("tbOpen"))
-        return FileGlyph(TFileGlyph::Open);
-    if (buttonName == QLatin1String("tbSave"))
-        return FileGlyph(TFileGlyph::Save);
     const auto found = pictures().find(buttonName);
     return found == pictures().end() ? QIcon() : DrawnGlyph(found->second);
 }

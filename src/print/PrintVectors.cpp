@@ -1,5 +1,6 @@
 #include "print/PrintVectors.h"
 
+#include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "vector/VecPrint.h"
@@ -28,6 +29,12 @@ TPrintOverlay RepeatPrintVectors(TMainImageForm& window, int32_t columns, int32_
     } else {
         repeat.Cell = { 0, 0, image->Width, image->Height };
     }
+    // The print's first curve is drawn once more, then over in this colour,
+    // at the first cell's corner: the design's own colour there leaves no mark.
+    TUnionBitmap& pixels = *window.iMainImage->CurrentBitmap;
+    const uint32_t at = pixels.GetPixel(repeat.Cell.left, repeat.Cell.top);
+    repeat.Background = pixels.BitsPerPixel <= 8 && window.Palette ? window.Palette->GetColorRef(int(at & 0xFF)) & 0xFFFFFFu
+                                                                   : at & 0xFFFFFFu;
     return [&window, key, repeat](QPainter& painter, const TPrintPieceFrame& frame) {
         const TPrintMapping mapping { 0, 0, frame.DpiX, frame.DpiY, frame.Resolution };
         PrintObjectsRepeated(painter, window.VectorObjects(), key, mapping, repeat);

@@ -53,6 +53,9 @@ public:
     // "Copy/<item>" or "Move/<item>" with the item's Tag (1..7).
     void SubMode(const QString& item, int tag) override;
     void MaskChanged() override;
+    // The floating piece was lifted from the work area: a new work area
+    // under it would be erased by a move with the old piece written over it.
+    bool HoldsWorkArea() override { return SelWidth > 0 && SelHeight > 0; }
     QMenu* CanvasPopupMenu() override { return MoveCopyPopupMenu; }
     // After a canvas repaint: a rotate or bend outline is gone with it.
     bool CancelOperation() override;

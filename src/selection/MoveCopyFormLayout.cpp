@@ -1,9 +1,10 @@
 // The move/copy window's controls: the seven type buttons, copy / move, the
 // anchor picker and the band of the rotation kinds with the angle entry and
 // the two bend kinds; and the canvas popup menu.
+#include "selection/MoveCopyForm.h"
+
 #include "colour_controls/SelectorGlyphs.h"
 #include "foundation/DrawnGlyph.h"
-#include "selection/MoveCopyForm.h"
 #include "selection/MoveCopyGlyphs.h"
 
 #include <QAction>
@@ -117,11 +118,13 @@ void TMoveCopyForm::buildControls()
     rzmtbtBendTube->setText(QStringLiteral("Tub"));
     rzmtbtBendTube->setCheckable(true);
     rzmtbtBendTube->setGeometry(4, 6, 40, 22);
+    PutGlyphOnButton(rzmtbtBendTube, MoveCopyBendGlyph(TBendGlyph::Tube));
     rzmtbtBendFan = new QToolButton(BendPanel);
     rzmtbtBendFan->setObjectName(QStringLiteral("rzmtbtBendFan"));
     rzmtbtBendFan->setText(QStringLiteral("Fan"));
     rzmtbtBendFan->setCheckable(true);
     rzmtbtBendFan->setGeometry(48, 6, 40, 22);
+    PutGlyphOnButton(rzmtbtBendFan, MoveCopyBendGlyph(TBendGlyph::Fan));
     rzmtbtBendFan->setChecked(true);
     bends->addButton(rzmtbtBendTube);
     bends->addButton(rzmtbtBendFan);

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+
+#include <cmath>
 
 namespace {
 
@@ -87,5 +90,41 @@ QIcon MoveCopyTypeGlyph(int type)
             break;
         }
         }
+    });
+}
+
+QIcon MoveCopyBendGlyph(TBendGlyph kind)
+{
+    return DrawnGlyph([kind](QPainter& p) {
+        p.setPen(GlyphPen(1.2, glyph_colour::Ink));
+        if (kind == TBendGlyph::Fan) {
+            // A ring sector round (8, 15), with its folds running to the centre.
+            const QRectF outer(-5, 2, 26, 26), inner(3, 10, 10, 10);
+            QPainterPath fan;
+            fan.arcMoveTo(outer, 40);
+            fan.arcTo(outer, 40, 100);
+            fan.arcTo(inner, 140, -100);
+            fan.closeSubpath();
+            p.setBrush(glyph_colour::Red);
+            p.drawPath(fan);
+            p.setPen(GlyphPen(0.8, glyph_colour::Ink));
+            for (qreal degrees : { 65.0, 90.0, 115.0 }) {
+                const qreal r = qDegreesToRadians(degrees);
+                const QPointF along(std::cos(r), -std::sin(r));
+                p.drawLine(QPointF(8, 15) + 5 * along, QPointF(8, 15) + 13 * along);
+            }
+            return;
+        }
+        // The tube, lying across, and the band bent over its top.
+        p.setBrush(QColor(225, 225, 225));
+        p.drawRoundedRect(QRectF(1.5, 7.5, 13, 7), 2, 3.5);
+        p.drawEllipse(QRectF(11, 7.5, 3.5, 7));
+        QPainterPath band(QPointF(2, 8));
+        band.quadTo(QPointF(8, 1), QPointF(14, 8));
+        band.lineTo(QPointF(14, 5.5));
+        band.quadTo(QPointF(8, -1.5), QPointF(2, 5.5));
+        band.closeSubpath();
+        p.setBrush(glyph_colour::Red);
+        p.drawPath(band);
     });
 }

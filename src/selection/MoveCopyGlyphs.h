@@ -7,3 +7,8 @@
 // 0 normal, 1 left-right mirror, 2 top-bottom mirror, 3 turned 180 degrees,
 // 4 rotate, 5 rotating mirror, 6 bend; a null icon for another number.
 QIcon MoveCopyTypeGlyph(int type);
+
+// The two kinds of the bend panel: a fan opening out from its centre, and a
+// band laid over a tube.
+enum class TBendGlyph { Fan, Tube };
+QIcon MoveCopyBendGlyph(TBendGlyph kind);

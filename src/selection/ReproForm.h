@@ -45,6 +45,8 @@ public:
     void Command(TToolCommand command) override;
     // The palette's Reproportion submenu: Tag 1 RECT, 2 PULL, 3 PERSP X, 4 PERSP Y.
     void SubMode(const QString& item, int tag) override;
+    // The runs erase by the work area and paste the cut taken from it.
+    bool HoldsWorkArea() override { return hasArea(); }
     QMenu* CanvasPopupMenu() override { return ReproPopupMenu; }
 
     // ---- the window ----

@@ -3,6 +3,8 @@
 #include "selection/WindowForm.h"
 
 #include "colour_controls/ColorSelector.h"
+#include "colour_controls/SelectorGlyphs.h"
+#include "foundation/DrawnGlyph.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -234,20 +236,20 @@ void TWindowForm::buildControls()
     const struct {
         QToolButton** button;
         const char* name;
-        const char* face;
+        TSelectorGlyph face;
         bool toggle;
     } speed[] = {
-        { &sbSurfaceMultiNew, "sbSurfaceMultiNew", "N", false },
-        { &sbSurfaceMultiAll, "sbSurfaceMultiAll", "A", false },
-        { &sbSurfaceMultiDelete, "sbSurfaceMultiDelete", "-", true },
-        { &sbSurfaceMultiOne, "sbSurfaceMultiOne", "+", true },
-        { &sbSurfaceMultiBefore, "sbSurfaceMultiBefore", "B", false },
+        { &sbSurfaceMultiNew, "sbSurfaceMultiNew", TSelectorGlyph::New, false },
+        { &sbSurfaceMultiAll, "sbSurfaceMultiAll", TSelectorGlyph::All, false },
+        { &sbSurfaceMultiDelete, "sbSurfaceMultiDelete", TSelectorGlyph::Insert, true },
+        { &sbSurfaceMultiOne, "sbSurfaceMultiOne", TSelectorGlyph::Block, true },
+        { &sbSurfaceMultiBefore, "sbSurfaceMultiBefore", TSelectorGlyph::Before, false },
     };
     int y = 4;
     for (const auto& s : speed) {
         *s.button = named(new QToolButton(pnSurfaceMulti), s.name);
         (*s.button)->setGeometry(176, y, 26, 18);
-        (*s.button)->setText(QString::fromLatin1(s.face));
+        PutGlyphOnButton(*s.button, SelectorGlyph(s.face));
         (*s.button)->setCheckable(s.toggle);
         y += 19;
     }

@@ -570,8 +570,10 @@ void TWorkAreaMenu::FinishAndSave()
                 MainImageForm->TempLabel->hide();
             MainImageForm->UpdatePenManager();
         }
-        if (!w || (!w->rbAddition->isChecked() && !w->rbSubtraction->isChecked()))
-            ClearWorkAreaRegion();
+        // The unfinished piece is dropped. Set replaces the work area only
+        // when a piece is committed, so the area the designer had stays.
+        if (SelectionMode == smOutline && TrackerShown)
+            takeTrackerDown();
         if (VQLayerImage* view = activeView()) {
             view->OnPaintLocate = nullptr;
             StrokeState = 0;

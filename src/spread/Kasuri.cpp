@@ -435,7 +435,7 @@ int TKasuri::PointNear(int32_t x, int32_t y) const
 }
 
 bool TKasuri::Apply(TUnionBitmap& target, TUnionBitmap* background, bool maskArea, TUnionBitmap* maskAreaBitmap,
-    bool maskLayer, bool protect, const TPalette* palette)
+    bool maskLayer, bool protect, const TPalette* palette, bool* changed)
 {
     Bounds = ControlBounds();
     TileRect area {std::max(Bounds.left, 0), std::max(Bounds.top, 0), std::min(Bounds.right, target.Width),
@@ -518,19 +518,27 @@ bool TKasuri::Apply(TUnionBitmap& target, TUnionBitmap* background, bool maskAre
                         if ((textureIndexed ? value : value & 0xFFFFFF) == (TextureBackground & (textureIndexed ? 0xFF : 0xFFFFFF)))
                             continue;
                     }
+                    bool differs = false;
                     if (maskLayer) {
-                        if (one)
+                        if (one) {
+                            differs = (line[x >> 3] & (0x80u >> (x & 7))) != 0;
                             line[x >> 3] = uint8_t(line[x >> 3] & ~(0x80u >> (x & 7)));
-                        else
+                        } else {
+                            differs = line[x] != 0;
                             line[x] = 0;
+                        }
                     } else if (eight) {
+                        differs = line[x] != uint8_t(value);
                         line[x] = uint8_t(value);
                     } else if (!one) {
                         uint8_t* p = line + size_t(x) * 3;
+                        differs = p[0] != uint8_t(value) || p[1] != uint8_t(value >> 8) || p[2] != uint8_t(value >> 16);
                         p[0] = uint8_t(value);
                         p[1] = uint8_t(value >> 8);
                         p[2] = uint8_t(value >> 16);
                     }
+                    if (differs && changed)
+                        *changed = true;
                     if (first < 0)
                         first = x;
                     last = x;

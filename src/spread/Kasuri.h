@@ -80,9 +80,10 @@ public:
     // Paints the shape into a design bitmap (an image, or with maskLayer its
     // layer mask). maskArea blocks the pixels the mask-area bitmap marks;
     // protect keeps pixels of protected entries (8-bit, read from
-    // background or the target). False when line access fails.
+    // background or the target). False when line access fails. changed,
+    // when given, is set once a pixel takes another value.
     bool Apply(TUnionBitmap& target, TUnionBitmap* background, bool maskArea, TUnionBitmap* maskAreaBitmap,
-        bool maskLayer, bool protect, const TPalette* palette);
+        bool maskLayer, bool protect, const TPalette* palette, bool* changed = nullptr);
 
     // The control points' bounding rectangle grown by the pen size, from the
     // first point (right and bottom exclusive).

@@ -715,14 +715,21 @@ void TKasuriForm::ApplyShape()
         if (Canvas->SaveUndo(hkAll, bounds)) {
             VQLayerImage& view = *Canvas->iMainImage;
             TUnionBitmap* background = view.CurrentBitmap;
+            bool changed = false;
             bool done = Engine->Apply(*view.CurrentBitmap, background, Canvas->MaskArea, view.Mask.get(), false,
-                Canvas->Protect, Canvas->Palette.get());
+                Canvas->Protect, Canvas->Palette.get(), &changed);
             if (done && view.CurrentMask)
                 done = Engine->Apply(*view.CurrentMask, background, Canvas->MaskArea, view.Mask.get(), true,
-                    Canvas->Protect, Canvas->Palette.get());
+                    Canvas->Protect, Canvas->Palette.get(), &changed);
+            // A shape off the image, or over pixels already its colour, leaves
+            // the design as it was: its step goes, and the designer is told.
+            if (!done || !changed)
+                Canvas->CancelNewestStep();
             if (!done) {
                 WriteErrorLog(ErrNoMemory, QStringLiteral("Kasuri"), QStringLiteral("TKasuri::Apply"), __LINE__);
                 ShowMessageCode(ErrNoMemory, mbOK);
+            } else if (!changed) {
+                ShowMessageCode(InfoFilterChangedNothing, mbOK);
             }
             RefreshImageViews();
         }

@@ -895,6 +895,7 @@ void TSpreadFillForm::paintFill(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     target.MaskArea = c->MaskArea ? 1 : 0;
     target.Protect = c->Protect ? 1 : 0;
     TMessageCode code = 0;
+    bool changed = false;
     QString routine;
     if (single) {
         SpreadWave wave;
@@ -902,23 +903,29 @@ void TSpreadFillForm::paintFill(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
         wave.Color = SingleColor;
         wave.Frequency = spEditWlength->value();
         wave.Height = spEditWheight->value();
-        code = PaintSpreadWave(target, region, wave);
+        code = PaintSpreadWave(target, region, wave, &changed);
         routine = geometry.Shape == SpreadShape::Linear ? QStringLiteral("LinearSingleSpread") : QStringLiteral("CirculateSingleSpread");
     } else if (blocks) {
-        code = PaintSpreadBlocks(target, region, fill);
+        code = PaintSpreadBlocks(target, region, fill, &changed);
         routine = QStringLiteral("LinearSpreadFill_8");
     } else {
-        code = PaintSpreadGrade(target, region, fill);
+        code = PaintSpreadGrade(target, region, fill, &changed);
         routine = (geometry.Shape == SpreadShape::Linear ? QStringLiteral("LinearSpreadFill_") : QStringLiteral("CirculateSpreadFill_"))
             + (eight ? QStringLiteral("8") : QStringLiteral("24"));
     }
     ZKey = false;
+    // A failed fill, or one whose region took no pixel, gives its step back
+    // (the grade's palette entries with it).
+    if (code || !changed)
+        c->CancelNewestStep();
     if (code) {
         WriteErrorLog(code, QStringLiteral("SpreadFill"), QStringLiteral("TSpreadFillForm::") + routine, __LINE__);
         ShowMessageCode(code, mbOK);
-    }
-    if (sbAutoRep->isEnabled() && sbAutoRep->isChecked())
+    } else if (!changed) {
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
+    } else if (sbAutoRep->isEnabled() && sbAutoRep->isChecked()) {
         c->DrawRepeat(false, true, true);
+    }
     if (eight)
         RefreshImageAndPalette();
     else

@@ -171,6 +171,8 @@ public:
     }
 
     const TileRect& Rect() const { return rect_; }
+    // Whether a pixel (or its layer mask) has taken another value so far.
+    bool Changed() const { return changed_; }
     bool EightBit() const { return eight_; }
     // Nothing holds a pixel back and no mask is written: rows can be
     // written whole.
@@ -185,6 +187,7 @@ public:
     }
     void PlainWrite(int32_t y)
     {
+        changed_ = true;
         if (whole_)
             canvas_.Image->WriteLineData(y, line_.data());
         else
@@ -217,7 +220,13 @@ public:
                     continue;
                 if ((view && view[x] != 0) || blocked_[image[x]])
                     continue;
-                value(x, image + x);
+                if (changed_) {
+                    value(x, image + x);
+                } else {
+                    const uint8_t was = image[x];
+                    value(x, image + x);
+                    changed_ = image[x] != was || (layer && layer[x] != 0);
+                }
                 if (layer)
                     layer[x] = 0;
                 if (first < 0)
@@ -230,7 +239,14 @@ public:
                     continue;
                 if (view && (view[x >> 3] & (0x80u >> (x & 7))) != 0)
                     continue;
-                value(x, image + size_t(x) * 3);
+                uint8_t* p = image + size_t(x) * 3;
+                if (changed_) {
+                    value(x, p);
+                } else {
+                    const uint8_t was[3] = {p[0], p[1], p[2]};
+                    value(x, p);
+                    changed_ = std::memcmp(p, was, 3) != 0 || (layer && (layer[x >> 3] & (0x80u >> (x & 7))) != 0);
+                }
                 if (layer)
                     layer[x >> 3] = uint8_t(layer[x >> 3] & ~(0x80u >> (x & 7)));
                 if (first < 0)
@@ -266,6 +282,7 @@ private:
     TileRect rect_;
     bool plain_ = false;
     bool whole_ = false;
+    bool changed_ = false;
     std::vector<uint8_t> line_;
 };
 
@@ -453,7 +470,7 @@ void gradeRows(SpreadWriter& writer, const SpreadGeometry& g, int steps, Plain&&
 
 } // namespace
 
-TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill)
+TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill, bool* changed)
 {
     if (fill.Table.empty())
         return 0;
@@ -473,10 +490,12 @@ TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& regi
         gradeRows(writer, fill.Geometry, steps, [table](uint8_t* line) { return SpreadColourSink {line, table}; },
             [table](uint8_t* p, int step) { std::memcpy(p, &table[step], 3); });
     }
+    if (changed)
+        *changed = writer.Changed();
     return 0;
 }
 
-TMessageCode PaintSpreadWave(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadWave& wave)
+TMessageCode PaintSpreadWave(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadWave& wave, bool* changed)
 {
     SpreadWriter writer(canvas, region);
     if (const TMessageCode code = writer.Begin())
@@ -493,10 +512,12 @@ TMessageCode PaintSpreadWave(const DrawCanvas& canvas, const SpreadRegion& regio
             for (int c = 0; c < 3; ++c)
                 p[c] = uint8_t(std::clamp(std::lround((1.0 - w) * p[c] + w * colour[c]), 0L, 255L));
         });
+    if (changed)
+        *changed = writer.Changed();
     return 0;
 }
 
-TMessageCode PaintSpreadBlocks(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill)
+TMessageCode PaintSpreadBlocks(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill, bool* changed)
 {
     if (fill.Table.empty() || !canvas.Image || canvas.Image->BitsPerPixel != 8)
         return 0;
@@ -579,5 +600,7 @@ TMessageCode PaintSpreadBlocks(const DrawCanvas& canvas, const SpreadRegion& reg
                 *p = uint8_t(base + s);
         });
     }
+    if (changed)
+        *changed = writer.Changed();
     return 0;
 }

@@ -104,12 +104,18 @@ inline int SpreadStep(int64_t position, uint16_t threshold)
     return int(position >> 16) + (threshold < uint32_t(position & 0xFFFF) ? 1 : 0);
 }
 
-TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill);
-TMessageCode PaintSpreadWave(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadWave& wave);
+// changed, when given, tells whether any pixel (or its layer mask) took
+// another value: a region that takes no pixel, or a wave of no height,
+// changes nothing.
+TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill,
+    bool* changed = nullptr);
+TMessageCode PaintSpreadWave(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadWave& wave,
+    bool* changed = nullptr);
 
 // Gives each 4-connected block of a chosen entry (8-bit) the whole grade over
 // its own box, t running along the drag direction across the box.
-TMessageCode PaintSpreadBlocks(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill);
+TMessageCode PaintSpreadBlocks(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill,
+    bool* changed = nullptr);
 
 class TPalette;
 // Sets entries base .. base + steps - 1 to the table and raises the use

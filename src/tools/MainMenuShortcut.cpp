@@ -215,6 +215,18 @@ void ConnectShortcutActions(TLumActionManager& manager)
     };
 }
 
+namespace {
+
+// A tool working inside the work area (a piece lifted from it, a cut taken)
+// keeps Whole, Release and Invert off it until it closes.
+bool activeToolHoldsWorkArea(int activeToolId)
+{
+    TToolForm* tool = activeToolId != tiNone ? ToolFormOf(activeToolId) : nullptr;
+    return tool && tool->HoldsWorkArea();
+}
+
+} // namespace
+
 // Whole, Release and Invert act on the work area without opening the
 // selection tool; the shape captions are left to it.
 bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
@@ -225,9 +237,8 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
         CloseActiveTool(true);
         return true;
     }
-    if (areaKey && ActiveToolId != tiNone)
-        if (TToolForm* tool = ToolFormOf(ActiveToolId); tool && tool->HoldsWorkArea())
-            return true;
+    if (areaKey && activeToolHoldsWorkArea(ActiveToolId))
+        return true;
     if (caption == QLatin1String("Whole")) {
         if (WorkAreaCommands.Full)
             WorkAreaCommands.Full();
@@ -283,8 +294,7 @@ TShortcutContext TMainMenuForm::shortcutContext() const
         c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);
         c.CanZoomOut = !(view->GetZoomIn() == 1 && view->GetZoomOut() >= 16);
     }
-    if (TToolForm* tool = ActiveToolId != tiNone ? ToolFormOf(ActiveToolId) : nullptr)
-        c.WorkAreaHeld = tool->HoldsWorkArea();
+    c.WorkAreaHeld = activeToolHoldsWorkArea(ActiveToolId);
     c.OrderSheetShown = FrameTools.LumWorkShown && FrameTools.LumWorkShown();
     c.WorkAreaLibrary = MainForm && MainForm->WorkArea1 && MainForm->WorkArea1->menuAction()->isEnabled();
     c.MotifLibrary = MainForm && MainForm->Motive1 && MainForm->Motive1->menuAction()->isEnabled();

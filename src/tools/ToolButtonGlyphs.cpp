@@ -234,13 +234,9 @@ void drawPalette(QPainter& p, TToolTag tag)
             for (int x = 0; x < 4; ++x)
                 p.fillRect(QRectF(x * 4, y * 4, 4, 4), (x + y) % 2 ? QColor(110, 70, 40) : QColor(230, 200, 150));
         break;
-    case T::sbFile: {  // a folder
-        p.setPen(inkPen());
-        p.setBrush(Yellow);
-        p.drawPolygon(QPolygonF({ { 1.5, 4.5 }, { 6, 4.5 }, { 7.5, 6 }, { 14.5, 6 }, { 14.5, 13.5 }, { 1.5, 13.5 } }));
-        p.drawLine(QPointF(1.5, 7.5), QPointF(14.5, 7.5));
+    case T::sbFile:
+        GlyphFolder(p);
         break;
-    }
     case T::sbPrint:  // a printer with its page
         p.setPen(inkPen());
         p.setBrush(Qt::white);

@@ -197,12 +197,18 @@ void TVecObjectEditor::StoreSelectionSet(int set)
 {
     if (set < 0 || set > 8)
         return;
-    for (auto& object : list_)
-        if (onLayer(*object)) {
-            object->GroupCode &= ~(1 << set);
-            if (object->Selected)
-                object->GroupCode |= 1 << set;
-        }
+    // The sets are saved with the design: storing one is a change.
+    bundleOpen_ = false;
+    for (size_t i = 0; i < list_.size(); ++i) {
+        TVecData& object = *list_[i];
+        if (!onLayer(object))
+            continue;
+        const int32_t code = object.Selected ? object.GroupCode | (1 << set) : object.GroupCode & ~(1 << set);
+        if (code == object.GroupCode)
+            continue;
+        record(UndoModify, int32_t(i));
+        object.GroupCode = code;
+    }
 }
 
 void TVecObjectEditor::RecallSelectionSet(int set)
@@ -232,6 +238,10 @@ void TVecObjectEditor::LockSelected(bool unlock)
         TVecData& object = *list_[i];
         if (!onLayer(object) || !(unlock ? object.Locked : object.Selected))
             continue;
+        if (!unlock && object.Locked) {
+            object.Selected = 0;
+            continue;
+        }
         record(UndoModify, int32_t(i));
         object.Locked = unlock ? 0 : 1;
         if (!unlock)
@@ -264,10 +274,11 @@ void TVecObjectEditor::setSelectedGroup(int32_t group)
     bundleOpen_ = false;
     for (size_t i = 0; i < list_.size(); ++i) {
         TVecData& object = *list_[i];
-        if (!onLayer(object) || !object.Selected)
+        const int32_t code = group + SetsOf(object.GroupCode);
+        if (!onLayer(object) || !object.Selected || object.GroupCode == code)
             continue;
         record(UndoModify, int32_t(i));
-        object.GroupCode = group + SetsOf(object.GroupCode);
+        object.GroupCode = code;
     }
 }
 
@@ -283,45 +294,54 @@ bool TVecObjectEditor::IsSelectionGrouped()
 
 // ---- order ----------------------------------------------------------------------
 
-int TVecObjectEditor::moveTo(int from, int to)
+int TVecObjectEditor::moveTo(std::vector<TVecData*>& order, int from, int to, bool apply)
 {
+    if (from == to)
+        return to;
+    TVecData* object = order[size_t(from)];
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, object);
+    if (!apply)
+        return to;
     const bool forward = to > from;
     const int top = int(list_.size()) - 1;
     record(forward ? UndoOrderForward : UndoOrderBack, from, forward && to == top ? 0 : to);
-    auto object = std::move(list_[size_t(from)]);
+    auto owned = std::move(list_[size_t(from)]);
     list_.erase(list_.begin() + from);
-    list_.insert(list_.begin() + to, std::move(object));
+    list_.insert(list_.begin() + to, std::move(owned));
     touch(*list_[size_t(to)]);
     return to;
 }
 
-void TVecObjectEditor::orderStep(int p, bool toFront, bool oneStep)
+void TVecObjectEditor::orderStep(std::vector<TVecData*>& order, int p, bool toFront, bool oneStep, bool apply)
 {
-    const int top = int(list_.size()) - 1;
-    const bool pair = list_[size_t(p)]->PathOwner && p + 1 <= top
-        && list_[size_t(p + 1)].get() == list_[size_t(p)]->PathOwner;
+    const int top = int(order.size()) - 1;
+    const bool pair = order[size_t(p)]->PathOwner && p + 1 <= top && order[size_t(p + 1)] == order[size_t(p)]->PathOwner;
     const int last = pair ? p + 1 : p;
+    int current = -1;
     if (toFront && oneStep) {
         if (last >= top)
             return;
         if (pair)
-            moveTo(p + 1, p + 2);
-        moveTo(p, p + 1);
-        state_.CurrentObjectIndex = p + 1;
+            moveTo(order, p + 1, p + 2, apply);
+        moveTo(order, p, p + 1, apply);
+        current = p + 1;
     } else if (toFront) {
-        moveTo(p, top);
+        moveTo(order, p, top, apply);
         if (pair)
-            moveTo(p, top);
-        state_.CurrentObjectIndex = pair ? top - 1 : top;
+            moveTo(order, p, top, apply);
+        current = pair ? top - 1 : top;
     } else {
         const int to = oneStep ? p - 1 : 0;
         if (p == 0 || to < 0)
             return;
-        moveTo(p, to);
+        moveTo(order, p, to, apply);
         if (pair)
-            moveTo(p + 1, to + 1);
-        state_.CurrentObjectIndex = to;
+            moveTo(order, p + 1, to + 1, apply);
+        current = to;
     }
+    if (apply)
+        state_.CurrentObjectIndex = current;
 }
 
 void TVecObjectEditor::ChangeOrder(bool toFront, bool oneStep)
@@ -337,12 +357,24 @@ void TVecObjectEditor::ChangeOrder(bool toFront, bool oneStep)
     // from the top, so that the moved objects keep their relative order.
     if (toFront == oneStep)
         std::reverse(moving.begin(), moving.end());
+    std::vector<TVecData*> before;
+    for (const auto& object : list_)
+        before.push_back(object.get());
+    const auto walk = [&](bool apply) {
+        std::vector<TVecData*> order = before;
+        for (const TVecData* object : moving) {
+            const auto at = std::find(order.begin(), order.end(), object);
+            if (at != order.end())
+                orderStep(order, int(at - order.begin()), toFront, oneStep, apply);
+        }
+        return order;
+    };
+    // Objects already where the command would put them (the top one
+    // brought to the front) make no step.
+    if (walk(false) == before)
+        return;
     bundleOpen_ = false;
-    for (const TVecData* object : moving) {
-        const int p = indexOf(list_, object);
-        if (p >= 0)
-            orderStep(p, toFront, oneStep);
-    }
+    walk(true);
 }
 
 // ---- deletion -------------------------------------------------------------------

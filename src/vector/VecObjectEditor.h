@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class VQAbstractUndo;
 
@@ -94,8 +95,10 @@ private:
     void selectGroupOf(int index, uint8_t value);
     void setSelectedGroup(int32_t group);
     void moveOne(TVecData& object, int dx, int dy);
-    void orderStep(int p, bool toFront, bool oneStep);
-    int moveTo(int from, int to);
+    // One unit's move in order, the list's objects by position; with apply
+    // the list moves alike and each move is recorded.
+    void orderStep(std::vector<TVecData*>& order, int p, bool toFront, bool oneStep, bool apply);
+    int moveTo(std::vector<TVecData*>& order, int from, int to, bool apply);
 
     TVecList& list_;
     int32_t layerKey_;

@@ -81,6 +81,13 @@ uint64_t VQVectorUndo::UndoSerial() const
     return bundles_[index]->Serial;
 }
 
+uint64_t VQVectorUndo::serialAtCurrent() const
+{
+    if (current_ < 0 || bundles_.empty())
+        return 0;
+    return bundles_[std::min(size_t(current_), bundles_.size() - 1)]->Serial;
+}
+
 uint64_t VQVectorUndo::RedoSerial() const
 {
     return CanRedo() ? bundles_[size_t(current_ + 1)]->Serial : 0;

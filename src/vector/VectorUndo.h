@@ -95,12 +95,19 @@ public:
     // re-applies; 0 when there is none.
     uint64_t UndoSerial() const;
     uint64_t RedoSerial() const;
+    // The design was saved with the objects as they stand now; AtSavedState
+    // while the history is back at that point (a bundle freed since, the
+    // point cannot come back).
+    void MarkSaved() { savedSerial_ = serialAtCurrent(); }
+    bool AtSavedState() const { return serialAtCurrent() == savedSerial_; }
 
 private:
     std::unique_ptr<TVUndoData> snapshotData(int32_t kind, int32_t index, TVecList* list, int32_t target) const;
     std::unique_ptr<VQVectorUndoData> inverseOf(const VQVectorUndoData& step) const;
     void freeFrom(int32_t index);
     void clampCurrent();
+    // The bundle the objects stand at (0: before every bundle).
+    uint64_t serialAtCurrent() const;
 
     TVectorUndoHost defaultHost_;
     TVectorUndoHost* host_;
@@ -108,6 +115,7 @@ private:
     int32_t current_ = -1;
     int32_t savedIndex_ = -1;
     int32_t repeatStart_ = -1;
+    uint64_t savedSerial_ = 0;
     VQVectorUndoBundle* openBundle_ = nullptr;
     VQVectorUndoBundle* undoneBundle_ = nullptr;
 };

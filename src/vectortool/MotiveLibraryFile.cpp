@@ -47,6 +47,16 @@ QString WithLibraryExtension(const QString& name)
     return name + QStringLiteral(".vml");
 }
 
+QString FreeLibraryNameBeside(const QString& path)
+{
+    const QFileInfo taken(path);
+    const QString stem = taken.path() + u'/' + taken.completeBaseName();
+    QString name;
+    for (int n = 2; name.isEmpty() || QFileInfo::exists(name); ++n)
+        name = stem + QStringLiteral(" (%1).vml").arg(n);
+    return name;
+}
+
 QString MotiveFolder()
 {
     return UserFolder.isEmpty() ? QString() : UserFolder + QStringLiteral("/Motive");

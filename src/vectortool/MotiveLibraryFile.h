@@ -16,6 +16,9 @@ TMessageCode SaveMotiveLibraryFile(const QString& path, const TVecMotiveList& mo
 
 // name with ".vml" appended unless its extension is ".vml" in any case.
 QString WithLibraryExtension(const QString& name);
+// A library name in the folder of path that no file has yet: its stem
+// followed by " (2)", " (3)" and so on.
+QString FreeLibraryNameBeside(const QString& path);
 
 // "Motive" in the user's settings folder, and the default library there.
 QString MotiveFolder();

@@ -127,6 +127,12 @@ void TVecDraw::DiscardFloatingObjects()
         tool_->DiscardFloating();
 }
 
+bool TVecDraw::SettleForSave(TMainImageForm* form, bool autosave)
+{
+    // Objects float and drags run on the bound window only.
+    return !tool_ || !tool_->SettleForSave || !form || form != form_ || tool_->SettleForSave(autosave);
+}
+
 bool TVecDraw::HasDrawableObjects(TMainImageForm* form)
 {
     return form && HasAntialiasedObjects(form->VectorObjects(), LayerKeyOf(*form), false);
@@ -264,8 +270,8 @@ bool TVecDraw::UndoVector(TMainImageForm& form, bool redo)
         undo.Redo();
     else
         undo.Undo();
-    // The step is recorded as a change when it is made; stepping it back
-    // and forth leaves the window's modified flag as it is.
+    // Back at the bundle the design was saved at, the design is unchanged.
+    form.FollowHistoryMark();
     RefreshSelectionState(form.VectorObjects(), LayerKeyOf(form), form.VectorState);
     // With the tool closed the Full View shows the cached overlay, which
     // holds the objects as they were before the step.

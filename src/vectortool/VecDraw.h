@@ -45,6 +45,8 @@ public:
         std::function<bool()> CanCopy;
         // Takes back the objects that float (a move puts them back).
         std::function<void()> DiscardFloating;
+        // Before a save of the bound window (TVectorHook::SettleForSave).
+        std::function<bool(bool autosave)> SettleForSave;
     };
     // Opening and closing the window switches the overview between live
     // objects and the cached overlay, which is made afresh.
@@ -74,6 +76,7 @@ public:
     void ResetImageState(TMainImageForm* form) override;
     void FreeDocumentVectors(TMainImageForm* form) override;
     void DiscardFloatingObjects() override;
+    bool SettleForSave(TMainImageForm* form, bool autosave) override;
     bool HasDrawableObjects(TMainImageForm* form) override;
     void DrawObjectsGdi(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) override;
     void DrawObjectsGdiPlus(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) override;

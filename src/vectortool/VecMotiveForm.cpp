@@ -2,6 +2,7 @@
 
 #include "files/AtomicFile.h"
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "vector/VecObjectEditor.h"
@@ -18,9 +19,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -29,11 +32,45 @@ constexpr int MotiveCaptionString = 0;
 constexpr int FolderNotCreated = 7;
 constexpr int CarrierInSelection = 8;
 constexpr int TextInSelection = 9;
+constexpr int SavedBesideUnread = 10;
 
 // Style-flag bits (TVecObjectEditor::GetSelectionStyleFlags).
 constexpr int MotifRichTextBit = 1 + VecPathText;
 constexpr int MotifOnPathBit = 7;
 constexpr int MotifPatternBit = 62;
+
+// A cell of the motif grid holding a small motif, at the lower right.
+void motifCell(QPainter& p)
+{
+    p.setPen(GlyphPen(1.0, glyph_colour::Ink));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(5.5, 5.5, 9, 9));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glyph_colour::Blue);
+    p.drawPolygon(QPolygonF({ { 10, 7.5 }, { 13, 12.5 }, { 7, 12.5 } }));
+}
+
+// The selection taken in as a motif: a cell with a plus.
+QIcon insertGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        motifCell(p);
+        p.setPen(GlyphPen(2.0, glyph_colour::Green));
+        p.drawLine(QPointF(4, 1.5), QPointF(4, 7.5));
+        p.drawLine(QPointF(1, 4.5), QPointF(7, 4.5));
+    });
+}
+
+// A motif deleted: a cell crossed out.
+QIcon deleteGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        motifCell(p);
+        p.setPen(GlyphPen(2.0, glyph_colour::Red));
+        p.drawLine(QPointF(1.5, 1.5), QPointF(8.5, 8.5));
+        p.drawLine(QPointF(8.5, 1.5), QPointF(1.5, 8.5));
+    });
+}
 
 QImage motivePicture(const TVecMotive& motive)
 {
@@ -60,14 +97,15 @@ void TVecMotiveForm::buildControls()
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(2, 2, 2, 2);
     auto* buttons = new QHBoxLayout;
-    const std::tuple<QToolButton**, const char*, const char*, int> specs[] = {
-        { &sbInsert, "sbInsert", "Insert", 1 }, { &sbDelete, "sbDelete", "Delete", 2 },
-        { &sbSave, "sbSave", "Save", 3 }, { &sbLoad, "sbLoad", "Load", 4 } };
-    for (const auto& [button, name, caption, hint] : specs) {
+    const std::tuple<QToolButton**, const char*, QIcon, int> specs[] = {
+        { &sbInsert, "sbInsert", insertGlyph(), 1 }, { &sbDelete, "sbDelete", deleteGlyph(), 2 },
+        { &sbSave, "sbSave", DrawnGlyph(GlyphDisk), 3 }, { &sbLoad, "sbLoad", DrawnGlyph(GlyphOpenFolder), 4 } };
+    for (const auto& [button, name, picture, hint] : specs) {
         *button = new QToolButton(this);
         (*button)->setObjectName(QLatin1String(name));
-        (*button)->setText(tr(caption));
+        (*button)->setText(Strings.GetString(hint));
         (*button)->setToolTip(Strings.GetString(hint));
+        PutGlyphOnButton(*button, picture);
         buttons->addWidget(*button);
     }
     buttons->addStretch(1);
@@ -153,8 +191,12 @@ void TVecMotiveForm::LoadDefaultLibrary()
 void TVecMotiveForm::SaveDefaultLibrary()
 {
     const QString path = DefaultMotiveLibrary();
-    if (defaultLoadFailed_ || path.isEmpty())
+    if (path.isEmpty())
         return;
+    if (defaultLoadFailed_) {
+        saveBesideUnreadDefault(path);
+        return;
+    }
     // An empty list is kept as no library at all.
     if (Motives.empty()) {
         if (QFileInfo::exists(path) && !QFile::remove(path))
@@ -166,6 +208,29 @@ void TVecMotiveForm::SaveDefaultLibrary()
         return;
     if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives))
         WriteErrorLog(code, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
+}
+
+void TVecMotiveForm::saveBesideUnreadDefault(const QString& unread)
+{
+    if (!listChanged_ || Motives.empty())
+        return;
+    if (!QDir().mkpath(QFileInfo(unread).path())) {
+        ShowMessageCode(ErrCreateFile, mbOK, QFileInfo(unread).path());
+        return;
+    }
+    const QString beside = FreeLibraryNameBeside(unread);
+    if (const TMessageCode code = SaveMotiveLibraryFile(beside, Motives)) {
+        WriteErrorLog(code, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
+        ShowMessageCode(code, mbOK, beside);
+        return;
+    }
+    TMessageRequest request;
+    request.Kind = mtInformation;
+    request.Buttons = mbOK;
+    request.Caption = QStringLiteral("Information");
+    request.Text = Strings.GetString(SavedBesideUnread)
+                       .arg(QDir::toNativeSeparators(unread), QDir::toNativeSeparators(beside));
+    RunMessageDialog(request);
 }
 
 void TVecMotiveForm::DeleteMotive(int index)
@@ -220,6 +285,7 @@ void TVecMotiveForm::sbInsertClick()
     if (!refused && !motive->Objects.empty()) {
         motive->RenderThumbnail();
         Motives.push_back(std::move(motive));
+        listChanged_ = true;
         fitRows();
         DrawGrid->update();
     }
@@ -234,6 +300,7 @@ void TVecMotiveForm::sbDeleteClick()
     if (!CurrentMotive())
         return;
     DeleteMotive(DrawGrid->Current());
+    listChanged_ = true;
     const int cols = MotiveGrid::ColCount;
     if (int(Motives.size()) < cols * (DrawGrid->RowCount() - 1) + 1 && DrawGrid->RowCount() > MotiveGrid::MinRowCount)
         DrawGrid->SetRowCount(DrawGrid->RowCount() - 1);
@@ -244,6 +311,7 @@ void TVecMotiveForm::sbDeleteClick()
 
 void TVecMotiveForm::Deleteall1Click()
 {
+    listChanged_ = listChanged_ || !Motives.empty();
     DeleteMotive(-1);
     DrawGrid->update();
     DrawGridClick();
@@ -326,7 +394,9 @@ void TVecMotiveForm::sbLoadClick()
     const QString path = askLibrary(false);
     if (path.isEmpty())
         return;
+    const size_t before = Motives.size();
     const TMessageCode code = LoadMotiveLibraryFile(path, Motives, 0);
+    listChanged_ = listChanged_ || Motives.size() != before;
     fitRows();
     DrawGrid->update();
     if (code != NoError)

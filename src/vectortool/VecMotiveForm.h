@@ -28,8 +28,10 @@ public:
     // then appends its motifs. A library that does not read is reported and
     // never written back.
     void LoadDefaultLibrary();
-    // Writes the list over the default library; an empty list, or a library
-    // that failed to load, leaves the file as it is.
+    // Writes the list over the default library; an empty list leaves no
+    // library. A default library that failed to load stays as it is: a list
+    // changed since is written beside it under a free name, and the user is
+    // told where.
     void SaveDefaultLibrary();
     // index < 0: all of them.
     void DeleteMotive(int index);
@@ -73,6 +75,9 @@ private:
     // when the user cancelled.
     QString askLibrary(bool save);
     void updateButtons();
+    void saveBesideUnreadDefault(const QString& unread);
     bool defaultLoadFailed_ = false;
+    // Motifs taken in, deleted or loaded since the default library was read.
+    bool listChanged_ = false;
     TVectorForm& tool_;
 };

@@ -89,6 +89,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     link_.BeginMirror = [this] { BeginMirrorEditing(); };
     link_.FinishMirror = [this] { return FinishMirrorEditing(false); };
     link_.DiscardFloating = [this] { DiscardFloating(); };
+    link_.SettleForSave = [this](bool autosave) { return SettleForSave(autosave); };
     VectorForm = this;
 }
 
@@ -560,7 +561,7 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
             pnMotive->MakeCarrier(*object, list);
         list.push_back(std::move(object));
         VecDraw->UndoOf(*form_).Record(UndoCreate, int32_t(list.size() - 1), &list, 0, true);
-        form_->SetModified(true);
+        form_->FollowHistoryMark();
     }
     UpdateUndoButtons();
     repaintView();

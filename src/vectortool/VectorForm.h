@@ -222,6 +222,12 @@ public:
     bool FloatingMouseMove(int x, int y);
     bool FloatingMouseDown(Qt::MouseButton button, int x, int y);
     bool DiscardFloating();
+    // Puts the floating objects down where they stand; false when none float.
+    bool PlaceFloating();
+    // Before a save of the bound window: a save puts floating objects down,
+    // so that the file holds what the window shows; an autosave waits
+    // (false) while objects float or a drag on the canvas is under way.
+    bool SettleForSave(bool autosave);
     // ---- vector clipboard ----
     // Packs the selected objects onto the clipboard; with cut they are
     // deleted afterwards.

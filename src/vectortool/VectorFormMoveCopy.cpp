@@ -145,10 +145,29 @@ bool TVectorForm::FloatingMouseDown(Qt::MouseButton button, int x, int y)
         return true;
     }
     FloatingMouseMove(x, y);
+    PlaceFloating();
+    return true;
+}
+
+bool TVectorForm::PlaceFloating()
+{
+    if (!form_ || !FloatingCopyMode || !form_->VectorState.FloatingActive)
+        return false;
     // The copies stay where they stand; their create steps hold them.
     form_->VectorState.FloatingActive = 0;
     FloatingCopyMode = 0;
+    floatObjects_.clear();
     objectsChanged();
+    return true;
+}
+
+bool TVectorForm::SettleForSave(bool autosave)
+{
+    if (!form_)
+        return true;
+    if (autosave)
+        return !form_->VectorState.FloatingActive && !dragUnderWay();
+    PlaceFloating();
     return true;
 }
 
@@ -202,5 +221,5 @@ void TVectorForm::takeBackFloatingByStep()
     }
     edit.DeselectAll();
     edit.CountSelected();
-    form_->SetModified(true);
+    form_->FollowHistoryMark();
 }

@@ -111,10 +111,12 @@ void TVectorForm::sbColorClick()
     pressTool(ChangingColorTag, 2);
 }
 
+// The mark follows the vector history: a command that changed nothing
+// recorded no step and leaves it as it was.
 void TVectorForm::objectsChanged(bool modified)
 {
     if (form_ && modified)
-        form_->SetModified(true);
+        form_->FollowHistoryMark();
     if (modified)
         endRepeatPreview();
     UpdatePanels();

@@ -429,11 +429,13 @@ void TFullViewForm::ImageMouseMove(Qt::KeyboardModifiers, int x, int y)
     MainImageForm->RefreshTextEditBox();
 }
 
-void TFullViewForm::ImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
+void TFullViewForm::ImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)
 {
     if (!Dragging || !MainImageForm || !view_)
         return;
-    if (!(shift & Qt::ControlModifier) && MainImageForm->tmVectorMoveDraw)
+    // Held Ctrl or not, the objects are drawn smoothed again once the view
+    // rests, as after a zoom by key.
+    if (MainImageForm->tmVectorMoveDraw)
         MainImageForm->tmVectorMoveDraw->start();
     TrackViewRect(x, y);
     MainImageForm->RefreshTextEditBox();

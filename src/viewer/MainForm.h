@@ -414,6 +414,8 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void BuildEducationMenu();
+    // The training movies' items and submenus as the language names them.
+    void SetEducationCaptions();
     void BuildImageMenu();
     // One filter command of the Image menu: kind 0..15 through the dialog.
     void RunFilterCommand(int kind);

@@ -493,6 +493,7 @@ void TMainForm::SetMenuCaptions()
         for (QAction* action : findChildren<QAction*>(QLatin1String(caption.name)))
             setCaptionAndKey(action, text);
     }
+    SetEducationCaptions();
 }
 
 namespace {

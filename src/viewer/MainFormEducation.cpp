@@ -3,8 +3,10 @@
 #include "viewer/MainForm.h"
 
 #include "foundation/ScreencamMovie.h"
+#include "foundation/StringTable.h"
 
 #include <QMenu>
+#include <iterator>
 
 namespace {
 
@@ -21,6 +23,13 @@ struct TMovieSubmenu {
     const char* name;
     const char* caption;
 };
+
+// The item of the frame's "Main" texts that captions each movie item and
+// submenu, in menu order.
+constexpr const char* CaptionOrder[] = {"N6", "Dezudez21", "Dezudez31", "Dezudez41", "Dezudez51", "N8", "N9", "N15", "N18", "N25", "Top1", "sub1", "N10", "N11", "N12", "N13", "N14", "N16", "N17", "N19", "CMY1", "HLS1", "N20", "N21", "N22", "N23", "N24", "N26", "N27", "N28", "N29", "N30", "N31", "N32", "N33", "N34", "N35", "N36", "N37", "N38", "N39", "N40", "N41", "N42", "N43", "N44", "N45", "N46", "N47", "N48", "N49", "N50", "N51", "N52", "N53", "N84", "Top2", "N77", "N78", "N79", "N80", "N81", "N82", "Weave21", "N54", "N57", "N63", "N55", "II1", "III1", "N56", "N58", "N59", "N60", "N61", "N62", "N64", "N65", "N66", "N67", "N68", "N69", "N70", "N71", "N72", "N83", "N73", "N74", "knit2", "knit3", "knit4", "Markchartform1", "Mark1", "N75", "knittingform1", "N76"};
+constexpr int FirstCaptionItem = 60;
+
+
 
 constexpr TMovieSubmenu Submenus[] = {
     { "N9", "Pen" }, { "N15", "View" }, { "N18", "Palette" }, { "N25", "Tool Palette" }, { "Top1", "Top Menus" },
@@ -137,4 +146,19 @@ void TMainForm::educationweave(const QString& movie)
 void TMainForm::educationknit(const QString& movie)
 {
     PlayScreencamMovie(QStringLiteral("knit/") + movie);
+}
+
+void TMainForm::SetEducationCaptions()
+{
+    for (int i = 0; i < int(std::size(CaptionOrder)); ++i) {
+        const QString text = StringTable.GetString(FirstCaptionItem + i);
+        if (text.isEmpty())
+            continue;
+        for (QObject* object : findChildren<QObject*>(QLatin1String(CaptionOrder[i]))) {
+            if (auto* action = qobject_cast<QAction*>(object))
+                action->setText(text);
+            else if (auto* menu = qobject_cast<QMenu*>(object))
+                menu->setTitle(text);
+        }
+    }
 }

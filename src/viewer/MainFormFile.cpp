@@ -257,12 +257,20 @@ void TMainForm::FManagerItemClick()
 
 // ---- save --------------------------------------------------------------------
 
+// Before Save and Save As: the vector tool ends a mirror edit (false: the
+// user kept it going) and puts floating objects down, so that the file
+// holds what the window shows.
+static bool settleVectorsForSave(TMainImageForm* window)
+{
+    if (!Hooks::VectorEngine().ToolWindowExists())
+        return true;
+    return Hooks::VectorEngine().ApplyVectorsToImage() && Hooks::VectorEngine().SettleForSave(window, false);
+}
+
 void TMainForm::FSaveItemClick()
 {
-    if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
-        return;
     TMainImageForm* window = MainImageForm;
-    if (!window)
+    if (!settleVectorsForSave(window) || !window)
         return;
     // The menu leaves the screen before a long write.
     CatchUpScreen();
@@ -277,9 +285,9 @@ void TMainForm::FSaveItemClick()
 
 void TMainForm::FSaveAsItemClick()
 {
-    if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
-        return;
     TMainImageForm* window = MainImageForm;
+    if (!settleVectorsForSave(window))
+        return;
     if (!window || !window->iMainImage || !window->iMainImage->CurrentBitmap)
         return;
     const std::vector<SaveAsFormat> formats = saveAsFormatsFor(*window);

@@ -25,10 +25,14 @@
 
 namespace {
 
+// The active design, unless a vector mirror edit holds it: its layer then
+// shows the other objects burned in for the edit and gets its real pixels
+// back when the edit ends, so a filter there would be lost or, undone
+// later, would write the burned-in pixels.
 TMainImageForm* filterWindow()
 {
     TMainImageForm* window = MainImageForm;
-    if (!window || !window->iMainImage || !window->iMainImage->CurrentBitmap)
+    if (!window || !window->iMainImage || !window->iMainImage->CurrentBitmap || window->VectorState.MirrorOn)
         return nullptr;
     return window;
 }

@@ -202,6 +202,10 @@ public:
     virtual void AttachImageForm(TMainImageForm* form) {}
     virtual void ResetImageState(TMainImageForm* form) {}
     virtual void DiscardFloatingObjects() {}
+    // Before the window is written: a save puts objects floating in it down
+    // where they stand; an autosave is told to wait (false) while objects
+    // float or a drag of the tool is under way.
+    virtual bool SettleForSave(TMainImageForm* form, bool autosave) { return true; }
     // Clears the engine's motive-arrange flag unless the tool window's arrange
     // and motive buttons are both down.
     virtual void ActivationStarted() {}

@@ -11,6 +11,7 @@
 #include "foundation/MessageCode.h"
 #include "imaging/VQLayer.h"
 #include "imaging/WorkArea.h"
+#include "vector/VectorUndo.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -112,7 +113,9 @@ bool TMainImageForm::UndoStep()
     const bool maskStep = step && step->Kind == hkViewMask;
     const int choiceBefore = step ? step->ChoiceBefore : -1;
     if (!Undo || !Undo->Undo(false)) {
-        ReportWorkFileError();
+        // A step there was that could not be read back from its work file.
+        if (step)
+            ReportWorkFileError();
         return false;
     }
     if (maskStep)
@@ -140,8 +143,10 @@ bool TMainImageForm::RedoStep()
 {
     if (mirrorRunHolds(true))
         return false;
+    const bool stepAhead = Undo && Undo->Current < Undo->Count() - 1;
     if (!Undo || !Undo->Redo()) {
-        ReportWorkFileError();
+        if (stepAhead)
+            ReportWorkFileError();
         return false;
     }
     if (Undo->Current >= 0 && Undo->Current < Undo->Count() && Undo->Entries[size_t(Undo->Current)]->Kind == hkViewMask)
@@ -216,12 +221,17 @@ void TMainImageForm::SetModified(bool modified)
     changedOutsideHistory_ = modified;
     if (!modified && Undo)
         Undo->MarkSaved();
+    if (!modified && VectorUndo)
+        VectorUndo->MarkSaved();
     showModified(modified);
 }
 
+// Changed while either history, the pixels' or the objects', stands away
+// from where the design was saved.
 void TMainImageForm::FollowHistoryMark()
 {
-    showModified(changedOutsideHistory_ || !Undo || !Undo->AtSavedState());
+    showModified(changedOutsideHistory_ || !Undo || !Undo->AtSavedState()
+        || (VectorUndo && !VectorUndo->AtSavedState()));
 }
 
 bool TMainImageForm::TakePalette(const TPalette& palette)

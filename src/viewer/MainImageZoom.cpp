@@ -306,6 +306,9 @@ void TMainImageForm::AutoSave()
     // nothing and the mark stays.
     if (VectorState.MirrorOn)
         return;
+    // Objects floating or dragged are not the design yet: the next tick.
+    if (!Hooks::VectorEngine().SettleForSave(this, true))
+        return;
     constexpr int Tool3DMapping = 26;
     TSaveContext context;
     if (MainForm) {

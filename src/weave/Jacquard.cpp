@@ -89,16 +89,6 @@ QIcon tableGlyph()
     });
 }
 
-QIcon folderGlyph()
-{
-    return DrawnGlyph([](QPainter& p) {
-        p.setPen(GlyphPen(1.2, QColor(120, 90, 20)));
-        p.setBrush(QColor(240, 200, 90));
-        p.drawPolygon(QPolygonF({ QPointF(1.5, 4), QPointF(6, 4), QPointF(7.5, 5.5), QPointF(14.5, 5.5),
-            QPointF(14.5, 13), QPointF(1.5, 13) }));
-    });
-}
-
 QIcon printerGlyph()
 {
     return DrawnGlyph([](QPainter& p) {
@@ -184,7 +174,7 @@ void TJacquardForm::buildControls()
     sbDelete->setGeometry(146, 71, 56, 22);
     sbRotate = toolButton(this, "sbRotate", text(jtRotateHint), QRect(146, 95, 56, 22));
     sbTexture->setIcon(tableGlyph());
-    sbFile->setIcon(folderGlyph());
+    sbFile->setIcon(DrawnGlyph(GlyphFolder));
     sbPrint->setIcon(printerGlyph());
     sbRotate->setIcon(mirrorGlyph(false));
     sbRotate->setCheckable(true);

@@ -13,6 +13,7 @@
 #include "views/VQImage.h"
 #include "views/Rulers.h"
 #include "views/VQLayerImage.h"
+#include "weave/StripeGlyphs.h"
 #include "weave/StripeRun.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -266,6 +269,8 @@ void TStripeForm::buildControls()
     spbtnDeleteAll = toolButton(rzgrbxAmendment, "spbtnDeleteAll", strings_.GetString(2), strings_.GetString(45), QRect(272, 20, 50, 26));
     spbtnAdd->setCheckable(true);
     spbtnDelete->setCheckable(true);
+    for (QToolButton* b : { spbtnAdd, spbtnDelete, spbtnMakeSame, spbtnDeleteWarp, spbtnDeleteWeft, spbtnDeleteAll })
+        SetStripeGlyph(b);
 
     rzcbobxMethod = new QComboBox(this);
     rzcbobxMethod->setObjectName(QStringLiteral("rzcbobxMethod"));
@@ -332,6 +337,8 @@ void TStripeForm::buildControls()
     sttxtWeftLength = label(this, "sttxtWeftLength", QStringLiteral("0 Cm"), QRect(282, 230, 90, 20));
     spbtnFile = toolButton(this, "spbtnFile", common_.GetString(36), common_.GetString(36), QRect(540, 186, 44, 28));
     spbtnExit = toolButton(this, "spbtnExit", common_.GetString(24), common_.GetString(24), QRect(588, 186, 44, 28));
+    SetStripeGlyph(spbtnFile);
+    SetStripeGlyph(spbtnExit);
 
     connect(spbtnAdd, &QToolButton::clicked, this, [this] { spbtnAddClick(); });
     connect(spbtnDelete, &QToolButton::clicked, this, [this] { spbtnDeleteClick(); });
@@ -386,6 +393,7 @@ void TStripeForm::InitForm()
     Design.Dpi = design->CanvasSize.DPI > 0 ? design->CanvasSize.DPI : 160;
     Design.Palette = design->Palette.get();
     Design.SavedUseColor = Design.Palette->GetUseColor();
+    writtenAsideUse_ = -1;
     Design.OwnColours = {};
     Design.CurrentIndex = Hooks::PaletteWindow().ChoiceIndex();
     Design.Thickness = Design.Dpi;
@@ -414,11 +422,36 @@ void TStripeForm::CloseTool()
     Design.SaveIni(UserDezudezFile(Design.BitCount == 8 ? QStringLiteral("Stripe.ini") : QStringLiteral("StripeFull.ini")),
         rzcbobxAngle->currentText());
     hide();
-    if (Design.BitCount == 8 && !Applied && Design.Palette) {
+    if (holdsStripeColours()) {
         Design.Palette->SetUseColor(uint16_t(Design.SavedUseColor));
         paletteChanged();
     }
     initialised_ = false;
+    writtenAsideUse_ = -1;
+}
+
+// Until a Run the entries the stripes brought into use are the tool's, not
+// the design's: they go when the tool closes.
+bool TStripeForm::holdsStripeColours() const
+{
+    return initialised_ && Design.BitCount == 8 && !Applied && Design.Palette;
+}
+
+// A write while the tool is open (the autosave) gets the design as closing
+// the tool leaves it; the stripes' entries come back once it is written.
+void TStripeForm::DesignToBeWritten()
+{
+    if (writtenAsideUse_ >= 0 || !holdsStripeColours() || Design.Palette->GetUseColor() == Design.SavedUseColor)
+        return;
+    writtenAsideUse_ = Design.Palette->GetUseColor();
+    Design.Palette->SetUseColor(uint16_t(Design.SavedUseColor));
+}
+
+void TStripeForm::DesignWritten()
+{
+    const int use = std::exchange(writtenAsideUse_, -1);
+    if (use >= 0 && holdsStripeColours() && Design.Palette->GetUseColor() == Design.SavedUseColor)
+        Design.Palette->SetUseColor(uint16_t(use));
 }
 
 void TStripeForm::RefreshCurrentColor()

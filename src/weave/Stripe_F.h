@@ -42,6 +42,8 @@ public:
     void RefreshCurrentColor();
     void UnitChanged(int unit);
     void ExecuteCommand(const QString& name);
+    void DesignToBeWritten();
+    void DesignWritten();
 
     // ---- handlers ----
     void StringGridMouseDown(int list, Qt::MouseButton button, int row, int column);
@@ -152,5 +154,9 @@ private:
     int zoomIn_ = 1;
     int zoomOut_ = 1;
     QImage preview_;  // the whole preview bitmap, unzoomed
+    bool holdsStripeColours() const;
     bool initialised_ = false;
+    // The use colour the stripes raised the palette to, set aside while the
+    // design is written; -1 when nothing is set aside.
+    int writtenAsideUse_ = -1;
 };

@@ -1,7 +1,8 @@
 // Every button of the tool palette, every view button of the document window,
 // every tool button of the vector tool window, the Draw tool's function
 // and line-type buttons, the colour list buttons of Spread Fill, Fill, Stipple,
-// Color Separate and the Image Vectorizer, the palette window's buttons, the
+// Color Separate, the Image Vectorizer and the selection window, the Move/Copy
+// bend kinds, the palette window's buttons, the
 // After Processing file list's buttons, the order-sheet editor's
 // tool bar, the print preview's all / part toggle, the item and motif
 // libraries' buttons and the grouping workspace's function, list and lasso
@@ -12,23 +13,29 @@
 #include "FrameInput.h"
 
 #include "draw/Draw_F.h"
-#include "grouping/NewGrouping_F.h"
 #include "effects/Stipple_F.h"
 #include "fill/Fill_F.h"
+#include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
+#include "grouping/NewGrouping_F.h"
 #include "palette/APMenu_F.h"
 #include "palette/APTable_F.h"
 #include "palette/PaletteForm.h"
 #include "palette/Separate_F.h"
 #include "print/LumWork_F.h"
 #include "print/TPrint_F.h"
+#include "selection/MoveCopyForm.h"
+#include "selection/WindowForm.h"
 #include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
 #include "vectorizer/ImageVectorizerForm.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/LibraryForm.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MotiveLibForm.h"
+#include "weave/Jacquard.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -223,6 +230,76 @@ TEST_F(ButtonFacesTest, ImageVectorizerColourButtonsShowPictures)
     ASSERT_TRUE(form.PanelProtect->isVisible());
     expectOwnPictures({ form.SpeedButtonProtectNew, form.SpeedButtonProtectAll, form.SpeedButtonOne,
         form.SpeedButtonDelete, form.SpeedButtonProtectBefore });
+}
+
+// The selection window's colour list buttons and the Move/Copy bend kinds:
+// a picture, no letters, and the button's hint as tool tip.
+TEST_F(ButtonFacesTest, SelectionColourListAndBendKindButtonsShowPicturesWithTheirHints)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+    struct Face {
+        QToolButton* button;
+        QString hint;
+    };
+    auto expectFaces = [](const std::vector<Face>& faces) {
+        std::vector<QToolButton*> buttons;
+        for (const Face& f : faces) {
+            SCOPED_TRACE(f.button->objectName().toStdString());
+            EXPECT_FALSE(f.hint.isEmpty());
+            EXPECT_EQ(f.button->toolTip(), f.hint);
+            EXPECT_EQ(f.button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            buttons.push_back(f.button);
+        }
+        expectOwnPictures(buttons);
+    };
+
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_NE(WindowForm, nullptr);
+    const TWindowForm& selection = *WindowForm;
+    expectFaces({ { selection.sbSurfaceMultiNew, CommonStrings.GetString(11) },
+        { selection.sbSurfaceMultiAll, CommonStrings.GetString(12) },
+        { selection.sbSurfaceMultiOne, CommonStrings.GetString(14) },
+        { selection.sbSurfaceMultiDelete, CommonStrings.GetString(16) },
+        { selection.sbSurfaceMultiBefore, CommonStrings.GetString(57) } });
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_EQ(WindowForm, nullptr);
+
+    activateFrame(*frame);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QToolButton* sbMoveCopy = MainMenuForm->Button(TToolTag::sbMoveCopy);
+    ASSERT_TRUE(sbMoveCopy->isEnabled());
+    QTest::mouseClick(sbMoveCopy, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(MoveCopyForm, nullptr);
+    expectFaces({ { MoveCopyForm->rzmtbtBendFan, QStringLiteral("Fan Shaped") },
+        { MoveCopyForm->rzmtbtBendTube, QStringLiteral("Tube Shaped") } });
+}
+
+// The buttons that open a file manager show the one folder picture the
+// program shares.
+TEST_F(ButtonFacesTest, FileButtonsShowTheSharedFolderPicture)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+    const QImage folder = DrawnGlyph(GlyphFolder).pixmap(QSize(16, 16)).toImage();
+    auto face = [](const QToolButton* b) { return b->icon().pixmap(QSize(16, 16)).toImage(); };
+    EXPECT_EQ(face(MainMenuForm->Button(TToolTag::sbFile)), folder) << "the tool palette's File button";
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    TToolForm* tool = ToolFormOf(tiJacquard);
+    auto* jacquard = tool ? qobject_cast<TJacquardForm*>(tool->Form()) : nullptr;
+    ASSERT_NE(jacquard, nullptr);
+    EXPECT_EQ(face(jacquard->sbFile), folder) << "the Jacquard window's File button";
 }
 
 TEST_F(ButtonFacesTest, PaletteWindowButtonsShowPictures)

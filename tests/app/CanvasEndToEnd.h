@@ -8,6 +8,8 @@
 
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "tools/LumActionManager.h"
+#include "tools/ShortcutKeys.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -78,6 +80,18 @@ protected:
     {
         activateFrame(*frame);
         QTest::keyClick(view, k, m);
+        QApplication::processEvents();
+    }
+    // The key of a work-area command ("Whole", "Release", "Invert") in the
+    // shortcut set in force, pressed on the canvas.
+    void workAreaKey(const char* caption)
+    {
+        TLumAction* action = LumActionManager
+            ? LumActionManager->FindAction(QStringLiteral("WorkArea"), QLatin1String(caption), false)
+            : nullptr;
+        ASSERT_TRUE(action && action->ShortCut() != 0) << caption;
+        activateFrame(*frame);
+        QTest::keySequence(view, KeySequenceOf(action->ShortCut()));
         QApplication::processEvents();
     }
 

@@ -223,10 +223,24 @@ TEST_F(ColourBookWindowTest, TheBookWindowsFileCommandsAreAtHand)
     QTest::mouseClick(book.SbRename, Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(doubleClickFile(*book.PFMFileListBox, QStringLiteral("mine.ucl")));
     EXPECT_FALSE(QFileInfo::exists(mine));
-    EXPECT_TRUE(QFileInfo::exists(ownFolder + QStringLiteral("/yours.ucl")));
+    const QString yours = ownFolder + QStringLiteral("/yours.ucl");
+    EXPECT_TRUE(QFileInfo::exists(yours));
+    // The copy keeps taking the edits under its new name: saving them when
+    // another book is chosen writes the renamed file, not the old name.
+    ASSERT_NO_FATAL_FAILURE(renameChip(book, 0, 5, QStringLiteral("Renamed")));
+    Answers = { mrYes };
+    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Others")));
+    ASSERT_EQ(Questions.size(), 1);
+    Questions.clear();
+    EXPECT_FALSE(QFileInfo::exists(mine)) << "the old name came back";
+    {
+        TDtpBookFile copy;
+        TColorData entry;
+        ASSERT_TRUE(copy.Open(yours) && copy.ReadEntry(5, entry));
+        EXPECT_EQ(entry.GetColorName(), "Renamed");
+    }
 
     // Read the copy back over another book: the saved edit shows.
-    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Others")));
     ASSERT_EQ(chipText(book, 0, 4), "o4");
     ASSERT_TRUE(book.SbRead->isChecked());
     ASSERT_NO_FATAL_FAILURE(doubleClickFile(*book.PFMFileListBox, QStringLiteral("yours.ucl")));
@@ -254,6 +268,23 @@ TEST_F(ColourBookWindowTest, ABookMadeOnTheOfferedRoadCanBeOpened)
     ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Made")));
     EXPECT_EQ(chipText(book, 1, 3), "11-0010 TCX");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Books are the ".pcl" files of the folders in any letter case; a file
+// whose name only ends in "pcl" is none.
+TEST_F(ColourBookWindowTest, BooksAreListedByTheirExtensionInAnyCase)
+{
+    ASSERT_NO_FATAL_FAILURE(writeUserBook(ColorFolder + QStringLiteral("/Pantone/Users.pcl"), 10));
+    ASSERT_NO_FATAL_FAILURE(writeUserBook(ColorFolder + QStringLiteral("/Pantone/Zed.PCL"), 10, QStringLiteral("z")));
+    writeFile(ColorFolder + QStringLiteral("/Pantone/notes_pcl"), "not a book");
+    TDTPColorLibraryForm& book = showBookWindow();
+    QStringList listed;
+    for (int i = 0; i < book.LibraryNameComboBx->count(); ++i)
+        listed << book.LibraryNameComboBx->itemText(i);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Zed"))) << listed.join('|').toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("notes"))) << listed.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Zed")));
+    EXPECT_EQ(chipText(book, 0, 4), "z4");
 }
 
 } // namespace

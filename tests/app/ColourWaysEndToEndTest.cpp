@@ -563,6 +563,42 @@ TEST_F(ColourWaysEndToEndTest, TheStripSnapsToWholeColumnsAndTheFileKeepsItsWidt
     EXPECT_EQ(opened->Strip->TileRect(1).top(), opened->Strip->TileRect(0).top()) << "the stored width is applied";
 }
 
+// A strip dragged wider than a colour-way file holds is kept within it, so
+// the file saved opens again with its ways.
+TEST_F(ColourWaysEndToEndTest, AStripDraggedVeryWideStillSavesAFileThatOpens)
+{
+    constexpr int32_t FileLimit = 4096; // the largest strip width a file holds
+    MainForm->resize(6000, MainForm->height());
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    keepWays(editor, 2);
+    ASSERT_GT(editor.Splitter->width(), FileLimit + 400) << "the editor takes the frame's width";
+    QSplitterHandle* handle = editor.Splitter->handle(1);
+    const QPoint grip = handle->mapTo(editor.Splitter, handle->rect().center());
+    const auto on = [handle, &editor](const QPoint& p) { return handle->mapFrom(editor.Splitter, p); };
+    const QPoint to(200, grip.y());
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, on(grip));
+    QTest::mouseMove(handle, on((grip + to) / 2));
+    QTest::mouseMove(handle, on(to));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, on(to));
+    const int width = editor.Book.StripWidth;
+    EXPECT_GT(width, 3000) << "the strip followed the splitter";
+    EXPECT_LE(width, FileLimit);
+    EXPECT_EQ(editor.Strip->width(), width);
+
+    saveThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("broad"));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    Messages.clear();
+    readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("broad.mcw"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(opened->Book.Ways.size(), 2u);
+    EXPECT_EQ(opened->Book.StripWidth, width);
+}
+
 TEST_F(ColourWaysEndToEndTest, TheViewMenuRefreshesKeepsAWayAndOpensNewCanvases)
 {
     TMainImageForm* design = MainImageForm;

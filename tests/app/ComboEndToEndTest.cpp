@@ -477,6 +477,66 @@ TEST_F(ComboEndToEndTest, ThirteenColoursAreRefusedAndTheToolCloses)
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
 }
 
+// The slots' colours take the n x 4 entries below 252. A design whose pixels
+// use one of them, inside the shown region or outside it, is refused before
+// anything changes; one whose colours stay below the block opens and keeps
+// its palette outside it.
+TEST_F(ComboEndToEndTest, ADesignUsingTheSlotEntriesIsRefusedBeforeAnythingChanges)
+{
+    struct Case {
+        const char* name;
+        bool workArea;
+        int highEntry; // below 0: the entry just below the block
+        bool refused;
+    };
+    const Case cases[] = {
+        { "whole design, entry 245 in the block", false, 245, true },
+        { "work area of two strokes, entry 250 outside it", true, 250, true },
+        { "whole design, entry just below the block", false, -1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        strokes(9, 2);
+        TChoiceColor used;
+        ASSERT_TRUE(MainImageForm->CollectUsedColors(used));
+        // The third colour makes the whole design's count one more.
+        const int high = c.highEntry >= 0 ? c.highEntry : TComboSheet::ReservedBase(used.Count + 1) - 1;
+        pickColour(high);
+        stroke({ 20, 150 }, { 220, 150 });
+        if (c.workArea) {
+            QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+            stroke({ 10, 5 }, { 230, 30 });
+            ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+            QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        }
+        const std::array<uint32_t, 256> palette = colours(*MainImageForm->Palette);
+        const std::vector<uint8_t> pixels = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+        const int steps = MainImageForm->Undo->Count();
+        answerQuestions(mrOk);
+        Messages.clear();
+        TComboMenu* menu = openMode(false);
+        ASSERT_NE(menu, nullptr);
+        if (c.refused) {
+            EXPECT_EQ(menu->ComboForm, nullptr);
+            EXPECT_EQ(Messages, QStringList { GetMessageText(0xC0000001u) });
+            EXPECT_EQ(colours(*MainImageForm->Palette), palette);
+            EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "a refused combo records no step";
+            ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+        } else {
+            ASSERT_NE(menu->ComboForm, nullptr);
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+            const int base = TComboSheet::ReservedBase(menu->ComboForm->Sheet.UsedCount());
+            EXPECT_EQ(base, high + 1);
+            const std::array<uint32_t, 256> open = colours(*MainImageForm->Palette);
+            EXPECT_TRUE(std::equal(open.begin(), open.begin() + base, palette.begin()));
+            ASSERT_TRUE(closeTool());
+        }
+        EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
+    }
+}
+
 TEST_F(ComboEndToEndTest, PickingButtonsSetHowViewPicksChangeThePool)
 {
     strokes(9, 3);

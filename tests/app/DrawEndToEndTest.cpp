@@ -207,6 +207,66 @@ TEST_F(DrawEndToEndTest, DeletePointMovesTheRubberBandToTheNewestPointLeft)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// While a line is open its pieces live in its own history step, which
+// Delete point rolls back: the palette window's colour editors, whose edits
+// are steps of their own, wait until the line is closed, so Delete point
+// keeps working; they are back once the line is dropped.
+TEST_F(DrawEndToEndTest, ColourEditorsWaitWhileALineIsOpenSoDeletePointKeepsWorking)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_NE(PaletteForm, nullptr);
+    TPaletteForm& palette = *PaletteForm;
+    for (const bool byKey : { false, true }) {
+        SCOPED_TRACE(byKey ? "Shift+Z" : "the button");
+        newDesign(*frame, 8);
+        TMainImageForm& canvas = *MainImageForm;
+        VQLayerImage& view = *canvas.iMainImage;
+        TUnionBitmap& image = *view.CurrentBitmap;
+        MainMenuForm->Button(TToolTag::sbDraw)->click();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiDraw);
+        TDrawForm& draw = *DrawForm;
+        ASSERT_EQ(draw.State.Settings.Function, dfLine);
+        EXPECT_TRUE(palette.sbCMYHLS->isEnabled()) << "no line yet";
+
+        const auto at = [&](int x, int y) { return QPoint(view.BitmapToCanvasX(x), view.BitmapToCanvasY(y)); };
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(30, 30));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(120, 80));
+        const std::vector<uint8_t> twoPoints = pixels(image);
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(60, 110));
+        ASSERT_NE(pixels(image), twoPoints);
+        const int steps = canvas.Undo->UndoCount();
+
+        EXPECT_FALSE(palette.sbCMYHLS->isEnabled()) << "the colour editors wait for the open line";
+        EXPECT_FALSE(palette.pnCMYHLS->isEnabled());
+        QTest::mouseClick(palette.sbCMYHLS, Qt::LeftButton);
+        EXPECT_EQ(canvas.Undo->UndoCount(), steps);
+
+        ASSERT_TRUE(draw.rzbtDelete->isEnabled());
+        if (byKey) {
+            lumora::test::activateFrame(*frame);
+            QTest::keyClick(&view, Qt::Key_Z, Qt::ShiftModifier);
+        } else {
+            QTest::mouseClick(draw.rzbtDelete, Qt::LeftButton);
+        }
+        EXPECT_EQ(draw.Points->Count(), 2u);
+        EXPECT_EQ(pixels(image), twoPoints) << "the deleted point's piece is gone";
+        EXPECT_EQ(canvas.Undo->UndoCount(), steps) << "still the line's one step";
+
+        // X drops the line: the pieces stay, the editors come back.
+        lumora::test::activateFrame(*frame);
+        QTest::keyClick(&view, Qt::Key_X);
+        EXPECT_EQ(draw.Points->Count(), 0u);
+        EXPECT_TRUE(palette.sbCMYHLS->isEnabled());
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(20, 140));
+        EXPECT_FALSE(palette.sbCMYHLS->isEnabled()) << "a new line holds them again";
+        MainMenuForm->Button(TToolTag::sbDraw)->click();
+        EXPECT_TRUE(palette.sbCMYHLS->isEnabled()) << "closing the tool gives them back";
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Last Center draws the overview's view frame again.
 TEST_F(DrawEndToEndTest, LastCenterDrawsTheOverviewFrameAgain)
 {

@@ -8,7 +8,10 @@
 #include "foundation/Configuration.h"
 #include "platform/RegistryIniFile.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -59,6 +62,33 @@ TEST_F(EducationMoviesEndToEnd, EachItemPlaysItsSubjectsMovie)
         EXPECT_EQ(waitForPlayed(record), folder + "|" + folder + "/" + c.movie) << c.item;
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The items and submenus take their captions from the frame's texts of the
+// language file, so another language names them in its own words.
+TEST_F(EducationMoviesEndToEnd, CaptionsComeFromTheLanguageFile)
+{
+    // A copy of the program's Bin folder, named in the user's settings.
+    const QString bin = scratch.file("Bin");
+    QDirIterator files(BinFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = bin + from.mid(BinFolder.size());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+        ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    }
+    platform::TRegistryIniFile registry(RegistryRoot);
+    registry.WriteString("Directory", "Bin", bin);
+    ASSERT_TRUE(registry.UpdateFile());
+    const QString path = bin + QStringLiteral("/Dezudez/English.duv");
+    QString text = QString::fromUtf8(readFile(path));
+    ASSERT_TRUE(text.contains(QStringLiteral("\n96=fill\n")) && text.contains(QStringLiteral("\n69=Tool Palette\n")));
+    text.replace(QStringLiteral("\n96=fill\n"), QStringLiteral("\n96=Filling areas\n"));
+    text.replace(QStringLiteral("\n69=Tool Palette\n"), QStringLiteral("\n69=The tools\n"));
+    writeFile(path, text.toUtf8());
+    startFrame();
+    EXPECT_EQ(frameItem(*MainForm, "N35")->text(), QStringLiteral("Filling areas"));
+    EXPECT_EQ(frameMenu(*MainForm, "N25")->title(), QStringLiteral("The tools"));
 }
 
 TEST_F(EducationMoviesEndToEnd, WithoutAPlayerOrTheMovieNothingStartsAndTheUserIsTold)

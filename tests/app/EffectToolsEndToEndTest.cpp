@@ -185,19 +185,21 @@ TEST_F(EffectToolsEndToEndTest, ScratchRunsFromItsButtonAndEnterAsOneStepEach)
     QTest::keyClick(view, Qt::Key_Q);
     EXPECT_EQ(steps(), reopened + 1) << "other keys do nothing";
 
-    // Length 1 changes nothing, yet records a step.
+    // Length 1 changes nothing: no step, and the designer is told.
     const std::vector<uint8_t> now = imagePixels(image());
     typeInto(ScratchForm->RxLength, QStringLiteral("1"));
+    Messages.clear();
     QTest::mouseClick(ScratchForm->sbWarp, Qt::LeftButton);
-    EXPECT_EQ(steps(), reopened + 2);
+    EXPECT_EQ(steps(), reopened + 1);
     EXPECT_EQ(imagePixels(image()), now);
+    EXPECT_EQ(Messages, QStringList { GetMessageText(InfoFilterChangedNothing) });
 
     // A write that fails leaves no step and says so.
     typeInto(ScratchForm->RxLength, QStringLiteral("9"));
     ScratchForm->WriteBack = [](TUnionBitmap&, const VQBitmap&, const TScratchRegion&) { return false; };
     Messages.clear();
     QTest::mouseClick(ScratchForm->sbWarp, Qt::LeftButton);
-    EXPECT_EQ(steps(), reopened + 2);
+    EXPECT_EQ(steps(), reopened + 1);
     EXPECT_EQ(imagePixels(image()), now);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages.front(), GetMessageText(ErrNoMemory));

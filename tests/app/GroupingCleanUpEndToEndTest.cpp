@@ -7,6 +7,8 @@
 #include "effects/SelectionTrackBar.h"
 #include "effects/blurControl_F.h"
 #include "files/AtomicFile.h"
+#include "foundation/Configuration.h"
+#include "grouping/ColorGrouping.h"
 #include "grouping/FilterArea.h"
 #include "grouping/GroupingFile.h"
 #include "grouping/NewGrouingUndo.h"
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <functional>
+#include <sys/stat.h>
 #include <set>
 
 namespace {
@@ -234,6 +237,86 @@ TEST_F(GroupingCleanUpEndToEndTest, OutlineCleanUpTakesTheLaterOfTwoEquallyNearC
     EXPECT_EQ(colourAt(w, { Seam - 1, 50 }), Red);
 }
 
+// Grouping colours kept from an earlier session beyond the grouping list's
+// room come back only as many as the list holds: Last restores them without
+// a refusal per colour, and a grouping file saved with them opens again.
+TEST_F(GroupingCleanUpEndToEndTest, LastGroupingColoursBeyondTheListsRoomAreHeldToIt)
+{
+    std::vector<uint32_t> kept;
+    {
+        QFile out(UserDezudezFile(QStringLiteral("backupGroupingColorList.tmp")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+        QByteArray text = "256\n";
+        for (int i = 0; i < 256; ++i) {
+            text += QByteArray::number(i) + ' ' + QByteArray::number(255 - i) + " 7\n";
+            kept.push_back(uint32_t(i) << 16 | uint32_t(255 - i) << 8 | 7u);
+        }
+        out.write(text);
+    }
+    kept.resize(size_t(MaxGroupingColors));
+    paintSpeckledDesign();
+    TNewGroupingForm& w = openWorkspace();
+    EXPECT_EQ(w.lastGroupingColors, kept);
+    click(w.sbInitGrouping);
+    click(w.findChild<QToolButton*>(QStringLiteral("groupingLastBtn")));
+    EXPECT_EQ(w.groupingColors, kept);
+    EXPECT_TRUE(questions.isEmpty()) << questions.size() << " messages, the first: " << questions.value(0).toStdString();
+
+    const QString saved = scratch.file("kept.ngf");
+    fileKey(w, Qt::Key_S, saved);
+    ASSERT_TRUE(QFile::exists(saved));
+    questions.clear();
+    answer = mrYes;
+    fileKey(w, Qt::Key_L, saved);
+    ASSERT_EQ(questions.size(), 1) << "only the question: the file loads; then " << questions.value(1).toStdString();
+    EXPECT_EQ(w.lastGroupingColors, kept);
+
+    // A colour list past what the reader takes back is not saved: the save
+    // says so before a name is asked for.
+    const std::vector<uint32_t> found = w.imageColors;
+    w.imageColors.assign(size_t(GroupingFileMaxImageColors) + 1, 0);
+    const QString refused = scratch.file("refused.ngf");
+    questions.clear();
+    bool asked = false;
+    MainForm->ExecModal = [&asked](QDialog&) {
+        asked = true;
+        return int(QDialog::Rejected);
+    };
+    QTest::keyClick(w.Image, Qt::Key_S, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    w.imageColors = found;
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(QFile::exists(refused));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().contains(QString::number(GroupingFileMaxImageColors))) << questions.front().toStdString();
+}
+
+// A grouping file the program may not open, or a place it cannot create
+// one: the file's own message with its name, and the workspace as it was.
+TEST_F(GroupingCleanUpEndToEndTest, RefusedGroupingFilesAreReportedByTheirName)
+{
+    TNewGroupingForm& w = openGrouped();
+    const std::vector<uint8_t> grouped = imagePixels(*w.imageBitmap);
+    TUnionBitmap* before = w.imageBitmap.get();
+
+    // A pipe is no file to read (and an open of it would wait for a writer).
+    const QString pipe = scratch.file("pipe.ngf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    questions.clear();
+    answer = mrYes;
+    fileKey(w, Qt::Key_L, pipe);
+    EXPECT_EQ(questions, QStringList { GetMessageText(ErrOpenFile) + '\n' + pipe });
+
+    const QString nowhere = scratch.file("no such folder/work.ngf");
+    questions.clear();
+    fileKey(w, Qt::Key_S, nowhere);
+    EXPECT_EQ(questions, QStringList { GetMessageText(ErrCreateFile) + '\n' + nowhere });
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    EXPECT_EQ(w.imageBitmap.get(), before);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+}
+
 TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
 {
     TNewGroupingForm& w = openGrouped();
@@ -279,7 +362,7 @@ TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
     fileKey(w, Qt::Key_S, saved);
     SetAtomicWriteBudget(-1);
     ASSERT_EQ(questions.size(), 2) << "replace question, then the failure";
-    EXPECT_EQ(questions.back(), GetMessageText(ErrGroupingFile));
+    EXPECT_EQ(questions.back(), GetMessageText(ErrWriteFile) + '\n' + saved);
     EXPECT_EQ(readAll(saved), file);
 
     // A file that is not a grouping file: its code, the workspace as it was.
@@ -293,7 +376,7 @@ TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
         questions.clear();
         answer = mrYes;
         fileKey(w, Qt::Key_L, bad);
-        EXPECT_EQ(questions.back(), GetMessageText(ErrGroupingFile));
+        EXPECT_EQ(questions.back(), GetMessageText(ErrReadFile) + '\n' + bad);
         EXPECT_EQ(w.imageBitmap.get(), before);
         EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
         EXPECT_EQ(w.imageColors, found);

@@ -10,11 +10,14 @@
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
 #include "foundation/Configuration.h"
+#include "foundation/Dialog_F.h"
 #include "grouping/Grouping_F.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
+#include "viewer/Layer_f.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -228,6 +231,112 @@ TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
     EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 2);
     click(MainMenuForm->Button(TToolTag::sbGrouping));
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+}
+
+// Each selector's "del": while it is down a palette click takes the colour
+// out of that selector's list; up again, clicks add.
+TEST_F(GroupingEndToEndTest, DelDownMakesPaletteClicksRemoveFromItsSelector)
+{
+    paintTenStrokesAndSelect();
+    TGroupingForm& tool = openTool();
+    const struct {
+        const char* name;
+        QToolButton* mode;
+        TColorSelector* selector;
+        QToolButton* del;
+        TColorSelector* other;
+    } selectors[] = { { "User Choose", tool.rzbtUser, tool.ColorSelectorUser, tool.rzmtUserDelete, tool.ColorSelectorFilter },
+        { "Filter", tool.rzbtFilter, tool.ColorSelectorFilter, tool.rzmtFilterDelete, tool.ColorSelectorUser } };
+    const auto codes = [](const TColorSelector& s) {
+        std::vector<int> c;
+        for (int i = 0; i < s.GetCount(); ++i)
+            c.push_back(s.GetCode(i));
+        return c;
+    };
+    for (const auto& s : selectors) {
+        SCOPED_TRACE(s.name);
+        click(s.mode);
+        const std::vector<int> untouched = codes(*s.other);
+        pickColour(3);
+        pickColour(66);
+        pickColour(17);
+        ASSERT_EQ(codes(*s.selector), (std::vector<int> { 3, 66, 17 }));
+        click(s.del);
+        ASSERT_TRUE(s.del->isChecked());
+        pickColour(66);
+        EXPECT_EQ(codes(*s.selector), (std::vector<int> { 3, 17 }));
+        pickColour(24);
+        EXPECT_EQ(codes(*s.selector), (std::vector<int> { 3, 17 })) << "a colour not in the list leaves it as it is";
+        pickColour(3);
+        EXPECT_EQ(codes(*s.selector), (std::vector<int> { 17 }));
+        click(s.del);
+        ASSERT_FALSE(s.del->isChecked());
+        pickColour(66);
+        EXPECT_EQ(codes(*s.selector), (std::vector<int> { 17, 66 }));
+        EXPECT_EQ(codes(*s.other), untouched) << "the other selector keeps its list";
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// On a layered design User Choose rewrites the current layer and reorders
+// the palette under every layer: one Ctrl+Z gives every layer and the
+// palette back, so no layer is left showing other colours.
+TEST_F(GroupingEndToEndTest, UserChooseOnALayeredDesignUndoesEveryLayer)
+{
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    for (int k = 0; k < 10; ++k) {
+        pickColour(3 + 7 * k);
+        stroke({ 5, 8 + 8 * k }, { 200, 8 + 8 * k });
+    }
+    // View > Layer, New: a layer on top, with a stroke of its own.
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "ViewItem"), frameItem(*MainForm, "VLayerItem")));
+    ASSERT_TRUE(LayerForm && LayerForm->isVisible());
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->accept();
+    });
+    QTest::mouseClick(LayerForm->sbNew, Qt::LeftButton);
+    VQLayerImage& view = *MainImageForm->iMainImage;
+    ASSERT_EQ(view.LayerCount(), 2);
+    pickColour(40);
+    stroke({ 10, 120 }, { 200, 120 });
+    const auto layers = [&view] {
+        std::vector<std::vector<uint8_t>> all;
+        for (int i = 0; i < view.LayerCount(); ++i)
+            all.push_back(imagePixels(*view.GetLayerBitmap(i)));
+        return all;
+    };
+    const std::vector<std::vector<uint8_t>> before = layers();
+    const std::vector<uint32_t> paletteBefore = colours();
+
+    TGroupingForm& tool = openTool();
+    ASSERT_TRUE(tool.rzbtUser->isChecked()) << "a layered design opens in User Choose";
+    pickColour(3);
+    pickColour(66);
+    const int steps = MainImageForm->Undo->Count();
+    click(tool.ButtonUserRun);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1) << "one step";
+    const std::vector<std::vector<uint8_t>> after = layers();
+    const std::vector<uint32_t> paletteAfter = colours();
+    ASSERT_NE(after.front(), before.front()) << "the reorder renumbers the lower layer too";
+
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const std::vector<std::vector<uint8_t>> undone = layers();
+    ASSERT_EQ(undone.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(undone[i] == before[i]) << "layer " << i;
+    EXPECT_EQ(colours(), paletteBefore);
+    // Ctrl+Y gives the whole run back again.
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(layers() == after);
+    EXPECT_EQ(colours(), paletteAfter);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 // The saved lists as the "bef" buttons read them back: the two picks of a

@@ -452,16 +452,18 @@ TEST_F(GroupingRunEndToEndTest, ColourListsFollowTheirButtonsAndTheirFiles)
     paintDesign(DesignWidth, DesignHeight);
     TNewGroupingForm& w = openWorkspace();
 
-    // Grouping's Last: the list holds 100; the 101st is refused with a message.
+    // Grouping's Last: the list holds 100, as many as were read of the file;
+    // a pick on the full list is refused with a message.
     click(w.sbInitGrouping);
     click(w.findChild<QToolButton*>(QStringLiteral("groupingLastBtn")));
     EXPECT_EQ(w.groupingColors.size(), size_t(MaxGroupingColors));
     EXPECT_EQ(w.groupingColors.front(), 0x0000FFu);
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions.first().contains(QStringLiteral("100")));
+    EXPECT_TRUE(questions.isEmpty()) << questions.value(0).toStdString();
     EXPECT_TRUE(w.groupingColorBox->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
     pick(w, { 2, 2 }, Qt::MiddleButton);
     EXPECT_EQ(w.groupingColors.size(), size_t(MaxGroupingColors)) << "a full list takes no more picks";
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().contains(QStringLiteral("100")));
     click(w.findChild<QToolButton*>(QStringLiteral("gbClearlBtn")));
     EXPECT_TRUE(w.groupingColors.empty());
     EXPECT_TRUE(w.groupingColorLabels.empty());
@@ -525,8 +527,8 @@ TEST_F(GroupingRunEndToEndTest, ColourListsFollowTheirButtonsAndTheirFiles)
     EXPECT_EQ(NewGroupingForm, nullptr);
     EXPECT_EQ(readFile(UserDezudezFile(QStringLiteral("backupFilterColorList.tmp"))), QByteArray("2\n0 0 255\n255 0 0\n"));
     EXPECT_EQ(readFile(UserDezudezFile(QStringLiteral("backupPenColorList.tmp"))), QByteArray("garbage\n"));
-    EXPECT_EQ(readFile(UserDezudezFile(QStringLiteral("backupGroupingColorList.tmp"))).left(4), QByteArray("101\n"))
-        << "every colour of the last-used list, as read";
+    EXPECT_EQ(readFile(UserDezudezFile(QStringLiteral("backupGroupingColorList.tmp"))).left(4), QByteArray("100\n"))
+        << "every colour of the last-used list, as read: as many as the grouping list holds";
 }
 
 // A plain left click in the grouping mode picks nothing (the Shift+click and

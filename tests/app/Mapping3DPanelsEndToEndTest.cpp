@@ -12,6 +12,7 @@
 // in icons or as a report with size and date columns.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "LanguageFileCopy.h"
 #include "Mapping3DColours.h"
 #include "Mapping3DPhoto.h"
 
@@ -30,6 +31,7 @@
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "pens/Shape.h"
+#include "platform/RegistryIniFile.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolButtonStates.h"
 #include "tools/ToolForm.h"
@@ -44,6 +46,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -126,10 +129,13 @@ TEST_F(Mapping3DPanelsTest, MirroredDragsAndGridDeletionUndoInOneStep)
     QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
     EXPECT_EQ(data->Grids[0], original);
 
-    // A mirrored copy (Ctrl): the source stays as it was; Undo removes the copy.
+    // A mirrored copy (Copy chosen): the source stays as it was; Undo
+    // removes the copy.
     MainImageForm->SetModified(false);
     QTest::mouseClick(tool->sbGFMirror, Qt::LeftButton);
-    drag({ 50, 50 }, { 50, 100 }, Qt::ControlModifier);
+    QTest::mouseClick(tool->rbCopy, Qt::LeftButton);
+    ASSERT_TRUE(tool->rbCopy->isChecked());
+    drag({ 50, 50 }, { 50, 100 });
     ASSERT_EQ(data->GridCount, 2);
     EXPECT_EQ(data->Grids[0], original) << "the source of a mirrored copy is not mirrored";
     EXPECT_EQ(data->Grids[1], mirroredMoved(original, 0, 50));
@@ -146,25 +152,131 @@ TEST_F(Mapping3DPanelsTest, MirroredDragsAndGridDeletionUndoInOneStep)
     QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
     EXPECT_EQ(data->GridCount, 2);
 
-    // Mirrored copies up to the grid limit; one more is refused and
-    // changes nothing (the mirror button is off by then, the mode stays).
+    // Mirrored copies up to the grid limit; one more is refused with the
+    // message of the limit and changes nothing (the mirror button is off by
+    // then, the mode stays).
     QTest::mouseClick(tool->sbGDCreate, Qt::LeftButton);
     while (data->GridCount < MaxGrids - 1)
         drag({ 2, 2 }, { 40, 40 });
     QTest::mouseClick(tool->sbGFMirror, Qt::LeftButton);
-    drag({ 20, 20 }, { 60, 90 }, Qt::ControlModifier);
+    ASSERT_TRUE(tool->rbCopy->isChecked());
+    drag({ 20, 20 }, { 60, 90 });
     ASSERT_EQ(data->GridCount, MaxGrids);
     EXPECT_FALSE(tool->sbGFMirror->isEnabled());
     const int current = tool->Editor.CurrentGrid;
     const TGridData last = data->Grids[size_t(current)];
     MainImageForm->SetModified(false);
-    drag({ 20, 20 }, { 60, 90 }, Qt::ControlModifier);
+    Messages.clear();
+    drag({ 20, 20 }, { 60, 90 });
     EXPECT_EQ(data->GridCount, MaxGrids);
     EXPECT_EQ(data->Grids[size_t(current)], last) << "a refused copy leaves the grid unmirrored";
     EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_EQ(Messages, QStringList { tool->StringTable.GetString(55) });
     // Undo steps back over the last copy, not over the refusal.
     QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
     EXPECT_EQ(data->GridCount, MaxGrids - 1);
+}
+
+// Normal and Mirror move the grid or a copy of it as Copy and Move on the
+// angle panel say: the panel shows them while these functions are chosen
+// (without the angle, which turns the grid on Rotate only), and Ctrl makes
+// no copy on its own.
+TEST_F(Mapping3DPanelsTest, NormalAndMirrorMoveOrCopyAsCopyAndMoveSay)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    ASSERT_NE(data, nullptr);
+    makeGrid(tool);
+    ASSERT_EQ(data->GridCount, 1);
+    const TGridData original = data->Grids[0];
+    const auto moved = [](TGridData grid, int dx, int dy) {
+        for (TCoordi& p : grid.Points) {
+            p.X += dx;
+            p.Y += dy;
+        }
+        return grid;
+    };
+    EXPECT_FALSE(tool->ptAngle->isVisible());
+
+    QTest::mouseClick(tool->sbGFNormal, Qt::LeftButton);
+    ASSERT_TRUE(tool->ptAngle->isVisible());
+    for (QRadioButton* radio : { tool->rbCopy, tool->rbMove }) {
+        EXPECT_TRUE(radio->isVisible()) << radio->objectName().toStdString();
+        EXPECT_TRUE(radio->isEnabled()) << radio->objectName().toStdString();
+    }
+    EXPECT_FALSE(tool->edAngle->isVisible());
+    ASSERT_TRUE(tool->rbMove->isChecked());
+
+    // Move: the grid itself goes, with Ctrl held as well.
+    drag({ 50, 50 }, { 60, 50 }, Qt::ControlModifier);
+    ASSERT_EQ(data->GridCount, 1) << "Ctrl made a copy with Move chosen";
+    EXPECT_EQ(data->Grids[0], moved(original, 10, 0));
+
+    // Copy: a moved copy becomes the current grid, the source stays.
+    QTest::mouseClick(tool->rbCopy, Qt::LeftButton);
+    ASSERT_TRUE(tool->rbCopy->isChecked());
+    drag({ 50, 50 }, { 50, 80 });
+    ASSERT_EQ(data->GridCount, 2);
+    EXPECT_EQ(data->Grids[0], moved(original, 10, 0));
+    EXPECT_EQ(data->Grids[1], moved(original, 10, 30));
+    EXPECT_EQ(tool->Editor.CurrentGrid, 1);
+
+    // Mirror keeps the choice: a mirrored copy of the current grid.
+    QTest::mouseClick(tool->sbGFMirror, Qt::LeftButton);
+    ASSERT_TRUE(tool->ptAngle->isVisible());
+    ASSERT_TRUE(tool->rbCopy->isChecked());
+    drag({ 50, 50 }, { 40, 50 });
+    ASSERT_EQ(data->GridCount, 3);
+    EXPECT_EQ(data->Grids[1], moved(original, 10, 30));
+    EXPECT_EQ(data->Grids[2], mirroredMoved(moved(original, 10, 30), -10, 0));
+
+    // Move on Mirror: the current grid mirrored where it is moved to.
+    QTest::mouseClick(tool->rbMove, Qt::LeftButton);
+    drag({ 50, 50 }, { 50, 55 });
+    ASSERT_EQ(data->GridCount, 3);
+    EXPECT_EQ(data->Grids[2], moved(original, 0, 35));
+
+    // Create hides the panel; Rotate shows it with its angle.
+    QTest::mouseClick(tool->sbGDCreate, Qt::LeftButton);
+    EXPECT_FALSE(tool->ptAngle->isVisible());
+    QTest::mouseClick(tool->sbRotate, Qt::LeftButton);
+    ASSERT_TRUE(tool->ptAngle->isVisible());
+    EXPECT_TRUE(tool->edAngle->isVisible());
+    EXPECT_TRUE(tool->rbMove->isVisible());
+}
+
+// The captions of Copy and Move are items of the language file's common
+// section: a language file that words them otherwise shows its words.
+TEST_F(Mapping3DPanelsTest, CommonCaptionsAndHintsComeFromTheLanguageFile)
+{
+    QTemporaryDir dir;
+    ASSERT_NE(openTool(dir), nullptr);
+    LanguageFileCopy language;
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 63, QStringLiteral("Duplicate"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 64, QStringLiteral("Shift"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 30, QStringLiteral("Take back"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 36, QStringLiteral("Files"));
+    LanguageFileCopy::ChangeItem(QStringLiteral("Common"), 49, QStringLiteral("The selection"));
+    // The program started again with its texts taken from that folder.
+    platform::TRegistryIniFile(RegistryRoot).WriteString(QStringLiteral("Directory"), QStringLiteral("Bin"), BinFolder);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    MainImageForm->SetModified(false);
+    closeFrame(MainForm);
+    ASSERT_EQ(MainForm, nullptr);
+    QTemporaryDir again;
+    TMenu3DForm* tool = openTool(again);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool);
+    QTest::mouseClick(tool->sbGFNormal, Qt::LeftButton);
+    ASSERT_TRUE(tool->rbCopy->isVisible());
+    EXPECT_EQ(tool->rbCopy->text(), QStringLiteral("Duplicate"));
+    EXPECT_EQ(tool->rbMove->text(), QStringLiteral("Shift"));
+    EXPECT_EQ(tool->sbGUndo->toolTip(), QStringLiteral("Take back"));
+    EXPECT_EQ(tool->sbMFile->toolTip(), QStringLiteral("Files"));
+    EXPECT_EQ(tool->sbCopyWindow->toolTip(), QStringLiteral("The selection"));
 }
 
 TEST_F(Mapping3DPanelsTest, TheSelectionIsTakenAwayAndGivenBack)

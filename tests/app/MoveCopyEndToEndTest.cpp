@@ -1328,6 +1328,41 @@ TEST_P(MoveCopyBarEndToEndTest, FanAndTubeBendPlacedByTheSameDragAndClick)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The work-area keys leave the selection alone while the tool holds the
+// piece lifted from it: the move that follows moves that piece and nothing
+// else of the design.
+TEST_P(MoveCopyEndToEndTest, WorkAreaKeysLeaveTheLiftedSelectionAlone)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
+    ASSERT_EQ(form->State.Move(), 1);
+    for (const char* caption : { "Whole", "Invert", "Release" }) {
+        workAreaKey(caption);
+        EXPECT_EQ(bounds(), QRect(20, 30, 10, 6)) << caption;
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy) << caption;
+    }
+    // Ctrl and Shift held together are the tool's own Expansion toggle.
+    if (form->rzcbExp->isChecked())
+        tick(form->rzcbExp);
+    ASSERT_EQ(form->State.Expansion(), 0);
+    clickAt(65, 53);  // the centre anchor: top-left (60, 50)
+    const std::vector<uint8_t> background = originalPixel(original, 0, 0);
+    const QRect source(20, 30, 10, 6), target(60, 50, 10, 6);
+    const std::vector<uint8_t> now = all();
+    for (int y = 0; y < view->CurrentBitmap->Height; ++y)
+        for (int x = 0; x < view->CurrentBitmap->Width; ++x) {
+            const std::vector<uint8_t> expected = target.contains(x, y) ? originalPixel(original, x - 40, y - 20)
+                : source.contains(x, y)                                 ? background
+                                                                        : originalPixel(original, x, y);
+            ASSERT_EQ(originalPixel(now, x, y), expected) << x << "," << y;
+        }
+    EXPECT_EQ(bounds(), target) << "the work area moved with the piece";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The seven type buttons show pictures of their own, no letters, each with
 // its hint.
 TEST_P(MoveCopyEndToEndTest, TypeButtonsShowPicturesOfTheirOwn)

@@ -243,6 +243,46 @@ TEST_P(ReproEndToEndTest, RunsThroughALayerKeepItsMaskInStep)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The work-area keys leave the selection alone while RECT holds its cut: a
+// run afterwards resizes the selected part and keeps the rest of the design.
+TEST_P(ReproEndToEndTest, WorkAreaKeysLeaveTheCutSelectionAlone)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(39, 49));
+    ASSERT_EQ(bounds(), QRect(20, 30, 20, 20));
+    TReproForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    for (const char* caption : { "Whole", "Invert", "Release" }) {
+        workAreaKey(caption);
+        EXPECT_EQ(bounds(), QRect(20, 30, 20, 20)) << caption;
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiRepro) << caption;
+    }
+    QTest::mouseClick(form->rzcbEnable, Qt::LeftButton);
+    QTest::mouseClick(form->rzmtLink, Qt::LeftButton);
+    form->nedXSize->selectAll();
+    QTest::keyClicks(form->nedXSize, QStringLiteral("50"));
+    QTest::mouseClick(form->rzbtnRectRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 10));
+    // The block's unselected right half is untouched; the selected half
+    // keeps its shrunk copy and is background elsewhere.
+    const auto of = [this](const std::vector<uint8_t>& image, int x, int y) {
+        const size_t at = (size_t(y) * size_t(view->CurrentBitmap->Width) + size_t(x)) * size_t(bytes);
+        return std::vector<uint8_t>(image.begin() + std::ptrdiff_t(at), image.begin() + std::ptrdiff_t(at) + bytes);
+    };
+    const std::vector<uint8_t> now = all();
+    for (int y = 0; y < view->CurrentBitmap->Height; ++y)
+        for (int x = 0; x < view->CurrentBitmap->Width; ++x) {
+            const std::vector<uint8_t> expected = QRect(20, 30, 10, 10).contains(x, y) ? of(original, 20, 30)
+                : QRect(20, 30, 20, 20).contains(x, y)                               ? of(original, 0, 0)
+                                                                                     : of(original, x, y);
+            ASSERT_EQ(of(now, x, y), expected) << x << "," << y;
+        }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The perspective axis buttons show a picture of the receding plane, no
 // letters, and their hints.
 TEST_P(ReproEndToEndTest, PerspectiveAxisButtonsShowPictures)

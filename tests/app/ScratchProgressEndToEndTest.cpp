@@ -27,6 +27,11 @@ TEST_F(ScratchProgressEndToEndTest, TheRunFillsTheStatusBarProgressAndClearsIt)
     newSmallDesign(8);
     ASSERT_NE(MainImageForm, nullptr);
     ASSERT_NE(StatusProgress, nullptr);
+    // Something to scratch: a run over one colour changes nothing and
+    // records nothing.
+    pickColour(9);
+    stroke({ 10, 10 }, { 200, 150 });
+    stroke({ 200, 10 }, { 20, 160 });
     for (const char* angle : { "0", "30", "90" }) {
         QTest::mouseClick(MainMenuForm->Button(TToolTag::sbScratch), Qt::LeftButton);
         ASSERT_EQ(MainMenuForm->ActiveToolId, tiScratch);

@@ -427,6 +427,93 @@ TEST_F(SelectionEndToEndTest, TransformRegionFromTheSelectionPopupStartsTheFreeT
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Closing the tool while a piece is still being drawn drops the piece: the
+// work area the designer had stays, whatever road closes the tool.
+enum class OpenPiece { Polygon, Border, Rectangle };
+enum class CloseRoad { ToolButton, AnotherTool, Undo };
+struct OpenPieceCase {
+    const char* name;
+    OpenPiece piece;
+    CloseRoad road;
+};
+
+class ClosingWithAnOpenPiece : public SelectionEndToEndTest, public ::testing::WithParamInterface<OpenPieceCase> {};
+
+TEST_P(ClosingWithAnOpenPiece, KeepsTheWorkAreaTheDesignerHad)
+{
+    const OpenPieceCase& c = GetParam();
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_NE(WindowForm, nullptr);
+    TWorkAreaMenu& tool = *WindowForm->WorkAreaMenu();
+    drag(QPoint(10, 12), QPoint(29, 21));
+    const QRegion area(10, 12, 20, 10);
+    ASSERT_TRUE(sameArea(selected(), area));
+    ASSERT_TRUE(WindowForm->rbSet->isChecked());
+
+    bool held = false;
+    switch (c.piece) {
+    case OpenPiece::Polygon:
+        key(Qt::Key_2, Qt::NoModifier);
+        ASSERT_EQ(tool.SelectionMode, smIrregular);
+        click(QPoint(100, 10));
+        click(QPoint(140, 10));
+        click(QPoint(100, 50));
+        break;
+    case OpenPiece::Border: {
+        QAction* border = WindowForm->PopupOutline->findChild<QAction*>(QStringLiteral("miOutlineBorder"));
+        ASSERT_NE(border, nullptr);
+        chooseFromDropDown(WindowForm->rzmtbtOutline, border);
+        ASSERT_EQ(tool.ShapeKind, skBorder);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(5, 5));
+        QTest::mouseMove(view, at(55, 40));
+        QApplication::processEvents();
+        held = true;
+        EXPECT_TRUE(canvas->RectTrackerShown);
+        break;
+    }
+    case OpenPiece::Rectangle:
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(100, 10));
+        QTest::mouseMove(view, at(120, 30));
+        QApplication::processEvents();
+        held = true;
+        break;
+    }
+    ASSERT_GT(tool.StrokeState, 0) << "the piece is still open";
+    ASSERT_TRUE(sameArea(selected(), area));
+
+    switch (c.road) {
+    case CloseRoad::ToolButton:
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        break;
+    case CloseRoad::AnotherTool:
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbDraw), Qt::LeftButton);
+        break;
+    case CloseRoad::Undo:
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        break;
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(WindowForm, nullptr) << "the selection tool closed";
+    EXPECT_TRUE(sameArea(selected(), area));
+    EXPECT_TRUE(sameArea(kitRegion(), area));
+    EXPECT_FALSE(canvas->RectTrackerShown);
+    if (held)
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(60, 45));
+    QApplication::processEvents();
+    EXPECT_TRUE(sameArea(selected(), area)) << "the late release makes no piece";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ClosingWithAnOpenPiece,
+    ::testing::Values(OpenPieceCase { "PolygonByUndo", OpenPiece::Polygon, CloseRoad::Undo },
+        OpenPieceCase { "PolygonByToolButton", OpenPiece::Polygon, CloseRoad::ToolButton },
+        OpenPieceCase { "PolygonByAnotherTool", OpenPiece::Polygon, CloseRoad::AnotherTool },
+        OpenPieceCase { "BorderByAnotherTool", OpenPiece::Border, CloseRoad::AnotherTool },
+        OpenPieceCase { "BorderByUndo", OpenPiece::Border, CloseRoad::Undo },
+        OpenPieceCase { "RectangleByToolButton", OpenPiece::Rectangle, CloseRoad::ToolButton }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // With no tool open, the whole-design and release keys bring and take away
 // the tools that work on a work area.
 TEST_F(SelectionEndToEndTest, TheAreaToolsFollowTheWholeAndReleaseKeys)

@@ -11,6 +11,9 @@
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
 #include "files/DesignFileHeader.h"
+#include "files/FileType.h"
+#include "files/SarvikFile.h"
+#include "imaging/SarvikBitmap.h"
 #include "platform/BinaryStream.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
@@ -27,6 +30,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +286,82 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     EXPECT_TRUE(toolClosed());
     EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use) << "colours of a tool that made no run go again";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The autosave while the tool is open writes the design as closing the tool
+// leaves it: the colours a stripe file brought are not in the file's use
+// count, and the tool keeps them in use while it stays open.
+TEST_F(StripeEndToEndTest, TheAutosaveWritesTheDesignWithoutTheStripesColours)
+{
+    TPalette& palette = *MainImageForm->Palette;
+    const QString path = dir.filePath(QStringLiteral("cloth.vaz"));
+    saveAs(path);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    pickColour(9);
+    stroke({ 20, 30 }, { 200, 30 });
+    ASSERT_TRUE(MainImageForm->Modified);
+    const int use = palette.GetUseColor();
+    TStripeForm* form = openWithAWarpStripe();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NO_FATAL_FAILURE(saveAndDeleteAll(form, QStringLiteral("single")));
+    readThroughFileManager(form->spbtnFile, dir.path(), QStringLiteral("single.stp"));
+    ASSERT_EQ(palette.GetUseColor(), use + 1) << "the file's colour appended";
+
+    const auto writtenUse = [&path] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        TPalette written;
+        DesignFileHeader header;
+        EXPECT_EQ(LoadFromSarvikFile(file, written, header, static_cast<TSarvikBitmap*>(nullptr), ftVaz, false), 0u);
+        return int(written.GetUseColor());
+    };
+    MainForm->AutoSave = true;
+    MainForm->AutosaveTimerTimer();
+    MainForm->AutoSave = false;
+    EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_EQ(writtenUse(), use) << "the stripes' colour is not the design's";
+    EXPECT_EQ(palette.GetUseColor(), use + 1) << "the open tool keeps its colour";
+    EXPECT_EQ(form->Design.Lists[StripeWarp].size(), 1u);
+
+    QTest::mouseClick(form->spbtnExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    EXPECT_EQ(palette.GetUseColor(), writtenUse()) << "the design closed the tool as the file holds it";
+    EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The small buttons show pictures, each with its hint from the language
+// file as the tooltip.
+TEST_F(StripeEndToEndTest, TheSmallButtonsShowPicturesWithTheirHintsAsTooltips)
+{
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    TStringTable stripe, common;
+    stripe.LoadStrings(BinFolder, LanguageName, QStringLiteral("Stripe"));
+    common.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+    struct Case {
+        QToolButton* button;
+        QString hint;
+    };
+    const Case cases[] = {
+        { form->spbtnAdd, stripe.GetString(3) },
+        { form->spbtnDelete, stripe.GetString(4) },
+        { form->spbtnMakeSame, stripe.GetString(20) },
+        { form->spbtnDeleteWarp, stripe.GetString(21) },
+        { form->spbtnDeleteWeft, stripe.GetString(22) },
+        { form->spbtnDeleteAll, stripe.GetString(2) },
+        { form->spbtnFile, common.GetString(36) },
+        { form->spbtnExit, common.GetString(24) },
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.button->objectName().toStdString();
+        EXPECT_FALSE(c.button->icon().isNull()) << name;
+        EXPECT_EQ(c.button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+        EXPECT_FALSE(c.hint.isEmpty()) << name;
+        EXPECT_EQ(c.button->toolTip(), c.hint) << name;
+    }
+    QTest::mouseClick(form->spbtnExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed()) << "the pictured Exit still closes the tool";
 }
 
 // Hovering a stripe file in the large view tells the depth its thumbnail

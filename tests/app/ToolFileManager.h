@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <gtest/gtest.h>
 
 namespace lumora::test {
 

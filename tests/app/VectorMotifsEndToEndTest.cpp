@@ -6,6 +6,7 @@
 // from the spray panel's Motive page and its copies set by count and size,
 // and the tool closed and opened again with its settings and motifs kept.
 #include "FrameInput.h"
+#include "LanguageFileCopy.h"
 #include "VectorCanvasInput.h"
 
 #include "foundation/Configuration.h"
@@ -256,6 +257,33 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
     EXPECT_EQ(motifList().Motives.size(), 35u + seeded) << "read back from the default library";
     EXPECT_EQ(contentOf(shipped), shippedBytes);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The list's four buttons show pictures, each its own, with the hint of
+// the language file as tooltip: changed there, the window shows the change.
+TEST_F(VectorMotifsEndToEnd, ListButtonsShowPicturesWithTheirHintsFromTheLanguageFile)
+{
+    TVectorForm& form = openWithRectangle();
+    LanguageFileCopy language;
+    ASSERT_NO_FATAL_FAILURE(language.Make(scratch));
+    for (int item = 1; item <= 4; ++item)
+        LanguageFileCopy::ChangeItem(QStringLiteral("VecMotive"), item, QStringLiteral("Hint %1").arg(item));
+    press(form.sbObjectEdit);
+    press(form.sbMotiveList2);
+    TVecMotiveForm& list = motifList();
+    const std::pair<QToolButton*, int> buttons[] = { { list.sbInsert, 1 }, { list.sbDelete, 2 }, { list.sbSave, 3 },
+        { list.sbLoad, 4 } };
+    std::vector<QImage> pictures;
+    for (const auto& [button, item] : buttons) {
+        const std::string name = button->objectName().toStdString();
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Hint %1").arg(item)) << name;
+        ASSERT_FALSE(button->icon().isNull()) << name;
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+        pictures.push_back(button->icon().pixmap(16, 16).toImage());
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j << " show the same picture";
 }
 
 // A library from elsewhere whose motif box spans the whole int range: the
@@ -692,6 +720,80 @@ TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)
     openTool();
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
     EXPECT_EQ(contentOf(path), damaged);
+}
+
+// Over a default library that does not read whole, the motifs taken in
+// during the run are not lost when the tool closes: the damaged file stays
+// as it was, the list goes beside it under a free name, the message says
+// where, and Load brings them back. An unchanged list writes nothing.
+TEST_F(VectorMotifsEndToEnd, MotifsAddedOverADamagedDefaultLibraryAreSavedBesideIt)
+{
+    TVectorForm& form = openWithRectangle();
+    const QString folder = UserFolder + QStringLiteral("/Motive");
+    const QString path = folder + QStringLiteral("/default.vml");
+    const QByteArray shipped = contentOf(InstallFolder + QStringLiteral("/Motive/default.vml"));
+    ASSERT_GT(shipped.size(), 100);
+    const QByteArray damaged = shipped.left(shipped.size() - 10);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    // A file already holding the first free name is not written over.
+    const QString taken = folder + QStringLiteral("/default (2).vml");
+    {
+        QFile file(taken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QString beside = folder + QStringLiteral("/default (3).vml");
+    const auto libraries = [&folder] { return QDir(folder).entryList({ QStringLiteral("*.vml") }, QDir::Files); };
+
+    // Opened and closed unchanged: the message of the damage, nothing written.
+    press(form.sbObjectEdit);
+    press(form.sbMotiveList2);
+    ASSERT_EQ(motifList().Motives.size(), 3u);
+    ASSERT_EQ(Messages.size(), 1);
+    Messages.clear();
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(libraries(), QStringList({ QStringLiteral("default (2).vml"), QStringLiteral("default.vml") }));
+
+    // Opened again, a motif taken in, the tool closed.
+    openTool();
+    ASSERT_NE(VectorForm, nullptr);
+    press(VectorForm->sbObjectEdit);
+    click({ 20, 35 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(VectorForm->sbMotiveList2);
+    ASSERT_EQ(motifList().Motives.size(), 3u);
+    Messages.clear();
+    press(motifList().sbInsert);
+    ASSERT_EQ(motifList().Motives.size(), 4u);
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(contentOf(path), damaged) << "the damaged library is left as it was";
+    EXPECT_EQ(contentOf(taken), QByteArray("kept"));
+    const QByteArray saved = contentOf(beside);
+    ASSERT_GE(saved.size(), 8) << "the motifs of the run were dropped";
+    EXPECT_EQ(saved[4], char(4));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(beside)) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(path)) << Messages.first().toStdString();
+
+    // The next run: the damage told again, and Load brings the four back.
+    Messages.clear();
+    openTool();
+    press(VectorForm->sbObjectEdit);
+    press(VectorForm->sbMotiveList2);
+    ASSERT_EQ(motifList().Motives.size(), 3u);
+    ASSERT_EQ(Messages.size(), 1);
+    Messages.clear();
+    withFileDialog(beside, motifList().sbLoad);
+    EXPECT_EQ(motifList().Motives.size(), 7u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(VectorMotifsEndToEnd, LayoutOnAPaintingThreadShowsItsCountOnTheWindowsThread)

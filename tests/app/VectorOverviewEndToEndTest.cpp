@@ -164,4 +164,25 @@ TEST_F(VectorOverviewEndToEnd, TheClosedToolsOverlayFollowsTheCurrentLayer)
 
 }
 
+// A drag of the Full View's frame draws the objects quickly while it runs;
+// once the view rests they are drawn smoothed again, Ctrl held or not.
+TEST_F(VectorOverviewEndToEnd, ObjectsAreSmoothedAgainOnceADragOfTheOverviewFrameEnds)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 40, 40 }, { 200, 140 });
+    ASSERT_TRUE(FullViewForm && FullViewForm->isVisible());
+    QWidget* picture = FullViewForm->Image;
+    for (const Qt::KeyboardModifiers held : { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier) }) {
+        SCOPED_TRACE(held == Qt::ControlModifier ? "Ctrl held" : "no key held");
+        const QPoint from(picture->width() / 3, picture->height() / 3), to = from + QPoint(8, 8);
+        QTest::mousePress(picture, Qt::LeftButton, held, from);
+        QMouseEvent move(QEvent::MouseMove, to, picture->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, held);
+        QCoreApplication::sendEvent(picture, &move);
+        EXPECT_TRUE(MainImageForm->QuickDraw) << "quick while the frame moves";
+        QTest::mouseRelease(picture, Qt::LeftButton, held, to);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !MainImageForm->QuickDraw; }, 3000)) << "smoothed again";
+    }
+}
+
 } // namespace

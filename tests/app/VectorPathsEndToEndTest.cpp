@@ -251,6 +251,19 @@ TEST_F(VectorPathsEndToEnd, FloatingCopiesFollowThePointerAndAClickPlacesThem)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// While a mirror edit holds the design its layer shows objects burned in
+// for the edit: the Image menu's filters wait for the edit to end.
+TEST_F(VectorPathsEndToEnd, FiltersWaitForAMirrorEditToEnd)
+{
+    openWithSquare();
+    ASSERT_TRUE(enabledInMenu(*MainForm, MainForm->ImageItem, MainForm->GrayScaleItem));
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->VectorState.MirrorOn);
+    for (QAction* item : { MainForm->GrayScaleItem, MainForm->IEMosaicItem, MainForm->IEEdgeEnhanceItem })
+        EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->ImageItem, item)) << item->text().toStdString();
+}
+
 TEST_F(VectorPathsEndToEnd, MirrorEditingKeepsOrRestores)
 {
     TVectorForm& form = openWithSquare();  // A (20, 20, 80, 80)

@@ -546,10 +546,10 @@ TEST_F(VectorToolEndToEnd, TheDrawingPanelSetsThePenOfNewObjects)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// Undo and redo step the objects but leave the window's modified flag as it
-// was: a design just saved stays saved while its drawing is stepped back and
-// forth; a new object marks it modified.
-TEST_F(VectorToolEndToEnd, UndoAndRedoLeaveTheModifiedFlag)
+// The modified flag follows the vector history: a design just saved is
+// marked once its drawing is stepped back, and unmarked again when redo
+// brings it back to the saved state; a new object marks it modified.
+TEST_F(VectorToolEndToEnd, UndoAndRedoMoveTheModifiedFlagWithTheHistory)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     ASSERT_NO_FATAL_FAILURE(openTool());
@@ -566,7 +566,7 @@ TEST_F(VectorToolEndToEnd, UndoAndRedoLeaveTheModifiedFlag)
     activateFrame(*MainForm);
     QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(objects().empty());
-    EXPECT_FALSE(MainImageForm->Modified) << "after undo";
+    EXPECT_TRUE(MainImageForm->Modified) << "after undo";
     press(VectorForm->sbUndoRedo);
     QTest::mouseClick(VectorForm->btRedo, Qt::LeftButton);
     EXPECT_EQ(objects().size(), 1u);

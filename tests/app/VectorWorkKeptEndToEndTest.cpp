@@ -12,6 +12,8 @@
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 #include "selection/WindowForm.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VecDraw.h"
 #include "vectorio/SvgScene.h"
 #include "vectorio/VectorFiles.h"
 
@@ -566,6 +568,203 @@ TEST_F(VectorWorkKept, AutosaveWaitsForAMirrorEditToEnd)
     ASSERT_NO_FATAL_FAILURE(closeAndReopen());
     EXPECT_EQ(objects().size(), 2u);
     EXPECT_TRUE(pixels() == before) << "no object burned into the pixels";
+}
+
+} // namespace
+
+namespace {
+
+// A save writes what the window shows: a pasted copy still floating is put
+// down by Ctrl+S, so Esc afterwards takes nothing back. The mark follows
+// the vector history: the tool's undo away from the saved state marks the
+// design, redo back to it clears the mark, and Close asks only while the
+// design is away from what its file holds.
+TEST_F(VectorWorkKept, ASaveWritesFloatingObjectsPlacedAndTheMarkFollowsTheVectorHistory)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 80, 80 });
+    const QString path = designs + "/floating.tfc";
+    saveAs(path, MainForm->FSaveAsItem);
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    press(form.sbObjectEdit);
+    click({ 50, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    ctrlS();
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive) << "the save put the copy down";
+    EXPECT_FALSE(MainImageForm->Modified);
+    const std::string saved = keptSummaries();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(objects().size(), 2u) << "Esc takes back nothing that was saved";
+    EXPECT_FALSE(MainImageForm->Modified);
+    // Esc with nothing floating closes the tool; the user opens it again.
+    if (!VectorForm || !VectorForm->isVisible())
+        press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_TRUE(MainImageForm->Modified) << "the paste undone after the save";
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(objects().size(), 2u);
+    EXPECT_FALSE(MainImageForm->Modified) << "back at the saved state";
+    {
+        KeptAnswering cancel(mrCancel);
+        ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+        EXPECT_EQ(cancel.asked, 0);
+    }
+    EXPECT_EQ(keptSummaries(), saved) << "the file holds what the window showed";
+
+    // Saved, then a step taken back in the tool: Close asks.
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    press(VectorForm->sbRect);
+    drag({ 120, 20 }, { 180, 80 });
+    EXPECT_TRUE(MainImageForm->Modified);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(MainImageForm->Modified) << "back at the state the file was opened in";
+    key(Qt::Key_Y, Qt::ControlModifier);
+    ctrlS();
+    ASSERT_FALSE(MainImageForm->Modified);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(MainImageForm->Modified);
+    KeptAnswering cancel(mrCancel);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cancel.asked, 1) << "Close asks about the step taken back";
+    EXPECT_EQ(MainForm->MDIChildCount(), 1);
+}
+
+// An autosave tick waits while a pasted copy floats or a drag on the canvas
+// is under way, and the mark stays; the tick after writes the design as the
+// window shows it.
+TEST_F(VectorWorkKept, AutosaveWaitsWhileObjectsFloatOrADragIsUnderWay)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 80, 80 });
+    const QString path = designs + "/waits.tfc";
+    saveAs(path, MainForm->FSaveAsItem);
+    const QByteArray saved = bytesOf(path);
+    ASSERT_FALSE(saved.isEmpty());
+
+    press(form.sbObjectEdit);
+    click({ 50, 20 });
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+    autosaveTick();
+    EXPECT_EQ(bytesOf(path), saved) << "nothing written while the copy floats";
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_TRUE(MainImageForm->Modified);
+    click({ 150, 150 });
+    ASSERT_FALSE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(objects().size(), 2u);
+
+    // The first rectangle dragged 20 to the right; the tick comes midway.
+    click({ 50, 20 });
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 50, 20 }));
+    const auto moveTo = [](const QPoint& p) {
+        QMouseEvent move(QEvent::MouseMove, at(p), canvas()->mapToGlobal(at(p)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+    };
+    moveTo({ 60, 20 });
+    autosaveTick();
+    EXPECT_EQ(bytesOf(path), saved) << "nothing written while the drag runs";
+    moveTo({ 70, 20 });
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 70, 20 }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects()[0]->Bounds.left, 40);
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    autosaveTick();
+    EXPECT_NE(bytesOf(path), saved);
+    EXPECT_FALSE(MainImageForm->Modified);
+    const std::string shown = keptSummaries();
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+    EXPECT_EQ(keptSummaries(), shown);
+    EXPECT_EQ(dialogsRun, 0);
+}
+
+// Commands that change nothing record no step and leave the mark: Group
+// with one object picked, Bring to Front of the top object (popup and
+// Arrange panel), Send to Back of the bottom one, Recall of a selection
+// set. Storing a set changes what the file holds: one step, taken back
+// and forth like any other.
+TEST_F(VectorWorkKept, CommandsThatChangeNothingRecordNoStepAndLeaveTheMark)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    drag({ 100, 20 }, { 140, 60 });
+    ASSERT_EQ(objects().size(), 2u);
+    saveAs(designs + "/nothing.tfc", MainForm->FSaveAsItem);
+    ASSERT_FALSE(MainImageForm->Modified);
+    VQVectorUndo& undo = VecDraw->UndoOf(*MainImageForm);
+    TVectorPopupMenu& menu = *form.VectorPopupMenu;
+
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    popupItem({ 40, 20 }, menu.mGroup[0], menu.MakeGroup);
+    EXPECT_EQ(objects()[0]->GroupCode, 1);
+    EXPECT_TRUE(MainImageForm->Modified) << "a stored set is saved with the design";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->GroupCode, 0);
+    EXPECT_EQ(objects().size(), 2u) << "the undo took the set back, not a rectangle";
+    EXPECT_FALSE(MainImageForm->Modified);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->GroupCode, 1);
+    ctrlS();
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        { "Group with one object", [&] {
+             click({ 40, 20 });
+             popupItem({ 40, 20 }, menu.PopupGroup);
+         } },
+        { "Bring to Front of the top object", [&] {
+             click({ 120, 20 });
+             popupItem({ 120, 20 }, menu.PopupToFront, menu.PopupArrange);
+         } },
+        { "the Arrange panel's To Front of the top object", [&] {
+             click({ 120, 20 });
+             press(form.sbArrange);
+             press(form.btFront);
+             press(form.sbObjectEdit);
+         } },
+        { "Send to Back of the bottom object", [&] {
+             click({ 40, 20 });
+             popupItem({ 40, 20 }, menu.PopupToBack, menu.PopupArrange);
+         } },
+        { "Recall of a selection set", [&] {
+             click({ 120, 20 });
+             popupItem({ 120, 20 }, menu.sGroup[0], menu.SelectGroup);
+             EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int bundles = undo.BundleCount(), current = undo.Current();
+        const std::string before = keptSummaries();
+        c.run();
+        EXPECT_EQ(keptSummaries(), before);
+        EXPECT_EQ(undo.BundleCount(), bundles) << "no step recorded";
+        EXPECT_EQ(undo.Current(), current);
+        EXPECT_FALSE(MainImageForm->Modified);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -131,6 +131,29 @@ TEST_F(ColorWayBookTest, BodiesWithoutWaysAndHostileBodies)
     }
 }
 
+// However wide the strip was dragged, the body holds a width its reader takes.
+TEST_F(ColorWayBookTest, TheStripWidthIsWrittenWithinTheReadersBound)
+{
+    constexpr int32_t FileLimit = 4096; // the largest strip width a file holds
+    addWays(1);
+    struct Case {
+        int32_t width;
+        int32_t read;
+    };
+    for (const Case& c : { Case { 185, 185 }, Case { FileLimit, FileLimit },
+             Case { FileLimit + 1, FileLimit }, Case { 100000, FileLimit } }) {
+        book.StripWidth = c.width;
+        QBuffer body;
+        body.open(QIODevice::ReadWrite);
+        ASSERT_TRUE(book.WriteBody(body));
+        body.seek(0);
+        TColorWayBook into;
+        EXPECT_EQ(TColorWayBook::ReadBody(body, 2, into), 0u) << c.width;
+        EXPECT_EQ(into.StripWidth, c.read) << c.width;
+        EXPECT_EQ(into.Ways.size(), 1u) << c.width;
+    }
+}
+
 TEST_F(ColorWayBookTest, AFailedReadLeavesTheBookAsItWas)
 {
     addWays(2);

@@ -283,3 +283,28 @@ TEST(ScratchRunTest, EachRunTakesItsColoursFromItsOwnImage)
         EXPECT_NE(actual, source) << "run " << k;
     }
 }
+
+TEST(ScratchRunTest, ARunThatChangesNothingWritesNothingAndSaysSo)
+{
+    // Scratches of length 1 repeat each pixel onto itself; any length over
+    // one colour does too. A layer mask still empty somewhere is a change.
+    const auto refuse = [](TUnionBitmap&, const VQBitmap&, const TScratchRegion&) { return false; };
+    TUnionBitmap striped, plain, mask;
+    ASSERT_TRUE(striped.Create(40, 30, nullptr, 24));
+    striped.FillRect(0x123456, 0, 0, 20, 30);
+    ASSERT_TRUE(plain.Create(40, 30, nullptr, 8));
+    plain.FillRect(7, 0, 0, 40, 30);
+    ASSERT_TRUE(mask.Create(40, 30, nullptr, 8));
+    mask.FillRect(0, 0, 0, 40, 30);
+    const TScratchRegion region = ScratchRegionOf(striped, nullptr);
+    EXPECT_EQ(RunScratch(striped, region, TScratchSettings { 0, 5, 1, 1 }, [] { return 3; }, refuse),
+        TScratchResult::Unchanged);
+    EXPECT_EQ(RunScratch(plain, region, TScratchSettings { 30, 5, 20, 1 }, [] { return 3; }, refuse),
+        TScratchResult::Unchanged);
+    EXPECT_EQ(RunScratch(plain, region, TScratchSettings { 30, 5, 20, 1 }, [] { return 3; }, refuse, &mask),
+        TScratchResult::Unchanged);
+    mask.FillRect(255, 10, 10, 11, 11);
+    EXPECT_EQ(RunScratch(plain, region, TScratchSettings { 30, 5, 20, 1 }, [] { return 3; }, WriteScratchBack, &mask),
+        TScratchResult::Done);
+    EXPECT_EQ(mask.GetPixel(10, 10), 0u);
+}

@@ -116,6 +116,21 @@ TEST_F(FileHistoryTest, SavesEachEntryInListOrder)
     EXPECT_EQ(again.Entries()[1]->DirectoryName, "/designs/a");
 }
 
+// Linux folders run past 255 characters: what the list writes it reads
+// back whole, so the entry still opens after a restart.
+TEST_F(FileHistoryTest, ALongFolderComesBackWhole)
+{
+    const QString deep = "/designs/" + QString(300, u'f');
+    {
+        TFileHistory history(ini, 8, {}, nullptr, &menu);
+        history.Add(deep, "deep.vaz", 1, 8);
+        history.Add("/" + QString(TFileHistory::MaxNameLength, u'g'), "beyond.vaz", 1, 8);
+    }
+    TFileHistory again(ini, 8, {}, nullptr, &menu);
+    ASSERT_EQ(names(again), QStringList({ "deep.vaz" }));
+    EXPECT_EQ(again.Entries()[0]->DirectoryName, deep);
+}
+
 TEST_F(FileHistoryTest, AddKeepsNamesUniqueAndDropsTheOldest)
 {
     TFileHistory history(ini, 8, {}, nullptr, &menu);

@@ -3,6 +3,7 @@
 // with its code, nothing read handed out.
 #include "grouping/GroupingFile.h"
 
+#include "grouping/ColorGrouping.h"
 #include "imaging/UnionBitmap.h"
 #include "support/TestSupport.h"
 
@@ -170,6 +171,43 @@ TEST_F(GroupingFileTest, FilesThatAreNotWholeGroupingFilesAreRefused)
         EXPECT_EQ(read(c.bytes, data), ErrGroupingFile) << c.what << " " << c.bytes.size();
         EXPECT_EQ(data.Image, nullptr) << c.what;
         EXPECT_EQ(data.GroupingColors, std::vector<uint32_t> { 7 }) << c.what;
+    }
+}
+
+// The writer keeps to the reader's bounds: lists at their limits are written
+// and read back whole; one colour past either limit writes nothing at all.
+TEST_F(GroupingFileTest, ListsAtTheirLimitsComeBackAndOnePastIsNotWritten)
+{
+    auto original = image(4, 3, 1), working = image(4, 3, 2), halftone = image(4, 3, 3);
+    const size_t groupingMost = size_t(MaxGroupingColors), foundMost = size_t(GroupingFileMaxImageColors);
+    const struct {
+        const char* what;
+        size_t grouping, found;
+        bool written;
+    } cases[] = {
+        { "both lists at their limits", groupingMost, foundMost, true },
+        { "grouping colours at theirs", groupingMost, 3, true },
+        { "one grouping colour past", groupingMost + 1, 3, false },
+        { "one image colour past", 2, foundMost + 1, false },
+        { "both past", groupingMost + 1, foundMost + 1, false },
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> grouping(c.grouping), found(c.found);
+        for (size_t i = 0; i < grouping.size(); ++i)
+            grouping[i] = uint32_t(i * 0x010203u) & 0xFFFFFF;
+        for (size_t i = 0; i < found.size(); ++i)
+            found[i] = uint32_t(i);
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        EXPECT_EQ(WriteGroupingFile(file, *original, *working, *halftone, grouping, found), c.written) << c.what;
+        if (!c.written) {
+            EXPECT_TRUE(file.data().isEmpty()) << c.what << ": " << file.data().size() << " bytes written";
+            continue;
+        }
+        TGroupingFileData data;
+        ASSERT_EQ(read(file.data(), data), NoError) << c.what;
+        EXPECT_EQ(data.GroupingColors, grouping) << c.what;
+        EXPECT_EQ(data.ImageColors, found) << c.what;
     }
 }
 

@@ -432,6 +432,8 @@ TEST(SpreadPaintTest, RegionFormsChooseWhatChanges)
         {"rectangle limits the drag's grade", "..........", {}, TileRect {2, 0, 6, 1}, false, false, "..2345...."},
         {"protected entries stay", "..PP......", {}, all, false, true, "01PP345789"},
         {"blocks: each block has the whole grade", "aaa..aaaaa", {5}, all, true, false, "048..02479"},
+        {"selector: no chosen entry in the rectangle", "aa..ab..aa", {6}, TileRect {0, 0, 4, 1}, false, false, "aa..ab..aa"},
+        {"blocks: no chosen entry anywhere", "aa..aa..aa", {6}, all, true, false, "aa..aa..aa"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,8 +454,10 @@ TEST(SpreadPaintTest, RegionFormsChooseWhatChanges)
         // Exact steps only: every step of a ten-pixel grade over nine is whole
         // or its neighbour; the seed fixes which.
         platform::SeedRandom(11);
-        ASSERT_EQ((c.blocks ? PaintSpreadBlocks : PaintSpreadGrade)(target, region, fill), 0u);
+        bool changed = true;
+        ASSERT_EQ((c.blocks ? PaintSpreadBlocks : PaintSpreadGrade)(target, region, fill, &changed), 0u);
         const std::string got = readRow(canvas, 20);
+        EXPECT_EQ(changed, got != c.before) << "a region that takes no pixel changes nothing";
         ASSERT_EQ(got.size(), c.after.size());
         for (size_t x = 0; x < got.size(); ++x) {
             if (std::isdigit(uint8_t(c.after[x])))
@@ -462,7 +466,7 @@ TEST(SpreadPaintTest, RegionFormsChooseWhatChanges)
                 EXPECT_EQ(got[x], c.after[x]) << "x " << x << ": " << got;
         }
         // Block ends take the grade's ends.
-        if (c.blocks) {
+        if (c.blocks && changed) {
             EXPECT_EQ(got[0], '0');
             EXPECT_EQ(got[2], '9');
             EXPECT_EQ(got[5], '0');

@@ -120,6 +120,41 @@ TEST_F(VecObjectEditor, GroupsAndSetsShareTheGroupCode)
     EXPECT_EQ(list[0]->GroupCode, GroupStep + 8);
 }
 
+// A command that leaves every object as it was records no step; storing a
+// selection set changes the saved group codes and is one step.
+TEST_F(VecObjectEditor, CommandsThatChangeNothingRecordNoStep)
+{
+    select({ 0, 1 });
+    edit.UngroupSelected();
+    EXPECT_EQ(undo.BundleCount(), 0) << "ungroup of ungrouped objects";
+    select({});
+    edit.LockSelected(false);
+    EXPECT_EQ(undo.BundleCount(), 0) << "lock with nothing selected";
+    edit.LockSelected(true);
+    EXPECT_EQ(undo.BundleCount(), 0) << "unlock with nothing locked";
+    edit.StoreSelectionSet(2);
+    EXPECT_EQ(undo.BundleCount(), 0) << "storing an empty set nobody was in";
+
+    select({ 0, 2 });
+    edit.StoreSelectionSet(2);
+    EXPECT_EQ(undo.BundleCount(), 1);
+    EXPECT_EQ(list[0]->GroupCode, 4);
+    edit.StoreSelectionSet(2);
+    EXPECT_EQ(undo.BundleCount(), 1) << "the same set stored again";
+    undo.Undo();
+    EXPECT_EQ(list[0]->GroupCode, 0);
+    EXPECT_EQ(list[2]->GroupCode, 0);
+    undo.Redo();
+    EXPECT_EQ(list[2]->GroupCode, 4);
+
+    // Grouped and ungrouped picked together: only the grouped one changes.
+    list[1]->GroupCode = GroupStep;
+    select({ 0, 1 });
+    edit.UngroupSelected();
+    ASSERT_EQ(undo.BundleCount(), 2);
+    EXPECT_EQ(undo.Bundle(1)->UndoSteps.size(), 1u);
+}
+
 TEST_F(VecObjectEditor, LockAndUnlock)
 {
     select({ 0, 2 });
@@ -202,6 +237,10 @@ TEST_F(VecObjectEditor, ChangeOrderTable)
         { "send to back", { 1, 2 }, false, false, { 2, 3, 1, 4 } },
         { "one step back", { 2 }, false, true, { 1, 3, 2, 4 } },
         { "one step back at the bottom records nothing", { 0 }, false, true, { 1, 2, 3, 4 } },
+        { "bring to front of the top object records nothing", { 3 }, true, false, { 1, 2, 3, 4 } },
+        { "bring to front of the top two records nothing", { 2, 3 }, true, false, { 1, 2, 3, 4 } },
+        { "send to back of the bottom two records nothing", { 0, 1 }, false, false, { 1, 2, 3, 4 } },
+        { "nothing selected records nothing", {}, true, false, { 1, 2, 3, 4 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,11 +249,13 @@ TEST_F(VecObjectEditor, ChangeOrderTable)
         list[3]->LayerKey = 0;  // all four on the layer
         select(c.selected);
         const int bundles = undo.BundleCount();
+        const uint64_t newest = undo.UndoSerial();
         edit.ChangeOrder(c.toFront, c.oneStep);
         EXPECT_EQ(order(), c.expected);
-        if (c.expected == std::vector<uint32_t> { 1, 2, 3, 4 })
+        if (c.expected == std::vector<uint32_t> { 1, 2, 3, 4 }) {
             EXPECT_EQ(undo.BundleCount(), bundles);
-        else {
+            EXPECT_EQ(undo.UndoSerial(), newest);
+        } else {
             undo.Undo();
             EXPECT_EQ(order(), (std::vector<uint32_t> { 1, 2, 3, 4 }));
         }

@@ -1,0 +1,243 @@
+// Tool commands that end up changing nothing, each driven on a small saved
+// design as a designer drives it (tool palette buttons, typed values, track
+// bar keys, clicks and drags on the canvas, the pen window's menu): the
+// design keeps its pixels and palette, the history gains no step, the
+// modified mark stays off, and the designer is told why.
+#include "PaletteDesignFrame.h"
+
+#include "colour/Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "effects/Scratch_F.h"
+#include "effects/Shadow_F.h"
+#include "fill/Fill_F.h"
+#include "foundation/MessageCode.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "pens/PenManager.h"
+#include "spread/Kasuri_F.h"
+#include "spread/SpreadFill.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace lumora::test;
+
+struct DesignSeen {
+    std::vector<std::vector<uint8_t>> layers;
+    std::vector<uint32_t> palette;
+    int use = 0;
+    bool operator==(const DesignSeen&) const = default;
+};
+
+DesignSeen designSeen()
+{
+    DesignSeen seen;
+    for (const auto& layer : MainImageForm->iMainImage->Layers)
+        seen.layers.push_back(imagePixels(*layer->Image));
+    const TPalette& palette = *MainImageForm->Palette;
+    for (int i = 0; i < TPalette::EntryCount; ++i)
+        seen.palette.push_back(palette.GetColorRef(i));
+    seen.use = palette.GetUseColor();
+    return seen;
+}
+
+class ToolsChangingNothingEndToEndTest : public SmallDesignFrameTest {
+protected:
+    static VQLayerImage& view() { return *MainImageForm->iMainImage; }
+    static QPoint at(int x, int y) { return QPoint(view().BitmapToCanvasX(x), view().BitmapToCanvasY(y)); }
+
+    static void toggleTool(TToolTag tag)
+    {
+        QToolButton* button = MainMenuForm->Button(tag);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    static void typeInto(QSpinBox* spin, const QString& text)
+    {
+        QLineEdit* edit = spin->findChild<QLineEdit*>();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+    static void drag(const QPoint& from, const QPoint& to)
+    {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, at(from.x(), from.y()));
+        QTest::mouseMove(&view(), at((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::mouseMove(&view(), at(to.x(), to.y()));
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
+        QApplication::processEvents();
+    }
+    // The kasuri pen from the pen window's scratch menu.
+    static void openKasuri()
+    {
+        ASSERT_NE(PenManagerForm, nullptr);
+        TPenManagerForm& pen = *PenManagerForm;
+        if (!pen.Expanded)
+            QTest::mouseClick(pen.sbBtnUp, Qt::LeftButton);
+        QTimer::singleShot(50, [&pen] {
+            QMenu* menu = pen.PopupPen;
+            if (menu && menu->isVisible())
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(pen.subKasuriItem).center());
+        });
+        QTest::mouseClick(pen.sbScratch, Qt::LeftButton, Qt::NoModifier,
+            QPoint(pen.sbScratch->width() - 4, pen.sbScratch->height() / 2));
+        QApplication::processEvents();
+        ASSERT_NE(KasuriPenForm, nullptr);
+    }
+    static void placeKasuri(std::initializer_list<QPoint> points)
+    {
+        ASSERT_NO_FATAL_FAILURE(openKasuri());
+        TKasuriForm& kasuri = *KasuriPenForm;
+        for (const QPoint& p : points)
+            QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+        ASSERT_TRUE(kasuri.AllPlaced());
+        QTest::mouseClick(kasuri.rzbtOK, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::mouseClick(PenManagerForm->sbNormal, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(ToolsChangingNothingEndToEndTest, NoStepNoMarkAndAReason)
+{
+    const QString nothing = GetMessageText(InfoFilterChangedNothing);
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;  // before the design is saved
+        std::function<void()> act;
+        QString says;
+    };
+    const std::vector<Case> cases = {
+        { "scratch of length 1", [] {},
+            [] {
+                toggleTool(TToolTag::sbScratch);
+                ASSERT_NE(ScratchForm, nullptr);
+                typeInto(ScratchForm->RxLength, QStringLiteral("1"));
+                QTest::mouseClick(ScratchForm->sbWarp, Qt::LeftButton);
+                toggleTool(TToolTag::sbScratch);
+            },
+            nothing },
+        { "scratch of a one-colour work area",
+            [] {
+                toggleTool(TToolTag::sbWindow);
+                drag({ 150, 100 }, { 200, 150 });
+                toggleTool(TToolTag::sbWindow);
+                ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+            },
+            [] {
+                toggleTool(TToolTag::sbScratch);
+                typeInto(ScratchForm->RxLength, QStringLiteral("30"));
+                typeInto(ScratchForm->RxDensity, QStringLiteral("5"));
+                QTest::mouseClick(ScratchForm->sbWarp, Qt::LeftButton);
+                toggleTool(TToolTag::sbScratch);
+            },
+            nothing },
+        { "shadow at distance 0",
+            [] {
+                toggleTool(TToolTag::sbWindow);
+                drag({ 40, 40 }, { 129, 89 });
+                toggleTool(TToolTag::sbWindow);
+                ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+            },
+            [] {
+                toggleTool(TToolTag::sbShadow);
+                ASSERT_NE(ShadowForm, nullptr);
+                QTest::keyClick(ShadowForm->rztrackbarDistance, Qt::Key_Home);
+                ASSERT_EQ(ShadowForm->rztrackbarDistance->value(), 0);
+                QTest::mouseClick(ShadowForm->rzbitRun, Qt::LeftButton);
+                QApplication::processEvents();
+                EXPECT_EQ(MainMenuForm->ActiveToolId, tiShadow) << "open for another distance";
+                toggleTool(TToolTag::sbShadow);
+            },
+            nothing },
+        { "kasuri over pixels of its own colour",
+            [] {
+                toggleTool(TToolTag::sbFill);
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at(5, 170));
+                toggleTool(TToolTag::sbFill);
+            },
+            [] { placeKasuri({ QPoint(20, 150), QPoint(60, 150), QPoint(100, 150), QPoint(140, 150) }); }, nothing },
+        { "kasuri off the image", [] {},
+            [] { placeKasuri({ QPoint(300, 250), QPoint(340, 250), QPoint(380, 250), QPoint(420, 250) }); }, nothing },
+        { "spread fill whose colours are nowhere in the drag",
+            // Picked once before, the colours are in use already.
+            [] {
+                pickColour(20);
+                pickColour(21);
+                pickColour(40);
+            },
+            [] {
+                toggleTool(TToolTag::sbSpreadFill);
+                ASSERT_NE(SpreadFillForm, nullptr);
+                TSpreadFillForm& spread = *SpreadFillForm;
+                QTest::mouseClick(spread.rzcbSelectColor, Qt::LeftButton, Qt::NoModifier, QPoint(8, spread.rzcbSelectColor->height() / 2));
+                ASSERT_TRUE(spread.SelectColor);
+                // Insert mode: a palette pick goes into the colour list.
+                QTest::mouseClick(spread.SpeedButtonDelete, Qt::LeftButton);
+                pickColour(40);
+                QTest::mouseClick(spread.SpeedButtonDelete, Qt::LeftButton);
+                ASSERT_EQ(spread.ColorSelector->GetCount(), 1);
+                pickColour(20);
+                pickColour(21);
+                drag({ 10, 100 }, { 200, 120 });
+                toggleTool(TToolTag::sbSpreadFill);
+            },
+            nothing },
+        { "fill whose write fails",
+            [] { pickColour(20); },
+            [] {
+                toggleTool(TToolTag::sbFill);
+                ASSERT_NE(FillForm, nullptr);
+                FillForm->WriteFails = [] { return true; };
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at(5, 170));
+                FillForm->WriteFails = nullptr;
+                toggleTool(TToolTag::sbFill);
+            },
+            GetMessageText(ErrNoMemory) },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newSmallDesign(8);
+        pickColour(9);
+        stroke({ 60, 60 }, { 100, 60 });
+        stroke({ 60, 61 }, { 100, 61 });
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        saveAs(scratch.file(QStringLiteral("nothing%1.vaz").arg(++n)));
+        TMainImageForm* design = MainImageForm;
+        ASSERT_FALSE(design->Modified);
+        const DesignSeen before = designSeen();
+        const int steps = design->Undo->UndoCount();
+        Messages.clear();
+
+        ASSERT_NO_FATAL_FAILURE(c.act());
+        ASSERT_EQ(MainImageForm, design);
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+        const DesignSeen after = designSeen();
+        EXPECT_TRUE(after.layers == before.layers);
+        EXPECT_TRUE(after.palette == before.palette);
+        EXPECT_EQ(after.use, before.use);
+        EXPECT_EQ(design->Undo->UndoCount(), steps);
+        EXPECT_FALSE(design->Modified);
+        EXPECT_EQ(Messages, QStringList { c.says }) << Messages.join('\n').toStdString();
+    }
+}
+
+} // namespace
