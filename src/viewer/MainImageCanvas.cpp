@@ -669,8 +669,10 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
     SetCanvasSize(CanvasSize, pkCustom, width, height);
     if (WorkArea)
         takeCarrierRegion(*WorkArea);
-    // Its history gone, a resized 3D design is changed from any saved one.
-    SetModified(true);
+    // Its history gone, a resized 3D design is changed from any saved one;
+    // otherwise the step carries the mark and its undo takes it back.
+    if (!stepped)
+        SetModified(true);
     if (Data3D && !N3D) {
         const bool remade = answerInformation(MessageStrings.GetString(18), mbYes | mbNo) == mrYes;
         if (remade ? !Hooks::Mapping3D().RecreateImage(this) : !Hooks::Mapping3D().ScaleImage(this, width, height)) {
