@@ -36,6 +36,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -151,8 +152,11 @@ ColorChangeSelection TColorChangeForm::selection() const
     return s;
 }
 
+// The tool's changes reach the history directly: the mark follows it here.
 void TColorChangeForm::refreshViews()
 {
+    if (TMainImageForm* canvas = ActiveCanvas())
+        canvas->FollowHistoryMark();
     RefreshImageViews();
 }
 
@@ -227,6 +231,40 @@ void TColorChangeForm::CloseTool()
     RefreshImageAndPalette();
     if (PaletteForm)
         PaletteForm->SetPalette(CanvasPalette());
+}
+
+// ---- writes of the design -------------------------------------------------------------
+
+// The file holds the design as the designer accepted it: the open step is
+// undone for the write and redone after it, so the preview and the tool's
+// state come back untouched.
+void TColorChangeForm::DesignToBeWritten()
+{
+    TMainImageForm* canvas = ActiveCanvas();
+    if (liftedStep_ || !canvas || !canvas->Undo)
+        return;
+    uint64_t step = PreviewPending && area_ ? area_->OpenStep() : 0;
+    if (!step && HlsClean == 0 && stepCanvas() == canvas && ownsNewestStep())
+        step = hlsStep_;
+    if (!step || !canvas->Undo->Undo(false))
+        return;
+    if (!FullColour)
+        canvas->ApplyPaletteToLayers();
+    liftedStep_ = step;
+    liftedCanvas_ = canvas;
+}
+
+void TColorChangeForm::DesignWritten()
+{
+    const uint64_t step = std::exchange(liftedStep_, 0);
+    TMainImageForm* canvas = liftedCanvas_.data();
+    liftedCanvas_ = nullptr;
+    TUndo* history = canvas ? canvas->Undo.get() : nullptr;
+    if (!step || !history || history->Entries.empty() || history->Entries.back()->Serial != step
+        || history->Current != history->Count() - 2 || !history->Redo())
+        return;
+    if (!FullColour)
+        canvas->ApplyPaletteToLayers();
 }
 
 // ---- modes --------------------------------------------------------------------------
