@@ -184,6 +184,7 @@ void TColorChangeForm::InitForm()
     rzrbWindow->setChecked(true);
     rzrbWindowClick(rzrbWindow);
     PreviewPending = 0;
+    syncPaletteEditors();
     if (FullColour) {
         WindowSource = PenSource = 0xFFFFFF;
         WindowTarget = WindowMultiTarget = PenTarget = PenMultiTarget = 0;
@@ -276,6 +277,7 @@ void TColorChangeForm::takeBackPreview()
     if (area_ && !area_->TakeBack())
         area_->ForgetPreview();
     PreviewPending = 0;
+    syncPaletteEditors();
     refreshViews();
 }
 
@@ -730,8 +732,9 @@ void TColorChangeForm::RunWindowSingle()
     ColorChangeArea& change = area();
     if (report(change.RunWindowSingle(WindowSource), "TColorChangeForm::RunWindowSingle", __LINE__))
         return;
-    refreshViews();
     PreviewPending = change.PreviewPending() ? 1 : 0;
+    syncPaletteEditors();
+    refreshViews();
 }
 
 void TColorChangeForm::RunWindowMulti()
@@ -742,8 +745,9 @@ void TColorChangeForm::RunWindowMulti()
         if (report(change.RunWindowMulti(selection()), "TColorChangeForm::RunWindowMulti", __LINE__))
             return;
         if (change.PreviewPending()) {
-            refreshViews();
             PreviewPending = 1;
+            syncPaletteEditors();
+            refreshViews();
         }
     }
     PaletteChanged(ColorChangeArea::WorkingEntry);
@@ -757,6 +761,7 @@ void TColorChangeForm::RunWindowTarget()
     ColorChangeArea& change = area();
     const TMessageCode code = change.RunWindowTarget(ColorChangeOption(option), WindowSource, target, selection());
     PreviewPending = 0;
+    syncPaletteEditors();
     if (report(code, "TColorChangeForm::RunWindowTarget", __LINE__))
         return;
     if (CanvasRepeatOnCurrentLayer())
