@@ -288,8 +288,17 @@ bool TPenManagerForm::buildAirPattern()
 
 // ---- colours and shares -----------------------------------------------------------------------
 
+void TPenManagerForm::followAirDesign()
+{
+    const TPalette* palette = canvasPalette();
+    if (palette != airPalette_)
+        MaxAirColor = 1;
+    airPalette_ = palette;
+}
+
 void TPenManagerForm::AddAirBrushColor(int index)
 {
+    followAirDesign();
     MaxAirColor = std::max(MaxAirColor, index);
     if (WorkAreaMode == 1) {
         if (AirColors.Add(uint8_t(index))) {
