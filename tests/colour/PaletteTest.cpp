@@ -212,11 +212,16 @@ TEST(PaletteFile, SaveReplacesTheFileWholeAndReportsFailure)
     }
 }
 
-TEST(PaletteFile, MissingFileIsFalseWithCount256)
+TEST(PaletteFile, MissingFileIsFalseAndLeavesThePalette)
 {
     TPalette p;
+    p.SetRGB(5, 1, 2, 3);
+    p.SetColorCount(12);
+    p.SetUseColor(11);
     EXPECT_FALSE(p.LoadFromFile(QStringLiteral("/nonexistent/palette.fcr")));
-    EXPECT_EQ(p.GetColorCount(), 256);
+    EXPECT_EQ(p.GetColorCount(), 12);
+    EXPECT_EQ(p.GetUseColor(), 11);
+    EXPECT_EQ(p.GetColorData(5).GetRed(), 1);
 }
 
 TEST(PaletteFile, OlderVersions)
