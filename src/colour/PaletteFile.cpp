@@ -46,11 +46,11 @@ void loadOldPalette(TPalette& palette, QIODevice& file)
 
 bool TPalette::LoadFromFile(const QString& path)
 {
+    ColorCount = EntryCount;
     QFile file(path);
-    // An empty file holds no palette of any layout; the palette stays as it was.
+    // An empty file holds no palette of any layout.
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
         return false;
-    ColorCount = EntryCount;
     BinaryReader in(file);
     char magic[2] = {};
     in.read(magic, 2);

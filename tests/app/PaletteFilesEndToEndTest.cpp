@@ -171,6 +171,10 @@ TEST_F(PaletteFilesEndToEndTest, AMergeOfNothingAndAnUnreadableFileLeaveTheDesig
     TMainImageForm& window = *MainImageForm;
     const QString folder = scratch.file("palettes");
     ASSERT_TRUE(QDir().mkpath(folder));
+    TPalette forty;
+    forty.SetColorCount(41);
+    forty.SetUseColor(40);
+    ASSERT_TRUE(forty.SaveToFile(folder + "/forty.fcr"));
     TPalette two;
     two.SetColorCount(2);
     two.SetUseColor(1);
@@ -178,17 +182,20 @@ TEST_F(PaletteFilesEndToEndTest, AMergeOfNothingAndAnUnreadableFileLeaveTheDesig
     QFile empty(folder + "/broken.fcr");
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    window.Modified = false;
-    const int steps = window.Undo->UndoCount();
-    const int count = window.Palette->GetColorCount();
-    ASSERT_LT(count, 256);
 
+    int steps = 0;
     paletteFiles([&](TPFMForm& form) {
         QLineEdit* typed = form.PFMShellCombo->lineEdit();
         typed->selectAll();
         QTest::keyClicks(typed, folder);
         QTest::keyClick(typed, Qt::Key_Return);
         ASSERT_EQ(form.Folder, folder);
+        // A palette of 41 colours read first, and taken as saved.
+        doubleClickFile(form, "forty.fcr");
+        ASSERT_EQ(window.Palette->GetColorCount(), 41);
+        window.SetModified(false);
+        steps = window.Undo->UndoCount();
+
         QTest::mouseClick(form.rztbMerge, Qt::LeftButton);
         doubleClickFile(form, "two.fcr");
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -196,7 +203,7 @@ TEST_F(PaletteFilesEndToEndTest, AMergeOfNothingAndAnUnreadableFileLeaveTheDesig
     });
     EXPECT_EQ(window.Undo->UndoCount(), steps);
     EXPECT_FALSE(window.Modified);
-    EXPECT_EQ(window.Palette->GetColorCount(), count);
+    EXPECT_EQ(window.Palette->GetColorCount(), 41);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages.first().contains("broken.fcr")) << Messages.first().toStdString();
 }

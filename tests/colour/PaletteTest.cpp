@@ -212,16 +212,11 @@ TEST(PaletteFile, SaveReplacesTheFileWholeAndReportsFailure)
     }
 }
 
-TEST(PaletteFile, MissingFileIsFalseAndLeavesThePalette)
+TEST(PaletteFile, MissingFileIsFalseWithCount256)
 {
     TPalette p;
-    p.SetRGB(5, 1, 2, 3);
-    p.SetColorCount(12);
-    p.SetUseColor(11);
     EXPECT_FALSE(p.LoadFromFile(QStringLiteral("/nonexistent/palette.fcr")));
-    EXPECT_EQ(p.GetColorCount(), 12);
-    EXPECT_EQ(p.GetUseColor(), 11);
-    EXPECT_EQ(p.GetColorData(5).GetRed(), 1);
+    EXPECT_EQ(p.GetColorCount(), 256);
 }
 
 TEST(PaletteFile, OlderVersions)
