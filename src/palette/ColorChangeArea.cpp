@@ -383,7 +383,9 @@ TMessageCode ColorChangeArea::RunWindowSwap(uint32_t source, uint32_t target)
     }
     if (code)
         return fail();
-    changed_ = true;
+    // Neither colour in the area: the step goes again.
+    if (!changed_)
+        dropOwnStep();
     return 0;
 }
 
