@@ -55,7 +55,7 @@ QString& lastFolder()
     static QString folder;
     return folder;
 }
-const QString Extension = QStringLiteral(".fcr");
+const QString PaletteExtension = QStringLiteral(".fcr");
 
 void palFileWarn(const QString& text, TMsgDlgType kind = mtWarning)
 {
@@ -405,7 +405,7 @@ void TPFMForm::SaveUnderName(QString name)
         palFileWarn(MessageStrings.GetString(0));
     } else {
         if (QFileInfo(name).suffix().isEmpty())
-            name += Extension;
+            name += PaletteExtension;
         SavePalette(CombinePath(Folder, name));
     }
     FillFileList();
@@ -430,8 +430,8 @@ void TPFMForm::SaveAsFromEdit()
         FillFileList();
         return;
     }
-    if (!name.endsWith(Extension, Qt::CaseInsensitive))
-        name += Extension;
+    if (!name.endsWith(PaletteExtension, Qt::CaseInsensitive))
+        name += PaletteExtension;
     FileEdit->setText(name);
     const QString path = CombinePath(Folder, name);
     const bool listed = FileNames.contains(name, Qt::CaseInsensitive) || QFileInfo::exists(path);
@@ -450,7 +450,7 @@ void TPFMForm::RenameFromEdit()
         return;
     }
     if (QFileInfo(name).suffix().isEmpty())
-        name += Extension;
+        name += PaletteExtension;
     const QString item = SelectedItem();
     if (item.isEmpty()) {
         palFileWarn(texts_.GetString(NoFileToRename), mtError);

@@ -231,6 +231,9 @@ public:
     QSpinBox* spEditDensity = nullptr;
     QFrame* AirBrushPanel = nullptr;
     QSpinBox* seSpraySize = nullptr;
+    QLabel* imgSingle = nullptr;  // the pictures of the three colour modes
+    QLabel* imgMulti = nullptr;
+    QLabel* imgPattern = nullptr;
     QRadioButton* rbSingle = nullptr;
     QRadioButton* rbMulti = nullptr;
     QRadioButton* rbPattern = nullptr;

@@ -12,8 +12,10 @@
 #include "effects/Stipple_F.h"
 #include "fill/Fill_F.h"
 #include "palette/APMenu_F.h"
+#include "palette/ColorChange_F.h"
 #include "palette/PaletteForm.h"
 #include "palette/Separate_F.h"
+#include "pens/PenManager.h"
 #include "print/LumWork_F.h"
 #include "print/TPrint_F.h"
 #include "spread/SpreadFill.h"
@@ -23,6 +25,7 @@
 #include "viewer/MainImage.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTimer>
@@ -83,6 +86,29 @@ void expectOwnPictures(const std::vector<QToolButton*>& buttons)
         EXPECT_GE(drawn, 12) << "a picture, not a blank face";
         for (size_t i = 0; i < faces.size(); ++i)
             EXPECT_NE(face, faces[i]) << "the same picture as " << buttons[i]->objectName().toStdString();
+        faces.push_back(face);
+    }
+}
+
+// Each picture label shows a drawn picture of its own, no letters, and names
+// it in its tool tip.
+void expectOwnLabelPictures(const std::vector<QLabel*>& labels)
+{
+    std::vector<QImage> faces;
+    for (QLabel* label : labels) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_TRUE(label->text().isEmpty()) << "shows the letters " << label->text().toStdString();
+        EXPECT_FALSE(label->toolTip().trimmed().isEmpty());
+        const QPixmap picture = label->pixmap();
+        ASSERT_FALSE(picture.isNull()) << "no picture";
+        const QImage face = picture.toImage().scaled(16, 16).convertToFormat(QImage::Format_ARGB32);
+        int drawn = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                drawn += qAlpha(face.pixel(x, y)) > 128;
+        EXPECT_GE(drawn, 12) << "a picture, not a blank face";
+        for (size_t i = 0; i < faces.size(); ++i)
+            EXPECT_NE(face, faces[i]) << "the same picture as " << labels[i]->objectName().toStdString();
         faces.push_back(face);
     }
 }
@@ -230,6 +256,31 @@ TEST_F(ButtonFacesTest, PaletteWindowButtonsShowPictures)
     QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
     ASSERT_TRUE(palette.sbColorGuide->isVisible());
     expectOwnPictures({ palette.sbColorGuide, palette.sbDisplayLibrary });
+}
+
+TEST_F(ButtonFacesTest, ColourChangeAndAirbrushModesShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbColorChange), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ColorChangeForm, nullptr);
+    const TColorChangeForm& change = *ColorChangeForm;
+    expectOwnLabelPictures(
+        { change.ImageWindow, change.ImagePen, change.ImageHLSCMY, change.imgSwap, change.imgToRight });
+    expectOwnPictures({ change.sbMultiNew, change.sbMultiAll, change.sbMultiOne, change.sbMultiDelete,
+        change.spMultiBefore });
+    expectOwnPictures({ change.sbHLSNew, change.sbHLSAll, change.sbHLSOne, change.sbHLSDelete, change.sbHLSBefore,
+        change.sbHLSCMYNext, change.sbHLSCMYPrev });
+
+    ASSERT_NE(PenManagerForm, nullptr);
+    QTest::mouseClick(PenManagerForm->sbAirBrush, Qt::LeftButton);
+    ASSERT_TRUE(PenManagerForm->AirBrushPanel->isVisible());
+    expectOwnLabelPictures({ PenManagerForm->imgSingle, PenManagerForm->imgMulti, PenManagerForm->imgPattern });
+    EXPECT_TRUE(PenManagerForm->imgSingle->isVisible());
 }
 
 TEST_F(ButtonFacesTest, AfterProcessingFileListButtonsShowPictures)
