@@ -279,8 +279,14 @@ TEST_F(ButtonFacesTest, ColourChangeAndAirbrushModesShowPictures)
     ASSERT_NE(PenManagerForm, nullptr);
     QTest::mouseClick(PenManagerForm->sbAirBrush, Qt::LeftButton);
     ASSERT_TRUE(PenManagerForm->AirBrushPanel->isVisible());
-    expectOwnLabelPictures({ PenManagerForm->imgSingle, PenManagerForm->imgMulti, PenManagerForm->imgPattern });
-    EXPECT_TRUE(PenManagerForm->imgSingle->isVisible());
+    std::vector<QLabel*> modes;
+    for (const char* name : { "imgSingle", "imgMulti", "imgPattern" }) {
+        auto* label = PenManagerForm->AirBrushPanel->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_TRUE(label->isVisible()) << name;
+        modes.push_back(label);
+    }
+    expectOwnLabelPictures(modes);
 }
 
 TEST_F(ButtonFacesTest, AfterProcessingFileListButtonsShowPictures)
