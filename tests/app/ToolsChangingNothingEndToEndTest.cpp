@@ -14,6 +14,7 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "spread/Kasuri_F.h"
 #include "spread/SpreadFill.h"
@@ -26,6 +27,8 @@
 #include <QMenu>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -198,6 +201,58 @@ TEST_F(ToolsChangingNothingEndToEndTest, NoStepNoMarkAndAReason)
                 pickColour(21);
                 drag({ 10, 100 }, { 200, 120 });
                 toggleTool(TToolTag::sbSpreadFill);
+            },
+            nothing },
+        { "fill of pixels already its colour", [] {},
+            [] {
+                toggleTool(TToolTag::sbFill);
+                ASSERT_NE(FillForm, nullptr);
+                ASSERT_EQ(FillForm->FillMode, TFillForm::fmSingle);
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at(60, 60));
+                toggleTool(TToolTag::sbFill);
+            },
+            nothing },
+        { "pattern fill with a pattern of the region's own colour",
+            [] {
+                toggleTool(TToolTag::sbWindow);
+                drag({ 150, 100 }, { 200, 150 });
+                toggleTool(TToolTag::sbWindow);
+                ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+            },
+            [] {
+                toggleTool(TToolTag::sbFill);
+                TFillForm& fill = *FillForm;
+                ASSERT_TRUE(fill.rzbitbtnSinglePattern->isEnabled());
+                QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+                ASSERT_EQ(fill.FillMode, TFillForm::fmPattern);
+                QTest::mouseMove(&view(), at(5, 170));
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at(5, 170));
+                QTest::mouseClick(fill.rzbitbtnSingleSingle, Qt::LeftButton);
+                toggleTool(TToolTag::sbFill);
+            },
+            nothing },
+        { "several colours to several where all are protected",
+            [] {
+                pickColour(20);  // in use before the save
+                pickColour(2);  // a pick in the protect panel is a change of choice
+                QTest::mouseClick(PaletteForm->sbProtect, Qt::LeftButton);
+                pickColour(9);
+                QTest::mouseClick(PaletteForm->rzbtProtect, Qt::LeftButton);
+                ASSERT_TRUE(MainImageForm->Protect);
+            },
+            [] {
+                toggleTool(TToolTag::sbFill);
+                TFillForm& fill = *FillForm;
+                QTabBar* tabs = fill.rzpgctrlFill->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+                pickColour(9);
+                QTest::mouseClick(fill.rzcbSelectColor, Qt::LeftButton);
+                QTest::mouseClick(fill.rzbitbtnMultiMulti, Qt::LeftButton);
+                ASSERT_EQ(fill.FillMode, TFillForm::fmMulti);
+                pickColour(20);
+                QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at(60, 60));
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+                toggleTool(TToolTag::sbFill);
             },
             nothing },
         { "fill whose write fails",
