@@ -20,10 +20,15 @@
 #include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vector/VecData.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VectorForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QMenu>
 #include <QSlider>
 #include <QSpinBox>
@@ -45,6 +50,7 @@ struct DesignSeen {
     std::vector<std::vector<uint8_t>> layers;
     std::vector<uint32_t> palette;
     int use = 0;
+    QStringList objects;  // each vector object's kind, bounds and points
     bool operator==(const DesignSeen&) const = default;
 };
 
@@ -57,7 +63,23 @@ DesignSeen designSeen()
     for (int i = 0; i < TPalette::EntryCount; ++i)
         seen.palette.push_back(palette.GetColorRef(i));
     seen.use = palette.GetUseColor();
+    for (const auto& object : MainImageForm->VectorObjects()) {
+        const TileRect& b = object->Bounds;
+        QString line = QStringLiteral("%1 %2,%3,%4,%5 :").arg(object->Kind).arg(b.left).arg(b.top).arg(b.right).arg(b.bottom);
+        for (const QPointF& p : object->Points)
+            line += QStringLiteral(" %1,%2").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
+        seen.objects << line;
+    }
     return seen;
+}
+
+// The steps of the design's pixel and vector histories.
+std::vector<int> historySteps(const TMainImageForm& design)
+{
+    std::vector<int> steps { design.Undo->UndoCount() };
+    if (design.VectorUndo)
+        steps.insert(steps.end(), { design.VectorUndo->BundleCount(), design.VectorUndo->Current() });
+    return steps;
 }
 
 class ToolsChangingNothingEndToEndTest : public SmallDesignFrameTest {
@@ -78,6 +100,48 @@ protected:
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
+    }
+    static void press(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // A drag whose moves carry the held button, as the vector tool reads them.
+    static void vectorDrag(const QPoint& from, const QPoint& to)
+    {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, at(from.x(), from.y()));
+        for (const QPoint& p : { (from + to) / 2, to }) {
+            const QPoint on = at(p.x(), p.y());
+            QMouseEvent move(QEvent::MouseMove, on, view().mapToGlobal(on), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&view(), &move);
+        }
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
+        QApplication::processEvents();
+    }
+    // A square drawn with the vector tool's Rectangle, the tool closed.
+    static void drawSquare()
+    {
+        toggleTool(TToolTag::sbVector);
+        ASSERT_NE(VectorForm, nullptr);
+        press(VectorForm->sbRect);
+        vectorDrag({ 20, 20 }, { 60, 60 });
+        ASSERT_EQ(MainImageForm->VectorObjects().size(), 1u);
+        toggleTool(TToolTag::sbVector);
+    }
+    // The square picked in the vector tool, the panel's tool pressed, Run.
+    static void runOnSquare(QToolButton* TVectorForm::*tool, QPushButton* TVectorForm::*run)
+    {
+        toggleTool(TToolTag::sbVector);
+        ASSERT_NE(VectorForm, nullptr);
+        TVectorForm& form = *VectorForm;
+        press(form.sbObjectEdit);
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at(40, 20));
+        QApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->VectorObjects().front()->Selected);
+        press(form.*tool);
+        press(form.*run);
+        toggleTool(TToolTag::sbVector);
     }
     static void drag(const QPoint& from, const QPoint& to)
     {
@@ -255,6 +319,16 @@ TEST_F(ToolsChangingNothingEndToEndTest, NoStepNoMarkAndAReason)
                 toggleTool(TToolTag::sbFill);
             },
             nothing },
+        { "vector Rotation run at 0 degrees", drawSquare,
+            [] {
+                runOnSquare(&TVectorForm::sbRotation, &TVectorForm::btRotationRun);
+            },
+            nothing },
+        { "vector Proportion run at 100 % by 100 %", drawSquare,
+            [] {
+                runOnSquare(&TVectorForm::sbProportion, &TVectorForm::btProportionRun);
+            },
+            nothing },
         { "fill whose write fails",
             [] { pickColour(20); },
             [] {
@@ -279,7 +353,7 @@ TEST_F(ToolsChangingNothingEndToEndTest, NoStepNoMarkAndAReason)
         TMainImageForm* design = MainImageForm;
         ASSERT_FALSE(design->Modified);
         const DesignSeen before = designSeen();
-        const int steps = design->Undo->UndoCount();
+        const std::vector<int> steps = historySteps(*design);
         Messages.clear();
 
         ASSERT_NO_FATAL_FAILURE(c.act());
@@ -289,7 +363,8 @@ TEST_F(ToolsChangingNothingEndToEndTest, NoStepNoMarkAndAReason)
         EXPECT_TRUE(after.layers == before.layers);
         EXPECT_TRUE(after.palette == before.palette);
         EXPECT_EQ(after.use, before.use);
-        EXPECT_EQ(design->Undo->UndoCount(), steps);
+        EXPECT_TRUE(after.objects == before.objects) << after.objects.join('\n').toStdString();
+        EXPECT_EQ(historySteps(*design), steps);
         EXPECT_FALSE(design->Modified);
         EXPECT_EQ(Messages, QStringList { c.says }) << Messages.join('\n').toStdString();
     }
