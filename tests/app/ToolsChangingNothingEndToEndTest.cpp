@@ -3,13 +3,19 @@
 // bar keys, clicks and drags on the canvas, the pen window's menu): the
 // design keeps its pixels and palette, the history gains no step, the
 // modified mark stays off, and the designer is told why.
+#include "ColourLibraryFrame.h"
 #include "PaletteDesignFrame.h"
 
+#include "colour/DtpBookMaker.h"
 #include "colour/Palette.h"
+#include "colour_controls/DIB256Palette.h"
+#include "colour_controls/DTPColorLibrary_F.h"
+#include "colour_controls/VQShape.h"
 #include "colour_controls/ColorSelector.h"
 #include "effects/Scratch_F.h"
 #include "effects/Shadow_F.h"
 #include "fill/Fill_F.h"
+#include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -26,9 +32,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QSlider>
 #include <QSpinBox>
@@ -185,6 +193,18 @@ protected:
 TEST_F(ToolsChangingNothingEndToEndTest, NoStepNoMarkAndAReason)
 {
     const QString nothing = GetMessageText(InfoFilterChangedNothing);
+    // Colour books of 20 entries and of none for the book window.
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = scratch.file("colour");
+    ASSERT_TRUE(QDir().mkpath(ColorFolder + QStringLiteral("/Pantone")));
+    const QString list = scratch.file("list.txt");
+    ASSERT_NO_FATAL_FAILURE(writeColourList(list, 20));
+    ASSERT_EQ(DtpBookMaker::Make(list, ColorFolder + QStringLiteral("/Pantone/PANTONE f + h paper.pcl"),
+                  DtpBookMaker::DefaultBookName())
+                  .Code,
+        0u);
+    ASSERT_NO_FATAL_FAILURE(writeUserBook(ColorFolder + QStringLiteral("/Pantone/Empty.pcl"), 0));
     struct Case {
         const char* name;
         std::function<void()> prepare;  // before the design is saved
@@ -327,6 +347,40 @@ TEST_F(ToolsChangingNothingEndToEndTest, NoStepNoMarkAndAReason)
         { "vector Proportion run at 100 % by 100 %", drawSquare,
             [] {
                 runOnSquare(&TVectorForm::sbProportion, &TVectorForm::btProportionRun);
+            },
+            nothing },
+        { "All To Palette from a cell past the last it pours into",
+            [] { pickColour(251); },
+            [] {
+                TPaletteForm& palette = *PaletteForm;
+                ASSERT_EQ(palette.DIB256Palette->GetChoiceIndex(), 251);
+                QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+                ASSERT_EQ(palette.LibraryKind, int(LibraryPantone));
+                if (!palette.sbDisplayLibrary->isChecked())
+                    QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
+                ASSERT_TRUE(DTPColorLibraryForm && DTPColorLibraryForm->isVisible());
+                TDTPColorLibraryForm& book = *DTPColorLibraryForm;
+                VQShape* chip = book.ChipColumns()[0]->Chips[2].Chip;
+                ASSERT_TRUE(chip->isVisible());
+                QTest::mouseClick(chip, Qt::LeftButton);
+                QTest::mouseClick(book.sbAllToPalette, Qt::LeftButton);
+                QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
+                QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+            },
+            nothing },
+        { "All To Palette of a book without entries", [] {},
+            [] {
+                TPaletteForm& palette = *PaletteForm;
+                QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+                if (!palette.sbDisplayLibrary->isChecked())
+                    QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
+                ASSERT_TRUE(DTPColorLibraryForm && DTPColorLibraryForm->isVisible());
+                TDTPColorLibraryForm& book = *DTPColorLibraryForm;
+                ASSERT_NO_FATAL_FAILURE(chooseByKeys(*book.LibraryNameComboBx, QStringLiteral("Empty")));
+                ASSERT_FALSE(book.ChipColumns()[0]->Chips[0].Chip->isVisible());
+                QTest::mouseClick(book.sbAllToPalette, Qt::LeftButton);
+                QTest::mouseClick(palette.sbDisplayLibrary, Qt::LeftButton);
+                QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
             },
             nothing },
         { "fill whose write fails",
