@@ -73,7 +73,12 @@ DesignSeen designSeen()
     seen.use = palette.GetUseColor();
     for (const auto& object : MainImageForm->VectorObjects()) {
         const TileRect& b = object->Bounds;
-        QString line = QStringLiteral("%1 %2,%3,%4,%5 :").arg(object->Kind).arg(b.left).arg(b.top).arg(b.right).arg(b.bottom);
+        QString line = QStringLiteral("%1 %2,%3,%4,%5 :")
+                           .arg(object->Kind)
+                           .arg(b.left)
+                           .arg(b.top)
+                           .arg(b.right)
+                           .arg(b.bottom);
         for (const QPointF& p : object->Points)
             line += QStringLiteral(" %1,%2").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
         seen.objects << line;
@@ -121,7 +126,8 @@ protected:
         QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, at(from.x(), from.y()));
         for (const QPoint& p : { (from + to) / 2, to }) {
             const QPoint on = at(p.x(), p.y());
-            QMouseEvent move(QEvent::MouseMove, on, view().mapToGlobal(on), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(
+                QEvent::MouseMove, on, view().mapToGlobal(on), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&view(), &move);
         }
         QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
