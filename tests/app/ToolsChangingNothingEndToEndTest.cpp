@@ -1,8 +1,9 @@
 // Tool commands that end up changing nothing, each driven on a small saved
 // design as a designer drives it (tool palette buttons, typed values, track
-// bar keys, clicks and drags on the canvas, the pen window's menu): the
-// design keeps its pixels and palette, the history gains no step, the
-// modified mark stays off, and the designer is told why.
+// bar keys, clicks and drags on the canvas, the pen window's menu, the vector
+// tool's panels, the colour book window): the design keeps its pixels,
+// palette and vector objects, neither history gains a step, the modified
+// mark stays off, and the designer is told why.
 #include "ColourLibraryFrame.h"
 #include "PaletteDesignFrame.h"
 
