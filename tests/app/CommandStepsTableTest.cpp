@@ -426,6 +426,7 @@ TEST_F(CommandStepsTableTest, EachPaletteWindowCommandIsOneStepOrNone)
     const auto none = [] {};
     const Row rows[] = {
         { "Rearrange", true, none, [] { rearrange(false); } },
+        { "RearrangeLeavingTheColoursInUseOnly", true, none, [] { rearrange(true); } },
         { "RearrangeAnArrangedPalette", false, [] { rearrange(false); }, [] { rearrange(false); } },
         { "ColourEditor", true, none, [] { typeRed(40); } },
         { "ColourEditorTheSameValue", false, none, [] { typeRed(0); } },
@@ -559,12 +560,17 @@ void dragLayer(int from, const QPoint& to)
     QApplication::processEvents();
 }
 
-// The Delete question answered Cancel.
-void deleteCancelled()
+// The Delete question answered Cancel; the questions asked.
+int deleteCancelled()
 {
-    const TMessageDialogHandler previous = SetMessageDialogHandler([](const TMessageRequest&) { return mrCancel; });
+    int asked = 0;
+    const TMessageDialogHandler previous = SetMessageDialogHandler([&asked](const TMessageRequest&) {
+        ++asked;
+        return mrCancel;
+    });
     fromPopup(LayerForm->Delete1);
     SetMessageDialogHandler(previous);
+    return asked;
 }
 
 TEST_F(CommandStepsTableTest, EachLayerWindowCommandIsOneStepOrNone)
@@ -576,7 +582,10 @@ TEST_F(CommandStepsTableTest, EachLayerWindowCommandIsOneStepOrNone)
         { "Insert", true, none, [] { fromPopup(LayerForm->Insert1, named(QStringLiteral("Roots"))); } },
         // Nothing goes in below the background.
         { "InsertOnTheBottomLayer", false, [] { clickLayerCell(1, 1); },
-            [] { fromPopup(LayerForm->Insert1); } },
+            [this] {
+                fromPopup(LayerForm->Insert1);
+                EXPECT_EQ(Messages.size(), 1) << "the refusal";
+            } },
         { "Copy", true, none, [] { fromPopup(LayerForm->Copy1, named(QStringLiteral("Twin"))); } },
         { "CopyCancelled", false, none, [] { fromPopup(LayerForm->Copy1, cancelled); } },
         { "Exchange", true, none, [] { fromPopup(LayerForm->Exchange1, exchanging(2, 3)); } },
@@ -584,7 +593,8 @@ TEST_F(CommandStepsTableTest, EachLayerWindowCommandIsOneStepOrNone)
         { "Rename", true, none, [] { fromPopup(LayerForm->Rename1, named(QStringLiteral("Petals"))); } },
         { "RenameToTheSameName", false, none, [] { fromPopup(LayerForm->Rename1, named(QStringLiteral("Stems"))); } },
         { "Delete", true, none, [] { fromPopup(LayerForm->Delete1); } },
-        { "DeleteCancelled", false, none, deleteCancelled },
+        { "DeleteCancelled", false, none,
+            [] { EXPECT_EQ(deleteCancelled(), 1) << "the question"; } },
         { "Merge", true, none, [] { fromPopup(LayerForm->Merge1); } },
         // The two upper layers hidden: the background alone shows, and
         // there is nothing to merge it with.
