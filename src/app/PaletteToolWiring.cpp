@@ -63,6 +63,13 @@ public:
         else if (item == QLatin1String("CMY"))
             form_->CMYClick();
     }
+    void Command(TToolCommand command) override
+    {
+        if (command == TToolCommand::DesignToBeWritten)
+            form_->DesignToBeWritten();
+        else if (command == TToolCommand::DesignWritten)
+            form_->DesignWritten();
+    }
     QMenu* CanvasPopupMenu() override { return form_->ColorChangePopupMenu; }
 
 private:

@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "colour_controls/PaletteWindow.h"
 #include "colour/PaletteMerge.h"
+#include "colour/UserColorLibraryFile.h"
 #include "colour_controls/CommonDialogs.h"
 #include "colour_controls/FolderTree.h"
 #include "colour_controls/StatusPanels.h"
@@ -54,7 +55,7 @@ QString& lastFolder()
     static QString folder;
     return folder;
 }
-const QString Extension = QStringLiteral(".fcr");
+const QString PaletteExtension = QStringLiteral(".fcr");
 
 void palFileWarn(const QString& text, TMsgDlgType kind = mtWarning)
 {
@@ -160,7 +161,11 @@ void TPFMForm::BuildControls()
 
 void TPFMForm::FormCreate()
 {
-    if (lastFolder().isEmpty() || !PFMDirectoryShellTree->SelectFolder(lastFolder()))
+    // Without a folder left from before, the user's own colour folder: the
+    // install folder is not the user's to write in.
+    const QString own = UserColorLibraryFile::UserColorFolder();
+    if ((lastFolder().isEmpty() || !PFMDirectoryShellTree->SelectFolder(lastFolder()))
+        && (own.isEmpty() || !PFMDirectoryShellTree->SelectFolder(own)))
         PFMDirectoryShellTree->SelectFolder(ColorFolder);
     Folder = PFMDirectoryShellTree->SelectedPath();
     dirLabel->setText(Folder);
@@ -310,8 +315,6 @@ void TPFMForm::ListBoxDblClick()
     const QString path = CombinePath(Folder, item);
     switch (Mode) {
     case ModeRead:
-        if (ActiveDocument())
-            ActiveDocument()->SaveUndoAll(hkPalette);
         ReadPalette(path);
         break;
     case ModeMerge:
@@ -338,6 +341,16 @@ void TPFMForm::ReadPalette(const QString& path)
     TDIB256Palette* grid = designGrid();
     if (!grid || !grid->GetPalette())
         return;
+    // Read beside the design's palette first: a file that cannot be read
+    // leaves the palette, and the design's history, as they were.
+    TPalette read;
+    read.Assign(*grid->GetPalette());
+    if (!read.LoadFromFile(path)) {
+        ShowMessageCode(ErrReadFile, mbOK, path);
+        return;
+    }
+    if (ActiveDocument())
+        ActiveDocument()->SaveUndoAll(hkPalette);
     grid->LoadFromFile(path);
     TPalette& palette = *grid->GetPalette();
     if (palette.GetColorCount() < palette.GetUseColor() + 1)
@@ -352,7 +365,14 @@ void TPFMForm::MergePaletteFile(const QString& path)
         return;
     // An unreadable file would merge the blank palette's colours: nothing then.
     TPalette loaded;
-    if (!loaded.LoadFromFile(path))
+    if (!loaded.LoadFromFile(path)) {
+        ShowMessageCode(ErrReadFile, mbOK, path);
+        return;
+    }
+    // A merge that copies nothing changes nothing: no step.
+    TPalette merged;
+    merged.Assign(*grid->GetPalette());
+    if (MergePalette(merged, loaded) == 0)
         return;
     if (ActiveDocument())
         ActiveDocument()->SaveUndoAll(hkPalette);
@@ -366,6 +386,11 @@ void TPFMForm::SavePalette(const QString& path)
     TDIB256Palette* grid = designGrid();
     if (!grid || !grid->GetPalette())
         return;
+    // Without a chosen folder the name would land in the file system's root.
+    if (Folder.isEmpty() || !QFileInfo(Folder).isDir()) {
+        ShowMessageCode(ErrCreateFile, mbOK, path);
+        return;
+    }
     try {
         if (!grid->SaveToFile(path))
             ShowMessageCode(ErrWriteFile, mbOK, path);
@@ -380,7 +405,7 @@ void TPFMForm::SaveUnderName(QString name)
         palFileWarn(MessageStrings.GetString(0));
     } else {
         if (QFileInfo(name).suffix().isEmpty())
-            name += Extension;
+            name += PaletteExtension;
         SavePalette(CombinePath(Folder, name));
     }
     FillFileList();
@@ -405,8 +430,8 @@ void TPFMForm::SaveAsFromEdit()
         FillFileList();
         return;
     }
-    if (!name.endsWith(Extension, Qt::CaseInsensitive))
-        name += Extension;
+    if (!name.endsWith(PaletteExtension, Qt::CaseInsensitive))
+        name += PaletteExtension;
     FileEdit->setText(name);
     const QString path = CombinePath(Folder, name);
     const bool listed = FileNames.contains(name, Qt::CaseInsensitive) || QFileInfo::exists(path);
@@ -425,7 +450,7 @@ void TPFMForm::RenameFromEdit()
         return;
     }
     if (QFileInfo(name).suffix().isEmpty())
-        name += Extension;
+        name += PaletteExtension;
     const QString item = SelectedItem();
     if (item.isEmpty()) {
         palFileWarn(texts_.GetString(NoFileToRename), mtError);

@@ -383,7 +383,9 @@ TMessageCode ColorChangeArea::RunWindowSwap(uint32_t source, uint32_t target)
     }
     if (code)
         return fail();
-    changed_ = true;
+    // Neither colour in the area: the step goes again.
+    if (!changed_)
+        dropOwnStep();
     return 0;
 }
 
@@ -391,6 +393,10 @@ TMessageCode ColorChangeArea::RunWindowSingle(uint32_t source)
 {
     changed_ = false;
     const bool eight = EightBit();
+    // The step holds the working entry as it was: taking the preparation
+    // back gives the palette back whole.
+    if (!recordStep(hkAll))
+        return fail();
     if (eight && target_.Palette) {
         target_.Palette->SetColorData(WorkingEntry, target_.Palette->GetColorData(int(source & 0xFF)));
         if (target_.View) {
@@ -399,8 +405,6 @@ TMessageCode ColorChangeArea::RunWindowSingle(uint32_t source)
             target_.View->RearrangeColors(colors);
         }
     }
-    if (!recordStep(hkAll))
-        return fail();
     std::array<uint8_t, 256> table = identity();
     table[source & 0xFF] = uint8_t(WorkingEntry);
     if (eight ? ChangeIndexes(table) : ProbeLineAccess())

@@ -79,6 +79,9 @@ public:
     void ForgetPreview() { previewPending_ = false; preparedStep_ = 0; }
 
     bool PreviewPending() const { return previewPending_; }
+    // The serial of the preparation's step while it is pending and still the
+    // newest step in effect; 0 otherwise.
+    uint64_t OpenStep() const { return previewPending_ && ownsNewestStep() ? preparedStep_ : 0; }
     // The last call changed something: the views want a refresh and the
     // change is to be carried over the repeat.
     bool Changed() const { return changed_; }

@@ -148,7 +148,7 @@ void TColorChangeForm::updateNext()
 void TColorChangeForm::syncPaletteEditors()
 {
     if (PaletteForm)
-        PaletteForm->SetColorEditorsEnabled(!(Mode == ModeHLSCMY && HlsClean == 0));
+        PaletteForm->SetColorEditorsEnabled(!(Mode == ModeHLSCMY && HlsClean == 0) && !PreviewPending);
 }
 
 // ---- 256 colours ------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -151,8 +152,11 @@ ColorChangeSelection TColorChangeForm::selection() const
     return s;
 }
 
+// The tool's changes reach the history directly: the mark follows it here.
 void TColorChangeForm::refreshViews()
 {
+    if (TMainImageForm* canvas = ActiveCanvas())
+        canvas->FollowHistoryMark();
     RefreshImageViews();
 }
 
@@ -180,6 +184,7 @@ void TColorChangeForm::InitForm()
     rzrbWindow->setChecked(true);
     rzrbWindowClick(rzrbWindow);
     PreviewPending = 0;
+    syncPaletteEditors();
     if (FullColour) {
         WindowSource = PenSource = 0xFFFFFF;
         WindowTarget = WindowMultiTarget = PenTarget = PenMultiTarget = 0;
@@ -229,6 +234,40 @@ void TColorChangeForm::CloseTool()
         PaletteForm->SetPalette(CanvasPalette());
 }
 
+// ---- writes of the design -------------------------------------------------------------
+
+// The file holds the design as the designer accepted it: the open step is
+// undone for the write and redone after it, so the preview and the tool's
+// state come back untouched.
+void TColorChangeForm::DesignToBeWritten()
+{
+    TMainImageForm* canvas = ActiveCanvas();
+    if (liftedStep_ || !canvas || !canvas->Undo)
+        return;
+    uint64_t step = PreviewPending && area_ ? area_->OpenStep() : 0;
+    if (!step && HlsClean == 0 && stepCanvas() == canvas && ownsNewestStep())
+        step = hlsStep_;
+    if (!step || !canvas->Undo->Undo(false))
+        return;
+    if (!FullColour)
+        canvas->ApplyPaletteToLayers();
+    liftedStep_ = step;
+    liftedCanvas_ = canvas;
+}
+
+void TColorChangeForm::DesignWritten()
+{
+    const uint64_t step = std::exchange(liftedStep_, 0);
+    TMainImageForm* canvas = liftedCanvas_.data();
+    liftedCanvas_ = nullptr;
+    TUndo* history = canvas ? canvas->Undo.get() : nullptr;
+    if (!step || !history || history->Entries.empty() || history->Entries.back()->Serial != step
+        || history->Current != history->Count() - 2 || !history->Redo())
+        return;
+    if (!FullColour)
+        canvas->ApplyPaletteToLayers();
+}
+
 // ---- modes --------------------------------------------------------------------------
 
 void TColorChangeForm::takeBackPreview()
@@ -238,6 +277,7 @@ void TColorChangeForm::takeBackPreview()
     if (area_ && !area_->TakeBack())
         area_->ForgetPreview();
     PreviewPending = 0;
+    syncPaletteEditors();
     refreshViews();
 }
 
@@ -692,8 +732,9 @@ void TColorChangeForm::RunWindowSingle()
     ColorChangeArea& change = area();
     if (report(change.RunWindowSingle(WindowSource), "TColorChangeForm::RunWindowSingle", __LINE__))
         return;
-    refreshViews();
     PreviewPending = change.PreviewPending() ? 1 : 0;
+    syncPaletteEditors();
+    refreshViews();
 }
 
 void TColorChangeForm::RunWindowMulti()
@@ -704,8 +745,9 @@ void TColorChangeForm::RunWindowMulti()
         if (report(change.RunWindowMulti(selection()), "TColorChangeForm::RunWindowMulti", __LINE__))
             return;
         if (change.PreviewPending()) {
-            refreshViews();
             PreviewPending = 1;
+            syncPaletteEditors();
+            refreshViews();
         }
     }
     PaletteChanged(ColorChangeArea::WorkingEntry);
@@ -719,6 +761,7 @@ void TColorChangeForm::RunWindowTarget()
     ColorChangeArea& change = area();
     const TMessageCode code = change.RunWindowTarget(ColorChangeOption(option), WindowSource, target, selection());
     PreviewPending = 0;
+    syncPaletteEditors();
     if (report(code, "TColorChangeForm::RunWindowTarget", __LINE__))
         return;
     if (CanvasRepeatOnCurrentLayer())

@@ -4,6 +4,8 @@
 #include "palette/ColorChange_F.h"
 
 #include "colour_controls/ColorSelector.h"
+#include "colour_controls/ModeGlyphs.h"
+#include "colour_controls/SelectorGlyphs.h"
 #include "colour_controls/VQHLS.h"
 #include "foundation/Configuration.h"
 #include "foundation/Pgauge.h"
@@ -39,6 +41,9 @@ enum Text {
     TxtTarget = 10,
     TxtOneColorHint = 14,
     TxtHLSCMYHint = 16,
+    TxtToTargetHint = 17,
+    TxtNextHint = 18,
+    TxtBackHint = 19,
 };
 // Items of the "Common" section.
 constexpr int ChangeCmnNewHint = 11, ChangeCmnAllHint = 12, ChangeCmnOneHint = 14, ChangeCmnDeleteHint = 16, CmnRun = 26,
@@ -71,6 +76,14 @@ QToolButton* button(QWidget* parent, const char* name, const QString& text, bool
     b->setText(text);
     b->setCheckable(checkable);
     b->setGeometry(geometry);
+    return b;
+}
+
+// A button of a colour selector's row, with its picture.
+QToolButton* selectorButton(QWidget* parent, const char* name, TSelectorGlyph glyph, bool checkable, QRect geometry)
+{
+    QToolButton* b = button(parent, name, QString(), checkable, geometry);
+    b->setIcon(SelectorGlyph(glyph));
     return b;
 }
 
@@ -152,9 +165,12 @@ void TColorChangeForm::buildControls()
     rzrbWindow = named(new QRadioButton(pnTop), "rzrbWindow");
     rzrbPen = named(new QRadioButton(pnTop), "rzrbPen");
     rzrbHLSCMY = named(new QRadioButton(pnTop), "rzrbHLSCMY");
-    ImageWindow = named(new QLabel(QStringLiteral("W"), pnTop), "ImageWindow");
-    ImagePen = named(new QLabel(QStringLiteral("P"), pnTop), "ImagePen");
-    ImageHLSCMY = named(new QLabel(QStringLiteral("H"), pnTop), "ImageHLSCMY");
+    ImageWindow = named(new QLabel(pnTop), "ImageWindow");
+    ImagePen = named(new QLabel(pnTop), "ImagePen");
+    ImageHLSCMY = named(new QLabel(pnTop), "ImageHLSCMY");
+    PutGlyphOnLabel(ImageWindow, TModeGlyph::ByWorkArea);
+    PutGlyphOnLabel(ImagePen, TModeGlyph::ByPen);
+    PutGlyphOnLabel(ImageHLSCMY, TModeGlyph::HLSCMY);
     int left = 4;
     for (auto [radio, image] : { std::pair { rzrbWindow, ImageWindow }, std::pair { rzrbPen, ImagePen },
              std::pair { rzrbHLSCMY, ImageHLSCMY } }) {
@@ -179,10 +195,12 @@ void TColorChangeForm::buildControls()
     pnSingle = frame(this, "pnSingle", SingleHeight);
     spSingleSource = named(new TKShape(pnSingle), "spSingleSource");
     spSingleSource->setGeometry(20, 4, 60, 32);
-    imgSwap = named(new QLabel(QStringLiteral("<->"), pnSingle), "imgSwap");
+    imgSwap = named(new QLabel(pnSingle), "imgSwap");
     imgSwap->setGeometry(86, 12, 32, 16);
-    imgToRight = named(new QLabel(QStringLiteral("->"), pnSingle), "imgToRight");
+    PutGlyphOnLabel(imgSwap, TModeGlyph::Swap);
+    imgToRight = named(new QLabel(pnSingle), "imgToRight");
     imgToRight->setGeometry(86, 12, 32, 16);
+    PutGlyphOnLabel(imgToRight, TModeGlyph::ToRight);
     spSingleTarget = named(new TKShape(pnSingle), "spSingleTarget");
     spSingleTarget->setGeometry(124, 4, 60, 32);
     rbSingleSource = named(new QRadioButton(pnSingle), "rbSingleSource");
@@ -198,11 +216,11 @@ void TColorChangeForm::buildControls()
     csMulti->SetYSquares(3);
     csMulti->setGeometry(4, 4, 120, 60);
     csMulti->installEventFilter(this);
-    sbMultiNew = button(pnMulti, "sbMultiNew", QStringLiteral("-"), false, QRect(4, 68, 24, 22));
-    sbMultiAll = button(pnMulti, "sbMultiAll", QStringLiteral("+"), false, QRect(30, 68, 24, 22));
-    sbMultiOne = button(pnMulti, "sbMultiOne", QStringLiteral("one"), true, QRect(56, 68, 30, 22));
-    sbMultiDelete = button(pnMulti, "sbMultiDelete", QStringLiteral("del"), true, QRect(88, 68, 30, 22));
-    spMultiBefore = button(pnMulti, "spMultiBefore", QStringLiteral("bef"), false, QRect(120, 68, 30, 22));
+    sbMultiNew = selectorButton(pnMulti, "sbMultiNew", TSelectorGlyph::New, false, QRect(4, 68, 24, 22));
+    sbMultiAll = selectorButton(pnMulti, "sbMultiAll", TSelectorGlyph::All, false, QRect(30, 68, 24, 22));
+    sbMultiOne = selectorButton(pnMulti, "sbMultiOne", TSelectorGlyph::Block, true, QRect(56, 68, 30, 22));
+    sbMultiDelete = selectorButton(pnMulti, "sbMultiDelete", TSelectorGlyph::Insert, true, QRect(88, 68, 30, 22));
+    spMultiBefore = selectorButton(pnMulti, "spMultiBefore", TSelectorGlyph::Before, false, QRect(120, 68, 30, 22));
     spMultiTarget = named(new TKShape(pnMulti), "spMultiTarget");
     spMultiTarget->setGeometry(134, 4, 60, 32);
     rbMultiSource = named(new QRadioButton(pnMulti), "rbMultiSource");
@@ -241,12 +259,13 @@ void TColorChangeForm::buildHLSPanels()
     csHLS->SetXSquares(6);
     csHLS->SetYSquares(4);
     csHLS->setGeometry(4, 4, ClientWidth - 8, 72);
-    sbHLSNew = button(pnHLS256Source, "sbHLSNew", QStringLiteral("-"), false, QRect(4, 80, 24, 22));
-    sbHLSAll = button(pnHLS256Source, "sbHLSAll", QStringLiteral("+"), false, QRect(30, 80, 24, 22));
-    sbHLSOne = button(pnHLS256Source, "sbHLSOne", QStringLiteral("one"), true, QRect(56, 80, 30, 22));
-    sbHLSDelete = button(pnHLS256Source, "sbHLSDelete", QStringLiteral("del"), true, QRect(88, 80, 30, 22));
-    sbHLSBefore = button(pnHLS256Source, "sbHLSBefore", QStringLiteral("bef"), false, QRect(120, 80, 30, 22));
-    sbHLSCMYNext = button(pnHLS256Source, "sbHLSCMYNext", QStringLiteral(">"), false, QRect(176, 80, 22, 22));
+    sbHLSNew = selectorButton(pnHLS256Source, "sbHLSNew", TSelectorGlyph::New, false, QRect(4, 80, 24, 22));
+    sbHLSAll = selectorButton(pnHLS256Source, "sbHLSAll", TSelectorGlyph::All, false, QRect(30, 80, 24, 22));
+    sbHLSOne = selectorButton(pnHLS256Source, "sbHLSOne", TSelectorGlyph::Block, true, QRect(56, 80, 30, 22));
+    sbHLSDelete = selectorButton(pnHLS256Source, "sbHLSDelete", TSelectorGlyph::Insert, true, QRect(88, 80, 30, 22));
+    sbHLSBefore = selectorButton(pnHLS256Source, "sbHLSBefore", TSelectorGlyph::Before, false, QRect(120, 80, 30, 22));
+    sbHLSCMYNext = button(pnHLS256Source, "sbHLSCMYNext", QString(), false, QRect(176, 80, 22, 22));
+    sbHLSCMYNext->setIcon(ModeGlyph(TModeGlyph::Next));
     connect(sbHLSNew, &QToolButton::clicked, this, [this] { sbHLSNewClick(); });
     connect(sbHLSAll, &QToolButton::clicked, this, [this] { sbHLSAllClick(); });
     connect(sbHLSBefore, &QToolButton::clicked, this, [this] { sbHLSBeforeClick(); });
@@ -254,7 +273,8 @@ void TColorChangeForm::buildHLSPanels()
     connect(sbHLSDelete, &QToolButton::clicked, this, [this] { sbHLSDeleteClick(); });
     connect(sbHLSCMYNext, &QToolButton::clicked, this, [this] { NextClick(); });
     connect(csHLS, &TColorSelector::OnClick, this, [this] { updateNext(); });
-    sbHLSCMYPrev = button(pnHLS256Target, "sbHLSCMYPrev", QStringLiteral("<"), false, QRect(4, 4, 22, 22));
+    sbHLSCMYPrev = button(pnHLS256Target, "sbHLSCMYPrev", QString(), false, QRect(4, 4, 22, 22));
+    sbHLSCMYPrev->setIcon(ModeGlyph(TModeGlyph::Back));
     connect(sbHLSCMYPrev, &QToolButton::clicked, this, [this] { BackClick(); });
     rzmnbtnHLSCMY256 = button(pnHLS256Target, "rzmnbtnHLSCMY256", QStringLiteral("HLS"), false, QRect(30, 4, 60, 22));
     rzmnbtnHLSCMY256->setMenu(popupmenuHLSCMY);
@@ -374,6 +394,10 @@ void TColorChangeForm::setTexts()
     for (QToolButton* b : { spMultiBefore, sbHLSBefore })
         b->setToolTip(common(ChangeCmnBeforeHint));
     cbOneColor->setToolTip(text(TxtOneColorHint));
+    imgSwap->setToolTip(text(TxtSwap));
+    imgToRight->setToolTip(text(TxtToTargetHint));
+    sbHLSCMYNext->setToolTip(text(TxtNextHint));
+    sbHLSCMYPrev->setToolTip(text(TxtBackHint));
     rzbtnRun256->setText(common(CmnRun));
     btRun->setText(common(CmnRun));
 }

@@ -60,6 +60,11 @@ public:
     void PaletteChanged(int index);
     void MainImageKeyDown(int key);
     void ExecuteCommand(const QString& name);
+    // A write of the active design takes the tool's open step (a prepared
+    // change, the shift being adjusted) off the design; the write over, the
+    // step is put back as it was.
+    void DesignToBeWritten();
+    void DesignWritten();
 
     // ---- menus of the tool palette and the popup ----
     void SubByWindowClick(int tag);
@@ -303,6 +308,8 @@ private:
     int workingBase_ = 0;  // U at Next: working entries are U + 1 .. U + n
     int workingCount_ = 0;  // n at Next
     bool syncing_ = false;  // the tool writes a picker, gauge or edit itself
+    uint64_t liftedStep_ = 0;  // the open step taken off for a write
+    QPointer<TMainImageForm> liftedCanvas_;
 };
 
 // The open colour change tool window, none while the tool is closed.

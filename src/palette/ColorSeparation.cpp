@@ -380,7 +380,8 @@ private:
 
 // A tile at a time: its rows are read in place until the first one that
 // changes, which captures the tile; from there on they are rewritten.
-TMessageCode separateInPlace(TUnionBitmap& image, const TileRect& area, SeparationMask& mask, const SeparationSet& keep)
+TMessageCode separateInPlace(TUnionBitmap& image, const TileRect& area, SeparationMask& mask, const SeparationSet& keep,
+    bool& changed)
 {
     const SeparationKernels kernels(keep);
     for (int32_t top = area.top; top < area.bottom;) {
@@ -401,6 +402,7 @@ TMessageCode separateInPlace(TUnionBitmap& image, const TileRect& area, Separati
                     if (!(bmp = separationWriteTile(image, piece)))
                         return ErrNoMemory;
                     written = true;
+                    changed = true;
                     p = bmp->row(y - piece.tileTop) + (piece.left - piece.tileLeft);
                 }
                 kernels.clear(p, m, n);
@@ -431,6 +433,9 @@ public:
           out_(size_t(w_)), written_(image.Tiles[0].size())
     {
     }
+
+    // Whether a pixel changed, once Run is over.
+    bool Changed() const { return std::find(written_.begin(), written_.end(), 1) != written_.end(); }
 
     TMessageCode Run()
     {
@@ -535,8 +540,12 @@ TileRect SeparationArea(const TUnionBitmap& image, const VQWorkArea* workArea)
     return area;
 }
 
-TMessageCode SeparateColors(TUnionBitmap& image, const VQWorkArea* workArea, const SeparationSet& keep, int overlap)
+TMessageCode SeparateColors(TUnionBitmap& image, const VQWorkArea* workArea, const SeparationSet& keep, int overlap,
+    bool* changed)
 {
+    bool any = false;
+    if (changed)
+        *changed = false;
     if (image.BitsPerPixel != 8)
         return ErrNoMemory;
     const TileRect area = SeparationArea(image, workArea);
@@ -544,9 +553,17 @@ TMessageCode SeparateColors(TUnionBitmap& image, const VQWorkArea* workArea, con
         return NoError;
     SeparationMask mask(workArea, area);
     overlap = std::clamp(overlap, 0, SeparationMaxOverlap);
-    if (overlap == 0)
-        return separateInPlace(image, area, mask, keep);
-    return SeparationSpread(image, area, mask, keep, overlap).Run();
+    TMessageCode code;
+    if (overlap == 0) {
+        code = separateInPlace(image, area, mask, keep, any);
+    } else {
+        SeparationSpread spread(image, area, mask, keep, overlap);
+        code = spread.Run();
+        any = spread.Changed();
+    }
+    if (changed)
+        *changed = any;
+    return code;
 }
 
 TMessageCode MakeSeparationSheet(TUnionBitmap& image, const VQWorkArea* workArea, TSarvikBitmap& sheet)

@@ -33,7 +33,9 @@ TileRect SeparationArea(const TUnionBitmap& image, const VQWorkArea* workArea);
 // Separates the area in place; overlap is clamped to 0..5. 0, or ErrNoMemory
 // when a tile cannot be brought into memory or read back from the page file
 // (pixels may then be partly written; the caller takes its undo step back).
-TMessageCode SeparateColors(TUnionBitmap& image, const VQWorkArea* workArea, const SeparationSet& keep, int overlap);
+// changed, when given, tells whether any pixel changed.
+TMessageCode SeparateColors(TUnionBitmap& image, const VQWorkArea* workArea, const SeparationSet& keep, int overlap,
+    bool* changed = nullptr);
 
 // The separation sheet of the area: an 8-bit bitmap of the area's size whose
 // pixel is 255 (white) where the image holds index 1 or the pixel is not

@@ -532,7 +532,7 @@ void TPaletteForm::UpdateForBitDepth(int bitsPerPixel)
     if (OpenPanel != OpenLibrary && OpenPanel != OpenFile)
         ClosePanel();
     sbProtect->setEnabled(bitsPerPixel == 8);
-    sbRearrange->setEnabled(bitsPerPixel == 8);
+    sbRearrange->setEnabled(bitsPerPixel == 8 && !toolHoldsStep_);
 }
 
 void TPaletteForm::ResetChoiceColor()
@@ -670,7 +670,7 @@ void TPaletteForm::DIB256PaletteMouseDown(Qt::MouseButton button, int x, int y)
 void TPaletteForm::DIB256PaletteDblClick()
 {
     const int cursor = DIB256Palette->GetCursorIndex();
-    if (DIB256Palette->GetPalette() && cursor >= DIB256Palette->GetColorCount()) {
+    if (DIB256Palette->GetPalette() && cursor >= DIB256Palette->GetColorCount() && !toolHoldsStep_) {
         // The new black entry and the use colour are one step of the design.
         saveCanvasPaletteStep();
         DIB256Palette->SetNormal(uint8_t(DIB256Palette->GetColorCount()), 0, 0, 0);
@@ -703,7 +703,7 @@ void TPaletteForm::BGColorDblClick()
 void TPaletteForm::DropLibraryColors(int target, const QList<int>& entries)
 {
     TUserColorLibForm* library = UserColorLibForm;
-    if (!library || !DIB256Palette->GetPalette())
+    if (!library || !DIB256Palette->GetPalette() || toolHoldsStep_)
         return;
     library->DragFlag = 0;
     std::vector<const TColorData*> colours;
@@ -730,7 +730,7 @@ bool TPaletteForm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            drag->setAccepted(UserColorLibForm && drag->mimeData()->hasFormat(mime));
+            drag->setAccepted(UserColorLibForm && !toolHoldsStep_ && drag->mimeData()->hasFormat(mime));
             return true;
         }
         case QEvent::Drop: {

@@ -117,9 +117,12 @@ public:
     void ShowHLSEditor();
     void ShowRGBEditor();
     // A tool whose open step holds working palette entries switches the
-    // editors and the colour undo off meanwhile, so no edit lands between
-    // its step and the undo that takes it back.
+    // window's palette commands off meanwhile (the editors, the colour undo,
+    // Rearrange, a new entry by double click, the library's O.K and a
+    // user-library drop), so no change lands between its step and the undo
+    // that takes it back.
     void SetColorEditorsEnabled(bool on);
+    bool PaletteCommandsEnabled() const { return !toolHoldsStep_; }
     void LoadCMYEditor();
     void LoadHLSEditor();
     void LoadRGBEditor();
@@ -340,6 +343,8 @@ private:
     TUserColorLibForm* userLibraryWindowMade();
     void hideLibraryWindows();
     void librarySearchResult(bool found, uint32_t rgb);
+    bool toolHoldsStep_ = false;
+    bool librarySearchFound_ = false;
     void libraryFindResult(bool found, const QString& text, uint32_t rgb);
     void scrollBookWindow(int pageIndex, int pageCount);
     void refreshLibraryPage();

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -407,8 +408,14 @@ void TPaletteForm::ClearColorUndo()
 
 void TPaletteForm::sbUndoClick()
 {
+    if (toolHoldsStep_)
+        return;
     UndoRunning = true;
     if (!ColorUndoList.empty() && DIB256Palette->GetPalette()) {
+        // The entry written back is a change of the design like the edit
+        // was: a step of its own, which Edit > Undo takes back and the
+        // modified mark follows.
+        saveCanvasPaletteStep();
         const auto [index, color] = ColorUndoList.back();
         DIB256Palette->Copy(uint8_t(index), color);
         DIB256Palette->SetChoiceIndex(uint8_t(index));
@@ -569,9 +576,10 @@ void TPaletteForm::ShowColorName(int index)
 
 void TPaletteForm::SetColorEditorsEnabled(bool on)
 {
+    toolHoldsStep_ = !on;
     sbCMYHLS->setEnabled(on);
     pnCMYHLS->setEnabled(on);
-    // The colour undo writes entries without a step of its own; while a tool
-    // holds its palette step, that step's undo would silently drop it.
     sbUndo->setEnabled(on && !ColorUndoList.empty());
+    sbRearrange->setEnabled(on && CanvasBitsPerPixel() == 8);
+    rzbtLibrarySearchOK->setEnabled(on && librarySearchFound_);
 }

@@ -495,7 +495,8 @@ void TPaletteForm::librarySearchResult(bool found, uint32_t rgb)
 {
     LabelLibrarySearch->setText(Strings.GetString(found ? LibTxtFound : LibTxtNotFound));
     ShapeLibrarySearch->SetBrushColor(found ? rgb : uint32_t(LibraryWhite));
-    rzbtLibrarySearchOK->setEnabled(found);
+    librarySearchFound_ = found;
+    rzbtLibrarySearchOK->setEnabled(found && !toolHoldsStep_);
 }
 
 void TPaletteForm::scrollBookWindow(int pageIndex, int pageCount)
@@ -619,7 +620,7 @@ void TPaletteForm::rzedLibrarySearchKeyDown(int key)
 void TPaletteForm::rzbtLibrarySearchOKClick()
 {
     TPalette* palette = DIB256Palette->GetPalette();
-    if (!palette)
+    if (!palette || toolHoldsStep_)
         return;
     const uint8_t index = uint8_t(DIB256Palette->GetChoiceIndex());
     // The entry is recorded for the colour undo only when it is written.

@@ -263,7 +263,14 @@ void TPaletteForm::sbProtectClick()
 
 void TPaletteForm::sbRearrangeClick()
 {
-    if (ActiveCanvas() && CanvasBitsPerPixel() == 8) {
+    // The colour change and fill tools keep palette indices (their chosen
+    // colours, the fill's pattern copies) that a rearrangement would make
+    // name other colours: they close first. With no open step (Rearrange is
+    // off meanwhile) they lose nothing by it; their choices are kept.
+    const int tool = PaletteLinks().ActiveToolId();
+    const bool keepsIndexes = tool == ToolIdColorChange || tool == ToolIdFill;
+    if (!toolHoldsStep_ && (!keepsIndexes || PaletteLinks().CloseActiveTool()) && ActiveCanvas()
+        && CanvasBitsPerPixel() == 8) {
         TWaitCursor wait;
         if (PaletteArrangeByUsage(true)) {
             RefreshImageAndPalette();

@@ -13,6 +13,7 @@ class TPalette;
 // Tool ids the palette window tests.
 constexpr int ToolIdColorChange = 3;
 constexpr int ToolIdDraw = 9;
+constexpr int ToolIdFill = 11;
 constexpr int ToolIdText = 18;
 constexpr int ToolIdColorCombo = 19;
 constexpr int ToolIdMapping3D = 26;

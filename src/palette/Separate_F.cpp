@@ -264,12 +264,19 @@ void TSeparateForm::sbRunClick()
     SeparationSet keep {};
     for (int c = 0; c < 256; ++c)
         keep[size_t(c)] = SepSelector->GetNumber(c) < SepSelector->GetCount() ? 1 : 0;
-    if (SeparateColors(*image, workArea, keep, overlap) != NoError) {
+    bool changed = false;
+    if (SeparateColors(*image, workArea, keep, overlap, &changed) != NoError) {
         TUndo& history = *canvas->Undo;
         if (!history.Entries.empty() && history.Entries.back()->Serial == step)
             history.CancelNewest();
         RefreshImageViews();
         fail("TSeparateForm::sbRunClick", __LINE__);
+        return;
+    }
+    // Every colour kept as it was: no step is left behind.
+    if (!changed) {
+        if (!canvas->Undo->Entries.empty() && canvas->Undo->Entries.back()->Serial == step)
+            canvas->CancelNewestStep();
         return;
     }
     runCanvas_ = canvas;

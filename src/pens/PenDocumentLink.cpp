@@ -2,6 +2,7 @@
 
 #include "colour/ChoiceColor.h"
 #include "colour_controls/ColorSelector.h"
+#include "imaging/HistoryData.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "pens/PenHosts.h"
@@ -188,6 +189,7 @@ public:
     }
     void RefreshImageViews() override { ::RefreshImageViews(); }
     void RefreshImageAndPalette() override { ::RefreshImageAndPalette(); }
+    bool SavePaletteStep() override { return MainImageForm && MainImageForm->SaveUndo(hkPalette, TileRect {}); }
 };
 
 std::unique_ptr<TPenWindowLink> penWindowLink;

@@ -41,6 +41,9 @@ public:
     virtual void RectPaint(int32_t left, int32_t top, int32_t right, int32_t bottom) {}
     virtual void RefreshImageViews() {}
     virtual void RefreshImageAndPalette() {}
+    // Records a palette step of the document before the pen window changes
+    // its palette; false when none was recorded.
+    virtual bool SavePaletteStep() { return false; }
 };
 
 // The open Draw tool, as the pen window reaches into it.

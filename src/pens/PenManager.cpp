@@ -439,8 +439,14 @@ void TPenManagerForm::InitType(QObject* sender)
         PenWidthPanel->setToolTip(QString());
         PenWidthPanel->hide();
         rzsePenSize->setEnabled(false);
-        if (TPalette* palette = canvasPalette(); palette && palette->GetUseColor() < MaxAirColor)
+        followAirDesign();
+        // The colours the airbrush was given on this design come back into
+        // use, as a step of the design.
+        if (TPalette* palette = canvasPalette(); palette && palette->GetUseColor() < MaxAirColor) {
+            PenCanvas->SavePaletteStep();
             palette->SetUseColor(uint16_t(MaxAirColor));
+            PenCanvas->RefreshImageAndPalette();
+        }
     } else {
         rzsePenSizeChange(nullptr);
         PenWidthPanel->setEnabled(true);

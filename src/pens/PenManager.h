@@ -112,7 +112,7 @@ public:
 
     int8_t WorkAreaMode = 0;
     uint8_t AirSingleColor = 1;
-    int32_t MaxAirColor = 1;
+    int32_t MaxAirColor = 1;  // of the design whose palette is airPalette_
     AirColorList AirColors;
     std::array<int32_t, 19> BarEdges {};
     int32_t BarClickX = 0;
@@ -231,6 +231,9 @@ public:
     QSpinBox* spEditDensity = nullptr;
     QFrame* AirBrushPanel = nullptr;
     QSpinBox* seSpraySize = nullptr;
+    QLabel* imgSingle = nullptr;  // the pictures of the three colour modes
+    QLabel* imgMulti = nullptr;
+    QLabel* imgPattern = nullptr;
     QRadioButton* rbSingle = nullptr;
     QRadioButton* rbMulti = nullptr;
     QRadioButton* rbPattern = nullptr;
@@ -350,6 +353,10 @@ private:
     void setSwatchFrames();
     void followSpreadEnds(const TPalette& palette);
     uint32_t paletteColour(int index) const;
+    // MaxAirColor counts for one design: another design's palette starts it
+    // again at 1.
+    void followAirDesign();
+    const TPalette* airPalette_ = nullptr;
     TPalette* canvasPalette() const;
     TPalette* paletteWindowPalette() const;
     int paletteWindowIndex() const;

@@ -3,6 +3,8 @@
 // picture and the live preview of a spray) and the spray on the canvas.
 #include "pens/PenManager.h"
 
+#include "colour_controls/ModeGlyphs.h"
+
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "imaging/UnionBitmap.h"
@@ -54,9 +56,15 @@ QColor airQColor(uint32_t colorRef)
 void TPenManagerForm::buildAirBrushPanel()
 {
     QFrame* p = AirBrushPanel;
-    rbSingle = airNamed<QRadioButton>(p, "rbSingle", 62, 2, 86, 16);
-    rbMulti = airNamed<QRadioButton>(p, "rbMulti", 62, 18, 86, 16);
-    rbPattern = airNamed<QRadioButton>(p, "rbPattern", 62, 34, 86, 16);
+    imgSingle = airNamed<QLabel>(p, "imgSingle", 62, 2, 16, 16);
+    imgMulti = airNamed<QLabel>(p, "imgMulti", 62, 18, 16, 16);
+    imgPattern = airNamed<QLabel>(p, "imgPattern", 62, 34, 16, 16);
+    PutGlyphOnLabel(imgSingle, TModeGlyph::SprayOne);
+    PutGlyphOnLabel(imgMulti, TModeGlyph::SprayMany);
+    PutGlyphOnLabel(imgPattern, TModeGlyph::SprayPattern);
+    rbSingle = airNamed<QRadioButton>(p, "rbSingle", 80, 2, 76, 16);
+    rbMulti = airNamed<QRadioButton>(p, "rbMulti", 80, 18, 76, 16);
+    rbPattern = airNamed<QRadioButton>(p, "rbPattern", 80, 34, 76, 16);
     rbSingle->setChecked(true);
     Image1 = airNamed<QLabel>(p, "Image1", 157, 3, 43, 43);
     Image1->setFrameShape(QFrame::Box);
@@ -133,9 +141,12 @@ void TPenManagerForm::setAirBrushTexts()
     rbSingle->setText(pm.GetString(9));
     rbMulti->setText(pm.GetString(10));
     rbPattern->setText(pm.GetString(11));
-    rbSingle->setToolTip(pm.GetString(9));
-    rbMulti->setToolTip(pm.GetString(10));
-    rbPattern->setToolTip(pm.GetString(11));
+    for (QWidget* w : { static_cast<QWidget*>(rbSingle), static_cast<QWidget*>(imgSingle) })
+        w->setToolTip(pm.GetString(9));
+    for (QWidget* w : { static_cast<QWidget*>(rbMulti), static_cast<QWidget*>(imgMulti) })
+        w->setToolTip(pm.GetString(10));
+    for (QWidget* w : { static_cast<QWidget*>(rbPattern), static_cast<QWidget*>(imgPattern) })
+        w->setToolTip(pm.GetString(11));
     lbDensity2->setText(pm.GetString(12));
     lbConcentration->setText(pm.GetString(36));
     lbIrregularity->setText(pm.GetString(37));
@@ -288,8 +299,17 @@ bool TPenManagerForm::buildAirPattern()
 
 // ---- colours and shares -----------------------------------------------------------------------
 
+void TPenManagerForm::followAirDesign()
+{
+    const TPalette* palette = canvasPalette();
+    if (palette != airPalette_)
+        MaxAirColor = 1;
+    airPalette_ = palette;
+}
+
 void TPenManagerForm::AddAirBrushColor(int index)
 {
+    followAirDesign();
     MaxAirColor = std::max(MaxAirColor, index);
     if (WorkAreaMode == 1) {
         if (AirColors.Add(uint8_t(index))) {

@@ -146,6 +146,7 @@ void TPenManagerForm::followSpreadEnds(const TPalette& palette)
 
 void TPenManagerForm::SetPalette(TPalette* palette)
 {
+    followAirDesign();
     Selector->SetPalette(palette);
     Selector->Invalid();
     if (palette)

@@ -7,11 +7,16 @@
 
 TDocPrinter::TDocPrinter() : printer_(Printer()) {}
 
+void TDocPrinter::SetOrientation(uint8_t orientation)
+{
+    printer_.setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 bool TDocPrinter::BeginDoc(const QString& title, int copies, uint8_t orientation)
 {
     printer_.setDocName(title);
     printer_.setCopyCount(std::max(1, copies));
-    printer_.setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    SetOrientation(orientation);
     return painter_.begin(&printer_);
 }
 

@@ -11,6 +11,7 @@ class TDocPrinter : public IDocPrinter {
 public:
     TDocPrinter();
 
+    void SetOrientation(uint8_t orientation) override;
     bool BeginDoc(const QString& title, int copies, uint8_t orientation) override;
     void EndDoc() override;
     bool NewPage() override;

@@ -358,7 +358,9 @@ void TLumWork::rbPrintClick()
     }
     if (!PrintSheet(*sheet_, form.Copies(), form.Centred(), form.Language(), form.FirstPage(), form.LastPage())) {
         if (sheet_->PrintedPageCount > 0 && form.FirstPage() > sheet_->PrintedPageCount)
-            showMessage(QStringLiteral("The sheet takes only %1 pages").arg(sheet_->PrintedPageCount));
+            showMessage(sheet_->PrintedPageCount == 1
+                    ? QStringLiteral("The sheet takes only 1 page")
+                    : QStringLiteral("The sheet takes only %1 pages").arg(sheet_->PrintedPageCount));
         else
             showMessage(QStringLiteral("Cannot print the sheet"));
         return;

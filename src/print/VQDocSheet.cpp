@@ -105,17 +105,25 @@ bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool centred, int langu
 {
     if (PageImage.isNull() || Resolution < 1)
         return false;
-    if (!printer.BeginDoc(platform::decodeAnsi(Name), copies, Orientation))
-        return false;
+    // The pages are counted before the job begins: a range that takes no
+    // page prints nothing, not a blank page over the chosen file.
+    printer.SetOrientation(Orientation);
     const int dpiX = printer.DpiX();
     const int dpiY = printer.DpiY();
     const int pageW = dpiX > 0 ? int(int64_t(printer.HorzRes()) * Resolution / dpiX) : 0;
     const int pageH = dpiY > 0 ? int(int64_t(printer.VertRes()) * Resolution / dpiY) : 0;
-    QImage work = PageImage.copy();
-    if (pageW < 1 || pageH < 1 || work.isNull()) {
-        printer.EndDoc();
+    if (pageW < 1 || pageH < 1)
         return false;
-    }
+    const int cols = (PageImage.width() - 1) / pageW + 1;
+    const int rows = (PageImage.height() - 1) / pageH + 1;
+    PrintedPageCount = cols * rows;
+    const int first = std::max(1, firstPage);
+    const int last = std::min(lastPage, PrintedPageCount);
+    if (first > last)
+        return false;
+    QImage work = PageImage.copy();
+    if (work.isNull() || !printer.BeginDoc(platform::decodeAnsi(Name), copies, Orientation))
+        return false;
     {
         QPainter dc(&work);
         const ViewStatus origin0;
@@ -123,15 +131,6 @@ bool VQDocSheet::Print(IDocPrinter& printer, int copies, bool centred, int langu
             element->PaintContent(element.get(), dc, language, false, true, origin0);
     }
     const QSize page(pageW, pageH);
-    const int cols = (work.width() - 1) / pageW + 1;
-    const int rows = (work.height() - 1) / pageH + 1;
-    PrintedPageCount = cols * rows;
-    const int first = std::max(1, firstPage);
-    const int last = std::min(lastPage, PrintedPageCount);
-    if (first > last) {
-        printer.EndDoc();
-        return false;
-    }
     const auto toPrinterX = [&](int units) { return int(int64_t(units) * dpiX / Resolution); };
     const auto toPrinterY = [&](int units) { return int(int64_t(units) * dpiY / Resolution); };
     bool ok = true;

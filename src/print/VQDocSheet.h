@@ -29,6 +29,9 @@ void RecountSerials(VQDocSheet& sheet);
 class IDocPrinter {
 public:
     virtual ~IDocPrinter() = default;
+    // The page's orientation, so the printable area reads as the job will
+    // print it before the job begins.
+    virtual void SetOrientation(uint8_t orientation) { (void)orientation; }
     virtual bool BeginDoc(const QString& title, int copies, uint8_t orientation) = 0;
     virtual void EndDoc() = 0;
     virtual bool NewPage() = 0;

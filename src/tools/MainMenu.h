@@ -166,6 +166,9 @@ public:
     // The zoom, pen-size, undo and redo keys; false for any other command.
     bool ExecuteCanvasShortcut(const QString& category, const QString& caption);
     bool ExecuteWorkAreaShortcut(const QString& caption);
+    // The open tool holds a piece lifted from the work area: Whole, Release
+    // and Invert leave the work area alone while it does.
+    bool ActiveToolHoldsWorkArea() const;
     // Switches each key of the shortcut set on exactly while its command can
     // act; run before every key press and after the tools or the canvas change.
     void UpdateShortcutStates();

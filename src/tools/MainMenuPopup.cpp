@@ -228,8 +228,9 @@ void TMainMenuForm::PopupMenu1Popup()
             }
             EnterTransformRegionState();
         })->setObjectName(QStringLiteral("TransformRegion1"));
-        insertTop(StringTable.GetString(InvertRegionText), [this] { InvertWorkArea(); })
-            ->setObjectName(QStringLiteral("InvertRegion1"));
+        QAction* invertItem = insertTop(StringTable.GetString(InvertRegionText), [this] { InvertWorkArea(); });
+        invertItem->setObjectName(QStringLiteral("InvertRegion1"));
+        invertItem->setEnabled(!ActiveToolHoldsWorkArea());
         DynamicWorkAreaItems = true;
     }
     const QMenu* clear = Clear1 ? Clear1->menu() : nullptr;
@@ -281,6 +282,9 @@ void TMainMenuForm::PopupMenu1Popup()
 
 void TMainMenuForm::InvertWorkArea()
 {
+    // A tool holding a piece lifted from the work area keeps it as it is.
+    if (ActiveToolHoldsWorkArea())
+        return;
     if (WorkAreaCommands.Invert)
         WorkAreaCommands.Invert();
     if (TMainImageForm* canvas = popupCanvas())

@@ -219,13 +219,13 @@ namespace {
 
 // A tool working inside the work area (a piece lifted from it, a cut taken)
 // keeps Whole, Release and Invert off it until it closes.
-bool activeToolHoldsWorkArea(int activeToolId)
+} // namespace
+
+bool TMainMenuForm::ActiveToolHoldsWorkArea() const
 {
-    TToolForm* tool = activeToolId != tiNone ? ToolFormOf(activeToolId) : nullptr;
+    TToolForm* tool = ActiveToolId != tiNone ? ToolFormOf(ActiveToolId) : nullptr;
     return tool && tool->HoldsWorkArea();
 }
-
-} // namespace
 
 // Whole, Release and Invert act on the work area without opening the
 // selection tool; the shape captions are left to it.
@@ -237,7 +237,7 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
         CloseActiveTool(true);
         return true;
     }
-    if (areaKey && activeToolHoldsWorkArea(ActiveToolId))
+    if (areaKey && ActiveToolHoldsWorkArea())
         return true;
     if (caption == QLatin1String("Whole")) {
         if (WorkAreaCommands.Full)
@@ -294,7 +294,7 @@ TShortcutContext TMainMenuForm::shortcutContext() const
         c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);
         c.CanZoomOut = !(view->GetZoomIn() == 1 && view->GetZoomOut() >= 16);
     }
-    c.WorkAreaHeld = activeToolHoldsWorkArea(ActiveToolId);
+    c.WorkAreaHeld = ActiveToolHoldsWorkArea();
     c.OrderSheetShown = FrameTools.LumWorkShown && FrameTools.LumWorkShown();
     c.WorkAreaLibrary = MainForm && MainForm->WorkArea1 && MainForm->WorkArea1->menuAction()->isEnabled();
     c.MotifLibrary = MainForm && MainForm->Motive1 && MainForm->Motive1->menuAction()->isEnabled();

@@ -98,6 +98,7 @@ void VQVectorUndo::Record(int32_t kind, int32_t index, TVecList* list, int32_t t
     if (newBundle) {
         ++current_;
         freeFrom(current_);
+        redoHeld_ = 0;
         auto bundle = std::make_unique<VQVectorUndoBundle>();
         bundle->ObjectList = list;
         openBundle_ = bundle.get();
@@ -192,7 +193,7 @@ bool VQVectorUndo::CanUndo() const
 
 bool VQVectorUndo::CanRedo() const
 {
-    return current_ < BundleCount() - 1;
+    return current_ < BundleCount() - 1 && current_ + 1 >= redoHeld_;
 }
 
 void VQVectorUndo::SetSavedIndex(int32_t index)

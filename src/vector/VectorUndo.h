@@ -74,6 +74,11 @@ public:
     bool CanRedo() const;
     // -2: the floor becomes current.
     void SetSavedIndex(int32_t index);
+    // The bundles now above current cannot be redone until ReleaseRedo or
+    // a new bundle (which frees them): an edit that stands on its own (the
+    // mirror edit) does not take back in steps from before it.
+    void HoldRedo() { redoHeld_ = BundleCount(); }
+    void ReleaseRedo() { redoHeld_ = 0; }
     // Frees the bundles above index (-2: the floor); current becomes the floor.
     void TrimAfter(int32_t index);
     // Frees the n newest steps, whole bundles first.
@@ -114,6 +119,7 @@ private:
     std::vector<std::unique_ptr<VQVectorUndoBundle>> bundles_;
     int32_t current_ = -1;
     int32_t savedIndex_ = -1;
+    int32_t redoHeld_ = 0;  // bundles below this count are not redone
     int32_t repeatStart_ = -1;
     uint64_t savedSerial_ = 0;
     VQVectorUndoBundle* openBundle_ = nullptr;

@@ -170,8 +170,10 @@ void TVectorForm::BeginMirrorEditing()
         return;
     if (f.iMainImage->CurrentMask)
         mirrorMask_ = copyOf(*f.iMainImage->CurrentMask);
-    if (undo)
+    if (undo) {
         undo->SetSavedIndex(-2);
+        undo->HoldRedo();
+    }
     const int32_t key = TVecDraw::LayerKeyOf(f);
     TVecList& list = f.VectorObjects();
     mirrorOriginals_ = std::move(list);
@@ -238,6 +240,7 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
     // longer hold, so they stay below the floor.
     if (undo) {
         undo->TrimAfter(-2);
+        undo->ReleaseRedo();
         if (answer != mrYes)
             undo->SetSavedIndex(-1);
     }

@@ -863,6 +863,9 @@ private:
     bool keepChoice(bool pushed);
     // A change was made that no history step holds (SetModified(true)).
     bool changedOutsideHistory_ = false;
+    // The history's state the design was written in, before a tool put back
+    // what it took off for the write; 0 outside a write.
+    uint64_t writtenState_ = 0;
 };
 
 // The active document window, or none.

@@ -302,6 +302,7 @@ TVecList& TMainImageForm::VectorObjects()
 
 TDesignDocument& TMainImageForm::DesignRecord()
 {
+    writtenState_ = 0;
     if (MainImageForm == this)
         Hooks::ToolPalette().DesignToBeWritten();
     TDesignDocument& record = *record_;
@@ -328,6 +329,7 @@ TDesignDocument& TMainImageForm::DesignRecord()
 
 void TMainImageForm::DesignWritten()
 {
+    writtenState_ = Undo ? Undo->State() : 0;
     if (MainImageForm == this)
         Hooks::ToolPalette().DesignWritten();
 }
@@ -340,9 +342,16 @@ void TMainImageForm::TakeDesignRecord()
     FileType = record.FileType;
     Created = record.NamingPending;
     SavedUnderName = record.SavedUnderName;
-    // The record's mark is the window's own unless a save cleared it.
-    if (!record.Modified)
+    // The record's mark is the window's own unless a save cleared it. The
+    // design saved is the one written, without what a tool showed over it.
+    if (!record.Modified) {
         SetModified(false);
+        if (Undo && writtenState_ != 0 && writtenState_ != Undo->State()) {
+            Undo->SavedState = writtenState_;
+            FollowHistoryMark();
+        }
+    }
+    writtenState_ = 0;
     UpdateCaption();
 }
 
@@ -669,8 +678,10 @@ void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
     SetCanvasSize(CanvasSize, pkCustom, width, height);
     if (WorkArea)
         takeCarrierRegion(*WorkArea);
-    // Its history gone, a resized 3D design is changed from any saved one.
-    SetModified(true);
+    // Its history gone, a resized 3D design is changed from any saved one;
+    // otherwise the step carries the mark and its undo takes it back.
+    if (!stepped)
+        SetModified(true);
     if (Data3D && !N3D) {
         const bool remade = answerInformation(MessageStrings.GetString(18), mbYes | mbNo) == mrYes;
         if (remade ? !Hooks::Mapping3D().RecreateImage(this) : !Hooks::Mapping3D().ScaleImage(this, width, height)) {

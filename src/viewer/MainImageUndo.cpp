@@ -100,7 +100,10 @@ bool TMainImageForm::CanUndoStep() const
 
 bool TMainImageForm::CanRedoStep() const
 {
-    return Undo && Undo->Current < Undo->Count() - 1 && !mirrorRunHolds(true);
+    // While a vector mirror edit holds the design, its layer shows objects
+    // burned in for the edit: a step redone there would be lost when the
+    // edit puts the layer back.
+    return Undo && Undo->Current < Undo->Count() - 1 && !mirrorRunHolds(true) && !VectorState.MirrorOn;
 }
 
 bool TMainImageForm::UndoStep()
@@ -141,7 +144,7 @@ bool TMainImageForm::UndoStep()
 
 bool TMainImageForm::RedoStep()
 {
-    if (mirrorRunHolds(true))
+    if (mirrorRunHolds(true) || VectorState.MirrorOn)
         return false;
     const bool stepAhead = Undo && Undo->Current < Undo->Count() - 1;
     if (!Undo || !Undo->Redo()) {

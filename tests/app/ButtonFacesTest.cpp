@@ -21,7 +21,9 @@
 #include "palette/APMenu_F.h"
 #include "palette/APTable_F.h"
 #include "palette/PaletteForm.h"
+#include "palette/ColorChange_F.h"
 #include "palette/Separate_F.h"
+#include "pens/PenManager.h"
 #include "print/LumWork_F.h"
 #include "print/TPrint_F.h"
 #include "selection/MoveCopyForm.h"
@@ -38,6 +40,7 @@
 #include "weave/Jacquard.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTimer>
@@ -104,6 +107,29 @@ void expectOwnPictures(const std::vector<QToolButton*>& buttons, bool captionsUn
         EXPECT_GE(drawn, 12) << "a picture, not a blank face";
         for (size_t i = 0; i < faces.size(); ++i)
             EXPECT_NE(face, faces[i]) << "the same picture as " << buttons[i]->objectName().toStdString();
+        faces.push_back(face);
+    }
+}
+
+// Each picture label shows a drawn picture of its own, no letters, and names
+// it in its tool tip.
+void expectOwnLabelPictures(const std::vector<QLabel*>& labels)
+{
+    std::vector<QImage> faces;
+    for (QLabel* label : labels) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_TRUE(label->text().isEmpty()) << "shows the letters " << label->text().toStdString();
+        EXPECT_FALSE(label->toolTip().trimmed().isEmpty());
+        const QPixmap picture = label->pixmap();
+        ASSERT_FALSE(picture.isNull()) << "no picture";
+        const QImage face = picture.toImage().scaled(16, 16).convertToFormat(QImage::Format_ARGB32);
+        int drawn = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                drawn += qAlpha(face.pixel(x, y)) > 128;
+        EXPECT_GE(drawn, 12) << "a picture, not a blank face";
+        for (size_t i = 0; i < faces.size(); ++i)
+            EXPECT_NE(face, faces[i]) << "the same picture as " << labels[i]->objectName().toStdString();
         faces.push_back(face);
     }
 }
@@ -321,6 +347,37 @@ TEST_F(ButtonFacesTest, PaletteWindowButtonsShowPictures)
     QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
     ASSERT_TRUE(palette.sbColorGuide->isVisible());
     expectOwnPictures({ palette.sbColorGuide, palette.sbDisplayLibrary });
+}
+
+TEST_F(ButtonFacesTest, ColourChangeAndAirbrushModesShowPictures)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbColorChange), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ColorChangeForm, nullptr);
+    const TColorChangeForm& change = *ColorChangeForm;
+    expectOwnLabelPictures(
+        { change.ImageWindow, change.ImagePen, change.ImageHLSCMY, change.imgSwap, change.imgToRight });
+    expectOwnPictures({ change.sbMultiNew, change.sbMultiAll, change.sbMultiOne, change.sbMultiDelete,
+        change.spMultiBefore });
+    expectOwnPictures({ change.sbHLSNew, change.sbHLSAll, change.sbHLSOne, change.sbHLSDelete, change.sbHLSBefore,
+        change.sbHLSCMYNext, change.sbHLSCMYPrev });
+
+    ASSERT_NE(PenManagerForm, nullptr);
+    QTest::mouseClick(PenManagerForm->sbAirBrush, Qt::LeftButton);
+    ASSERT_TRUE(PenManagerForm->AirBrushPanel->isVisible());
+    std::vector<QLabel*> modes;
+    for (const char* name : { "imgSingle", "imgMulti", "imgPattern" }) {
+        auto* label = PenManagerForm->AirBrushPanel->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_TRUE(label->isVisible()) << name;
+        modes.push_back(label);
+    }
+    expectOwnLabelPictures(modes);
 }
 
 TEST_F(ButtonFacesTest, AfterProcessingFileListButtonsShowPictures)

@@ -1344,6 +1344,19 @@ TEST_P(MoveCopyEndToEndTest, WorkAreaKeysLeaveTheLiftedSelectionAlone)
         EXPECT_EQ(bounds(), QRect(20, 30, 10, 6)) << caption;
         EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy) << caption;
     }
+    // The tool palette's popup offers no Invert Region meanwhile.
+    {
+        const QPoint at = MainMenuForm->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, MainMenuForm->mapToGlobal(at));
+        QCoreApplication::sendEvent(MainMenuForm, &request);
+        ASSERT_TRUE(QTest::qWaitFor([] { return MainMenuForm->PopupMenu1->isVisible(); }, 2000));
+        QAction* invert = MainMenuForm->PopupMenu1->findChild<QAction*>(QStringLiteral("InvertRegion1"));
+        ASSERT_NE(invert, nullptr);
+        EXPECT_FALSE(clickItem(MainMenuForm->PopupMenu1, invert) && bounds() != QRect(20, 30, 10, 6));
+        closeMenus();
+        EXPECT_FALSE(invert->isEnabled());
+        EXPECT_EQ(bounds(), QRect(20, 30, 10, 6)) << "the popup's Invert Region";
+    }
     // Ctrl and Shift held together are the tool's own Expansion toggle.
     if (form->rzcbExp->isChecked())
         tick(form->rzcbExp);

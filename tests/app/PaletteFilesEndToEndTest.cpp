@@ -5,6 +5,7 @@
 #include "FrameInput.h"
 
 #include "colour/Palette.h"
+#include "colour/UserColorLibraryFile.h"
 #include "colour_controls/FolderTree.h"
 #include "colour_controls/PalFileManager.h"
 #include "foundation/Configuration.h"
@@ -140,6 +141,71 @@ TEST_F(PaletteFilesEndToEndTest, OnlyReadingAndMergingChangeTheDesign)
     EXPECT_EQ(window.Palette->GetColorRef(41), readFortyFirst);
     QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(window.Palette->GetColorRef(9), own);
+}
+
+// On an account that never chose a folder, Palette Files opens on the user's
+// own colour folder, and Save As writes the named file there.
+TEST_F(PaletteFilesEndToEndTest, OpensOnTheUsersColourFolderAndSavesThere)
+{
+    startFrame();
+    newSmallDesign(8);
+    const QString own = UserColorLibraryFile::UserColorFolder();
+    ASSERT_FALSE(own.isEmpty());
+    paletteFiles([&](TPFMForm& form) {
+        EXPECT_EQ(form.Folder, own);
+        QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
+        QTest::keyClicks(form.FileEdit, QStringLiteral("meadow"));
+        QTest::keyClick(form.FileEdit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(QFile::exists(own + "/meadow.fcr"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A merge that copies nothing (a file of two colours) and a file that
+// cannot be read change nothing: no step, no mark, the colour count as it
+// was; the unreadable file is named in a message.
+TEST_F(PaletteFilesEndToEndTest, AMergeOfNothingAndAnUnreadableFileLeaveTheDesignAlone)
+{
+    startFrame();
+    newSmallDesign(8);
+    TMainImageForm& window = *MainImageForm;
+    const QString folder = scratch.file("palettes");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TPalette forty;
+    forty.SetColorCount(41);
+    forty.SetUseColor(40);
+    ASSERT_TRUE(forty.SaveToFile(folder + "/forty.fcr"));
+    TPalette two;
+    two.SetColorCount(2);
+    two.SetUseColor(1);
+    ASSERT_TRUE(two.SaveToFile(folder + "/two.fcr"));
+    QFile empty(folder + "/broken.fcr");
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    int steps = 0;
+    paletteFiles([&](TPFMForm& form) {
+        QLineEdit* typed = form.PFMShellCombo->lineEdit();
+        typed->selectAll();
+        QTest::keyClicks(typed, folder);
+        QTest::keyClick(typed, Qt::Key_Return);
+        ASSERT_EQ(form.Folder, folder);
+        // A palette of 41 colours read first, and taken as saved.
+        doubleClickFile(form, "forty.fcr");
+        ASSERT_EQ(window.Palette->GetColorCount(), 41);
+        window.SetModified(false);
+        steps = window.Undo->UndoCount();
+
+        QTest::mouseClick(form.rztbMerge, Qt::LeftButton);
+        doubleClickFile(form, "two.fcr");
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        doubleClickFile(form, "broken.fcr");
+    });
+    EXPECT_EQ(window.Undo->UndoCount(), steps);
+    EXPECT_FALSE(window.Modified);
+    EXPECT_EQ(window.Palette->GetColorCount(), 41);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains("broken.fcr")) << Messages.first().toStdString();
 }
 
 } // namespace

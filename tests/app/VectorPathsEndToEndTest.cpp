@@ -264,6 +264,28 @@ TEST_F(VectorPathsEndToEnd, FiltersWaitForAMirrorEditToEnd)
         EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->ImageItem, item)) << item->text().toStdString();
 }
 
+// A mirror edit stands on its own: a step undone before it is not redone
+// inside it, by the Edit menu or Ctrl+Y.
+TEST_F(VectorPathsEndToEnd, AMirrorEditRedoesNothingFromBeforeIt)
+{
+    openWithSquare();
+    drag({ 100, 20 }, { 120, 60 });
+    ASSERT_EQ(objects().size(), 2u);
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects().size(), 1u);
+    ASSERT_TRUE(enabledInMenu(*MainForm, MainForm->EditItem, MainForm->ERedoItem));
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MainImageForm->VectorState.MirrorOn);
+    const size_t during = objects().size();
+    EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->EditItem, MainForm->ERedoItem));
+    QTest::keyClick(canvas(), Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(objects().size(), during) << "Ctrl+Y brought back a step from before the edit";
+    EXPECT_TRUE(MainImageForm->VectorState.MirrorOn);
+}
+
 TEST_F(VectorPathsEndToEnd, MirrorEditingKeepsOrRestores)
 {
     TVectorForm& form = openWithSquare();  // A (20, 20, 80, 80)

@@ -3,6 +3,7 @@
 // designer hears of it once, as the step that met it ends, not never and not
 // at every later refresh.
 #include "DesignFrame.h"
+#include "FrameInput.h"
 
 #include "foundation/MessageCode.h"
 #include "imaging/UndoManager.h"

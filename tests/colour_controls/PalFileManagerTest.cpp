@@ -2,6 +2,7 @@
 // save as, rename and delete on real ".fcr" files of a scratch folder.
 #include "ColourControlsFixture.h"
 
+#include "colour/UserColorLibraryFile.h"
 #include "colour_controls/PalFileManager.h"
 #include "colour_controls/StatusPanels.h"
 #include "colour_controls/FolderTree.h"
@@ -22,7 +23,12 @@ protected:
     {
         ColourControlsTest::SetUp();
         MakeDocument();
+        OwnFolder = UserColorLibraryFile::UserColorFolder();
+        ASSERT_FALSE(OwnFolder.isEmpty());
     }
+
+    // The user's own colour folder, where the window opens.
+    QString OwnFolder;
 
     // A palette whose entry i is (i, seed, 255 - i), with that colour count.
     QString WritePalette(const QString& name, uint8_t seed, uint16_t count = 256)
@@ -32,7 +38,7 @@ protected:
             palette.SetRGB(i, uint8_t(i), seed, uint8_t(255 - i));
         palette.SetUseColor(uint16_t(std::min<int>(count, 255)));
         palette.SetColorCount(count);
-        const QString path = ColorFolder + u'/' + name;
+        const QString path = OwnFolder + u'/' + name;
         EXPECT_TRUE(palette.SaveToFile(path));
         return path;
     }
@@ -59,24 +65,24 @@ protected:
         form.FileEditKeyDown(Qt::Key_Return);
     }
 
-    QStringList FilesInColorFolder() const
+    QStringList FilesInOwnFolder() const
     {
-        return QDir(ColorFolder).entryList(QDir::Files, QDir::Name);
+        return QDir(OwnFolder).entryList(QDir::Files, QDir::Name);
     }
 };
 
-TEST_F(PalFileManagerTest, OpensOnTheColourFolderWithItsTexts)
+TEST_F(PalFileManagerTest, OpensOnTheUsersColourFolderWithItsTexts)
 {
     WritePalette(QStringLiteral("b.fcr"), 1);
     WritePalette(QStringLiteral("a.fcr"), 2);
-    WriteFile(ColorFolder + QStringLiteral("/notes.txt"), "x");
+    WriteFile(OwnFolder + QStringLiteral("/notes.txt"), "x");
     TPFMForm form;
     EXPECT_EQ(form.windowTitle(), "Palette Files");
     EXPECT_EQ(form.rztbRead->text(), CommonStrings.GetString(19));
     EXPECT_EQ(form.rztbMerge->text(), "Merge");
     EXPECT_EQ(form.rztbExit->text(), CommonStrings.GetString(24));
-    EXPECT_EQ(form.Folder, ColorFolder);
-    EXPECT_EQ(form.dirLabel->text(), ColorFolder);
+    EXPECT_EQ(form.Folder, OwnFolder);
+    EXPECT_EQ(form.dirLabel->text(), OwnFolder);
     EXPECT_EQ(Listed(form), (QStringList { "a.fcr", "b.fcr" }));
     EXPECT_EQ(form.Mode, TPFMForm::ModeRead);
     EXPECT_TRUE(form.rztbRead->isChecked());
@@ -173,7 +179,7 @@ TEST_F(PalFileManagerTest, SaveAsGivesTheExtensionAndAsksBeforeReplacing)
         form.rztbSaveAsClick();
         EXPECT_EQ(form.FileEdit->text(), "");
         EnterName(form, QString::fromLatin1(c.typed));
-        EXPECT_TRUE(QFileInfo::exists(ColorFolder + u'/' + QString::fromLatin1(c.written))) << c.typed;
+        EXPECT_TRUE(QFileInfo::exists(OwnFolder + u'/' + QString::fromLatin1(c.written))) << c.typed;
         EXPECT_EQ(form.Mode, TPFMForm::ModeRead);
     }
     EXPECT_TRUE(messages.Shown.empty());
@@ -214,7 +220,7 @@ TEST_F(PalFileManagerTest, SaveWritesTheDesignPaletteUnderTheTypedName)
     form.FileEdit->setText(QStringLiteral("fresh"));
     form.ListBoxDblClick();
     TPalette back;
-    ASSERT_TRUE(back.LoadFromFile(ColorFolder + QStringLiteral("/fresh.fcr")));
+    ASSERT_TRUE(back.LoadFromFile(OwnFolder + QStringLiteral("/fresh.fcr")));
     EXPECT_EQ(back.GetColorRef(17), designPalette().GetColorRef(17));
     EXPECT_EQ(form.Mode, TPFMForm::ModeRead);
 }
@@ -248,7 +254,7 @@ TEST_F(PalFileManagerTest, RenameTakesPlainNamesAndNeverReplacesAFile)
         EnterName(form, QString::fromLatin1(c.typed));
         QStringList after = c.after;
         after.sort();
-        EXPECT_EQ(FilesInColorFolder(), after) << c.typed;
+        EXPECT_EQ(FilesInOwnFolder(), after) << c.typed;
         EXPECT_EQ(!messages.Shown.empty(), c.message) << c.typed;
         EXPECT_EQ(form.Mode, TPFMForm::ModeRead);
         if (!c.message)

@@ -234,7 +234,7 @@ TEST(DocSheet, APartRangePrintsOnlyItsPages)
         RecordingPrinter printer;
         EXPECT_EQ(sheet.Print(printer, 1, false, 0, row.first, row.last), row.ok) << row.name;
         EXPECT_EQ(sheet.PrintedPageCount, 3) << row.name;
-        EXPECT_EQ(printer.Ends, 1) << row.name;
+        EXPECT_EQ(printer.Ends, row.ok ? 1 : 0) << row.name << ": a range past the sheet starts no job";
         ASSERT_EQ(printer.Tiles.size(), row.tops.size()) << row.name;
         EXPECT_EQ(printer.NewPages, std::max(0, int(row.tops.size()) - 1)) << row.name;
         for (size_t i = 0; i < row.tops.size(); ++i) {
