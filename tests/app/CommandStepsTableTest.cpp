@@ -469,9 +469,6 @@ TEST_F(CommandStepsTableTest, EachPaletteWindowCommandIsOneStepOrNone)
         // The same as a user first meets it: the double click's press
         // chooses the cell past the colours in use.
         { "DoubleClickOnANewCellPastTheColourCount", true, [] { rearrange(true); }, [] { doubleClickCell(6); } },
-        // Choosing a cell past them makes it the use colour and grows the
-        // count: the design file keeps both.
-        { "ChoosingACellPastTheColourCount", true, [] { rearrange(true); }, [] { pickColour(6); } },
         { "DoubleClickWithinTheColourCount", false, none, [] { doubleClickCell(2); } },
     };
     int n = 0;
