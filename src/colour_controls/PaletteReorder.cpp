@@ -448,7 +448,7 @@ TMessageCode ArrangeImagePaletteByUsage(TColorMap* oldToNew, bool* changed)
         return ErrNoMemory;
     if (palette->GetUseColor() > FirstSorted) {
         TColorMap map {};
-        if (!reorder({image}, *palette, TColorMap {}, map, changed))
+        if (!reorder({ image }, *palette, TColorMap {}, map, changed))
             return ErrNoMemory;
         if (oldToNew)
             *oldToNew = map;

@@ -355,8 +355,8 @@ void TLayerForm::joinLayers(bool flatten)
     }
     // Merging joins the shown layers into the lowest of them; with fewer
     // than two shown there is nothing to join, and nothing is recorded.
-    if (!flatten
-        && std::count_if(view->Layers.begin(), view->Layers.end(), [](const auto& l) { return l->Visible; }) < 2) {
+    const auto shown = [](const auto& layer) { return layer->Visible != 0; };
+    if (!flatten && std::count_if(view->Layers.begin(), view->Layers.end(), shown) < 2) {
         ShowMessageCode(InfoFilterChangedNothing, mbOK);
         return;
     }

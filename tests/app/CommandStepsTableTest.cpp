@@ -5,15 +5,15 @@
 // same for the palette window's commands and the layer window's popup,
 // visibility marks and drags, each on a design where it changes something
 // and on one where it changes nothing.
-#include "foundation/MessageCode.h"
 #include "DesignFrame.h"
 #include "FrameInput.h"
 #include "PaletteDesignFrame.h"
+#include "foundation/MessageCode.h"
 
 #include "colour/Palette.h"
-#include "colour_controls/ColorSelector.h"
 #include "colour_controls/FolderTree.h"
 #include "colour_controls/PalFileManager.h"
+#include "colour_controls/PaletteWindow.h"
 #include "colour_controls/UserColor_F.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
@@ -61,10 +61,12 @@ struct DesignSeen {
     bool operator==(const DesignSeen& other) const
     {
         if (std::tie(layers, names, visible, palette, use, count, protect)
-            != std::tie(other.layers, other.names, other.visible, other.palette, other.use, other.count, other.protect))
+            != std::tie(other.layers, other.names, other.visible, other.palette, other.use, other.count,
+                other.protect))
             return false;
         for (size_t i = 0; i < entries.size(); ++i)
-            if (!entries[i].IsSame(other.entries[i]) || entries[i].GetProtect() != other.entries[i].GetProtect())
+            if (!entries[i].IsSame(other.entries[i])
+                || entries[i].GetProtect() != other.entries[i].GetProtect())
                 return false;
         return true;
     }
@@ -406,7 +408,7 @@ void doubleClickCell(int index)
 struct Row {
     const char* name;
     bool changes;
-    std::function<void()> prepare;  // before the design is saved
+    std::function<void()> prepare; // before the design is saved
     std::function<void()> command;
 };
 
@@ -468,7 +470,8 @@ TEST_F(CommandStepsTableTest, EachPaletteWindowCommandIsOneStepOrNone)
             [] { doubleClickCell(6); } },
         // The same as a user first meets it: the double click's press
         // chooses the cell past the colours in use.
-        { "DoubleClickOnANewCellPastTheColourCount", true, [] { rearrange(true); }, [] { doubleClickCell(6); } },
+        { "DoubleClickOnANewCellPastTheColourCount", true, [] { rearrange(true); },
+            [] { doubleClickCell(6); } },
         { "DoubleClickWithinTheColourCount", false, none, [] { doubleClickCell(2); } },
     };
     int n = 0;
@@ -544,7 +547,8 @@ void cancelled(TDialogForm& dialog)
 
 void clickLayerCell(int column, int row)
 {
-    QTest::mouseClick(LayerForm->LayerGrid->viewport(), Qt::LeftButton, Qt::NoModifier, layerCell(column, row));
+    QTest::mouseClick(
+        LayerForm->LayerGrid->viewport(), Qt::LeftButton, Qt::NoModifier, layerCell(column, row));
     QApplication::processEvents();
 }
 
@@ -586,12 +590,13 @@ TEST_F(CommandStepsTableTest, EachLayerWindowCommandIsOneStepOrNone)
         { "Copy", true, none, [] { fromPopup(LayerForm->Copy1, named(QStringLiteral("Twin"))); } },
         { "CopyCancelled", false, none, [] { fromPopup(LayerForm->Copy1, cancelled); } },
         { "Exchange", true, none, [] { fromPopup(LayerForm->Exchange1, exchanging(2, 3)); } },
-        { "ExchangeALayerWithItself", false, none, [] { fromPopup(LayerForm->Exchange1, exchanging(3, 3)); } },
+        { "ExchangeALayerWithItself", false, none,
+            [] { fromPopup(LayerForm->Exchange1, exchanging(3, 3)); } },
         { "Rename", true, none, [] { fromPopup(LayerForm->Rename1, named(QStringLiteral("Petals"))); } },
-        { "RenameToTheSameName", false, none, [] { fromPopup(LayerForm->Rename1, named(QStringLiteral("Stems"))); } },
+        { "RenameToTheSameName", false, none,
+            [] { fromPopup(LayerForm->Rename1, named(QStringLiteral("Stems"))); } },
         { "Delete", true, none, [] { fromPopup(LayerForm->Delete1); } },
-        { "DeleteCancelled", false, none,
-            [] { EXPECT_EQ(deleteCancelled(), 1) << "the question"; } },
+        { "DeleteCancelled", false, none, [] { EXPECT_EQ(deleteCancelled(), 1) << "the question"; } },
         { "Merge", true, none, [] { fromPopup(LayerForm->Merge1); } },
         // The two upper layers hidden: the background alone shows, and
         // there is nothing to merge it with.
@@ -617,7 +622,8 @@ TEST_F(CommandStepsTableTest, EachLayerWindowCommandIsOneStepOrNone)
             pickColour(9);
             stroke({ 10, 10 }, { 200, 150 });
             if (!LayerForm || !LayerForm->isVisible())
-                clickMenuItem(*MainForm, frameMenu(*MainForm, "ViewItem"), frameItem(*MainForm, "VLayerItem"));
+                clickMenuItem(
+                    *MainForm, frameMenu(*MainForm, "ViewItem"), frameItem(*MainForm, "VLayerItem"));
             ASSERT_NE(LayerForm, nullptr);
             ASSERT_TRUE(LayerForm->isVisible());
             for (const char* name : { "Leaves", "Stems" }) {
