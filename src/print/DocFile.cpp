@@ -71,8 +71,7 @@ void TFstReader::picture(std::unique_ptr<TSarvikBitmap>& picture)
         return;
     const uint32_t width = u32();
     const uint32_t height = u32();
-    if (!ok() || !pictureDepth(bpp) || width < 1 || height < 1 || width > uint32_t(FstMaxPictureSide)
-        || height > uint32_t(FstMaxPictureSide)) {
+    if (!ok() || !pictureDepth(bpp) || width < 1 || height < 1 || !FstPictureFits(width, height)) {
         fail();
         return;
     }
@@ -159,6 +158,10 @@ void TFstWriter::picture(TSarvikBitmap* picture)
         return;
     }
     const kit::KitBitmap& k = picture->KitHandle;
+    if (!FstPictureFits(k.width, k.height)) {
+        failed_ = true;
+        return;
+    }
     u16(uint16_t(k.bitsPerPixel));
     u32(uint32_t(k.width));
     u32(uint32_t(k.height));

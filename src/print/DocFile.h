@@ -33,6 +33,12 @@ constexpr int32_t FstMaxCoordinate = 1 << 20;
 
 // Whether the reader takes a string of these bytes back.
 inline bool FstStringFits(const QByteArray& text) { return text.size() <= FstMaxString; }
+// Whether the reader takes a picture of these sides back (sides below 1 are
+// no picture at all).
+inline bool FstPictureFits(int64_t width, int64_t height)
+{
+    return width <= FstMaxPictureSide && height <= FstMaxPictureSide;
+}
 
 class TFstReader {
 public:
@@ -75,6 +81,7 @@ public:
     // A string the reader would refuse fails the write.
     void string(const QByteArray& text);
     void font(const TDocFont& font);
+    // A picture the reader would refuse fails the write.
     void picture(TSarvikBitmap* picture);
 
 private:

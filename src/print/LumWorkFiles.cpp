@@ -258,7 +258,7 @@ bool TLumWork::LoadPicture(const QString& path, TSarvikBitmap* target)
 namespace {
 
 // The sheet's reader takes no larger picture, so none goes into a field.
-bool fitsField(int32_t width, int32_t height) { return width <= FstMaxPictureSide && height <= FstMaxPictureSide; }
+bool fitsField(int32_t width, int32_t height) { return FstPictureFits(width, height); }
 
 // A picture file, its size read from its header before it is decoded.
 TMessageCode readPicture(const QString& path, TSarvikBitmap& bitmap)

@@ -4,6 +4,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
+#include "print/DocFile.h"
 #include "print/DocPrinter.h"
 #include "print/PrintGlyphs.h"
 #include "print/VQDocArrow.h"
@@ -466,6 +467,10 @@ void TLumWork::pressInModeZero(Qt::MouseButton button, TDocPoint p)
     case dkSignature:
         if (button != Qt::LeftButton)
             break;
+        if (!static_cast<VQDocSignature*>(element)->Picture && !static_cast<VQDocSignature*>(element)->CanvasFitsFile()) {
+            ShowMessageCode(FstPictureSizeRefused, mbOK);
+            return;
+        }
         if (!static_cast<VQDocSignature*>(element)->Picture && !static_cast<VQDocSignature*>(element)->CreateCanvas()) {
             showMessage(QStringLiteral("Failed to make a bitmap"));
             return;

@@ -26,6 +26,11 @@ int32_t VQDocSignature::InnerCut() const
     return i == 0 ? 0 : 2 * i - 1;
 }
 
+bool VQDocSignature::CanvasFitsFile() const
+{
+    return FstPictureFits(Rect.Width() - InnerCut(), Rect.Height() - InnerCut());
+}
+
 bool VQDocSignature::CreateCanvas()
 {
     const int32_t w = Rect.Width() - InnerCut();
@@ -35,7 +40,7 @@ bool VQDocSignature::CreateCanvas()
         return true;
     }
     auto picture = std::make_unique<TSarvikBitmap>();
-    if (w < 1 || h < 1 || !picture->Create(w, h, nullptr, 24))
+    if (w < 1 || h < 1 || !CanvasFitsFile() || !picture->Create(w, h, nullptr, 24))
         return false;
     picture->FillRect(0xFFFFFF, 0, 0, w, h);
     Picture = std::move(picture);

@@ -20,6 +20,9 @@ public:
     bool LoadFromFile(TFstReader& file, uint32_t version) override;
     bool SaveToFile(TFstWriter& file) override;
 
+    // The pad's picture is as large as the inside of its border; false when
+    // that is more than the sheet's file holds, or cannot be made.
+    bool CanvasFitsFile() const;
     bool CreateCanvas();
     void DrawStroke(TDocPoint a, TDocPoint b);
     // The inset by border style (2, 5, 4 or 0) and the inner size's cut.

@@ -1,5 +1,8 @@
 #include "vector/VecReach.h"
 
+#include "vector/LineTextBox.h"
+#include "vector/WordList.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -129,11 +132,19 @@ QPoint TVecReachSpan::IntoReach() const
 
 namespace {
 
-void bringDownMotifCounts(TVecData& object)
+// What the reader brings down, brought down before the drawing is kept: the
+// object then reads back as it was imported.
+void holdToReaderBounds(TVecData& object)
 {
     object.MotifCount = std::min(object.MotifCount, MaxMotifCopies);
+    object.LineWidth = LineWidthInReach(object.LineWidth);
+    object.Font.lfHeight = FontHeightInReach(object.Font.lfHeight);
+    if (object.Words)
+        for (const auto& line : object.Words->Lines)
+            for (const auto& glyph : line->Glyphs)
+                glyph->GlyphFont.lfHeight = FontHeightInReach(glyph->GlyphFont.lfHeight);
     for (auto& child : object.Children)
-        bringDownMotifCounts(*child);
+        holdToReaderBounds(*child);
 }
 
 } // namespace
@@ -141,7 +152,7 @@ void bringDownMotifCounts(TVecData& object)
 bool SettleInVecReach(TVecList& objects)
 {
     for (auto& object : objects) {
-        bringDownMotifCounts(*object);
+        holdToReaderBounds(*object);
         if (!MotifCopiesInVecReach(*object))
             return false;
     }

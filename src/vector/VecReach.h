@@ -50,8 +50,8 @@ double LineWidthInReach(double width);
 // object that carries no motif).
 bool MotifCopiesInVecReach(const TVecData& path);
 
-// An imported drawing made ready to keep: motif counts come down to the
-// reader's bound; false when a point, or a point of a motif's scaled
+// An imported drawing made ready to keep: motif counts, line widths and font
+// heights come down to the reader's bounds; false when a point, or a point of a motif's scaled
 // copies, lies beyond reach.
 bool SettleInVecReach(TVecList& objects);
 

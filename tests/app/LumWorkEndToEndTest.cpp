@@ -31,6 +31,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -573,6 +575,77 @@ TEST_F(LumWorkEndToEndTest, APictureLongerThanTheReaderTakesIsRefusedWhenChosen)
     ASSERT_TRUE(reread && reread->Picture);
     EXPECT_EQ(reread->Picture->Width, FstMaxPictureSide);
     EXPECT_TRUE(HasPixels(*reread->Picture));
+}
+
+// A signature pad whose inside is wider than a picture the sheet's file
+// holds (a sheet can place one so) refuses the pen with a message when it is
+// clicked; a pad at the limit takes the signature, and the saved sheet opens
+// again with it.
+TEST_F(LumWorkEndToEndTest, ASignaturePadWiderThanTheFileHoldsRefusesThePenAndOneAtTheLimitComesBack)
+{
+    const QString sheetPath = scratch.file("pads.fst");
+    {
+        VQDocSheet sheet;
+        sheet.Name = "Pads";
+        sheet.Resolution = 160;
+        sheet.Append(std::make_unique<VQDocSignature>(TDocRect { 10, 100, 10 + FstMaxPictureSide, 160 }));
+        sheet.Append(std::make_unique<VQDocSignature>(TDocRect { 10, 200, 10 + FstMaxPictureSide + 1, 260 }));
+        ASSERT_TRUE(sheet.SaveToFile(sheetPath));
+    }
+    startFrame();
+    openEditor();
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbOpen);
+    ASSERT_NE(LumWork->Sheet(), nullptr) << Messages.join('\n').toStdString();
+    ASSERT_EQ(LumWork->Sheet()->Elements.size(), 2u);
+    auto* atLimit = static_cast<VQDocSignature*>(elementOfKind(dkSignature, 0));
+    auto* past = static_cast<VQDocSignature*>(elementOfKind(dkSignature, 1));
+    ASSERT_TRUE(atLimit && past);
+    const auto sign = [&](const VQDocSignature& pad) {
+        const TDocRect r = pad.Rect;
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, onView({ r.Left + 20, r.Top + 20 }));
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, onView({ r.Left + 200, r.Top + 30 }));
+        QCoreApplication::processEvents();
+    };
+
+    Messages.clear();
+    sign(*past);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages[0], GetMessageText(FstPictureSizeRefused));
+    EXPECT_FALSE(past->Picture);
+
+    Messages.clear();
+    sign(*atLimit);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(atLimit->Picture);
+    EXPECT_EQ(atLimit->Picture->Width, FstMaxPictureSide);
+
+    // Saved over the file it came from: the file dialog's own question
+    // about replacing it is answered Yes.
+    answerFilesWith(sheetPath);
+    QTimer replace;
+    QObject::connect(&replace, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Yes))
+                box->button(QMessageBox::Yes)->click();
+    });
+    replace.start(50);
+    toolButton(LumWork->tbSave);
+    replace.stop();
+    EXPECT_FALSE(LumWork->Modified);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    LumWork->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(LumWork, nullptr);
+    openEditor();
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbOpen);
+    ASSERT_NE(LumWork->Sheet(), nullptr) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    auto* reread = static_cast<VQDocSignature*>(elementOfKind(dkSignature, 0));
+    ASSERT_TRUE(reread && reread->Picture);
+    EXPECT_EQ(reread->Picture->Width, FstMaxPictureSide);
+    EXPECT_FALSE(static_cast<VQDocSignature*>(elementOfKind(dkSignature, 1))->Picture);
 }
 
 // A field keeps to what the sheet's reader takes: a paste that would make

@@ -425,6 +425,61 @@ TEST(DocFile, AFontSizeAtTheEndOfIntDrawsAtTheLargestSize)
     }
 }
 
+// What the sheet's reader bounds and the program makes: a field's text, a
+// picture put into a field and a signature pad's picture. At the bound the
+// sheet is saved and every value comes back whole; one past, the pad is not
+// made and a sheet holding such a text or picture is never written.
+TEST(DocFile, ValuesAtTheReadersBoundsComeBackWholeAndOnePastIsNeverWritten)
+{
+    const int side = FstMaxPictureSide;
+    struct Row {
+        const char* what;
+        int64_t textBytes;
+        int pictureWidth;
+        int padInside;  // the inside of an unbordered signature pad, this wide
+        bool written;
+    };
+    const Row rows[] = {
+        { "text at the bound", FstMaxString, 0, 0, true },
+        { "text one past", FstMaxString + 1, 0, 0, false },
+        { "picture at the bound", 4, side, 0, true },
+        { "picture one past", 4, side + 1, 0, false },
+        { "signature pad at the bound", 4, 0, side, true },
+        { "signature pad one past", 4, 0, side + 1, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        const QString path = dir.file("bound.fst");
+        writeFile(path, "old sheet");
+        VQDocSheet sheet;
+        sheet.Append(std::make_unique<VQDocLabel>(&sheet, 1, QByteArray(row.textBytes, 'a'), TDocRect { 0, 0, 90, 20 }));
+        auto image = std::make_unique<VQDocImage>(&sheet, 0, "Swatch", TDocRect { 0, 30, 90, 90 });
+        if (row.pictureWidth)
+            image->Picture = picture(row.pictureWidth, 2, 24);
+        sheet.Append(std::move(image));
+        auto pad = std::make_unique<VQDocSignature>(TDocRect { 0, 100, row.padInside, 101 });
+        const bool padMade = row.padInside && pad->CreateCanvas();
+        EXPECT_EQ(padMade, row.padInside == side) << "the pad is made only as large as the file holds";
+        sheet.Append(std::move(pad));
+
+        EXPECT_EQ(sheet.SaveToFile(path), row.written);
+        if (!row.written) {
+            EXPECT_EQ(readFile(path), QByteArray("old sheet"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "bound.fst" });
+            continue;
+        }
+        VQDocSheet read;
+        ASSERT_TRUE(read.LoadFromFile(path));
+        ASSERT_EQ(read.Elements.size(), 3u);
+        EXPECT_EQ(static_cast<VQDocLabel&>(*read.Elements[0]).LabelText.size(), row.textBytes);
+        const auto& back = static_cast<VQDocImage&>(*read.Elements[1]);
+        EXPECT_EQ(back.Picture ? back.Picture->Width : 0, row.pictureWidth);
+        const auto& signed_ = static_cast<VQDocSignature&>(*read.Elements[2]);
+        EXPECT_EQ(signed_.Picture ? signed_.Picture->Width : 0, padMade ? side : 0);
+    }
+}
+
 TEST(DocFile, AFailedSaveLeavesTheOldFileAsItWas)
 {
     ScratchDir dir;

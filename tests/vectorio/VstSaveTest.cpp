@@ -14,7 +14,10 @@
 #include "files/FileType.h"
 #include "foundation/MessageCode.h"
 #include "support/TestSupport.h"
+#include "vector/VecReach.h"
 #include "vector/VecTestSupport.h"
+#include "vector/WordList.h"
+#include "vectorio/Svg2Vector.h"
 #include "vector/VecDocumentState.h"
 #include "vector/VectorUndo.h"
 
@@ -22,6 +25,7 @@
 #include <climits>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -283,3 +287,89 @@ TEST_F(VstSave, TheChartInsertsASavedStyleAsFloatingObjects)
 }
 
 } // namespace
+
+// Every value the object block's reader bounds, made by an import and by the
+// motif count an object carries: at the bound it is written and comes back
+// whole; one past, the import holds it at the bound (widths and heights) or
+// is refused (points), and a count past it is never written.
+TEST_F(VstSave, ValuesAtTheReadersBoundsComeBackWholeAndOnePastIsHeldOrNeverWritten)
+{
+    const int32_t key = design.document.Image()->LayerKey;
+    TVecList& list = design.document.VectorStore.Objects;
+    const double reach = MaxVecCoordinate;
+    const auto svg = [](const QString& body) {
+        return QStringLiteral("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" "
+                              "height=\"700\" viewBox=\"0 0 800 700\">\n%1\n</svg>\n")
+            .arg(body)
+            .toUtf8();
+    };
+    const auto stroke = [&](double width, double farX) {
+        return svg(QStringLiteral("<path d=\"M10 10 L%1 10\" stroke=\"#000\" stroke-width=\"%2\" fill=\"none\"/>")
+                       .arg(farX, 0, 'f', 2)
+                       .arg(width, 0, 'f', 2));
+    };
+    const auto text = [&](double size) {
+        return svg(QStringLiteral("<g kind=\"text\"><text><tspan x=\"1\" y=\"2\"><tspan font-size=\"%1\" "
+                                  "length=\"2\">hi</tspan></tspan></text><![CDATA[101|0|0|10|10|0|0|0|1|2|0|0|2|1|\n"
+                                  "2|Sans|1|1|1|5|1|1|0|h|Sans|1|1|1|5|1|1|0|i|12|\n]]></g>")
+                       .arg(size, 0, 'f', 0));
+    };
+    const auto widthOf = [](const TVecData& o) { return o.LineWidth; };
+    const auto spanOf = [](const TVecData& o) { return o.Points.back().x() - o.Points.front().x(); };
+    const auto heightOf = [](const TVecData& o) {
+        return o.Words && !o.Words->Lines.empty() && !o.Words->Lines[0]->Glyphs.empty()
+            ? double(o.Words->Lines[0]->Glyphs[0]->GlyphFont.lfHeight)
+            : -1.0;
+    };
+    struct Row {
+        const char* what;
+        QByteArray file;
+        std::function<double(const TVecData&)> value;
+        double imported;  // < 0: the import is refused
+    };
+    const Row rows[] = {
+        { "line width at the bound", stroke(reach, 50), widthOf, reach },
+        { "line width one past", stroke(reach + 1, 50), widthOf, reach },
+        { "point at the bound", stroke(1, reach), spanOf, reach - 10 },
+        { "point one past", stroke(1, reach + 1), spanOf, -1 },
+        { "font height at the bound", text(reach), heightOf, reach },
+        { "font height one past", text(reach + 1), heightOf, reach },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        list.clear();
+        const TSvgImportResult imported = ImportSVG(QString(), row.file, list, key);
+        if (row.imported < 0) {
+            EXPECT_FALSE(imported.Ok);
+            EXPECT_TRUE(list.empty());
+            continue;
+        }
+        ASSERT_TRUE(imported.Ok);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(row.value(*list[0]), row.imported) << "held where the import makes it";
+        ASSERT_EQ(save("bound.vst"), NoError);
+        const ReadBack back = readBack(path("bound.vst"));
+        ASSERT_EQ(back.code, NoError);
+        ASSERT_EQ(back.objects.size(), 1u);
+        EXPECT_EQ(row.value(*back.objects[0]), row.value(*list[0])) << "comes back as it was written";
+    }
+
+    // A motif count at the copy limit comes back; one past is never written.
+    for (const int32_t count : { MaxMotifCopies, MaxMotifCopies + 1 }) {
+        SCOPED_TRACE(count);
+        list.clear();
+        QFile::remove(path("motif.vst"));
+        list.push_back(vectest::line({ 10, 10 }, { 90, 10 }, key));
+        list[0]->MotifPath = 1;
+        list[0]->MotifCount = count;
+        const bool written = count <= MaxMotifCopies;
+        EXPECT_EQ(save("motif.vst"), written ? NoError : WarnBeyondVectorReach);
+        EXPECT_EQ(QFileInfo::exists(path("motif.vst")), written);
+        if (!written)
+            continue;
+        const ReadBack back = readBack(path("motif.vst"));
+        ASSERT_EQ(back.code, NoError);
+        ASSERT_EQ(back.objects.size(), 1u);
+        EXPECT_EQ(back.objects[0]->MotifCount, count);
+    }
+}
