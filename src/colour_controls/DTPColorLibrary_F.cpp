@@ -906,14 +906,22 @@ void TDTPColorLibraryForm::sbAllToPaletteClick()
     int index = std::max(GetCurrentIndex(), 0);
     if (!book.SeekEntry(std::min(index, book.Count())))
         return;
-    // The whole pour is one step of the design's undo.
-    if (ActiveDocument())
-        ActiveDocument()->SaveUndoAll(hkPalette);
+    // The whole pour is one step of the design's undo, taken when the first
+    // entry goes in: from a cell past the last one poured into, or from the
+    // book's end, nothing does.
+    bool poured = false;
     for (int cell = grid->GetChoiceIndex(); cell <= LastAllToPaletteCell && index < book.Count(); ++cell, ++index) {
         TColorData entry;
         if (!book.ReadNext(entry))
             break;
+        if (!poured && ActiveDocument())
+            ActiveDocument()->SaveUndoAll(hkPalette);
+        poured = true;
         grid->SetPantoneColor2(uint8_t(cell), entry);
+    }
+    if (!poured) {
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
+        return;
     }
     RefreshActiveDocument(true);
 }

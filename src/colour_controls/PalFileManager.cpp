@@ -48,6 +48,21 @@ enum PfmText {
 
 constexpr TMessageCode PalFileWarnNameInUse = 0x80000004u;
 
+// The use colour, the count and every entry (colour, kind, protect mark)
+// alike; the entries the grid whitens on attaching a palette (from the count
+// to the last cell, and 255) do not count.
+bool samePalette(const TPalette& a, const TPalette& b)
+{
+    if (a.GetUseColor() != b.GetUseColor() || a.GetColorCount() != b.GetColorCount())
+        return false;
+    for (int i = 0; i < TPalette::EntryCount; ++i)
+        if ((i < a.GetColorCount() || (i > TDIB256Palette::LastIndex && i != 255))
+            && (!a.GetColorData(i).IsSame(b.GetColorData(i))
+                || a.GetColorData(i).GetProtect() != b.GetColorData(i).GetProtect()))
+            return false;
+    return true;
+}
+
 // The folder the window showed when it was last closed, for the rest of the
 // run: the window opens on it again while it is there.
 QString& lastFolder()
@@ -349,6 +364,11 @@ void TPFMForm::ReadPalette(const QString& path)
         ShowMessageCode(ErrReadFile, mbOK, path);
         return;
     }
+    // The palette the design already holds, read again, changes nothing: no step.
+    if (read.GetColorCount() < read.GetUseColor() + 1)
+        read.SetColorCount(uint16_t(read.GetUseColor() + 1));
+    if (samePalette(read, *grid->GetPalette()))
+        return;
     if (ActiveDocument())
         ActiveDocument()->SaveUndoAll(hkPalette);
     grid->LoadFromFile(path);

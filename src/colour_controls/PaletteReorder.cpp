@@ -1,6 +1,7 @@
 #include "colour_controls/PaletteReorder.h"
 
 #include "colour/ChoiceColor.h"
+#include "colour/ColorData.h"
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
 #include "colour_controls/PaletteWindow.h"
@@ -12,6 +13,7 @@
 #include <bitset>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -293,9 +295,10 @@ ByteTable remapTable(const TColorMap& map, const ByteTable& fold)
 }
 
 // Counts, sorts and rewrites the images and the palette. False, with nothing
-// changed, when an image cannot be read or working memory runs out.
+// changed, when an image cannot be read or working memory runs out. A given
+// flag says whether a pixel or the palette changed.
 bool reorder(const std::vector<TUnionBitmap*>& images, TPalette& palette, const TColorMap& duplicates,
-    TColorMap& map)
+    TColorMap& map, bool* changed = nullptr)
 {
     try {
         for (const TUnionBitmap* bitmap : images)
@@ -324,11 +327,27 @@ bool reorder(const std::vector<TUnionBitmap*>& images, TPalette& palette, const 
             if (!prepareImage(scan, moved))
                 return false;
 
+        bool pixelsMoved = false;
+        for (const ImageScan& scan : scans)
+            for (const ValueSet& present : scan.Present)
+                pixelsMoved = pixelsMoved || (present & moved).any();
+        std::vector<TColorData> entriesBefore;
+        const uint16_t useBefore = palette.GetUseColor();
+        if (changed && !pixelsMoved)
+            for (int i = 0; i < TPalette::EntryCount; ++i)
+                entriesBefore.push_back(palette.GetColorData(i));
+
         for (const ImageScan& scan : scans)
             remapImage(scan, moved, rewrite);
         for (int k = 0; k < choice.GetCount(); ++k)
             palette.GetColorData(FirstSorted + k).Assign(*choice.GetItem(k));
         palette.SetUseColor(uint16_t(usage.size() + 1));
+        if (changed) {
+            bool paletteChanged = palette.GetUseColor() != useBefore;
+            for (size_t i = 0; !pixelsMoved && !paletteChanged && i < entriesBefore.size(); ++i)
+                paletteChanged = !palette.GetColorData(int(i)).IsSame(entriesBefore[i]);
+            *changed = pixelsMoved || paletteChanged;
+        }
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -418,8 +437,10 @@ TMessageCode ArrangeBitmapPaletteByUsage(TUnionBitmap* bitmap, TPalette* palette
     return NoError;
 }
 
-TMessageCode ArrangeImagePaletteByUsage(TColorMap* oldToNew)
+TMessageCode ArrangeImagePaletteByUsage(TColorMap* oldToNew, bool* changed)
 {
+    if (changed)
+        *changed = false;
     const IDocumentHost* document = ActiveDocument();
     TUnionBitmap* image = currentImage(document);
     TPalette* palette = document ? document->DocumentPalette() : nullptr;
@@ -427,7 +448,7 @@ TMessageCode ArrangeImagePaletteByUsage(TColorMap* oldToNew)
         return ErrNoMemory;
     if (palette->GetUseColor() > FirstSorted) {
         TColorMap map {};
-        if (!reorder({image}, *palette, TColorMap {}, map))
+        if (!reorder({ image }, *palette, TColorMap {}, map, changed))
             return ErrNoMemory;
         if (oldToNew)
             *oldToNew = map;
@@ -436,8 +457,10 @@ TMessageCode ArrangeImagePaletteByUsage(TColorMap* oldToNew)
     return NoError;
 }
 
-TMessageCode ArrangeLayersPaletteByUsage(TColorMap* oldToNew, TColorMap* duplicates)
+TMessageCode ArrangeLayersPaletteByUsage(TColorMap* oldToNew, TColorMap* duplicates, bool* changed)
 {
+    if (changed)
+        *changed = false;
     const IDocumentHost* document = ActiveDocument();
     ILayeredImage* view = layersOf(document);
     TPalette* palette = document ? document->DocumentPalette() : nullptr;
@@ -452,7 +475,7 @@ TMessageCode ArrangeLayersPaletteByUsage(TColorMap* oldToNew, TColorMap* duplica
     if (palette->GetUseColor() > FirstSorted) {
         const TColorMap sameColour = duplicatesOf(*palette);
         TColorMap map {};
-        if (!reorder(images, *palette, sameColour, map))
+        if (!reorder(images, *palette, sameColour, map, changed))
             return ErrNoMemory;
         for (int i = 0; i < view->LayerCount(); ++i)
             view->SetLayerBitmap(i);
@@ -482,13 +505,17 @@ TMessageCode ArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew, TColorMap
     const THistoryKind kind = PaletteReorderStepKind();
     const bool layered = kind == hkRearrange;
     const bool recorded = saveUndo && document->SaveUndo(kind, whole);
-    const TMessageCode result = layered ? ArrangeLayersPaletteByUsage(oldToNew, duplicates)
-                                        : ArrangeImagePaletteByUsage(oldToNew);
+    bool changed = false;
+    const TMessageCode result = layered ? ArrangeLayersPaletteByUsage(oldToNew, duplicates, &changed)
+                                        : ArrangeImagePaletteByUsage(oldToNew, &changed);
     if (result != NoError) {
         if (recorded)
             withdrawStep(*document);
         return result;
     }
+    // Colours already in order of use: nothing moved, nothing is recorded.
+    if (recorded && !changed)
+        document->CancelNewestStep();
     if (layered)
         view->MakeBeforeBitmap();
     return NoError;

@@ -48,7 +48,8 @@ THistoryKind PaletteReorderStepKind();
 
 // On the active document: with more than one layer every layer is reordered
 // (history kind 15), otherwise the current image (kind 255). With saveUndo
-// the step is recorded first; a failed run takes it back. A given map
+// the step is recorded first; a failed run, or one that moved nothing,
+// takes it back. A given map
 // receives the result of a successful run. NoError without a document.
 TMessageCode ArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew = nullptr, TColorMap* duplicates = nullptr);
 
@@ -61,11 +62,13 @@ bool RunArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew = nullptr, TCol
 bool FinishPaletteReorder(TMessageCode result);
 
 // The current image and palette of the active document. Nothing is
-// reordered while the palette's use colour is 2 or less.
-TMessageCode ArrangeImagePaletteByUsage(TColorMap* oldToNew = nullptr);
+// reordered while the palette's use colour is 2 or less. A given flag says
+// whether a pixel or the palette changed.
+TMessageCode ArrangeImagePaletteByUsage(TColorMap* oldToNew = nullptr, bool* changed = nullptr);
 
 // Every layer of the active document, merging duplicate colours.
-TMessageCode ArrangeLayersPaletteByUsage(TColorMap* oldToNew = nullptr, TColorMap* duplicates = nullptr);
+TMessageCode ArrangeLayersPaletteByUsage(
+    TColorMap* oldToNew = nullptr, TColorMap* duplicates = nullptr, bool* changed = nullptr);
 
 // A given 8-bit image and its palette, whatever the use colour.
 TMessageCode ArrangeBitmapPaletteByUsage(TUnionBitmap* bitmap, TPalette* palette);

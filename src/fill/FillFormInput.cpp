@@ -224,24 +224,35 @@ void TFillForm::fillAt(int32_t x, int32_t y)
     const FillAirbrush air {Nozzle, Density};
     const FillAirbrush* airbrush = AirBrush ? &air : nullptr;
     TMessageCode code;
+    bool changed = false;
     if (WriteFails && WriteFails()) {
         code = ErrNoMemory;
     } else if (pattern) {
         const QPoint corner = AnchoredTopLeft(x, y);
         const FillPlacement placement {corner.x(), corner.y(), RepeatType, spRange->value()};
-        code = WriteFillPattern(target, *marking, region, Pattern, placement, airbrush);
+        code = WriteFillPattern(target, *marking, region, Pattern, placement, airbrush, &changed);
     } else if (multi) {
-        code = WriteFillMapped(target, *marking, region, map, airbrush);
+        code = WriteFillMapped(target, *marking, region, map, airbrush, &changed);
     } else {
         DrawPen pen;
         pen.Color = image.BitsPerPixel == 8 ? (0x01000000u | (FillColor & 0xFF)) : FillColor;
-        code = WriteFillRegion(target, pen, *marking, region, airbrush);
+        code = WriteFillRegion(target, pen, *marking, region, airbrush, &changed);
     }
     if (code) {
         // What the write put in before it failed goes with its step.
         c->CancelNewestStep();
         WriteErrorLog(code, QStringLiteral("Fill_F"), QStringLiteral("TFillForm::CanvasMouseDown"), __LINE__);
         ShowMessageCode(code, mbOK);
+        keepRegion(std::move(marking), region);
+        RefreshImageAndPalette();
+        return;
+    }
+    if (!changed) {
+        // The region is in the fill's colours already, or every pixel of it
+        // is held back: the step goes (the new entries of several colours to
+        // several with it).
+        c->CancelNewestStep();
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
         keepRegion(std::move(marking), region);
         RefreshImageAndPalette();
         return;

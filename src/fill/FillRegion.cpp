@@ -3,6 +3,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "imaging/SarvikRandom.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/MaskRowBits.h"
 #include "imaging/VQBitmap.h"
 #include "imaging/WorkArea.h"
 #include "pens/CanvasRowAccess.h"
@@ -11,6 +12,8 @@
 #include "colour/Palette.h"
 #include "views/FloodScan.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -190,6 +193,76 @@ private:
     std::vector<DrawSpan> cut_;
 };
 
+// Whether the pen changes a pixel of a row's spans: one the span writer's
+// rules let it write (the mask area and protected present entries hold
+// pixels back) that is not yet the pen's colour or not yet the layer's own.
+// Read through the line, with line access of its own; where it cannot tell
+// (a bitmap it cannot read, a mask that does not fit, the mask pen) it says
+// yes and leaves the answer to the writer.
+class FillPenChanges {
+public:
+    FillPenChanges(const DrawCanvas& canvas, const DrawPen& pen) : canvas_(canvas), pen_(pen)
+    {
+        eight_ = canvas_.EightBit();
+        if (eight_ && canvas_.Protect && canvas_.Palette)
+            for (int i = 0; i < 256; ++i)
+                protected_[size_t(i)] = canvas_.Palette->GetColorData(i).GetProtect() ? 1 : 0;
+    }
+
+    void Begin()
+    {
+        const bool read = !pen_.MaskPen && rows_.Begin(canvas_) == NoError;
+        const bool masksRead = (!canvas_.LayerMask || rows_.LayerMask())
+            && (!canvas_.MaskArea || !canvas_.ViewMask || rows_.ViewMask());
+        sure_ = read && masksRead;
+        layerMask_ = rows_.LayerMask();
+        viewMask_ = rows_.ViewMask();
+    }
+    void End() { rows_.End(); }
+
+    bool Row(int32_t y, const std::vector<DrawSpan>& spans)
+    {
+        if (!sure_)
+            return true;
+        const int32_t from = spans.front().Left;
+        const int32_t length = spans.back().Right - from + 1;
+        const uint8_t* image = canvas_.Image->ReadLineSpan(y, from, length);
+        const uint8_t* layer = layerMask_ ? layerMask_->ReadLineSpan(y, from, length) : nullptr;
+        const uint8_t* view = viewMask_ ? viewMask_->ReadLineSpan(y, from, length) : nullptr;
+        if (!image || (layerMask_ && !layer) || (viewMask_ && !view))
+            return true;
+        const uint8_t index = uint8_t(pen_.Color);
+        const uint8_t b = uint8_t(pen_.Color >> 16), g = uint8_t(pen_.Color >> 8), r = uint8_t(pen_.Color);
+        for (const DrawSpan& s : spans) {
+            for (int32_t x = s.Left; x <= s.Right; ++x) {
+                if (eight_) {
+                    if ((view && view[x] != 0) || protected_[image[x]])
+                        continue;
+                    if (image[x] != index || (layer && layer[x] != 0))
+                        return true;
+                } else {
+                    if (view && MaskBitSet(view, x))
+                        continue;
+                    const uint8_t* p = image + size_t(x) * 3;
+                    if (p[0] != b || p[1] != g || p[2] != r || (layer && MaskBitSet(layer, x)))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    DrawCanvas canvas_;
+    DrawPen pen_;
+    bool eight_ = true;
+    bool sure_ = false;
+    std::array<uint8_t, 256> protected_ {};
+    CanvasRowAccess rows_;
+    TUnionBitmap* layerMask_ = nullptr;
+    TUnionBitmap* viewMask_ = nullptr;
+};
+
 // Writes chosen pixels of marked spans row by row through the line, by the
 // pen writers' rules: the mask area and protected present entries hold a
 // pixel back; a written pixel becomes the layer's own. value(x, y, present,
@@ -212,6 +285,8 @@ public:
         return code;
     }
     void End() { rows_.End(); }
+    // Whether a pixel (or its layer mask) has taken another value so far.
+    bool Changed() const { return changed_; }
 
     template <class Value>
     void WriteRow(int32_t y, const std::vector<DrawSpan>& spans, Value&& value)
@@ -234,8 +309,17 @@ public:
                     continue;
                 if (eight_ && protected_[p[0]])
                     continue;
-                if (!value(x, y, p))
-                    continue;
+                if (changed_) {
+                    if (!value(x, y, p))
+                        continue;
+                } else {
+                    uint8_t was[3] {};
+                    std::copy_n(p, bytes, was);
+                    if (!value(x, y, p))
+                        continue;
+                    changed_ = std::memcmp(p, was, bytes) != 0
+                        || (layer && (eight_ ? layer[x] != 0 : MaskBitSet(layer, x)));
+                }
                 if (layer) {
                     if (eight_)
                         layer[x] = 0;
@@ -261,13 +345,16 @@ private:
     CanvasRowAccess rows_;
     TUnionBitmap* layerMask_ = nullptr;
     TUnionBitmap* viewMask_ = nullptr;
+    bool changed_ = false;
 };
 
 // Runs the writer over the marked rows of rect; value as for WriteRow.
 template <class Value>
 TMessageCode writeMarkedValues(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
-    const FillAirbrush* airbrush, Value&& value)
+    const FillAirbrush* airbrush, bool* changed, Value&& value)
 {
+    if (changed)
+        *changed = false;
     if (!marking.Bits || rect.right <= rect.left || rect.bottom <= rect.top)
         return 0;
     std::optional<FillAirCells> air;
@@ -287,6 +374,8 @@ TMessageCode writeMarkedValues(const DrawCanvas& canvas, VQBitmap& marking, cons
         writer.WriteRow(y, spans, value);
     }
     writer.End();
+    if (changed)
+        *changed = writer.Changed();
     return 0;
 }
 
@@ -389,16 +478,22 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
 }
 
 TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBitmap& marking, const TileRect& rect,
-    const FillAirbrush* airbrush)
+    const FillAirbrush* airbrush, bool* changed)
 {
+    if (changed)
+        *changed = false;
     if (!marking.Bits || rect.right <= rect.left || rect.bottom <= rect.top)
         return 0;
     std::optional<FillAirCells> air;
     if (airbrush)
         air.emplace(*airbrush, rect);
+    // The rows are looked at until one would change; from there on they are
+    // written, so a region already in the pen's colour is never taken into
+    // the history. Mostly the first row answers.
+    FillPenChanges check(canvas, pen);
+    check.Begin();
+    bool writing = false;
     DrawSpanWriter writer(canvas, pen);
-    if (const TMessageCode code = writer.Begin())
-        return code;
     const int32_t from = std::max(rect.left, 0), to = std::min(rect.right, marking.Width);
     std::vector<DrawSpan> spans;
     for (int32_t y = std::max(rect.top, 0); y < rect.bottom && y < marking.Height; ++y) {
@@ -407,19 +502,33 @@ TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBit
         spansOfRow(marking.Bits + size_t(y) * size_t(marking.BytesPerLine), from, to, spans);
         if (air)
             air->Cut(y, spans);
-        if (!spans.empty())
-            writer.WriteRow(y, spans.data(), spans.size());
+        if (spans.empty())
+            continue;
+        if (!writing) {
+            if (!check.Row(y, spans))
+                continue;
+            check.End();
+            writing = true;
+            if (const TMessageCode code = writer.Begin())
+                return code;
+        }
+        writer.WriteRow(y, spans.data(), spans.size());
     }
+    check.End();
     writer.End();
+    if (changed)
+        *changed = writing;
     return 0;
 }
 
 TMessageCode WriteFillMapped(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
-    const std::array<uint8_t, 256>& map, const FillAirbrush* airbrush)
+    const std::array<uint8_t, 256>& map, const FillAirbrush* airbrush, bool* changed)
 {
+    if (changed)
+        *changed = false;
     if (!canvas.EightBit())
         return 0;
-    return writeMarkedValues(canvas, marking, rect, airbrush, [&map](int32_t, int32_t, uint8_t* p) {
+    return writeMarkedValues(canvas, marking, rect, airbrush, changed, [&map](int32_t, int32_t, uint8_t* p) {
         const uint8_t to = map[p[0]];
         if (to == p[0])
             return false;
@@ -429,12 +538,14 @@ TMessageCode WriteFillMapped(const DrawCanvas& canvas, VQBitmap& marking, const 
 }
 
 TMessageCode WriteFillPattern(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
-    const FillPattern& pattern, const FillPlacement& placement, const FillAirbrush* airbrush)
+    const FillPattern& pattern, const FillPlacement& placement, const FillAirbrush* airbrush, bool* changed)
 {
+    if (changed)
+        *changed = false;
     if (pattern.Empty() || !canvas.Image || pattern.BytesPerPixel != (canvas.EightBit() ? 1 : 3))
         return 0;
     const size_t bytes = size_t(pattern.BytesPerPixel);
-    return writeMarkedValues(canvas, marking, rect, airbrush, [&](int32_t x, int32_t y, uint8_t* p) {
+    return writeMarkedValues(canvas, marking, rect, airbrush, changed, [&](int32_t x, int32_t y, uint8_t* p) {
         const QPoint at = PatternPointAt(pattern, placement, x, y);
         if (!pattern.IsOpaque(at.x(), at.y()))
             return false;

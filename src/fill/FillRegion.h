@@ -61,17 +61,22 @@ struct FillAirbrush {
     int32_t Density = 3;  // 1 .. 5
 };
 
+// Each writer sets changed, when given, to whether a pixel of the image or
+// of the layer's mask took another value.
+
 // Writes the marked pixels of rect with the pen (through the airbrush's
-// cells when given); 0 or the writer's code.
+// cells when given); 0 or the writer's code. Rows in which the pen would
+// change nothing are not written.
 TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBitmap& marking, const TileRect& rect,
-    const FillAirbrush* airbrush = nullptr);
+    const FillAirbrush* airbrush = nullptr, bool* changed = nullptr);
 
 // Writes the marked pixels of rect from their present index through map
 // (8-bit images): several colours to several.
 TMessageCode WriteFillMapped(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
-    const std::array<uint8_t, 256>& map, const FillAirbrush* airbrush = nullptr);
+    const std::array<uint8_t, 256>& map, const FillAirbrush* airbrush = nullptr, bool* changed = nullptr);
 
 // Writes the marked pixels of rect with the placed pattern, where the pattern
 // is opaque (the pattern at the image's depth).
 TMessageCode WriteFillPattern(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
-    const FillPattern& pattern, const FillPlacement& placement, const FillAirbrush* airbrush = nullptr);
+    const FillPattern& pattern, const FillPlacement& placement, const FillAirbrush* airbrush = nullptr,
+    bool* changed = nullptr);

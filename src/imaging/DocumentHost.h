@@ -53,6 +53,9 @@ public:
     virtual bool SaveUndo(THistoryKind kind, const TileRect& rect) = 0;
     // The same over the whole current image.
     virtual bool SaveUndoAll(THistoryKind kind) = 0;
+    // Takes back the newest step, recorded for a change that did not
+    // happen after all, and the mark with it.
+    virtual void CancelNewestStep() = 0;
     // Brings the views (and, with withPalette, the palette window) up to date
     // after an edit.
     virtual void RefreshViews(bool withPalette) = 0;

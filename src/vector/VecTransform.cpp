@@ -212,6 +212,7 @@ template <typename Takes, typename Change> void TVecTransform::eachSelected(Take
         if (undo_)
             undo_->Record(UndoModify, int32_t(i), &list_, 0, !open);
         open = true;
+        changed_ = true;
         const int margin = StrokeMargin(object) + 2;
         UniteArea(Dirty, GrownRect(object.Bounds, margin));
         if (object.PathOwner)
@@ -279,10 +280,15 @@ TTransformFrame TVecTransform::ComputeSelectionFrame() const
 
 bool TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, double sy, bool keep)
 {
+    changed_ = false;
     if (!(sx > 0) || !(sy > 0))
         return true;
     const double s = std::min(sx, sy);
     const double fx = keep ? s : sx, fy = keep ? s : sy;
+    // The same size: nothing moves (a rich text would only have its box
+    // made again from its bounds).
+    if (fx == 1 && fy == 1)
+        return true;
     const QPointF anchor(frame.Left, frame.Top);
     const auto scalable = [](const TVecData& object) { return object.Kind < VecPathText || boxedText(object); };
     const auto scaled = [&](const QPointF& p) {
@@ -321,6 +327,11 @@ bool TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, dou
 
 bool TVecTransform::RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees)
 {
+    changed_ = false;
+    // No turn: nothing moves (a rich text's box points would only be cut
+    // to whole dots).
+    if (degrees == 0 && textDegrees == 0)
+        return true;
     const QPointF c = frame.Centre();
     const double a = degrees * std::numbers::pi / 180;
     const auto turnable = [](const TVecData& object) {

@@ -1,8 +1,9 @@
 // Scaling and turning the selected objects of the current layer as a whole:
 // the transform frame about them, scaling by factors anchored at the
 // frame's top-left corner, and turning about the frame's centre. Each
-// operation records one undo bundle of modify steps; the area to repaint
-// grows in Dirty. Rich texts (kind 5) scale their glyphs and box and turn
+// operation records one undo bundle of modify steps, none when it changes
+// nothing (factors of 1, an angle of 0, no object it takes); the area to
+// repaint grows in Dirty. Rich texts (kind 5) scale their glyphs and box and turn
 // their box by the text angle they are given; laying the glyphs out again
 // is the text layout's part.
 #pragma once
@@ -82,6 +83,9 @@ public:
     bool RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees);
     bool RotateSelected(const TTransformFrame& frame, double degrees) { return RotateSelected(frame, degrees, degrees); }
 
+    // Whether the last operation changed an object (and recorded its step).
+    bool Changed() const { return changed_; }
+
     TileRect Dirty { INT_MAX, INT_MAX, 0, 0 };
 
 private:
@@ -93,4 +97,5 @@ private:
     TVecList& list_;
     int32_t layerKey_;
     VQAbstractUndo* undo_;
+    bool changed_ = false;
 };

@@ -172,9 +172,14 @@ void TVectorForm::btProportionRunClick()
         factors = ScaleForLengths(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_), x * perUnit, y * perUnit);
     }
     const bool keep = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    if (!transformer().ScaleSelectedBy(frame_, factors.x(), factors.y(), keep))
+    TVecTransform transform = transformer();
+    const bool kept = transform.ScaleSelectedBy(frame_, factors.x(), factors.y(), keep);
+    if (!kept)
         ShowMessageCode(WarnBeyondVectorReach, mbOK);
-    objectsChanged();
+    // The same size: no step, and the design keeps its mark.
+    else if (!transform.Changed())
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
+    objectsChanged(transform.Changed());
 }
 
 void TVectorForm::btRotationRunClick()
@@ -183,9 +188,12 @@ void TVectorForm::btRotationRunClick()
     const double degrees = eAngle->text().toDouble(&ok);
     if (!form_ || !frameShown_ || !ok)
         return;
-    if (!transformer().RotateSelected(frame_, degrees))
+    TVecTransform transform = transformer();
+    if (!transform.RotateSelected(frame_, degrees))
         ShowMessageCode(WarnBeyondVectorReach, mbOK);
-    objectsChanged();
+    else if (!transform.Changed())
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
+    objectsChanged(transform.Changed());
 }
 
 // ---- canvas ---------------------------------------------------------------------

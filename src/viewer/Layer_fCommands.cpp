@@ -353,13 +353,13 @@ void TLayerForm::joinLayers(bool flatten)
         showText(MessageStrings.GetString(RepeatInUseText));
         return;
     }
-    // Merging joins the shown layers into the lowest of them; with none
-    // shown there is nothing to merge into.
-    const auto lowest = flatten
-        ? view->Layers.begin()
-        : std::find_if(view->Layers.begin(), view->Layers.end(), [](const auto& l) { return l->Visible; });
-    if (lowest == view->Layers.end())
+    // Merging joins the shown layers into the lowest of them; with fewer
+    // than two shown there is nothing to join, and nothing is recorded.
+    const auto shown = [](const auto& layer) { return layer->Visible != 0; };
+    if (!flatten && std::count_if(view->Layers.begin(), view->Layers.end(), shown) < 2) {
+        ShowMessageCode(InfoFilterChangedNothing, mbOK);
         return;
+    }
     // Every layer is set aside whole: one undo gives back the rows, their
     // images and masks as they were.
     if (!document.SaveLayerSetUndo(false)) {

@@ -271,7 +271,7 @@ public:
     bool TakePalette(const TPalette& palette);
     // Takes back the newest step of a command that changed nothing after all
     // or failed, and the modified mark with it.
-    void CancelNewestStep();
+    void CancelNewestStep() override;
     // The work files behind the design's layers (the page file and the undo
     // copies in the temporary folder) failed to write or read back since the
     // last call: tells the designer once, and clears the failure. False when

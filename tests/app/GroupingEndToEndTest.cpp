@@ -227,7 +227,9 @@ TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
     const int beforeRearrange = MainImageForm->Undo->Count();
     click(again.rzbtRearrange);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
-    EXPECT_EQ(MainImageForm->Undo->Count(), beforeRearrange + 1);
+    // The User Choose run left the colours in order of use and the filter
+    // kept them so: nothing moves, and nothing is recorded.
+    EXPECT_EQ(MainImageForm->Undo->Count(), beforeRearrange);
     EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 2);
     click(MainMenuForm->Button(TToolTag::sbGrouping));
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);

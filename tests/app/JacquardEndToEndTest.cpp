@@ -22,6 +22,7 @@
 #include "tools/ToolForm.h"
 #include "weave/JacPrt_F.h"
 #include "weave/Jacquard.h"
+#include "weave/JacquardFile.h"
 #include "weave/TextureForm.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 
 #include "../weave/WeaveBytes.h"
@@ -737,6 +739,37 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileIsOneStepThatUndoGivesBack)
     image = MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_EQ(QSize(image->Width, image->Height), QSize(DesignWidth, DesignHeight));
     EXPECT_EQ(imagePixels(*image), largePicture);
+}
+
+// A jacquard file counts its entries in one byte: the list takes 255 weaves,
+// the 256th pick only beeps, and the saved file holds all 255.
+TEST_F(JacquardEndToEndTest, TheListStopsAtTheEntriesAFileHolds)
+{
+    {
+        QFile out(TextureFolder + QStringLiteral("/Special/spot.ttd"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(itemFile(QStringLiteral("spot"), JqdMaxEntries + 1));
+    }
+    newDesign();
+    TJacquardForm& form = openTool();
+    ASSERT_NE(form.TextureForm, nullptr);
+    TTextureForm& table = *form.TextureForm;
+    QTest::mouseClick(table.sbSpecial, Qt::LeftButton);
+    for (int index = 0; index <= JqdMaxEntries; ++index) {
+        const int columns = table.TextureGrid->columnCount();
+        table.TextureGrid->scrollTo(table.TextureGrid->model()->index(index / columns, index % columns));
+        pickCell(table, index);
+        ASSERT_EQ(int(form.WeaveList.size()), std::min(index + 1, JqdMaxEntries)) << "pick " << index;
+    }
+    EXPECT_EQ(form.BeepCount, 1) << "the pick past the limit";
+    EXPECT_EQ(form.WeaveList.back().WeaveName, QString::number(JqdMaxEntries));
+    saveAs(form, QStringLiteral("full"));
+    TPalette palette;
+    TJqdContent content;
+    ASSERT_EQ(LoadJqdFile(dir.filePath(QStringLiteral("full.jqd")), palette, content), NoError);
+    ASSERT_EQ(int(content.Entries.size()), JqdMaxEntries);
+    for (int i = 0; i < JqdMaxEntries; ++i)
+        EXPECT_EQ(content.Entries[size_t(i)].WeaveName, QString::number(i + 1)) << i;
 }
 
 } // namespace

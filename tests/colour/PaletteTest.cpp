@@ -195,6 +195,33 @@ TEST(PaletteFile, SavedFileHasTheCurrentLayoutAndReadsBack)
     EXPECT_TRUE(back.GetColorData(9).GetProtect());
 }
 
+// A colour record counts a text in 16-bit units with its terminator: 65534
+// characters is the longest text a file holds; the name field of the user
+// colour window takes 32767.
+TEST(PaletteFile, NamesUpToTheRecordsLimitComeBackWhole)
+{
+    constexpr int RecordTextLimit = 0xFFFE;
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("names.fcr"));
+    struct Case {
+        int length, read;
+    };
+    for (const Case& c : { Case { 1, 1 }, Case { 32767, 32767 }, Case { RecordTextLimit, RecordTextLimit },
+             Case { RecordTextLimit + 1, RecordTextLimit } }) {
+        TPalette original = sample();
+        const QString name(c.length, QChar(0xAC00)), file(c.length, QChar(u'f'));
+        original.SetUserColor(255, 2, 3, 4, 50, 60, 70, &file, &name);
+        ASSERT_TRUE(original.SaveToFile(path)) << c.length;
+        TPalette back;
+        ASSERT_TRUE(back.LoadFromFile(path)) << c.length;
+        EXPECT_EQ(back.GetColorData(255).GetColorName(), name.left(c.read)) << c.length;
+        EXPECT_EQ(back.GetColorData(255).GetFileName(), file.left(c.read)) << c.length;
+        EXPECT_EQ(back.GetColorData(7).GetColorName(), QStringLiteral("sky")) << "the records after a long text";
+        EXPECT_EQ(back.GetUseColor(), 40);
+        EXPECT_EQ(back.GetColorRef(255), original.GetColorRef(255));
+    }
+}
+
 TEST(PaletteFile, SaveReplacesTheFileWholeAndReportsFailure)
 {
     ScratchDir dir;

@@ -193,6 +193,33 @@ TEST_F(UserColorLibraryFileTest, CountsAreCheckedAgainstTheFile)
     }
 }
 
+// The count is the file's; a name is held to the record's 65534 units, and
+// the name field of the user colour window takes 32767.
+TEST_F(UserColorLibraryFileTest, LibrariesOfLongNamesAndManyEntriesComeBackWhole)
+{
+    constexpr int RecordTextLimit = 0xFFFE;
+    struct Case {
+        int entries, nameLength, read;
+    };
+    for (const Case& c : { Case { 1, 1, 1 }, Case { 3, 32767, 32767 }, Case { 2, RecordTextLimit, RecordTextLimit },
+             Case { 2, RecordTextLimit + 1, RecordTextLimit }, Case { 5000, 30, 30 } }) {
+        TColorEntryList entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back(userColour(QString(c.nameLength - 1, QChar(0xAC00)) + QChar(u'a' + i % 26),
+                uint8_t(i), uint8_t(i / 256), 7));
+        ASSERT_EQ(UserColorLibraryFile::Write(path, entries), 0u) << c.nameLength;
+        TColorEntryList back;
+        ASSERT_EQ(UserColorLibraryFile::Read(path, back), 0u) << c.nameLength;
+        ASSERT_EQ(int(back.size()), c.entries) << c.nameLength;
+        for (int i = 0; i < c.entries; ++i) {
+            EXPECT_EQ(back[size_t(i)]->GetColorName(), entries[size_t(i)]->GetColorName().left(c.read))
+                << c.nameLength << " entry " << i;
+            EXPECT_EQ(back[size_t(i)]->GetColorRef(), entries[size_t(i)]->GetColorRef()) << i;
+            EXPECT_EQ(back[size_t(i)]->GetFileName(), path) << i;
+        }
+    }
+}
+
 TEST_F(UserColorLibraryFileTest, HostileTextLengthInARecordIsRefused)
 {
     const auto sky = userColour(QStringLiteral("Sky"), 1, 2, 3);

@@ -3,6 +3,7 @@
 // and short or hostile files that must leave what was read into unchanged.
 #include "colour/ChoiceColor.h"
 #include "combo/ComboFile.h"
+#include "combo/ComboSheet.h"
 #include "files/DesignFileHeader.h"
 #include "platform/BinaryStream.h"
 
@@ -88,6 +89,37 @@ TEST_F(ComboFileTest, SheetAndRegionReadBackAsSaved)
 
 // The body after a container of version v: the pool count is 2 bytes below
 // 302, and the records follow that version's record mode.
+TEST_F(ComboFileTest, UsedColoursAtTheLimitComeBackAndOnePastIsNeverSheeted)
+{
+    for (const int n : { 1, TComboSheet::MaxUsed, TComboSheet::MaxUsed + 1 }) {
+        std::vector<uint8_t> used;
+        for (int i = 0; i < n; ++i)
+            used.push_back(uint8_t(20 + 3 * i));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                region.scanLine(y)[x] = used[size_t((x + y) % n)];
+        const TComboSheet before = sheet;
+        if (n > TComboSheet::MaxUsed) {
+            EXPECT_FALSE(sheet.Init(used, design)) << n;
+            EXPECT_EQ(sheet.Used, before.Used) << "nothing kept";
+            continue;
+        }
+        ASSERT_TRUE(sheet.Init(used, design)) << n;
+        for (int k = 0; k < TComboSheet::SlotCount; ++k)
+            for (const uint8_t p : used)
+                sheet.Slots[size_t(k)].SetRGB(p, uint8_t(k), p, uint8_t(255 - p));
+        sheet.RunPoolCount = n;
+        const QString path = save(QStringLiteral("limit.cmb"));
+        ASSERT_EQ(ReadComboFile(path, content), 0u) << n;
+        EXPECT_EQ(content.Sheet.Used, used) << n;
+        EXPECT_EQ(content.Sheet.RunPoolCount, n);
+        for (int k = 0; k < TComboSheet::SlotCount; ++k)
+            for (const uint8_t p : used)
+                EXPECT_EQ(content.Sheet.Slots[size_t(k)].GetColorRef(p), sheet.Slots[size_t(k)].GetColorRef(p))
+                    << n << " slot " << k << " colour " << int(p);
+    }
+}
+
 TEST_F(ComboFileTest, BodyRowsOfContainerVersions)
 {
     struct Row {

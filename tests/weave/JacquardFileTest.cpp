@@ -13,7 +13,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "WeaveBytes.h"
 
@@ -222,6 +224,32 @@ TEST_F(JacquardFileTest, AWrittenFileReadsBackWithItsPictureAndUsedEntries)
     ASSERT_EQ(LoadJqdFile(part, read, partContent), NoError);
     EXPECT_EQ(partContent.Image->Width, 5);
     EXPECT_EQ(partContent.Image->Height, 3);
+}
+
+TEST_F(JacquardFileTest, ListsAtTheEntryLimitComeBackAndOnePastIsNotWritten)
+{
+    const QString fullName = QString(22, QChar(u'n'));
+    for (const int listed : { 1, JqdMaxEntries, JqdMaxEntries + 1 }) {
+        std::vector<tagTexureData> list(static_cast<size_t>(listed));
+        for (int i = 0; i < listed; ++i)
+            list[size_t(i)] = { uint8_t(i % 3), uint8_t((i + 1) % 3), fullName.left(21) + QChar(u'a' + i % 26),
+                QString::number(i), uint8_t(1 + i % 9), 0, 0, uint8_t(i % 4), 1 };
+        ASSERT_EQ(SaveJqdFile(path, palette, header, nullptr, image, preview, list), NoError) << listed;
+        TPalette read;
+        TJqdContent content;
+        ASSERT_EQ(LoadJqdFile(path, read, content), NoError) << listed;
+        const int kept = std::min(listed, JqdMaxEntries);
+        ASSERT_EQ(int(content.Entries.size()), kept) << listed;
+        for (int i = 0; i < kept; ++i) {
+            const tagTexureData& e = content.Entries[size_t(i)];
+            EXPECT_EQ(e.ItemName, list[size_t(i)].ItemName) << listed << " entry " << i;
+            EXPECT_EQ(e.WeaveName, list[size_t(i)].WeaveName) << listed << " entry " << i;
+            EXPECT_EQ(std::tuple(e.Group, e.Kind, e.CellSize, e.Mirror),
+                std::tuple(list[size_t(i)].Group, list[size_t(i)].Kind, list[size_t(i)].CellSize,
+                    list[size_t(i)].Mirror))
+                << listed << " entry " << i;
+        }
+    }
 }
 
 TEST_F(JacquardFileTest, ShortNewerOrMissingFilesChangeNothing)

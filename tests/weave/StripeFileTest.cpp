@@ -8,6 +8,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "weave/StripeFile.h"
+#include "weave/StripeItem.h"
 #include "weave/StripeRaster.h"
 
 #include <QBuffer>
@@ -220,6 +221,38 @@ TEST_F(StripeFileTest, NegativeValuesAreFixedOnSaveAndRead)
     save(8);
     EXPECT_EQ(lists[StripeWarp][0].Length, 39) << "one centimetre at 100 DPI";
     EXPECT_EQ(lists[StripeWarp][0].Repetition, 1);
+}
+
+// The grid holds 150 stripes a list and a stripe's length and repetition are
+// 16-bit: full lists of the largest stripes come back whole at both depths.
+TEST_F(StripeFileTest, ListsAndStripesAtTheirLimitsComeBackWhole)
+{
+    struct Case {
+        int stripes;
+        int16_t repetition, length;
+    };
+    for (const int bits : { 8, 24 })
+        for (const Case& c : { Case { 1, 1, 1 }, Case { StripeGridRows, 32767, 32767 },
+                 Case { StripeGridRows, 1, 32767 }, Case { StripeGridRows, 32767, 0 } }) {
+            for (TStripeList& list : lists) {
+                list.clear();
+                for (int i = 0; i < c.stripes; ++i)
+                    list.push_back(fileStripe(uint8_t(2 + i % 3), uint8_t(i % 3), c.repetition, c.length));
+            }
+            save(bits);
+            TStripeLists read;
+            TPalette target = design(9);
+            ASSERT_EQ(ReadStripeFile(path("a.stp"), bits, 100, target, read), 0) << bits << " " << c.stripes;
+            for (const int side : { StripeWarp, StripeWeft }) {
+                ASSERT_EQ(int(read[size_t(side)].size()), c.stripes) << bits << " side " << side;
+                for (int i = 0; i < c.stripes; ++i) {
+                    const TStripeItem& s = read[size_t(side)][size_t(i)];
+                    EXPECT_EQ(s.Length, c.length) << bits << " stripe " << i;
+                    EXPECT_EQ(s.Repetition, c.repetition) << bits << " stripe " << i;
+                    EXPECT_EQ(s.Method, i % 3) << bits << " stripe " << i;
+                }
+            }
+        }
 }
 
 // A stripe file's container written at an older version, for hand-made bodies.
