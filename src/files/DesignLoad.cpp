@@ -2,16 +2,15 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/UserColor_F.h"
+#include "foundation/CombinePath.h"
 #include "files/DesignDocument.h"
 #include "files/DesignFileHeader.h"
 #include "files/DesignPalette.h"
-#include "files/DesignSave.h"
 #include "files/FileAccess.h"
 #include "files/FileProgress.h"
 #include "files/FileType.h"
 #include "files/LibraryData.h"
 #include "files/SarvikFile.h"
-#include "foundation/CombinePath.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/StatusKeys.h"
 #include "foundation/StatusProgress.h"
@@ -427,10 +426,6 @@ TMessageCode loadByType(TDesignDocument& document, const QString& folder, const 
     document.FileDir = folder;
     document.FileName = convert ? ConvertedName(name, bitDepth) : name;
     document.FileType = convert ? uint8_t(bitDepth == 8 || bitDepth == 16 ? ftVaz : ftTfc) : type;
-    // A design read from a design file of its own has its name: the
-    // autosave writes it there without asking, as File > Save does.
-    if (!convert && SavesInPlace(type))
-        document.NamingPending = false;
     return 0;
 }
 

@@ -718,28 +718,6 @@ TEST_F(DesignSavingEndToEndTest, AutosaveOfADesignNamedAfterAPictureAsksForADesi
     EXPECT_TRUE(MainImageForm->Modified);
 }
 
-// A design read back from its own design file has its name: the autosave
-// writes it there and asks nothing, once or every minute.
-TEST_F(DesignSavingEndToEndTest, AutosaveOfADesignOpenedFromItsOwnFileWritesItThere)
-{
-    startFrame();
-    newSmallDesign(8);
-    saveAs(designs + "/own.vaz");
-    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
-    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("own.vaz"));
-    const QByteArray before = readFile(designs + "/own.vaz");
-    pickColour(9);
-    stroke({ 10, 10 }, { 60, 60 });
-    ASSERT_TRUE(MainImageForm->Modified);
-    dialogsRun = 0;
-    MainForm->AutoSave = true;
-    QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(dialogsRun, 0) << "the autosave asked for a name";
-    EXPECT_NE(readFile(designs + "/own.vaz"), before);
-    EXPECT_FALSE(MainImageForm->Modified);
-}
-
 // A damaged design that fails to open leaves the design the user was on
 // active (not the first tab), so the next edit goes where it is meant to.
 TEST_F(DesignSavingEndToEndTest, AFailedOpenLeavesTheDesignTheUserWasOnActive)
