@@ -719,6 +719,8 @@ void TPaletteForm::DropLibraryColors(int target, const QList<int>& entries)
     PushColorUndoRange(target, target + int(colours.size()) - 1);
     for (size_t n = 0; n < colours.size(); ++n)
         DIB256Palette->SetUserColor(uint8_t(target + int(n)), *colours[n]);
+    if (DropColorUndoIfUnchanged(int(colours.size())))
+        return;
     RefreshImageAndPalette();
 }
 

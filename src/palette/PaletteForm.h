@@ -344,6 +344,7 @@ private:
     void hideLibraryWindows();
     void librarySearchResult(bool found, uint32_t rgb);
     bool toolHoldsStep_ = false;
+    bool lastColorUndoStep_ = false;  // the last colour-undo push recorded a design step
     bool librarySearchFound_ = false;
     void libraryFindResult(bool found, const QString& text, uint32_t rgb);
     void scrollBookWindow(int pageIndex, int pageCount);
@@ -368,6 +369,10 @@ private:
     // changed here; false (nothing recorded) while the window shows another
     // palette (a colour way's) or no design is active.
     bool saveCanvasPaletteStep();
+    // The last count colour-undo entries pushed hold what the palette holds
+    // still: the command changed nothing, its step (and theirs) is taken
+    // back and the designer told. False when something changed.
+    bool DropColorUndoIfUnchanged(int count);
     bool canvasIsEightBit() const;
     uint32_t entryColorRef(int index) const;
 

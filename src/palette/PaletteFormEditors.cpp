@@ -18,6 +18,7 @@
 #include "colour_controls/DIB256Palette.h"
 #include "colour_controls/DTPColorLibrary_F.h"
 #include "colour_controls/VQHLS.h"
+#include "foundation/MessageCode.h"
 #include "foundation/Pgauge.h"
 #include "palette/KShape.h"
 #include "palette/PaletteCanvas.h"
@@ -387,10 +388,30 @@ void TPaletteForm::PushColorUndoRange(int first, int last)
     TPalette* palette = DIB256Palette->GetPalette();
     if (UndoRunning || !palette || last < first)
         return;
-    saveCanvasPaletteStep();
+    lastColorUndoStep_ = saveCanvasPaletteStep();
     for (int entry = first; entry <= last; ++entry)
         ColorUndoList.emplace_back(entry, palette->GetColorData(entry));
     sbUndo->setEnabled(true);
+}
+
+bool TPaletteForm::DropColorUndoIfUnchanged(int count)
+{
+    TPalette* palette = DIB256Palette->GetPalette();
+    if (!palette || count < 1 || ColorUndoList.size() < size_t(count))
+        return false;
+    for (size_t k = ColorUndoList.size() - size_t(count); k < ColorUndoList.size(); ++k) {
+        const auto& [entry, before] = ColorUndoList[k];
+        const TColorData& now = palette->GetColorData(entry);
+        if (!now.IsSame(before) || now.GetProtect() != before.GetProtect())
+            return false;
+    }
+    ColorUndoList.resize(ColorUndoList.size() - size_t(count));
+    sbUndo->setEnabled(!ColorUndoList.empty());
+    if (TMainImageForm* canvas = ActiveCanvas(); canvas && lastColorUndoStep_)
+        canvas->CancelNewestStep();
+    lastColorUndoStep_ = false;
+    ShowMessageCode(InfoFilterChangedNothing, mbOK);
+    return true;
 }
 
 bool TPaletteForm::saveCanvasPaletteStep()

@@ -670,6 +670,8 @@ void TPaletteForm::rzbtLibrarySearchOKClick()
     default:
         return;
     }
+    if (DropColorUndoIfUnchanged(1))
+        return;
     ColorChanged = true;
     ApplyPaletteChange();
     refreshFGColor();
