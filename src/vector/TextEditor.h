@@ -158,6 +158,9 @@ public:
     double SelCaretX = 0;
     double SelCaretY = 0;
     Glyphs TextClipboard;
+    // What the system clipboard held when glyphs were last copied here: text
+    // there that differs was put by another program since.
+    QString SystemTextAtCopy;
     TTextPanelFont Panel;
     // The last command that changes glyphs was refused: its text's box would
     // have reached beyond what a design's reader takes back. The text, caret,

@@ -20,7 +20,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -468,6 +470,23 @@ bool TVectorForm::textKeyDown(int key, Qt::KeyboardModifiers shift)
         return false;
     TTextEditor& editor = VecDraw->Text;
     const bool extend = shift & Qt::ShiftModifier;
+    // The frame's shortcuts rest while a text is edited: the clipboard keys
+    // are the text's.
+    if ((shift & Qt::ControlModifier) && !(shift & (Qt::AltModifier | Qt::ShiftModifier))) {
+        switch (key) {
+        case 'X':
+            CutText();
+            return true;
+        case 'C':
+            CopyText();
+            return true;
+        case 'V':
+            PasteText();
+            return true;
+        default:
+            break;
+        }
+    }
     switch (key) {
     case 0x1B:  // Esc
         endTextEdit();
@@ -562,26 +581,63 @@ void TVectorForm::paintTextCaret(QPainter& painter, const TVecPaintSettings& set
 
 // ---- text clipboard and colour -------------------------------------------------------
 
+namespace {
+
+QString systemClipboardText()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
+void copyGlyphs(TTextEditor& editor)
+{
+    editor.CopyTextSelection();
+    editor.SystemTextAtCopy = systemClipboardText();
+}
+
+// Text from another program as typed characters: line ends become line
+// breaks, other control characters are left out.
+QString typedFromOutside(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    text.removeIf([](QChar c) { return c.unicode() < 32 && c != QChar(u'\n'); });
+    return text;
+}
+
+} // namespace
+
 void TVectorForm::CopyText()
 {
     if (VecDraw && VecDraw->Text.HasTextSelection)
-        VecDraw->Text.CopyTextSelection();
+        copyGlyphs(VecDraw->Text);
 }
 
 void TVectorForm::CutText()
 {
     if (!VecDraw || !VecDraw->Text.HasTextSelection)
         return;
-    VecDraw->Text.CopyTextSelection();
+    copyGlyphs(VecDraw->Text);
     VecDraw->Text.TextKeyDown(TkDelete);
     textChanged();
 }
 
 void TVectorForm::PasteText()
 {
-    if (!VecDraw || !VecDraw->Text.TextEditing || VecDraw->Text.TextClipboard.empty())
+    if (!VecDraw || !VecDraw->Text.TextEditing)
         return;
     TTextEditor& editor = VecDraw->Text;
+    // Text another program put on the system clipboard since glyphs were
+    // copied here goes in as typed, in the panel's font.
+    const QString outside = systemClipboardText();
+    if (!outside.isEmpty() && outside != editor.SystemTextAtCopy) {
+        const QString typed = typedFromOutside(outside);
+        if (!typed.isEmpty())
+            TypeText(typed);
+        return;
+    }
+    if (editor.TextClipboard.empty())
+        return;
     if (editor.HasTextSelection)
         editor.TextKeyDown(TkDelete);
     if (TVecData* text = editor.Commit())

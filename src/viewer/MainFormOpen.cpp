@@ -53,6 +53,7 @@ uint16_t TMainForm::BitsPerPixelOfFile(const QString& path, uint8_t fileType)
     case 3:
     case 7:
     case 18:
+    case ftSvg:
         return 24;
     case ftPil:
     case ftVaz240:
@@ -328,6 +329,18 @@ void TMainForm::OpenPath(const QString& path)
     const uint16_t bitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), type);
     if (bitsPerPixel == 0) {
         ShowMessageCode(ErrNotAPicture, mbOK, file.fileName());
+        return;
+    }
+    // A drawing opens as the file manager opens it: a DXF asks for its
+    // canvas first, and the drawing keeps its own name and kind.
+    if (type == ftDxf || type == ftSvg || type == ftVst) {
+        TFMReadParameter parameter;
+        parameter.Directory = file.absolutePath();
+        parameter.FileName = file.fileName();
+        parameter.FileType = type;
+        parameter.BitsPerPixel = bitsPerPixel;
+        if (const TMessageCode code = FMOnRead(false, parameter))
+            ShowMessageCode(code, mbOK, file.fileName());
         return;
     }
     OpenFile(file.absolutePath(), file.fileName(), type, bitsPerPixel);

@@ -5,6 +5,7 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "ToolFileManager.h"
+#include "app/Program.h"
 #include "filemanager/FileManagerDriver.h"
 
 #include "files/FileType.h"
@@ -12,6 +13,7 @@
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LineTextBox.h"
@@ -23,6 +25,7 @@
 #include "vectorio/VectorFiles.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/NewCanvas.h"
 #include "views/VQLayerImage.h"
 
 #include <QAbstractButton>
@@ -582,6 +585,60 @@ TEST_F(VectorFilesEndToEndTest, AFileTheFirstReaderDropsHalfwayComesInOnce)
     ASSERT_EQ(read.size(), 2) << read.join('\n').toStdString();
     EXPECT_TRUE(read[0].endsWith(QStringLiteral(" 100,10"))) << read[0].toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Drawings handed over by path (a second start, as the command line does)
+// open as the file manager opens them: an SVG and a style file at once, a
+// DXF after its canvas is asked for; each keeps its own name.
+TEST_F(VectorFilesEndToEndTest, DrawingsHandedOverByPathOpenAsFromTheFileManager)
+{
+    TVecList scene = svgtest::scene();
+    writeFile(designs + "/scene.svg", svgtest::svgOf(scene));
+    TVecList style;
+    style.push_back(vectest::line({ 100, 50 }, { 200, 70 }));
+    writeFile(designs + "/style.vst", vftest::vst(style));
+    vftest::Dxf dxf;
+    dxf.header(0, 0, 200, 100).tables().blocks().entities().line(0, 0, 200, 0);
+    writeFile(designs + "/drawing.dxf", dxf.end().text);
+
+    platform::SingleInstance instance(scratch.file("instance"));
+    QStringList waiting;
+    AcceptSecondStarts(instance, waiting);
+    int asked = 0;
+    frame->ExecModal = [&asked](QDialog& dialog) {
+        auto* canvas = qobject_cast<TNewCanvasForm*>(&dialog);
+        if (!canvas)
+            return int(QDialog::Rejected);
+        ++asked;
+        canvas->BtnOK->click();
+        return dialog.result();
+    };
+    struct Case {
+        const char* name;
+        int asked;  // canvas questions on the way
+    };
+    for (const Case& c : { Case { "scene.svg", 0 }, Case { "style.vst", 0 }, Case { "drawing.dxf", 1 } }) {
+        SCOPED_TRACE(c.name);
+        const int before = frame->MDIChildCount();
+        asked = 0;
+        Messages.clear();
+        emit instance.PathReceived(designs + "/" + c.name);
+        QApplication::processEvents();
+        EXPECT_TRUE(waiting.isEmpty());
+        Messages.removeAll(fontQuestion());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        ASSERT_EQ(frame->MDIChildCount(), before + 1);
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_NE(MainImageForm, nullptr);
+        EXPECT_EQ(MainImageForm->FileName, QString::fromLatin1(c.name));
+        EXPECT_FALSE(MainImageForm->VectorObjects().empty());
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    }
+    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
 }
 
 } // namespace

@@ -33,9 +33,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -961,6 +963,86 @@ TEST_F(VectorTextEndToEnd, CharactersBeyondTheBasicPlaneAreTypedAndComeBackFromS
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_EQ(glyphsOf(*texts()[0]), typed);
     EXPECT_EQ(texts()[0]->Words->GetChar(1)->GlyphFlag, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Text another program put on the system clipboard pastes into the text
+// being edited by Ctrl+V as typed characters (a character beyond the basic
+// plane whole, a line end a line break), one step Ctrl+Z takes back; glyphs
+// copied inside the tool still paste as glyphs while the system clipboard
+// keeps what it held; the pasted text comes back from the design and from
+// an SVG.
+TEST_F(VectorTextEndToEnd, TextFromAnotherProgramPastesAtTheCaret)
+{
+    // A 256-colour design, so that it saves as such.
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    clipboard.setText("x" + emoji + "y\r\nz");
+    startTextWith({ 30, 60 }, QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 1u);
+    // A click into the text edits it again; End puts the caret after "Ab".
+    click({ 33, 55 });
+    key(Qt::Key_End);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    const QString pasted = "Abx" + emoji + "y|z";
+    ASSERT_EQ(glyphsOf(*texts()[0]), pasted);
+    EXPECT_EQ(texts()[0]->Words->GetChar(3)->GlyphFlag, 2) << "the emoji is one glyph";
+    key(Qt::Key_Escape);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("Ab"));
+
+    // Glyphs copied here paste as glyphs while the system clipboard holds
+    // what it held; new text from outside pastes over them.
+    click({ 33, 55 });
+    key(Qt::Key_End);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_End);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("Abb"));
+    clipboard.setText(QStringLiteral("Q"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("AbbQ"));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("Ab"));
+
+    clipboard.setText("x" + emoji + "y\nz");
+    click({ 33, 55 });
+    key(Qt::Key_End);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(glyphsOf(*texts()[0]), pasted);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    const QString designs = home + "/designs";
+    ASSERT_TRUE(QDir().mkpath(designs));
+    saveAs(designs + "/pasted.vaz");
+    ASSERT_TRUE(QFileInfo::exists(designs + "/pasted.vaz")) << Messages.join('\n').toStdString();
+    saveAsSvg(designs + "/pasted.svg");
+    ASSERT_TRUE(QFileInfo::exists(designs + "/pasted.svg")) << Messages.join('\n').toStdString();
+    for (const char* name : { "pasted.svg", "pasted.vaz" }) {
+        SCOPED_TRACE(name);
+        const int before = MainForm->MDIChildCount();
+        openFromFrameFileManager(designs, QString::fromLatin1(name));
+        answerDialogs(*MainForm);
+        ASSERT_EQ(MainForm->MDIChildCount(), before + 1) << Messages.join('\n').toStdString();
+        ASSERT_EQ(texts().size(), 1u);
+        EXPECT_EQ(glyphsOf(*texts()[0]), pasted);
+    }
 }
 
 } // namespace
