@@ -179,12 +179,13 @@ bool TDTPColorLibraryForm::printPages(int layout, int start, int pages, int meth
     QPrinter& printer = Printer();
     TSarvikBitmap image;
     int printed = 0;
-    if (!BuildPageImage(image, layout, start, pages, PrinterPageWidth(printer, PagePixelsPerInch),
-            PrinterPageHeight(printer, PagePixelsPerInch), printed))
+    const int pageHeight = PrinterPageHeight(printer, PagePixelsPerInch);
+    if (!BuildPageImage(image, layout, start, pages, PrinterPageWidth(printer, PagePixelsPerInch), pageHeight,
+            printed))
         return false;
     if (method == 0 || method == 1)
-        return PrintBitmap(image, QStringLiteral("DTP Color Library - ") + lbBookName->text(), copies, 0, 0, 0, 0,
-            method, PagePixelsPerInch);
+        return PrintPageBandsLowestFirst(image, pageHeight, QStringLiteral("DTP Color Library - ") + lbBookName->text(),
+            copies, method, PagePixelsPerInch);
     if (method != 2 || !PaletteWindow)
         return false;
     const int filter = PaletteWindow->SaveDialogFilterIndex;

@@ -215,8 +215,12 @@ int PrinterPageHeight(QPrinter& printer, int pixelsPerInch)
     return int(int64_t(printer.height()) * pixelsPerInch / dpi);
 }
 
-bool PrintBitmap(TSarvikBitmap& page, const QString& title, int copies, int placement, float offsetX,
-    float offsetY, int, int method, double pixelsPerInch)
+namespace {
+
+// Prints page; with bandHeight > 0 its bands of that many rows go out from
+// the lowest one up.
+bool printBitmapRows(TSarvikBitmap& page, int32_t bandHeight, const QString& title, int copies, int placement,
+    float offsetX, float offsetY, int method, double pixelsPerInch)
 {
     kit::KitBitmap* bitmap = page.GetHandle();
     if (!bitmap || (bitmap->bitsPerPixel != 8 && bitmap->bitsPerPixel != 24) || bitmap->width <= 0
@@ -230,10 +234,13 @@ bool PrintBitmap(TSarvikBitmap& page, const QString& title, int copies, int plac
         for (const kit::RgbQuad& c : bitmap->palette)
             source.ColorTable << qRgb(c.red, c.green, c.blue);
     const size_t bytes = source.Indexed ? 1 : 3;
-    source.ReadRows = [bitmap, bytes](uint8_t* out, int32_t stride, int32_t left, int32_t top, int32_t right,
-                          int32_t bottom) {
-        for (int32_t y = top; y < bottom; ++y, out += stride)
-            std::memcpy(out, bitmap->row(y) + size_t(left) * bytes, size_t(right - left) * bytes);
+    const int32_t bands = bandHeight > 0 && bitmap->height % bandHeight == 0 ? bitmap->height / bandHeight : 0;
+    source.ReadRows = [bitmap, bytes, bands, bandHeight](uint8_t* out, int32_t stride, int32_t left, int32_t top,
+                          int32_t right, int32_t bottom) {
+        for (int32_t y = top; y < bottom; ++y, out += stride) {
+            const int32_t row = bands > 1 ? (bands - 1 - y / bandHeight) * bandHeight + y % bandHeight : y;
+            std::memcpy(out, bitmap->row(row) + size_t(left) * bytes, size_t(right - left) * bytes);
+        }
         return true;
     };
     TPagedPrintJob job;
@@ -243,6 +250,20 @@ bool PrintBitmap(TSarvikBitmap& page, const QString& title, int copies, int plac
     job.Method = method;
     job.Placement = TPrintPlacement { placement, offsetX, offsetY };
     return PrintPages(Printer(), source, job) == TPrintResult::Printed;
+}
+
+} // namespace
+
+bool PrintBitmap(TSarvikBitmap& page, const QString& title, int copies, int placement, float offsetX,
+    float offsetY, int, int method, double pixelsPerInch)
+{
+    return printBitmapRows(page, 0, title, copies, placement, offsetX, offsetY, method, pixelsPerInch);
+}
+
+bool PrintPageBandsLowestFirst(TSarvikBitmap& page, int32_t pageHeight, const QString& title, int copies,
+    int method, double pixelsPerInch)
+{
+    return printBitmapRows(page, pageHeight, title, copies, 0, 0, 0, method, pixelsPerInch);
 }
 
 TPrinterMetrics PrinterMetrics(const QPrinter& printer)

@@ -35,6 +35,12 @@ QPrinter& Printer();
 bool PrintBitmap(TSarvikBitmap& page, const QString& title, int copies, int placement, float offsetX,
     float offsetY, int layerKey, int method, double pixelsPerInch);
 
+// Prints a library page image whose pages are bands of pageHeight rows with
+// the first page lowest: the bands go out from the lowest up, so the pages
+// come in their own order. As PrintBitmap otherwise, with no placement.
+bool PrintPageBandsLowestFirst(TSarvikBitmap& page, int32_t pageHeight, const QString& title, int copies,
+    int method, double pixelsPerInch);
+
 // Width and height in pixels of a page image of the printer's printable area
 // at pixelsPerInch (each rounded down).
 int PrinterPageWidth(QPrinter& printer, int pixelsPerInch);

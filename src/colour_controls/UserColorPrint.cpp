@@ -98,9 +98,10 @@ bool TUserColorLibForm::PrintLibrary(int layout, int copies, int method)
         ShowLibrary(path);
     QPrinter& printer = Printer();
     TSarvikBitmap page;
+    const int pageHeight = PrinterPageHeight(printer, PagePixelsPerInch);
     if (!BuildUserLibraryPages(page, Modified ? read : Entries, layout, PrinterPageWidth(printer, PagePixelsPerInch),
-            PrinterPageHeight(printer, PagePixelsPerInch), path))
+            pageHeight, path))
         return false;
-    return PrintBitmap(page, QStringLiteral("User Color Library - ") + path, copies, 0, 0, 0, 0, method,
+    return PrintPageBandsLowestFirst(page, pageHeight, QStringLiteral("User Color Library - ") + path, copies, method,
         PagePixelsPerInch);
 }

@@ -66,6 +66,11 @@ constexpr TMessageCode WarnColourBookUnopened = 0x80000034u;
 constexpr TMessageCode WarnStylesUnread = 0x80000035u;
 // A mirror edit closed with images a design could not hold: kept without them.
 constexpr TMessageCode WarnMirrorImagesBeyondReach = 0x80000032u;
+// Library pages printed from the palette window with nothing to print: no
+// colour book, no user library read, no page of the library in the range.
+constexpr TMessageCode WarnNoColourBookToPrint = 0x80000037u;
+constexpr TMessageCode WarnNoUserLibraryToPrint = 0x80000038u;
+constexpr TMessageCode WarnNoLibraryPagesToPrint = 0x80000039u;
 
 // The dialog kinds, in the order of the class library's message dialog.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };

@@ -25,11 +25,13 @@
 #include "imaging/SarvikBitmap.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -265,13 +267,23 @@ void TPaletteForm::rzbtLibraryPrintStartClick()
         PrintDezudezBook(size, rzedStart->text(), method != 0, copies, rzedNumber->text());
         break;
     case LibraryUser:
-        if (!userLibraryWindowMade()->PrintLibrary(size, copies, method != 0))
-            libraryNotPrinted();
+        // The user library prints from the file named as the print location.
+        if (!userLibraryWindowMade()->PrintLibrary(size, copies, method != 0)) {
+            if (!QFileInfo(rzedLocatePrint->text()).isFile())
+                ShowMessageCode(WarnNoUserLibraryToPrint, mbOK);
+            else
+                libraryNotPrinted();
+        }
         break;
-    case LibraryPantone:
-        // The book window tells why it printed nothing.
-        bookWindowWithBook()->PrintLibrary(size, rzedStart->text(), method, copies, rzedNumber->text());
+    case LibraryPantone: {
+        // The book window tells why it printed nothing from a book it has.
+        TDTPColorLibraryForm* book = bookWindowWithBook();
+        if (book->BookIsEmpty())
+            ShowMessageCode(WarnNoColourBookToPrint, mbOK);
+        else
+            book->PrintLibrary(size, rzedStart->text(), method, copies, rzedNumber->text());
         break;
+    }
     default:
         break;
     }
@@ -305,7 +317,8 @@ void TPaletteForm::PrintPrinterGuide(const QString& start, const QString& count,
     if (!readPrintRange(start, count, first, pages))
         return;
     first = std::max(0, first - 1);
-    for (int i = 0; i < pages; ++i) {
+    int printed = 0;
+    for (int i = 0; i < pages; ++i, ++printed) {
         const int c = first + i;
         if (c > 72)
             break;
@@ -318,34 +331,46 @@ void TPaletteForm::PrintPrinterGuide(const QString& start, const QString& count,
             PBitmap(c, 0, method, copies, 3);
         }
     }
+    if (printed == 0)
+        ShowMessageCode(WarnNoLibraryPagesToPrint, mbOK);
 }
+
+namespace {
+
+// Prints pages of a colour book (standard or dezudez) from the first book
+// page numbered start or higher, each page image holding 5 or 20 book pages;
+// says so when there is none to print.
+template <class Book>
+void printBookPages(const Book* book, int size, const QString& start, const QString& count,
+    const std::function<void(int)>& printPageImage)
+{
+    int from = 0, pages = 0;
+    if (!readPrintRange(start, count, from, pages))
+        return;
+    const int s = book ? firstBookPageFrom(*book, from) : 0;
+    int printed = 0;
+    for (int i = 0; book && i < pages; ++i, ++printed) {
+        const int first = s + (size != 0 ? 5 : 20) * i;
+        if (first >= book->GetPageCount())
+            break;
+        printPageImage(first);
+    }
+    if (printed == 0)
+        ShowMessageCode(WarnNoLibraryPagesToPrint, mbOK);
+}
+
+} // namespace
 
 void TPaletteForm::PrintStandardBook(int size, const QString& start, bool method, int copies, const QString& count)
 {
-    int from = 0, pages = 0;
-    if (!readPrintRange(start, count, from, pages) || !StandardColorBook)
-        return;
-    const int s = firstBookPageFrom(*StandardColorBook, from);
-    for (int i = 0; i < pages; ++i) {
-        const int first = s + (size != 0 ? 5 : 20) * i;
-        if (first >= StandardColorBook->GetPageCount())
-            break;
-        PBitmap(first, size, method, copies, 0);
-    }
+    printBookPages(StandardColorBook, size, start, count,
+        [&](int first) { PBitmap(first, size, method, copies, 0); });
 }
 
 void TPaletteForm::PrintDezudezBook(int size, const QString& start, bool method, int copies, const QString& count)
 {
-    int from = 0, pages = 0;
-    if (!readPrintRange(start, count, from, pages) || !DezudezColorBook)
-        return;
-    const int s = firstBookPageFrom(*DezudezColorBook, from);
-    for (int i = 0; i < pages; ++i) {
-        const int first = s + (size != 0 ? 5 : 20) * i;
-        if (first >= DezudezColorBook->GetPageCount())
-            break;
-        PBitmap(first, size, method, copies, 1);
-    }
+    printBookPages(DezudezColorBook, size, start, count,
+        [&](int first) { PBitmap(first, size, method, copies, 1); });
 }
 
 void TPaletteForm::DrawLibraryPage(TSarvikBitmap& page, int first, int second, int layout)

@@ -1,6 +1,7 @@
 // The colour-chip sheet: one chip per used colour in rows of cells, the
-// colour's label under each chip. A label wider than its chip wraps by
-// characters and takes its extra lines from the chip's height.
+// colour's label under each chip. A label wider than its chip wraps; every
+// chip keeps its full height and the rows leave room under the chips for the
+// sheet's longest label at the font's own line spacing.
 #include "print/PrintImages.h"
 
 #include "colour/ChoiceColor.h"
@@ -15,9 +16,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,6 +118,45 @@ bool collectChosenColours(TMainImageForm& window, TChoiceColor& choice)
     return selection ? window.CollectComposedMaskedColors(choice) : window.CollectComposedColors(choice);
 }
 
+// Text is laid out at one pixel per unit: a paint device at 160 dots per inch.
+QImage unitTextImage(int width, int height)
+{
+    QImage text(width, height, QImage::Format_Grayscale8);
+    text.setDotsPerMeterX(int(std::lround(UnitsPerInch / 0.0254)));
+    text.setDotsPerMeterY(int(std::lround(UnitsPerInch / 0.0254)));
+    return text;
+}
+
+// The label of each chip as the lines it prints in; a label that fits the
+// chip is one line, centred.
+struct ChipLabels {
+    std::vector<QStringList> lines;
+    std::vector<bool> centred;
+    qsizetype mostLines = 0;
+};
+
+ChipLabels layOutLabels(const TChoiceColor& choice, int mode, const QFontMetrics& metrics, int32_t chipWidth)
+{
+    ChipLabels labels;
+    const int32_t count = choice.GetCount();
+    labels.lines.resize(size_t(std::max(0, count)));
+    labels.centred.resize(labels.lines.size(), false);
+    for (int32_t i = 0; i < count; ++i) {
+        const TColorData* color = choice.GetItem(i);
+        const QString label = color ? ChipLabel(*color, mode) : QString();
+        if (label.isEmpty())
+            continue;
+        if (metrics.horizontalAdvance(label) <= chipWidth) {
+            labels.lines[size_t(i)] = QStringList { label };
+            labels.centred[size_t(i)] = true;
+        } else {
+            labels.lines[size_t(i)] = BreakChipText(label, metrics, chipWidth);
+        }
+        labels.mostLines = std::max(labels.mostLines, labels.lines[size_t(i)].size());
+    }
+    return labels;
+}
+
 } // namespace
 
 TChipSheetUnits ChipSheetUnits(bool compact, double scalePercent)
@@ -152,8 +194,21 @@ int MakePrintColorChips(TMainImageForm& window, TUnionBitmap* bitmap, bool compa
     if (image->Width > int64_t(dpi) * pageUnits / UnitsPerInch)
         pageUnits = int32_t(int64_t(image->Width) * UnitsPerInch / dpi);
     const TChipSheetUnits u = ChipSheetUnits(compact, scalePercent);
+    QFont font;
+    font.setPointSize(std::max(1, u.FontSize));
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QImage unitDevice = unitTextImage(1, 1);
+    const QFontMetrics metrics(font, &unitDevice);
+    const ChipLabels labels = layOutLabels(*choice, window.PrintFlag ? 1 : 0, metrics, u.ChipWidth);
+    // A line never gets less than the font's own spacing, or the glyphs of
+    // one line run into the next line or the next row of chips.
+    const int32_t lineHeight = std::max<int32_t>(u.LineHeight, metrics.lineSpacing());
+    const int32_t labelTopGap = 2;
+    const int32_t labelArea = labels.mostLines == 0
+        ? u.LineHeight
+        : std::max<int32_t>(u.LineHeight, labelTopGap + int32_t(labels.mostLines) * lineHeight);
     const int32_t cellWidth = u.ChipWidth + u.Gap;
-    const int32_t cellHeight = u.ChipHeight + u.LineHeight;
+    const int32_t cellHeight = u.ChipHeight + labelArea;
     if (cellWidth <= 0 || cellHeight <= 0)
         return -1;
     const int32_t columns = (pageUnits - u.LeftMargin) / cellWidth;
@@ -175,51 +230,31 @@ int MakePrintColorChips(TMainImageForm& window, TUnionBitmap* bitmap, bool compa
     ChipSheetWriter writer(*bitmap, dpi, image->BitsPerPixel == 8 ? palette : nullptr);
     bitmap->FillRect(writer.paperValue(), 0, 0, bitmap->Width, bitmap->Height);
 
-    QImage text(TextBitmapWidth, TextBitmapHeight, QImage::Format_Grayscale8);
+    QImage text = unitTextImage(std::max<int32_t>(TextBitmapWidth, u.ChipWidth), std::max(TextBitmapHeight, labelArea));
     if (text.isNull())
         return -1;
-    text.setDotsPerMeterX(int(std::lround(UnitsPerInch / 0.0254)));
-    text.setDotsPerMeterY(int(std::lround(UnitsPerInch / 0.0254)));
-    QFont font;
-    font.setPointSize(std::max(1, u.FontSize));
-    font.setStyleStrategy(QFont::NoAntialias);
-    const int mode = window.PrintFlag ? 1 : 0;
+    const int ascent = metrics.ascent();
     for (int32_t i = 0; i < count; ++i) {
         const TColorData* color = choice->GetItem(i);
         if (!color)
             continue;
         const int32_t left = u.LeftMargin + (i % columns) * cellWidth;
         const int32_t top = u.TopMargin + (i / columns) * cellHeight;
-        int32_t chipHeight = u.ChipHeight;
-        int32_t labelTop = top + u.ChipHeight;
-        int32_t labelHeight = u.LineHeight;
-        const QString label = ChipLabel(*color, mode);
+        writer.fillChip(left, top, u.ChipWidth, u.ChipHeight, *color, choice->Codes[size_t(i)]);
+        const QStringList& lines = labels.lines[size_t(i)];
+        if (lines.isEmpty())
+            continue;
         text.fill(255);
-        if (!label.isEmpty()) {
+        {
             QPainter painter(&text);
             painter.setFont(font);
             painter.setPen(Qt::black);
-            const QFontMetrics metrics(font, &text);
-            const int textWidth = metrics.horizontalAdvance(label);
-            const int ascent = metrics.ascent();
-            if (textWidth <= u.ChipWidth) {
-                painter.drawText((u.ChipWidth - textWidth) / 2, 2 + ascent, label);
-            } else {
-                // Each line takes a line height from the chip, as long as
-                // the chip has any left.
-                const QStringList parts = BreakChipText(label, metrics, u.ChipWidth);
-                const qsizetype most = u.ChipHeight / std::max(1, u.LineHeight) + 1;
-                const int lines = int(std::clamp<qsizetype>(parts.size(), 1, most));
-                chipHeight = u.ChipHeight - (lines - 1) * u.LineHeight;
-                labelTop = top + chipHeight;
-                labelHeight = u.ChipHeight + u.LineHeight - chipHeight;
-                for (int k = 0; k < lines && k < parts.size(); ++k)
-                    painter.drawText(0, 2 + k * u.LineHeight + ascent, parts[k]);
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                const int x = labels.centred[size_t(i)] ? (u.ChipWidth - metrics.horizontalAdvance(lines[k])) / 2 : 0;
+                painter.drawText(x, labelTopGap + int(k) * lineHeight + ascent, lines[k]);
             }
         }
-        writer.fillChip(left, top, u.ChipWidth, chipHeight, *color, choice->Codes[size_t(i)]);
-        if (!label.isEmpty())
-            writer.copyLabel(text, left, labelTop, u.ChipWidth, std::min(labelHeight, TextBitmapHeight));
+        writer.copyLabel(text, left, top + u.ChipHeight, u.ChipWidth, labelArea);
     }
     return 0;
 }

@@ -236,6 +236,111 @@ TEST_P(ColourBookPrintTest, TheColourBookPrintsIntoTheTypedPdfWithoutItsWindow)
 INSTANTIATE_TEST_SUITE_P(BookOrNone, ColourBookPrintTest, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithABook" : "WithoutABook"; });
 
+namespace {
+
+// Chooses entry `item` of the palette window's library list by keys, opens
+// the Print page and types the print location, start page and page count.
+void preparePrintPage(TPaletteForm& palette, int item, const QString& location, const QString& start,
+    const QString& number)
+{
+    if (!palette.PanelLibrary->isVisible())
+        QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    while (palette.rzcomboboxLibrary->currentIndex() > item)
+        QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Up);
+    while (palette.rzcomboboxLibrary->currentIndex() < item)
+        QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Down);
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
+    ASSERT_EQ(palette.PageControlLibrary->currentWidget(), palette.TabSheetLibraryPrint);
+    for (auto [edit, text] : { std::pair { palette.rzedLocatePrint, location }, std::pair { palette.rzedStart, start },
+             std::pair { palette.rzedNumber, number } }) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+}
+
+int inkedPixels(const QImage& page)
+{
+    int inked = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            inked += qGray(page.pixel(x, y)) < 200;
+    return inked;
+}
+
+} // namespace
+
+// A colour book of 40 entries in the large layout is two sheets: 35 chips,
+// then 5. Printed into one PDF the sheets come in book order, the full sheet
+// first.
+TEST_F(PaletteLibraryEndToEndTest, ABookOfTwoSheetsPrintsItsSheetsInBookOrder)
+{
+    if (!PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer";
+    if (!haveGhostscript())
+        GTEST_SKIP() << "no ghostscript to read the PDF back";
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = scratch.file("colour");
+    ASSERT_NO_FATAL_FAILURE(makeBook(QStringLiteral("PANTONE f + h paper(R290).pcl")));
+    TPaletteForm& palette = *PaletteForm;
+    const QString pdf = scratch.file("book.pdf");
+    ASSERT_NO_FATAL_FAILURE(preparePrintPage(palette, 0, pdf, QStringLiteral("1"), QStringLiteral("2")));
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPantone));
+    // The large chips.
+    palette.ComboBoxSize->setFocus();
+    QTest::keyClick(palette.ComboBoxSize, Qt::Key_Down);
+    ASSERT_EQ(palette.ComboBoxSize->currentIndex(), 1);
+    QString offered;
+    palette.ExecModal = answerPdfDialog(offered, pdf, &TCommonPrintForm::OKBtn, &TCommonPrintForm::CancelBtn);
+    Messages.clear();
+    QTest::mouseClick(palette.rzbtLibraryPrintStart, Qt::LeftButton);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(pdfPageCount(pdf), 2);
+    const std::vector<QImage> pages = renderPdfPages(pdf, scratch.file("book-pages"), 30);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_GT(inkedPixels(pages[0]), 2 * inkedPixels(pages[1])) << "the sheet of 35 chips comes first";
+}
+
+// Start on the Print page with nothing to print says why, and prints nothing:
+// no colour book, no user library file at the print location, no page of the
+// standard book from the start page on.
+TEST_F(PaletteLibraryEndToEndTest, PrintingWithNothingToPrintSaysWhy)
+{
+    const QString keptColorFolder = ColorFolder;
+    const auto restore = qScopeGuard([&] { ColorFolder = keptColorFolder; });
+    ColorFolder = scratch.file("nothing");
+    struct Case {
+        const char* what;
+        int item;
+        int kind;
+        const char* start;
+        int message;
+    } cases[] = {
+        { "colour book without a book", 0, LibraryPantone, "1", 153 },
+        { "user colour without a library", 4, LibraryUser, "1", 154 },
+        { "standard book past its pages", 2, LibraryStandard, "99999", 155 },
+    };
+    TPaletteForm& palette = *PaletteForm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString location = scratch.file(QStringLiteral("none-%1").arg(c.item));
+        ASSERT_NO_FATAL_FAILURE(
+            preparePrintPage(palette, c.item, location, QString::fromLatin1(c.start), QStringLiteral("1")));
+        ASSERT_EQ(palette.LibraryKind, c.kind);
+        const QString pdf = scratch.file(QStringLiteral("none-%1.pdf").arg(c.item));
+        QString offered;
+        palette.ExecModal = answerPdfDialog(offered, pdf, &TCommonPrintForm::OKBtn, &TCommonPrintForm::CancelBtn);
+        Messages.clear();
+        QTest::mouseClick(palette.rzbtLibraryPrintStart, Qt::LeftButton);
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_EQ(Messages.back().toStdString(), MessageStrings.GetString(c.message).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+}
+
 // "All To Palette" of the book window pours the book's entries from the
 // chosen chip on into the palette; Edit > Undo gives the palette back whole
 // in one step and Edit > Redo pours it again.

@@ -13,8 +13,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,39 @@ void paintBands(Document& doc, int n, int first = 10)
     doc.Paint([&](int32_t x, int32_t, uint8_t* p) { *p = uint8_t(first + x * n / width); });
 }
 
+// The font and page the sheet measures its labels with: 9 points on a text
+// picture of 160 pixels per inch.
+QFontMetrics chipLabelMetrics(int pointSize = 9)
+{
+    static QImage text = [] {
+        QImage t(500, 200, QImage::Format_Grayscale8);
+        t.setDotsPerMeterX(int(std::lround(160 / 0.0254)));
+        t.setDotsPerMeterY(int(std::lround(160 / 0.0254)));
+        return t;
+    }();
+    QFont font;
+    font.setPointSize(pointSize);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return QFontMetrics(font, &text);
+}
+
+// The label area under the chips of a sheet of the colours at indices
+// first .. first + n - 1: the longest label's lines at the font's own
+// spacing (never under 20 units) below a 2-unit gap.
+int32_t labelArea(Document& doc, int first, int n, int chipWidth)
+{
+    const QFontMetrics metrics = chipLabelMetrics();
+    qsizetype lines = 0;
+    for (int i = first; i < first + n; ++i) {
+        const QString label = ChipLabel(doc.Form->Palette->GetColorData(uint8_t(i)), doc.Form->PrintFlag ? 1 : 0);
+        if (!label.isEmpty())
+            lines = std::max(lines, metrics.horizontalAdvance(label) <= chipWidth
+                    ? qsizetype(1)
+                    : BreakChipText(label, metrics, chipWidth).size());
+    }
+    return 2 + int32_t(lines) * std::max(20, metrics.lineSpacing());
+}
+
 TEST(ChipSheet, TenColumnsOnAnEightInchPageAndOneRowMoreThanFull)
 {
     struct Case {
@@ -41,9 +76,10 @@ TEST(ChipSheet, TenColumnsOnAnEightInchPageAndOneRowMoreThanFull)
         paintBands(doc, c.colours);
         int32_t size[2] = { 0, 0 };
         ASSERT_EQ(MakePrintColorChips(*doc.Form, nullptr, false, size, 100, EightInchPage), 0);
-        // Cells of 120 x 120 units; margins 30 above and below; DPI 160 = units.
+        // Cells 120 units wide, a 100-unit chip over the label area; margins
+        // 30 above and below; DPI 160 = units.
         EXPECT_EQ(size[0], 1280) << c.colours;
-        EXPECT_EQ(size[1], c.rows * 120 + 60) << c.colours;
+        EXPECT_EQ(size[1], c.rows * (100 + labelArea(doc, 10, c.colours, 110)) + 60) << c.colours;
     }
 }
 
@@ -63,7 +99,7 @@ TEST(ChipSheet, ColumnsFollowTheScaleAndAWideDesignWidensTheSheet)
     EXPECT_EQ(compact.ChipHeight, 50);
 }
 
-TEST(ChipSheet, ChipsTakeTheirColoursAndAWrappedLabelShortensItsChip)
+TEST(ChipSheet, ChipsTakeTheirColoursAndAWrappedLabelKeepsItsChipWhole)
 {
     Document doc(8, 200, 100);
     paintBands(doc, 2);
@@ -82,14 +118,12 @@ TEST(ChipSheet, ChipsTakeTheirColoursAndAWrappedLabelShortensItsChip)
     // Chip 0 at (44, 30), chip 1 at (164, 30), both 110 wide; 1 unit = 1 pixel.
     EXPECT_EQ(pixelOf(sheet, 60, 40), 10u);
     EXPECT_EQ(pixelOf(sheet, 180, 40), 11u);
-    // The plain chip keeps its full 100 units of colour; the wrapped one ends
-    // where its label lines begin.
-    EXPECT_EQ(pixelOf(sheet, 50, 30 + 99), 10u);
-    int32_t wrappedBottom = 30;
-    while (wrappedBottom < 130 && pixelOf(sheet, 166, wrappedBottom) == 11u)
-        ++wrappedBottom;
-    EXPECT_LT(wrappedBottom, 30 + 100);
-    EXPECT_EQ((30 + 100 - wrappedBottom) % 20, 0) << "a chip shrinks by whole label lines";
+    // Both chips keep their full 100 units of colour; the wrapped label's
+    // lines go under the chip.
+    for (const int32_t x : { 50, 166 }) {
+        EXPECT_EQ(pixelOf(sheet, x, 30 + 99), x < 164 ? 10u : 11u) << x;
+        EXPECT_NE(pixelOf(sheet, x, 30 + 100), x < 164 ? 10u : 11u) << x;
+    }
 }
 
 TEST(ChipSheet, LabelTextsFollowTheColourKind)
@@ -268,22 +302,6 @@ TEST(FitResolution, ShrinksToOnePageAndNeverGrows)
 
 } // namespace
 
-// The font and page the sheet measures its labels with: 9 points on a text
-// picture of 160 pixels per inch.
-QFontMetrics chipLabelMetrics()
-{
-    static QImage text = [] {
-        QImage t(500, 200, QImage::Format_Grayscale8);
-        t.setDotsPerMeterX(int(std::lround(160 / 0.0254)));
-        t.setDotsPerMeterY(int(std::lround(160 / 0.0254)));
-        return t;
-    }();
-    QFont font;
-    font.setPointSize(9);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return QFontMetrics(font, &text);
-}
-
 // A label breaks only between its values, each line within the width; a
 // single word too wide for it is cut by characters.
 TEST(ChipSheet, LabelsBreakBetweenValuesOnly)
@@ -307,9 +325,8 @@ TEST(ChipSheet, LabelsBreakBetweenValuesOnly)
 }
 
 // A compact chip labelled 200 - 140 - 84 is too narrow for its label: the
-// chip gives up a line height for each line after the first, and every line
-// shows in the label box under it.
-TEST(ChipSheet, AnRgbLabelTooWideForItsChipShowsWholeUnderAShorterChip)
+// chip keeps its height and every line shows in the label area under it.
+TEST(ChipSheet, AnRgbLabelTooWideForItsChipShowsWholeUnderItsChip)
 {
     Document doc(8, 200, 100);
     doc.Paint([](int32_t, int32_t, uint8_t* p) { *p = 10; });
@@ -319,20 +336,132 @@ TEST(ChipSheet, AnRgbLabelTooWideForItsChipShowsWholeUnderAShorterChip)
     const QString label = QStringLiteral("200 - 140 - 84");
     const QStringList lines = BreakChipText(label, chipLabelMetrics(), 90);
     ASSERT_GE(lines.size(), 2) << "the label is wider than a compact chip";
-    ASSERT_LE(lines.size(), 3) << "and short enough for the chip to hold";
     TUnionBitmap sheet;
     int32_t size[2] = { 0, 0 };
     ASSERT_EQ(MakePrintColorChips(*doc.Form, &sheet, true, size, 100, EightInchPage), 0);
-    // Chip at (44, 30), 90 x 50 units, label lines of 20; 1 unit = 1 pixel.
-    const int32_t chipBottom = 30 + 50 - int32_t(lines.size() - 1) * 20;
+    // Chip at (44, 30), 90 x 50 units; 1 unit = 1 pixel.
+    const int32_t chipBottom = 30 + 50;
     EXPECT_EQ(pixelOf(sheet, 60, chipBottom - 1), 10u);
     EXPECT_NE(pixelOf(sheet, 60, chipBottom), 10u);
+    const int32_t lineHeight = std::max(20, chipLabelMetrics().lineSpacing());
     const uint32_t paper = pixelOf(sheet, 0, 0);
     for (int k = 0; k < lines.size(); ++k) {
         int inked = 0;
-        for (int32_t y = chipBottom + k * 20; y < chipBottom + (k + 1) * 20; ++y)
+        for (int32_t y = chipBottom + 2 + k * lineHeight; y < chipBottom + 2 + (k + 1) * lineHeight; ++y)
             for (int32_t x = 44; x < 44 + 90; ++x)
                 inked += pixelOf(sheet, x, y) != paper;
         EXPECT_GT(inked, 20) << "line " << k << " (" << lines[k].toStdString() << ") shows";
+    }
+}
+
+namespace {
+
+// Colour k of the row test: an RGB colour, or for k == 2 a user colour whose
+// name needs three lines under a chip.
+void setRowColour(Document& doc, int index, int k)
+{
+    if (k == 2) {
+        const QString name = QStringLiteral("Deep northern ocean blue of winter");
+        doc.Form->Palette->GetColorData(index).SetUserColor(0, 0, 0, 40, 60, 200, nullptr, &name);
+    } else {
+        doc.Form->Palette->SetRGB(index, uint8_t(141 + k), 130, uint8_t(20 + 9 * k));
+    }
+}
+
+struct ChipSheetCase {
+    bool compact;
+    double zoom;
+    bool rgbLabels;
+};
+
+// The sheet of `colours` colours at indices 10 on, each a band of the design.
+TUnionBitmap& chipSheet(Document& doc, int colours, const ChipSheetCase& c, TUnionBitmap& sheet, int firstK = 0)
+{
+    paintBands(doc, colours);
+    for (int k = 0; k < colours; ++k)
+        setRowColour(doc, 10 + k, firstK + k);
+    doc.Form->ApplyPaletteToLayers();
+    doc.Form->PrintFlag = c.rgbLabels;
+    int32_t size[2] = { 0, 0 };
+    EXPECT_EQ(MakePrintColorChips(*doc.Form, &sheet, c.compact, size, c.zoom, EightInchPage), 0);
+    return sheet;
+}
+
+} // namespace
+
+// Rows of chips at several zooms, with RGB and with CMY labels, one label of
+// three lines among them: every chip is as high as the sheet's chip height,
+// and each label shows as whole as on a sheet where nothing lies under it.
+TEST(ChipSheet, EveryChipKeepsItsHeightAndNoRowCoversTheLabelsAbove)
+{
+    const ChipSheetCase cases[] = {
+        { false, 100, true }, { false, 100, false }, { false, 200, true }, { false, 200, false },
+        { true, 100, true }, { true, 100, false }, { true, 150, true },
+    };
+    const int colours = 14;
+    for (const ChipSheetCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "compact " << c.compact << " zoom " << c.zoom << " rgb " << c.rgbLabels);
+        Document doc(8, 280, 40);
+        TUnionBitmap sheet;
+        chipSheet(doc, colours, c, sheet);
+        ASSERT_GT(sheet.Height, 0);
+        const TChipSheetUnits u = ChipSheetUnits(c.compact, c.zoom);
+        const int32_t cellWidth = u.ChipWidth + u.Gap;
+        const int32_t columns = (1280 - u.LeftMargin) / cellWidth;
+        ASSERT_LT(columns, colours) << "the sheet needs a second row";
+        const uint32_t paper = pixelOf(sheet, 0, 0);
+        auto isChip = [](uint32_t v) { return v >= 10 && v < 10 + uint32_t(colours); };
+
+        // Chip tops down the first column, and each chip's height.
+        std::vector<int32_t> tops;
+        for (int32_t y = 0; y < sheet.Height; ++y)
+            if (isChip(pixelOf(sheet, u.LeftMargin + 1, y)) && (y == 0 || !isChip(pixelOf(sheet, u.LeftMargin + 1, y - 1))))
+                tops.push_back(y);
+        ASSERT_EQ(int(tops.size()), (colours + columns - 1) / columns);
+        for (int32_t i = 0; i < colours; ++i) {
+            const int32_t x = u.LeftMargin + (i % columns) * cellWidth + 1;
+            const int32_t top = tops[size_t(i / columns)];
+            int32_t bottom = top;
+            while (bottom < sheet.Height && isChip(pixelOf(sheet, x, bottom)))
+                ++bottom;
+            EXPECT_EQ(bottom - top, u.ChipHeight) << "chip " << i;
+        }
+
+        // Each label under the first row against the same colour alone on a
+        // sheet, where no chip follows it.
+        for (int32_t i = 0; i < columns && i + columns < colours; ++i) {
+            const int32_t left = u.LeftMargin + i * cellWidth;
+            auto inkUnder = [&](TUnionBitmap& b, int32_t chipTop, int32_t end, int32_t* lastInkRow) {
+                int ink = 0;
+                for (int32_t y = chipTop + u.ChipHeight; y < end; ++y)
+                    for (int32_t x = left; x < left + u.ChipWidth; ++x) {
+                        const uint32_t v = pixelOf(b, x, y);
+                        if (v != paper && !isChip(v)) {
+                            ++ink;
+                            if (lastInkRow)
+                                *lastInkRow = y;
+                        }
+                    }
+                return ink;
+            };
+            int32_t lastInk = -1;
+            const int shown = inkUnder(sheet, tops[0], tops[1], &lastInk);
+            EXPECT_LT(lastInk, tops[1] - 1) << "label " << i << " runs into the next row";
+
+            Document alone(8, 280, 40);
+            TUnionBitmap single;
+            chipSheet(alone, 1, c, single, i);
+            const int32_t singleLeft = u.LeftMargin;
+            ASSERT_EQ(singleLeft, left - i * cellWidth);
+            const uint32_t singlePaper = pixelOf(single, 0, 0);
+            int whole = 0;
+            for (int32_t y = u.TopMargin + u.ChipHeight; y < single.Height; ++y)
+                for (int32_t x = singleLeft; x < singleLeft + u.ChipWidth; ++x) {
+                    const uint32_t v = pixelOf(single, x, y);
+                    whole += v != singlePaper && !isChip(v);
+                }
+            EXPECT_GT(whole, 0) << "label " << i;
+            EXPECT_EQ(shown, whole) << "label " << i << " is cut";
+        }
     }
 }
