@@ -157,7 +157,13 @@ TEST_F(WholeDesignUndo, JoiningLayersIsOneStepThatGivesEveryLayerBack)
         const int rowsBefore = rows();
         const int steps = MainImageForm->Undo->UndoCount();
         QTest::mouseClick(c.flatten ? LayerForm->sbFlatten : LayerForm->sbMerge, Qt::LeftButton);
-        const int joinedLayers = c.hideBottom && !c.flatten ? 2 : 1;
+        if (c.hideBottom && !c.flatten) {
+            // One layer shown: nothing to join, nothing recorded.
+            EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps);
+            EXPECT_TRUE(layers() == before);
+            continue;
+        }
+        const int joinedLayers = 1;
         ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), joinedLayers);
         const std::vector<LayerState> joined = layers();
 
