@@ -382,6 +382,7 @@ private:
 
 TEST_F(LibraryPrintTest, PrinterGuideFromPage36PrintsBothHalvesThenTheGreyPage)
 {
+    Messages messages;
     chooseEntry(1);
     print(QStringLiteral("36"), QStringLiteral("2"));
     ASSERT_EQ(printed.size(), 3u);
@@ -409,10 +410,12 @@ TEST_F(LibraryPrintTest, PrinterGuideFromPage36PrintsBothHalvesThenTheGreyPage)
     printed.clear();
     print(QStringLiteral("74"), QStringLiteral("1"));
     EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(messages.Shown.size(), 1u) << "a start past the last page says there is nothing to print";
 }
 
 TEST_F(LibraryPrintTest, BooksPrintFromTheFirstPageNotBelowTheStart)
 {
+    Messages messages;
     chooseEntry(2);  // pages numbered 10..17
     form().ComboBoxSize->setCurrentIndex(1);  // large: five pages an image
     print(QStringLiteral("12"), QStringLiteral("3"));
