@@ -205,16 +205,7 @@ TEST_F(CommandStepsTableTest, AChangeIsOneStepAndTheMarkNoChangeIsNeither)
             const QStringList nothingChanged { GetMessageText(InfoFilterChangedNothing) };
             EXPECT_TRUE(Messages.isEmpty() || (!changed && Messages == nothingChanged))
                 << Messages.join('\n').toStdString();
-            MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-            while (MainForm->MDIChildCount() > 0) {
-                const int open = MainForm->MDIChildCount();
-                MainForm->FCloseItem->trigger();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QApplication::processEvents();
-                if (MainForm->MDIChildCount() == open)
-                    break;
-            }
-            answerDialogs(*MainForm);
+            closeDesigns();
         }
     }
 }
@@ -252,16 +243,7 @@ TEST_F(CommandStepsTableTest, OpeningAndClosingEachToolIsAtMostOneStep)
             EXPECT_EQ(design->Undo->UndoCount() - steps, changed ? 1 : 0)
                 << (changed ? "changed" : "unchanged");
             EXPECT_EQ(design->Modified, changed);
-            MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-            while (MainForm->MDIChildCount() > 0) {
-                const int open = MainForm->MDIChildCount();
-                MainForm->FCloseItem->trigger();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QApplication::processEvents();
-                if (MainForm->MDIChildCount() == open)
-                    break;
-            }
-            answerDialogs(*MainForm);
+            closeDesigns();
         }
     }
 }
