@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<TMessageCode, int>, 79> CodeItems { {
+constexpr std::array<std::pair<TMessageCode, int>, 81> CodeItems { {
     { 0x40000010u, 21 }, { 0x40000011u, 22 }, { 0x40000012u, 23 }, { 0x40000020u, 24 },
     { 0x40000100u, 34 }, { 0x40000101u, 25 }, { 0x40000102u, 40 }, { 0x40000103u, 26 },
     { 0x40000104u, 29 }, { 0x40000105u, 30 }, { 0x40000106u, 104 }, { 0x40000107u, 105 }, { 0x40000108u, 106 },
@@ -38,6 +38,7 @@ constexpr std::array<std::pair<TMessageCode, int>, 79> CodeItems { {
     { 0x40000700u, 146 }, { 0x40000701u, 147 }, { 0x40000702u, 148 }, { 0x80000034u, 149 },
     { 0x80000035u, 150 }, { 0xC000001Eu, 151 }, { 0x80000036u, 152 },
     { 0x80000037u, 153 }, { 0x80000038u, 154 }, { 0x80000039u, 155 },
+    { 0x4000010Eu, 156 }, { 0x4000010Fu, 157 },
 } };
 
 TMessageDialogHandler& handlerSlot()

@@ -6,6 +6,7 @@
 // carry a group's record.
 #pragma once
 
+#include "foundation/MessageCode.h"
 #include "vector/VecData.h"
 #include "vectorio/SvgNode.h"
 #include "vectorio/SvgPattern.h"
@@ -16,6 +17,8 @@
 
 // Files larger than this are not read.
 constexpr qint64 MaxSvgFileSize = qint64(256) << 20;
+// Shown when an export would make a larger file: nothing is written.
+constexpr TMessageCode ErrSvgTooLarge = 0x4000010Fu;
 
 struct TCurveForTextPath {
     QString Id;

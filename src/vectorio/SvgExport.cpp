@@ -3,6 +3,7 @@
 #include "vector/VecArea.h"
 #include "vector/VecReach.h"
 #include "vector/WordList.h"
+#include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgNumbers.h"
 #include "vectorio/Vector2SVG.h"
 
@@ -12,6 +13,9 @@
 #include <numbers>
 
 namespace {
+
+qint64 writeCap = MaxSvgFileSize;
+const QByteArray DocumentEnd = QByteArrayLiteral("</svg>");
 
 // Points along a path at equal arc lengths, with the path's direction there.
 class TPathSampler {
@@ -66,6 +70,8 @@ public:
         QString piece;
         writer_.WriteHeader(piece, source_.Version, w, h);
         QByteArray document = piece.toUtf8();
+        if (pastCap(document))
+            return {};
         const int total = int(source_.List->size());
         int index = 0;
         for (auto& object : *source_.List) {
@@ -81,15 +87,27 @@ public:
             if (writer_.LostPatterns() != lostBefore && source_.LostPatterns)
                 source_.LostPatterns->push_back(index + 1);
             document += piece.toUtf8();
+            if (pastCap(document))
+                return {};
             ++index;
         }
         if (source_.Progress)
             source_.Progress(total, total);
-        document += "</svg>";
+        document += DocumentEnd;
         return document;
     }
 
 private:
+    // The document with its end would be more than the reader takes.
+    bool pastCap(const QByteArray& document) const
+    {
+        if (document.size() + DocumentEnd.size() <= writeCap)
+            return false;
+        if (source_.TooLarge)
+            *source_.TooLarge = true;
+        return true;
+    }
+
     bool accepted(const TVecData& object) const
     {
         return object.IsOnLayer(source_.LayerKey)
@@ -314,10 +332,17 @@ private:
 
 } // namespace
 
+void SetSvgWriteCap(qint64 bytes)
+{
+    writeCap = bytes < 0 ? MaxSvgFileSize : bytes;
+}
+
 QByteArray ExportSVG(const TSvgExportSource& source, bool* badText)
 {
     if (badText)
         *badText = false;
+    if (source.TooLarge)
+        *source.TooLarge = false;
     if (!source.List)
         return {};
     return TSvgExporter(source).run(badText);

@@ -24,9 +24,15 @@ struct TSvgExportSource {
     // Receives the numbers (from 1, in list order) of the objects whose
     // pattern fill could not be written; they are written with their own fill.
     std::vector<int>* LostPatterns = nullptr;
+    // Set when the document would be larger than the reader takes.
+    bool* TooLarge = nullptr;
 };
 
 // The document as UTF-8 without byte-order mark; empty (and *badText set)
-// when a rich text has a font height outside 0 .. 1000. Writing motifs
-// updates their gap and count from their path's length.
+// when a rich text has a font height outside 0 .. 1000, or (and *TooLarge
+// set) as soon as it grows past MaxSvgFileSize. Writing motifs updates their
+// gap and count from their path's length.
 QByteArray ExportSVG(const TSvgExportSource& source, bool* badText = nullptr);
+// Test seam: the size the export holds a document to in place of
+// MaxSvgFileSize; a negative size restores it.
+void SetSvgWriteCap(qint64 bytes);

@@ -258,6 +258,8 @@ TMessageCode TVectorFileRoutes::SaveToSVG(TDesignDocument& document, const QStri
     source.Version = ProgramVersion;
     std::vector<int> lost;
     source.LostPatterns = &lost;
+    bool tooLarge = false;
+    source.TooLarge = &tooLarge;
     bool badText = false;
     QByteArray bytes;
     {
@@ -283,6 +285,8 @@ TMessageCode TVectorFileRoutes::SaveToSVG(TDesignDocument& document, const QStri
                 return logged(ErrWriteFile, method, __LINE__);
         }
     }
+    if (tooLarge)
+        return logged(ErrSvgTooLarge, method, __LINE__);
     if (badText)
         warnUnwritableText();
     if (badText || bytes.isEmpty())

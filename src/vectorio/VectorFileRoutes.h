@@ -33,7 +33,8 @@ public:
     }
 
     // The SVG document of the current layer's objects (work area only when
-    // one is selected): ErrWriteFile when a text cannot be written, and
+    // one is selected): ErrWriteFile when a text cannot be written,
+    // ErrSvgTooLarge when the file would be larger than the reader takes;
     // then nothing is written. The file is replaced atomically.
     static TMessageCode SaveToSVG(TDesignDocument& document, const QString& path);
 

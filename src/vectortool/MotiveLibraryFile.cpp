@@ -9,10 +9,14 @@
 
 namespace {
 
-// Far above any library a user keeps (a motif is a few kilobytes).
-constexpr qint64 MaxLibraryBytes = qint64(512) * 1024 * 1024;
+qint64 writeCap = MaxLibraryBytes;
 
 } // namespace
+
+void SetMotiveLibraryWriteCap(qint64 bytes)
+{
+    writeCap = bytes < 0 ? MaxLibraryBytes : bytes;
+}
 
 TMessageCode LoadMotiveLibraryFile(const QString& path, TVecMotiveList& motives, int32_t layerKey)
 {
@@ -35,7 +39,14 @@ TMessageCode SaveMotiveLibraryFile(const QString& path, const TVecMotiveList& mo
     if (!file.Open())
         return ErrWriteFile;
     platform::BinaryWriter out(file.Device());
-    if (!WriteMotiveLibrary(out, motives) || !file.Commit())
+    if (!WriteMotiveLibrary(out, motives))
+        return ErrWriteFile;
+    // The reader refuses the whole of a larger file.
+    if (file.Device().pos() > writeCap) {
+        file.Cancel();
+        return ErrLibraryTooLarge;
+    }
+    if (!file.Commit())
         return ErrWriteFile;
     return NoError;
 }

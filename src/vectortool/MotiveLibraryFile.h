@@ -7,12 +7,23 @@
 #include "vector/VecMotive.h"
 
 #include <QString>
+#include <QtGlobal>
+
+// The largest library file the reader takes: far above any library a user
+// keeps (a motif is a few kilobytes).
+constexpr qint64 MaxLibraryBytes = qint64(512) * 1024 * 1024;
+// Shown when a library would be larger than that: nothing is written.
+constexpr TMessageCode ErrLibraryTooLarge = 0x4000010Eu;
 
 // NoError; ErrFileMissing, ErrOpenFile, or ErrReadFile when the file is bad
 // (the motifs read before the fault are appended).
 TMessageCode LoadMotiveLibraryFile(const QString& path, TVecMotiveList& motives, int32_t layerKey);
-// NoError, or ErrWriteFile with the old file left as it was.
+// NoError; ErrLibraryTooLarge for a file past MaxLibraryBytes, or
+// ErrWriteFile; the old file is then left as it was.
 TMessageCode SaveMotiveLibraryFile(const QString& path, const TVecMotiveList& motives);
+// Test seam: the size the writer holds a library to in place of
+// MaxLibraryBytes; a negative size restores it.
+void SetMotiveLibraryWriteCap(qint64 bytes);
 
 // name with ".vml" appended unless its extension is ".vml" in any case.
 QString WithLibraryExtension(const QString& name);

@@ -17,6 +17,7 @@
 #include "vector/VectorUndo.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/MotiveGrid.h"
+#include "vectortool/MotiveLibraryFile.h"
 #include "vectortool/VecMotiveForm.h"
 #include "vectortool/VectorMotivePage.h"
 
@@ -25,6 +26,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -695,6 +697,47 @@ TEST_F(VectorMotifsEndToEnd, StartingGapIsAHundredDotsInTheCanvasUnit)
     const double dpi = MainImageForm->CanvasSize.DPI;
     const double dots = unit == 1 ? gap * dpi : gap * dpi / 2.54;
     EXPECT_NEAR(dots, 100, 1) << page.eMotiveGap->text().toStdString();
+}
+
+// Saving a library larger than the reader takes (the writer's cap set a
+// byte below the size of the list's library) is refused with a message that
+// names the file: a new name gets no file, and a library already under the
+// name stays as it was.
+TEST_F(VectorMotifsEndToEnd, ALibraryLargerThanTheReaderTakesIsRefusedWhenSaved)
+{
+    TVecMotiveForm& list = listOverRectangle();
+    ASSERT_FALSE(list.Motives.empty());
+    const QString fits = scratch.file("fits.vml");
+    withFileDialog(fits, list.sbSave);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const qint64 size = QFileInfo(fits).size();
+    ASSERT_GT(size, 8);
+    struct CapReset {
+        ~CapReset() { SetMotiveLibraryWriteCap(-1); }
+    } reset;
+    SetMotiveLibraryWriteCap(size - 1);
+
+    const QString fresh = scratch.file("fresh.vml");
+    withFileDialog(fresh, list.sbSave);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().startsWith(GetMessageText(ErrLibraryTooLarge))) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("fresh.vml"))) << Messages.first().toStdString();
+    EXPECT_FALSE(QFile::exists(fresh));
+    Messages.clear();
+
+    const QString old = scratch.file("old.vml");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old library");
+    }
+    withFileDialog(old, list.sbSave);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().startsWith(GetMessageText(ErrLibraryTooLarge))) << Messages.first().toStdString();
+    EXPECT_EQ(contentOf(old), QByteArray("old library"));
+    EXPECT_EQ(QDir(QFileInfo(old).path()).entryList({ QStringLiteral("*.vml*") }, QDir::Files),
+        (QStringList { QStringLiteral("fits.vml"), QStringLiteral("old.vml") }));
+    Messages.clear();
 }
 
 TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)

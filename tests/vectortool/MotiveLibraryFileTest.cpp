@@ -1,10 +1,12 @@
 // Motif library files on disk: the ".vml" extension rule, a save that fails
-// half way leaves the old library, a damaged library reads what it can.
+// half way leaves the old library, a damaged library reads what it can, a
+// library larger than the reader takes is never written.
 #include "files/AtomicFile.h"
 #include "platform/BinaryStream.h"
 #include "vector/VecData.h"
 #include "vectortool/MotiveLibraryFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,6 +67,58 @@ TEST(MotiveLibraryFile, FailedSaveKeepsTheOldLibraryAndDamageIsReported)
     EXPECT_EQ(LoadMotiveLibraryFile(path, read, 0), ErrReadFile);
     EXPECT_EQ(read.size(), 1u);
     EXPECT_EQ(LoadMotiveLibraryFile(dir.filePath(QStringLiteral("none.vml")), read, 0), ErrFileMissing);
+}
+
+// The whole-file bound of the reader, with the writer's cap set to the size
+// of a library of two motifs: at the bound the library is written and comes
+// back whole; one byte short of it the save is refused and the old file stays.
+TEST(MotiveLibraryFile, ALibraryAtTheReadersSizeComesBackWholeAndOnePastIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bound.vml"));
+    const TVecMotiveList motives = twoMotives();
+    ASSERT_EQ(SaveMotiveLibraryFile(path, motives), NoError);
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 8);
+    struct Row {
+        const char* what;
+        qint64 cap;
+        TMessageCode saved;
+    };
+    const Row rows[] = {
+        { "at the bound", size, NoError },
+        { "one past", size - 1, ErrLibraryTooLarge },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("old library");
+        }
+        SetMotiveLibraryWriteCap(row.cap);
+        const TMessageCode saved = SaveMotiveLibraryFile(path, motives);
+        SetMotiveLibraryWriteCap(-1);
+        EXPECT_EQ(saved, row.saved);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("bound.vml") });
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (row.saved != NoError) {
+            EXPECT_EQ(bytes, QByteArray("old library"));
+            continue;
+        }
+        EXPECT_EQ(bytes.size(), size);
+        TVecMotiveList read;
+        ASSERT_EQ(LoadMotiveLibraryFile(path, read, 0), NoError);
+        ASSERT_EQ(read.size(), motives.size());
+        for (size_t m = 0; m < read.size(); ++m) {
+            EXPECT_EQ(read[m]->MotifBox, motives[m]->MotifBox);
+            ASSERT_EQ(read[m]->Objects.size(), 1u);
+            EXPECT_EQ(read[m]->Objects[0]->Points, motives[m]->Objects[0]->Points);
+        }
+    }
 }
 
 } // namespace
