@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cmath>
 
 // Width boxes: the typed width, the separator that stands for several
 // widths, then 0.25, 0.5, 0.75, 1 ... 10, 20 ... 50.
@@ -23,7 +24,8 @@ constexpr int StyleArrow = 5;
 constexpr int StyleZigzag = 6;
 // The dash style of typed lengths.
 constexpr int CustomDash = 5;
-// A typed dash or gap length is at most this.
+// A typed dash or gap length is at least 0 and at most this: in pen widths
+// of the thinnest pen it then stays a number the SVG reader takes.
 constexpr double DashLengthMost = 10000;
 
 // The dash and gap edits a style shows: one pair for dash and dot, two
@@ -44,15 +46,15 @@ inline QString DashText(double length)
 }
 
 // A typed length: the number, else the text without its last three
-// characters (" pt"); false when neither reads. At most DashLengthMost.
+// characters (" pt"); false when neither reads. From 0 to DashLengthMost.
 inline bool ReadDashLength(const QString& text, double& length)
 {
     bool ok = false;
     double value = text.toDouble(&ok);
     if (!ok)
         value = text.left(std::max<qsizetype>(0, text.size() - 3)).toDouble(&ok);
-    if (!ok)
+    if (!ok || std::isnan(value))
         return false;
-    length = std::min(value, DashLengthMost);
+    length = std::clamp(value, 0.0, DashLengthMost);
     return true;
 }

@@ -2,16 +2,24 @@
 // its pattern (and the program's own reader brings it back), the status bar
 // shows the save's progress, the pictures made for the file are let go,
 // and a key that arrives while the file is made does not run afterwards.
+// A file larger than the reader takes is refused with a message, and a dash
+// length typed past what the reader takes is held where it is typed.
 #include "ProgressWatch.h"
 #include "VectorCanvasInput.h"
 
 #include "selection/WindowForm.h"
 #include "vectorio/Svg2Vector.h"
+#include "vectorio/SvgExport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QRandomGenerator>
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +47,41 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton);
         QCoreApplication::processEvents();
         ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+    }
+    // A rectangle drawn and selected in the vector tool.
+    void selectedRectangle()
+    {
+        startFrame();
+        newDesignOfSize(24, 400, 300);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(2);
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        press(VectorForm->sbRect);
+        drag({ 20, 20 }, { 120, 90 });
+        press(VectorForm->sbObjectEdit);
+        click({ 20, 50 });
+        ASSERT_EQ(objects().size(), 1u);
+        ASSERT_EQ(objects().at(0)->Selected, 1);
+    }
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Save As SVG over a file already there, the dialog's question about
+    // replacing it answered Yes.
+    void saveAsSvgOver(const QString& path)
+    {
+        QTimer replace;
+        QObject::connect(&replace, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Yes))
+                    box->button(QMessageBox::Yes)->click();
+        });
+        replace.start(50);
+        saveAsSvg(path);
+        replace.stop();
+        QCoreApplication::processEvents();
     }
 };
 
@@ -110,6 +153,78 @@ TEST_F(VectorSvgExport, ALargePatternFillIsWrittenWithProgressAndKeysTypedMeanwh
         EXPECT_TRUE(after.PatternImage == nullptr || (heldBefore && after.PatternBox == boxBefore))
             << "the export's whole-box picture stays in memory";
     }
+}
+
+// With the export's cap set below the size of the drawing's file, Save As
+// SVG is refused with the message that says so: a new name gets no file and
+// a file already under the name stays as it was.
+TEST_F(VectorSvgExport, AFileLargerThanTheReaderTakesIsRefusedWithAMessage)
+{
+    selectedRectangle();
+    const QString designs = home + "/designs";
+    ASSERT_TRUE(QDir().mkpath(designs));
+    struct CapReset {
+        ~CapReset() { SetSvgWriteCap(-1); }
+    } reset;
+    SetSvgWriteCap(200);
+
+    Messages.clear();
+    const QString fresh = designs + "/fresh.svg";
+    saveAsSvg(fresh);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].startsWith(GetMessageText(ErrSvgTooLarge))) << Messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(fresh));
+
+    Messages.clear();
+    const QString old = designs + "/old.svg";
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old drawing");
+    }
+    saveAsSvgOver(old);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].startsWith(GetMessageText(ErrSvgTooLarge))) << Messages[0].toStdString();
+    EXPECT_EQ(contentOf(old), QByteArray("old drawing"));
+    EXPECT_EQ(QDir(designs).entryList(QDir::Files), QStringList { "old.svg" });
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(objects().size(), 1u);
+}
+
+// A dash length typed below zero, as far below as the SVG reader takes no
+// number, is held at 0 in its edit; the drawing saved as SVG then opens
+// again, its line dashed.
+TEST_F(VectorSvgExport, ADashLengthTypedPastTheReadersNumbersIsHeldAndTheFileOpensAgain)
+{
+    selectedRectangle();
+    TVectorForm& form = *VectorForm;
+    form.EditPenStyleBox->setFocus();
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    ASSERT_EQ(objects().at(0)->DashStyle, 3);
+    QLineEdit* edit = form.eSet[0];
+    ASSERT_TRUE(edit->isVisible());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("-5000000000"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("0 pt"));
+    ASSERT_EQ(objects().at(0)->DashStyle, 5);
+    EXPECT_EQ(objects().at(0)->DashLengths[0], 0);
+
+    const QString designs = home + "/designs";
+    ASSERT_TRUE(QDir().mkpath(designs));
+    const QString path = designs + "/dashed.svg";
+    Messages.clear();
+    saveAsSvg(path);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    TVecList read;
+    const TSvgImportResult result
+        = ImportSVG(designs, contentOf(path), read, MainImageForm->iMainImage->CurrentBitmap->LayerKey);
+    ASSERT_TRUE(result.Ok) << "the reader refuses the saved drawing";
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_NE(read.at(0)->DashStyle, 0) << "the line came back solid";
 }
 
 } // namespace
