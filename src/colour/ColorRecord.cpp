@@ -29,7 +29,6 @@ constexpr uint8_t BlockMarker = 255;
 constexpr uint8_t OldBlockMarker = 50;
 constexpr uint16_t OldUserFlag = 0x10;
 constexpr uint16_t OldProtectFlag = 0x80;
-constexpr uint16_t MaxTextUnits = 0xFFFE;  // plus the terminator fits the u16 length
 constexpr qint64 Mode0Size = 10;
 constexpr qint64 Mode2FixedAfterMarker = 49;
 
@@ -159,7 +158,7 @@ std::optional<QString> readUtf16Text(BinaryReader& in, bool skipOnly)
 
 void writeUtf16Text(BinaryWriter& out, const std::optional<QString>& text)
 {
-    const QString value = text.value_or(QString()).left(MaxTextUnits);
+    const QString value = text.value_or(QString()).left(MaxColorTextUnits);
     out.u16(uint16_t(value.size() + 1));
     out.utf16(value);
     out.u16(0);

@@ -14,6 +14,11 @@ namespace platform {
 class BinaryReader;
 }
 
+// The longest colour name or file name a record holds, in UTF-16 units: the
+// record's 16-bit length counts the terminator too. Longer texts are cut
+// here when written.
+constexpr int MaxColorTextUnits = 0xFFFE;
+
 // One record in the given record mode; false when it cannot be read whole.
 bool ReadColorRecord(TColorData& colour, platform::BinaryReader& in, int mode);
 // The colour of one record (blue in the low byte, as GetRGBQuad gives it

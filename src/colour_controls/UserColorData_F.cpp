@@ -2,6 +2,7 @@
 
 #include "colour/ColorBooks.h"
 #include "colour/ColorConversions.h"
+#include "colour/ColorRecordStream.h"
 #include "colour/DezudezColor.h"
 #include "colour/DtpColorBook.h"
 #include "colour/Pantone1000.h"
@@ -135,6 +136,7 @@ void TUserColorDataForm::BuildControls()
     Label6 = label(PanelRegister, "Label6", QStringLiteral("Search"), 8, 70);
     EditName = new QLineEdit(QStringLiteral("Undefined"), PanelRegister);
     EditName->setObjectName(QStringLiteral("EditName"));
+    EditName->setMaxLength(MaxColorTextUnits);
     EditName->setGeometry(80, 8, 160, 20);
     cbColorBook = new QComboBox(PanelRegister);
     cbColorBook->setObjectName(QStringLiteral("cbColorBook"));

@@ -158,7 +158,7 @@ TCellEdit TStripeDesign::SetCellValue(int list, int row, int column, const QStri
     if (column == ColLength)
         return SetStripeLength(stripe, text.toFloat(), Unit, Dpi) ? TCellEdit::Applied : TCellEdit::Refused;
     const double repetition = std::trunc(text.toDouble());
-    if (repetition > 32767)
+    if (repetition > MaxStripeRepetition)
         return TCellEdit::Refused;
     stripe.Repetition = int16_t(repetition);
     return TCellEdit::Applied;
@@ -310,7 +310,8 @@ void TStripeDesign::LoadIni(const QString& path, QString& angle)
             s.Method = uint8_t(std::clamp(ini.ReadInteger(section, QStringLiteral("Method"), 0), 0, 2));
             const int length = std::clamp(ini.ReadInteger(section, QStringLiteral("Length"), OneCentimetre(Dpi)),
                 -32768, 32767);
-            s.Repetition = int16_t(std::clamp(ini.ReadInteger(section, QStringLiteral("Repetition"), 1), -32768, 32767));
+            s.Repetition = int16_t(
+                std::clamp(ini.ReadInteger(section, QStringLiteral("Repetition"), 1), -32768, int(MaxStripeRepetition)));
             SetStripePixels(s, int16_t(length), Dpi);
             FixNegativeStripe(s, Dpi);
             readTypedLength(ini, section, Dpi, s);

@@ -17,6 +17,9 @@ constexpr int StripeWarp = 0;
 constexpr int StripeWeft = 1;
 // Rows a stripe grid shows under its header; also the limit Add keeps to.
 constexpr int StripeGridRows = 150;
+// The most repetitions of a stripe: its field in stripe files and the
+// settings is 16 bits, and the readers keep no more.
+constexpr int16_t MaxStripeRepetition = 32767;
 
 struct TStripeItem {
     uint8_t ColorIndex = 0;  // 8-bit designs

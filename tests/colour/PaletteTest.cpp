@@ -1,4 +1,5 @@
 #include "colour/Palette.h"
+#include "colour/ColorRecordStream.h"
 
 #include "support/TestSupport.h"
 
@@ -196,11 +197,10 @@ TEST(PaletteFile, SavedFileHasTheCurrentLayoutAndReadsBack)
 }
 
 // A colour record counts a text in 16-bit units with its terminator: 65534
-// characters is the longest text a file holds; the name field of the user
-// colour window takes 32767.
+// characters is the longest text a file holds.
 TEST(PaletteFile, NamesUpToTheRecordsLimitComeBackWhole)
 {
-    constexpr int RecordTextLimit = 0xFFFE;
+    constexpr int RecordTextLimit = MaxColorTextUnits;
     ScratchDir dir;
     const QString path = dir.file(QStringLiteral("names.fcr"));
     struct Case {

@@ -1,6 +1,7 @@
 // The user colour library file: both layouts read, the current one written,
 // and damaged or hostile files refused without a crash or a huge allocation.
 #include "colour/UserColorLibraryFile.h"
+#include "colour/ColorRecordStream.h"
 
 #include "platform/BinaryStream.h"
 #include "support/TestSupport.h"
@@ -193,11 +194,10 @@ TEST_F(UserColorLibraryFileTest, CountsAreCheckedAgainstTheFile)
     }
 }
 
-// The count is the file's; a name is held to the record's 65534 units, and
-// the name field of the user colour window takes 32767.
+// The count is the file's; a name is held to the record's 65534 units.
 TEST_F(UserColorLibraryFileTest, LibrariesOfLongNamesAndManyEntriesComeBackWhole)
 {
-    constexpr int RecordTextLimit = 0xFFFE;
+    constexpr int RecordTextLimit = MaxColorTextUnits;
     struct Case {
         int entries, nameLength, read;
     };
