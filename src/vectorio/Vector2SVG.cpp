@@ -61,6 +61,8 @@ QString XmlEscaped(const QString& text)
         case u'<': out += QStringLiteral("&lt;"); break;
         case u'>': out += QStringLiteral("&gt;"); break;
         case u'"': out += QStringLiteral("&quot;"); break;
+        // No XML document holds a NUL, and the readers stop the text there.
+        case 0: break;
         default: out += c;
         }
     }

@@ -60,5 +60,5 @@ private:
     mutable int lostPatterns_ = 0;
 };
 
-// XML text and attribute escaping of &, <, > and ".
+// XML text and attribute escaping of &, <, > and "; a NUL is left out.
 QString XmlEscaped(const QString& text);

@@ -13,6 +13,7 @@
 #include "files/DesignTestSupport.h"
 #include "foundation/MessageCode.h"
 #include "imaging/SarvikBitmap.h"
+#include "vector/LogFont.h"
 #include "vector/VecTestSupport.h"
 #include "vector/WordList.h"
 
@@ -203,6 +204,31 @@ TEST_F(SvgSaveBounds, ValuesAtTheReadersBoundsComeBackWholeAndOnePastIsHeldOrNev
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(row.value(*read[0]), row.back);
     }
+}
+
+// A character the reader stops at: a plain text (as older style files
+// carry) holding a NUL is written without it, so the file still opens with
+// the drawing's other objects; the dialect reads no plain text back.
+TEST_F(SvgSaveBounds, APlainTextHoldingANulLeavesTheFileReadable)
+{
+    auto plain = std::make_unique<TVecData>(key());
+    plain->Kind = VecPlainText;
+    plain->Text = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    plain->Count = int32_t(plain->Text.size());
+    plain->Bounds = { 10, 10, 60, 30 };
+    SetFaceName(plain->Font, QStringLiteral("Sans"));
+    plain->Font.lfHeight = 16;
+    list().push_back(std::move(plain));
+    list().push_back(svgtest::bezier({ { 10, 60 }, { 40, 90 }, { 80, 30 }, { 120, 60 } }, key()));
+    const QString path = this->path("plain.svg");
+    ASSERT_EQ(TVectorFileRoutes::SaveToSVG(design.document, path), NoError);
+    EXPECT_FALSE(svgFileBytes(path).contains('\0'));
+    EXPECT_TRUE(svgFileBytes(path).contains(">\n\t\tab\n\t</text>")) << svgFileBytes(path).toStdString();
+    bool ok = false;
+    const TVecList read = readBack(path, ok);
+    ASSERT_TRUE(ok) << "the reader refuses the saved drawing";
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->Points, list()[1]->Points);
 }
 
 } // namespace
