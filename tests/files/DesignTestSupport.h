@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
