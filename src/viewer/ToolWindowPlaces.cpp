@@ -470,11 +470,20 @@ bool TToolWindowPlaces::placedBySettling(const QWidget& window) const
 // the window manager moved it since, then its place is kept.
 void TToolWindowPlaces::settled(QWidget& window)
 {
-    if (windowManagerFrames() && outerEstimate(window).topLeft() != settling_.value(window.objectName()).outer) {
+    const QString name = window.objectName();
+    // Put back, a window keeps the place it came on screen at: the rule's
+    // when the rule placed it, else the one it was left at or came up with
+    // the frame at.
+    const bool ruled = ruled_.contains(name);
+    if (windowManagerFrames() && outerEstimate(window).topLeft() != settling_.value(name).outer) {
         fit(window);
         settle(window);
     }
-    settling_.remove(window.objectName());
+    settling_.remove(name);
+    if (ruled)
+        ruled_.insert(name, outerEstimate(window).topLeft());
+    else
+        ruled_.remove(name);
     remember(window);
 }
 
@@ -557,6 +566,12 @@ void TToolWindowPlaces::settle(QWidget& window)
         paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
     settling.outer = place.topLeft();
     settling.placed = true;
+    // A window back at the place the rule gave it stays the rule's.
+    if (settling.kept.isNull() || place.topLeft() != settling.kept.topLeft())
+        ruled_.insert(window.objectName(), place.topLeft());
+    else if (const auto ruled = ruled_.constFind(window.objectName());
+             ruled != ruled_.constEnd() && *ruled != place.topLeft())
+        ruled_.remove(window.objectName());
     if (place.topLeft() != outer.topLeft() || !frameKnown(window))
         moveOuter(window, place.topLeft());
 }
@@ -601,14 +616,45 @@ void TToolWindowPlaces::grew(QWidget& window, QSize oldSize)
     if (comingOnScreen_ || growing_.contains(name))
         return;
     growing_.insert(name, oldSize);
-    QTimer::singleShot(0, this, [this, name, grown = QPointer<QWidget>(&window)] {
-        const QSize before = growing_.take(name);
+    const QRect outer = outerEstimate(window);
+    const QRect before(outer.topLeft(), oldSize + outer.size() - window.size());
+    QTimer::singleShot(0, this, [this, name, before, grown = QPointer<QWidget>(&window)] {
+        const QSize was = growing_.take(name);
         if (!grown || !grown->isVisible())
             return;
         const QSize now = grown->size();
-        if (now.width() > before.width() || now.height() > before.height())
+        if (now.width() > was.width() || now.height() > was.height()) {
             keepOnScreen(*grown);
+            placeAgainIfGrownOver(*grown, before);
+        }
     });
+}
+
+// A window the rule placed beside the work as it opened that grew onto the
+// tab bar, a document window or another tool window it stood clear of is
+// placed again by the rule at its new size. One the user put where it
+// stands, or one that came up with the frame, stays where it grew.
+void TToolWindowPlaces::placeAgainIfGrownOver(QWidget& window, const QRect& before)
+{
+    const QString name = window.objectName();
+    const auto ruled = ruled_.constFind(name);
+    if (comingOnScreen_ || ruled == ruled_.constEnd() || *ruled != before.topLeft() || !frameKnown(window))
+        return;
+    const QRect now = outerEstimate(window);
+    const QRect tabs = documentTabs();
+    const QList<QRect> tools = otherToolWindows(window);
+    const QList<QRect> documents = shownDocuments();
+    const auto newlyMeets = [&](const QList<QRect>& places) {
+        return std::any_of(places.begin(), places.end(),
+            [&](const QRect& p) { return p.intersects(now) && !p.intersects(before); });
+    };
+    QRect place = now;
+    if (newlyMeets(tools) || newlyMeets(documents) || (!tabs.isNull() && newlyMeets({ tabs })))
+        place = ChoosePlace(QRect(), now, tools, documents, tabs, paletteOuter(window), screenArea(),
+            workArea(now.height()), Gap);
+    if (place.topLeft() != now.topLeft())
+        moveOuter(window, place.topLeft());
+    ruled_.insert(name, place.topLeft());
 }
 
 // A window that grew keeps its corner where it still fits on screen, else

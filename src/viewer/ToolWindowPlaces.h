@@ -26,7 +26,10 @@
 // for a while after it comes on screen, a window found elsewhere than its
 // place is put back. A tool window that grows keeps its top left corner
 // while it fits on screen; else it moves up or left just as far as it must
-// to stay on it. No other window moves for it. A window is looked at once
+// to stay on it; one the rule placed beside the work as it opened (not one
+// that came up with the frame) that grew onto the tab bar, a document window
+// or another tool window is then placed again by the rule at its new size.
+// No other window moves for it. A window is looked at once
 // its growing is over, so a size it only passes through moves nothing.
 // Tool windows are not maximized: one the window manager maximizes is
 // given its own size and place back at once.
@@ -153,6 +156,7 @@ private:
     QRect workArea(int height) const;
     void grew(QWidget& window, QSize oldSize);
     void keepOnScreen(QWidget& window);
+    void placeAgainIfGrownOver(QWidget& window, const QRect& before);
     QRect fitted(const QRect& place) const;
     void restoreSize(QWidget& window, QSize outer, bool natural = false);
     void logShowing(const QWidget& window) const;
@@ -205,4 +209,6 @@ private:
     // The windows that grew in this turn of the event loop: how large each
     // was before.
     QHash<QString, QSize> growing_;
+    // Where the rule put each window on screen, while it stands there.
+    QHash<QString, QPoint> ruled_;
 };

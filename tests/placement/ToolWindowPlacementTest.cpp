@@ -1014,10 +1014,8 @@ QMap<QString, QPair<QString, QRect>> OnScreen(const XSession& x)
 // screen, over the design while a place clear of it and of them was free on
 // screen, or over the document tab bar while a place clear of it and of
 // the windows (over the design or not) was free. `frameInfo` is a log line
-// of the frame's state at that time. A window `grown` in place keeps its
-// corner and may reach the tab bar.
-QStringList PlaceFaults(
-    const XSession& x, const QString& what, const QString& id, const Shown& frameInfo, bool grown = false)
+// of the frame's state at that time.
+QStringList PlaceFaults(const XSession& x, const QString& what, const QString& id, const Shown& frameInfo)
 {
     QStringList faults;
     const std::optional<Placed> placed = x.Frame(id);
@@ -1053,7 +1051,7 @@ QStringList PlaceFaults(
         && HasRoom(placed->outer.size(), area, others + QList<QRect> { design }, 8))
         faults << window + QStringLiteral(": over the design ") + text(design)
                 + QStringLiteral(" while there is room beside it");
-    if (!grown && !frameInfo.tabs.isNull() && placed->outer.intersects(tabs)
+    if (!frameInfo.tabs.isNull() && placed->outer.intersects(tabs)
         && HasRoom(placed->outer.size(), area, others + QList<QRect> { tabs }, 8))
         faults << window + QStringLiteral(": over the document tab bar ") + text(tabs)
                 + QStringLiteral(" while there is room clear of it");
@@ -1148,10 +1146,32 @@ void CheckEveryWindow(QSize screen)
         if (ResizedFrom(x, vectorizer->id, line->inside.height())) {
             QThread::msleep(1000);
             faults << PlaceFaults(x, where + QStringLiteral("Image Vectorizer in Surface mode"), vectorizer->id,
-                x.ShownWindows().last(), true);
+                x.ShownWindows().last());
         } else {
             faults << where + QStringLiteral("Image Vectorizer: the Surface mode did not make it taller");
         }
+    }
+
+    // View > LumWork, the menu's ninth item: the order sheet editor covers
+    // the frame as an editor of its own, its title bar below the frame's
+    // menu bar, and stays on the screen.
+    menu(QStringLiteral("alt+v"), QStringList(8, QStringLiteral("Down")));
+    QString sheet;
+    for (int wait = 0; wait < 50 && sheet.isEmpty(); ++wait) {
+        QThread::msleep(100);
+        sheet = x.WindowTitled(QStringLiteral("LumWork"));
+    }
+    QThread::msleep(1500);
+    const std::optional<Placed> sheetPlace = sheet.isEmpty() ? std::nullopt : x.Frame(sheet);
+    const std::optional<Placed> frame = x.Frame(palette->frameId);
+    if (!sheetPlace || !frame) {
+        faults << where + QStringLiteral("View > LumWork: the order sheet did not come on screen");
+    } else {
+        const QString window = where + QStringLiteral("order sheet ") + text(sheetPlace->outer);
+        if (sheetPlace->outer.top() < frame->inside.top() + palette->menuBottom)
+            faults << window + QStringLiteral(": over the menu bar");
+        if (!QRect(QPoint(0, 0), screen).contains(sheetPlace->outer))
+            faults << window + QStringLiteral(": off the screen");
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
@@ -1181,6 +1201,11 @@ void CheckThreeDWindows(QSize screen)
     ASSERT_TRUE(fabric) << "the fabric window did not open";
     QThread::msleep(800);
     faults << PlaceFaults(x, where + QStringLiteral("3D Fabric"), fabric->id, *fabric);
+    // The Pattern page's tab, second over the page below the selected
+    // fabrics: the folder's pattern list, in the same window.
+    x.Click(x.Frame(fabric->id)->inside.topLeft() + QPoint(100, 148));
+    QThread::msleep(1000);
+    faults << PlaceFaults(x, where + QStringLiteral("3D Fabric, Pattern page"), fabric->id, x.ShownWindows().last());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
