@@ -649,9 +649,16 @@ void TToolWindowPlaces::placeAgainIfGrownOver(QWidget& window, const QRect& befo
             [&](const QRect& p) { return p.intersects(now) && !p.intersects(before); });
     };
     QRect place = now;
-    if (newlyMeets(tools) || newlyMeets(documents) || (!tabs.isNull() && newlyMeets({ tabs })))
-        place = ChoosePlace(QRect(), now, tools, documents, tabs, paletteOuter(window), screenArea(),
-            workArea(now.height()), Gap);
+    if (newlyMeets(tools) || newlyMeets(documents) || (!tabs.isNull() && newlyMeets({ tabs }))) {
+        // Grown, it cannot be made shorter to stand above the tab bar as it
+        // could when it opened: it keeps clear of the tabs first, then of as
+        // much of the design as it can.
+        const QRect area = workArea(now.height());
+        const QList<QRect> tabsOnly = tabs.isNull() ? QList<QRect>() : QList<QRect> { tabs };
+        place = LeastCoveringPlace(now, tools + tabsOnly, documents, area, Gap);
+        if (place.isNull())
+            place = ChoosePlace(QRect(), now, tools, documents, tabs, paletteOuter(window), screenArea(), area, Gap);
+    }
     if (place.topLeft() != now.topLeft())
         moveOuter(window, place.topLeft());
     ruled_.insert(name, place.topLeft());
