@@ -25,6 +25,7 @@ namespace {
 const QString Section = QStringLiteral("ToolWindows");
 constexpr int Gap = 8;
 constexpr const char* PlacesItselfProperty = "lumoraPlacesItself";
+constexpr const char* PlacedAgainWhenItGrowsProperty = "lumoraPlacedAgainWhenItGrows";
 // How long after it comes on screen a window moved by the window manager is
 // put back, and how many times at most.
 constexpr int SettleMs = 1500;
@@ -299,6 +300,11 @@ QRect TToolWindowPlaces::DocumentArea(const QRect& area) const
 }
 
 void TToolWindowPlaces::PlacesItself(QWidget& window) { window.setProperty(PlacesItselfProperty, true); }
+
+void TToolWindowPlaces::PlacedAgainWhenItGrows(QWidget& window)
+{
+    window.setProperty(PlacedAgainWhenItGrowsProperty, true);
+}
 
 bool TToolWindowPlaces::watches(const QWidget* window) const
 {
@@ -630,15 +636,18 @@ void TToolWindowPlaces::grew(QWidget& window, QSize oldSize)
     });
 }
 
-// A window the rule placed beside the work as it opened that grew onto the
-// tab bar, a document window or another tool window it stood clear of is
-// placed again by the rule at its new size. One the user put where it
-// stands, or one that came up with the frame, stays where it grew.
+// A window that declared it may grow onto the work, placed by the rule
+// beside the work as it opened, that grew onto the tab bar, a document
+// window or another tool window it stood clear of is placed again by the
+// rule at its new size. One the user put where it stands, or one that came
+// up with the frame, stays where it grew, as does every window that grows
+// in place.
 void TToolWindowPlaces::placeAgainIfGrownOver(QWidget& window, const QRect& before)
 {
     const QString name = window.objectName();
     const auto ruled = ruled_.constFind(name);
-    if (comingOnScreen_ || ruled == ruled_.constEnd() || *ruled != before.topLeft() || !frameKnown(window))
+    if (!window.property(PlacedAgainWhenItGrowsProperty).toBool() || comingOnScreen_ || ruled == ruled_.constEnd()
+        || *ruled != before.topLeft() || !frameKnown(window))
         return;
     const QRect now = outerEstimate(window);
     const QRect tabs = documentTabs();

@@ -26,9 +26,12 @@
 // for a while after it comes on screen, a window found elsewhere than its
 // place is put back. A tool window that grows keeps its top left corner
 // while it fits on screen; else it moves up or left just as far as it must
-// to stay on it; one the rule placed beside the work as it opened (not one
-// that came up with the frame) that grew onto the tab bar, a document window
-// or another tool window is then placed again by the rule at its new size.
+// to stay on it. A window whose growing is more than a change of panel (it
+// declares so: the Image Vectorizer showing its surface settings) and that
+// the rule placed beside the work as it opened (not one that came up with
+// the frame or that the user moved) is placed again by the rule at its new
+// size when it grew onto the tab bar, a document window or another tool
+// window.
 // No other window moves for it. A window is looked at once
 // its growing is over, so a size it only passes through moves nothing.
 // Tool windows are not maximized: one the window manager maximizes is
@@ -86,6 +89,11 @@ public:
     // place is kept for it, it pushes no tool window aside when it grows and
     // the others do not keep clear of it.
     static void PlacesItself(QWidget& window);
+
+    // A window that may grow onto the work after the rule placed it (one
+    // that grows in place is every other window's lot): when it does, it is
+    // placed again by the rule at its new size.
+    static void PlacedAgainWhenItGrows(QWidget& window);
 
     // `place` (outer rectangle) moved inside `screenArea` and below the
     // bottom row `menuBottom` of a menu bar over columns `menuLeft`..`menuRight`; shrunk

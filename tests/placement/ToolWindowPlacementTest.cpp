@@ -1194,13 +1194,33 @@ void CheckThreeDWindows(QSize screen)
     ASSERT_TRUE(tool) << "the 3D tool did not open";
     QThread::msleep(800);
     faults << PlaceFaults(x, where + QStringLiteral("3D"), tool->id, *tool);
+    // A grid for the pattern view: the Grid button (first of the row), its
+    // Create button, then a rectangle dragged over the design.
+    const QPoint toolCorner = x.Frame(tool->id)->inside.topLeft();
+    x.Click(toolCorner + QPoint(27, 14));
+    QThread::msleep(500);
+    x.Click(toolCorner + QPoint(13, 38));
+    QThread::msleep(300);
+    const QPoint designCorner = x.Frame(tool->frameId)->inside.topLeft() + tool->design.topLeft();
+    x.Drag(designCorner + QPoint(60, 60), designCorner + QPoint(220, 180));
+    QThread::msleep(500);
     // The Fabric button stands in the middle of the tool's row of five.
     before = x.ShownWindows().size();
-    x.Click(x.Frame(tool->id)->inside.center());
+    x.Click(x.Frame(tool->id)->inside.topLeft() + QPoint(115, 14));
     const std::optional<Shown> fabric = ShownAfter(x, QStringLiteral("Fabric3DForm"), before);
     ASSERT_TRUE(fabric) << "the fabric window did not open";
     QThread::msleep(800);
     faults << PlaceFaults(x, where + QStringLiteral("3D Fabric"), fabric->id, *fabric);
+    // The fitting-point box below the fabric list opens the pattern view
+    // on the grid.
+    before = x.ShownWindows().size();
+    x.Click(x.Frame(fabric->id)->inside.topLeft() + QPoint(30, 457));
+    if (const std::optional<Shown> pattern = ShownAfter(x, QStringLiteral("PatternForm"), before)) {
+        QThread::msleep(800);
+        faults << PlaceFaults(x, where + QStringLiteral("3D pattern view"), pattern->id, *pattern);
+    } else {
+        faults << where + QStringLiteral("3D: the fitting-point box did not open the pattern view");
+    }
     // The Pattern page's tab, second over the page below the selected
     // fabrics: the folder's pattern list, in the same window.
     x.Click(x.Frame(fabric->id)->inside.topLeft() + QPoint(100, 148));

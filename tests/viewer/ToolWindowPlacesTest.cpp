@@ -281,13 +281,22 @@ TEST(ToolWindowGrowth, OffTheScreenItComesBackBesideTheDesignNotOverIt)
     EXPECT_FALSE(tool.frameGeometry().intersects(designPlace)) << "at " << tool.x() << ", " << tool.y();
 }
 
-// A tool window the rule placed beside the design that grows onto another
-// tool window is placed again clear of it and of the design; one the user
-// moved keeps its corner.
+// A tool window that may grow onto the work, placed beside the design by
+// the rule, that grows onto another tool window is placed again clear of it
+// and of the design; one the user moved keeps its corner, as does one that
+// grows in place (a pen window showing more of its settings).
 TEST(ToolWindowGrowth, PlacedByTheRuleItIsPlacedAgainClearOfTheOthers)
 {
-    for (const bool moved : { false, true }) {
-        SCOPED_TRACE(moved ? "moved by the user" : "where the rule put it");
+    struct Case {
+        const char* name;
+        bool declared;
+        bool moved;
+    };
+    for (const Case c : { Case { "where the rule put it", true, false }, Case { "moved by the user", true, true },
+             Case { "one that grows in place", false, false } }) {
+        SCOPED_TRACE(c.name);
+        const bool moved = c.moved;
+        const bool keepsCorner = c.moved || !c.declared;
         QMainWindow frame;
         auto* workspace = new QMdiArea(&frame);
         frame.setCentralWidget(workspace);
@@ -302,6 +311,8 @@ TEST(ToolWindowGrowth, PlacedByTheRuleItIsPlacedAgainClearOfTheOthers)
         other.show();
         QWidget tool(&frame, Qt::Tool);
         tool.setObjectName(QStringLiteral("Tool"));
+        if (c.declared)
+            TToolWindowPlaces::PlacedAgainWhenItGrows(tool);
         tool.setGeometry(420, 60, 170, 200);
         tool.show();
         QApplication::processEvents();
@@ -317,7 +328,7 @@ TEST(ToolWindowGrowth, PlacedByTheRuleItIsPlacedAgainClearOfTheOthers)
         QApplication::processEvents();
         const QRect screen = QApplication::primaryScreen()->availableGeometry();
         EXPECT_TRUE(screen.contains(tool.frameGeometry())) << "at " << tool.x() << ", " << tool.y();
-        if (moved) {
+        if (keepsCorner) {
             EXPECT_EQ(tool.pos(), before);
         } else {
             EXPECT_FALSE(tool.frameGeometry().intersects(other.frameGeometry())) << "at " << tool.x() << ", " << tool.y();
