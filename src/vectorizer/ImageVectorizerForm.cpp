@@ -18,6 +18,7 @@
 #include "vectorizer/ImageVectorizer8.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
+#include "viewer/ToolWindowPlaces.h"
 #include "views/VQLayerImage.h"
 
 #include <QCheckBox>
@@ -123,6 +124,8 @@ TVectorizerHooks progressHooks(TProgressForm& progress)
 TImageVectorizerForm::TImageVectorizerForm(QWidget* owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("ImageVectorizerForm"));
+    // Its surface settings make it much taller than its line settings.
+    TToolWindowPlaces::PlacedAgainWhenItGrows(*this);
     setWindowFlags(Qt::Tool);
     ApplyProgramFont(this);
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("ImageVectorizer_F"));

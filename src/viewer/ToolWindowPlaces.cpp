@@ -25,6 +25,7 @@ namespace {
 const QString Section = QStringLiteral("ToolWindows");
 constexpr int Gap = 8;
 constexpr const char* PlacesItselfProperty = "lumoraPlacesItself";
+constexpr const char* PlacedAgainWhenItGrowsProperty = "lumoraPlacedAgainWhenItGrows";
 // How long after it comes on screen a window moved by the window manager is
 // put back, and how many times at most.
 constexpr int SettleMs = 1500;
@@ -300,6 +301,11 @@ QRect TToolWindowPlaces::DocumentArea(const QRect& area) const
 
 void TToolWindowPlaces::PlacesItself(QWidget& window) { window.setProperty(PlacesItselfProperty, true); }
 
+void TToolWindowPlaces::PlacedAgainWhenItGrows(QWidget& window)
+{
+    window.setProperty(PlacedAgainWhenItGrowsProperty, true);
+}
+
 bool TToolWindowPlaces::watches(const QWidget* window) const
 {
     if (!window || !window->isWindow() || window->objectName().isEmpty()
@@ -470,11 +476,20 @@ bool TToolWindowPlaces::placedBySettling(const QWidget& window) const
 // the window manager moved it since, then its place is kept.
 void TToolWindowPlaces::settled(QWidget& window)
 {
-    if (windowManagerFrames() && outerEstimate(window).topLeft() != settling_.value(window.objectName()).outer) {
+    const QString name = window.objectName();
+    // Put back, a window keeps the place it came on screen at: the rule's
+    // when the rule placed it, else the one it was left at or came up with
+    // the frame at.
+    const bool ruled = ruled_.contains(name);
+    if (windowManagerFrames() && outerEstimate(window).topLeft() != settling_.value(name).outer) {
         fit(window);
         settle(window);
     }
-    settling_.remove(window.objectName());
+    settling_.remove(name);
+    if (ruled)
+        ruled_.insert(name, outerEstimate(window).topLeft());
+    else
+        ruled_.remove(name);
     remember(window);
 }
 
@@ -557,6 +572,12 @@ void TToolWindowPlaces::settle(QWidget& window)
         paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
     settling.outer = place.topLeft();
     settling.placed = true;
+    // A window back at the place the rule gave it stays the rule's.
+    if (settling.kept.isNull() || place.topLeft() != settling.kept.topLeft())
+        ruled_.insert(window.objectName(), place.topLeft());
+    else if (const auto ruled = ruled_.constFind(window.objectName());
+             ruled != ruled_.constEnd() && *ruled != place.topLeft())
+        ruled_.remove(window.objectName());
     if (place.topLeft() != outer.topLeft() || !frameKnown(window))
         moveOuter(window, place.topLeft());
 }
@@ -601,14 +622,55 @@ void TToolWindowPlaces::grew(QWidget& window, QSize oldSize)
     if (comingOnScreen_ || growing_.contains(name))
         return;
     growing_.insert(name, oldSize);
-    QTimer::singleShot(0, this, [this, name, grown = QPointer<QWidget>(&window)] {
-        const QSize before = growing_.take(name);
+    const QRect outer = outerEstimate(window);
+    const QRect before(outer.topLeft(), oldSize + outer.size() - window.size());
+    QTimer::singleShot(0, this, [this, name, before, grown = QPointer<QWidget>(&window)] {
+        const QSize was = growing_.take(name);
         if (!grown || !grown->isVisible())
             return;
         const QSize now = grown->size();
-        if (now.width() > before.width() || now.height() > before.height())
+        if (now.width() > was.width() || now.height() > was.height()) {
             keepOnScreen(*grown);
+            placeAgainIfGrownOver(*grown, before);
+        }
     });
+}
+
+// A window that declared it may grow onto the work, placed by the rule
+// beside the work as it opened, that grew onto the tab bar, a document
+// window or another tool window it stood clear of is placed again by the
+// rule at its new size. One the user put where it stands, or one that came
+// up with the frame, stays where it grew, as does every window that grows
+// in place.
+void TToolWindowPlaces::placeAgainIfGrownOver(QWidget& window, const QRect& before)
+{
+    const QString name = window.objectName();
+    const auto ruled = ruled_.constFind(name);
+    if (!window.property(PlacedAgainWhenItGrowsProperty).toBool() || comingOnScreen_ || ruled == ruled_.constEnd()
+        || *ruled != before.topLeft() || !frameKnown(window))
+        return;
+    const QRect now = outerEstimate(window);
+    const QRect tabs = documentTabs();
+    const QList<QRect> tools = otherToolWindows(window);
+    const QList<QRect> documents = shownDocuments();
+    const auto newlyMeets = [&](const QList<QRect>& places) {
+        return std::any_of(places.begin(), places.end(),
+            [&](const QRect& p) { return p.intersects(now) && !p.intersects(before); });
+    };
+    QRect place = now;
+    if (newlyMeets(tools) || newlyMeets(documents) || (!tabs.isNull() && newlyMeets({ tabs }))) {
+        // Grown, it cannot be made shorter to stand above the tab bar as it
+        // could when it opened: it keeps clear of the tabs first, then of as
+        // much of the design as it can.
+        const QRect area = workArea(now.height());
+        const QList<QRect> tabsOnly = tabs.isNull() ? QList<QRect>() : QList<QRect> { tabs };
+        place = LeastCoveringPlace(now, tools + tabsOnly, documents, area, Gap);
+        if (place.isNull())
+            place = ChoosePlace(QRect(), now, tools, documents, tabs, paletteOuter(window), screenArea(), area, Gap);
+    }
+    if (place.topLeft() != now.topLeft())
+        moveOuter(window, place.topLeft());
+    ruled_.insert(name, place.topLeft());
 }
 
 // A window that grew keeps its corner where it still fits on screen, else

@@ -26,7 +26,13 @@
 // for a while after it comes on screen, a window found elsewhere than its
 // place is put back. A tool window that grows keeps its top left corner
 // while it fits on screen; else it moves up or left just as far as it must
-// to stay on it. No other window moves for it. A window is looked at once
+// to stay on it. A window whose growing is more than a change of panel (it
+// declares so: the Image Vectorizer showing its surface settings) and that
+// the rule placed beside the work as it opened (not one that came up with
+// the frame or that the user moved) is placed again by the rule at its new
+// size when it grew onto the tab bar, a document window or another tool
+// window.
+// No other window moves for it. A window is looked at once
 // its growing is over, so a size it only passes through moves nothing.
 // Tool windows are not maximized: one the window manager maximizes is
 // given its own size and place back at once.
@@ -83,6 +89,11 @@ public:
     // place is kept for it, it pushes no tool window aside when it grows and
     // the others do not keep clear of it.
     static void PlacesItself(QWidget& window);
+
+    // A window that may grow onto the work after the rule placed it (one
+    // that grows in place is every other window's lot): when it does, it is
+    // placed again by the rule at its new size.
+    static void PlacedAgainWhenItGrows(QWidget& window);
 
     // `place` (outer rectangle) moved inside `screenArea` and below the
     // bottom row `menuBottom` of a menu bar over columns `menuLeft`..`menuRight`; shrunk
@@ -153,6 +164,7 @@ private:
     QRect workArea(int height) const;
     void grew(QWidget& window, QSize oldSize);
     void keepOnScreen(QWidget& window);
+    void placeAgainIfGrownOver(QWidget& window, const QRect& before);
     QRect fitted(const QRect& place) const;
     void restoreSize(QWidget& window, QSize outer, bool natural = false);
     void logShowing(const QWidget& window) const;
@@ -205,4 +217,6 @@ private:
     // The windows that grew in this turn of the event loop: how large each
     // was before.
     QHash<QString, QSize> growing_;
+    // Where the rule put each window on screen, while it stands there.
+    QHash<QString, QPoint> ruled_;
 };

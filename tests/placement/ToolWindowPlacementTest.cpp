@@ -1014,10 +1014,8 @@ QMap<QString, QPair<QString, QRect>> OnScreen(const XSession& x)
 // screen, over the design while a place clear of it and of them was free on
 // screen, or over the document tab bar while a place clear of it and of
 // the windows (over the design or not) was free. `frameInfo` is a log line
-// of the frame's state at that time. A window `grown` in place keeps its
-// corner and may reach the tab bar.
-QStringList PlaceFaults(
-    const XSession& x, const QString& what, const QString& id, const Shown& frameInfo, bool grown = false)
+// of the frame's state at that time.
+QStringList PlaceFaults(const XSession& x, const QString& what, const QString& id, const Shown& frameInfo)
 {
     QStringList faults;
     const std::optional<Placed> placed = x.Frame(id);
@@ -1053,7 +1051,7 @@ QStringList PlaceFaults(
         && HasRoom(placed->outer.size(), area, others + QList<QRect> { design }, 8))
         faults << window + QStringLiteral(": over the design ") + text(design)
                 + QStringLiteral(" while there is room beside it");
-    if (!grown && !frameInfo.tabs.isNull() && placed->outer.intersects(tabs)
+    if (!frameInfo.tabs.isNull() && placed->outer.intersects(tabs)
         && HasRoom(placed->outer.size(), area, others + QList<QRect> { tabs }, 8))
         faults << window + QStringLiteral(": over the document tab bar ") + text(tabs)
                 + QStringLiteral(" while there is room clear of it");
@@ -1148,10 +1146,32 @@ void CheckEveryWindow(QSize screen)
         if (ResizedFrom(x, vectorizer->id, line->inside.height())) {
             QThread::msleep(1000);
             faults << PlaceFaults(x, where + QStringLiteral("Image Vectorizer in Surface mode"), vectorizer->id,
-                x.ShownWindows().last(), true);
+                x.ShownWindows().last());
         } else {
             faults << where + QStringLiteral("Image Vectorizer: the Surface mode did not make it taller");
         }
+    }
+
+    // View > LumWork, the menu's ninth item: the order sheet editor covers
+    // the frame as an editor of its own, its title bar below the frame's
+    // menu bar, and stays on the screen.
+    menu(QStringLiteral("alt+v"), QStringList(8, QStringLiteral("Down")));
+    QString sheet;
+    for (int wait = 0; wait < 50 && sheet.isEmpty(); ++wait) {
+        QThread::msleep(100);
+        sheet = x.WindowTitled(QStringLiteral("LumWork"));
+    }
+    QThread::msleep(1500);
+    const std::optional<Placed> sheetPlace = sheet.isEmpty() ? std::nullopt : x.Frame(sheet);
+    const std::optional<Placed> frame = x.Frame(palette->frameId);
+    if (!sheetPlace || !frame) {
+        faults << where + QStringLiteral("View > LumWork: the order sheet did not come on screen");
+    } else {
+        const QString window = where + QStringLiteral("order sheet ") + text(sheetPlace->outer);
+        if (sheetPlace->outer.top() < frame->inside.top() + palette->menuBottom)
+            faults << window + QStringLiteral(": over the menu bar");
+        if (!QRect(QPoint(0, 0), screen).contains(sheetPlace->outer))
+            faults << window + QStringLiteral(": off the screen");
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
@@ -1174,13 +1194,38 @@ void CheckThreeDWindows(QSize screen)
     ASSERT_TRUE(tool) << "the 3D tool did not open";
     QThread::msleep(800);
     faults << PlaceFaults(x, where + QStringLiteral("3D"), tool->id, *tool);
+    // A grid for the pattern view: the Grid button (first of the row), its
+    // Create button, then a rectangle dragged over the design.
+    const QPoint toolCorner = x.Frame(tool->id)->inside.topLeft();
+    x.Click(toolCorner + QPoint(27, 14));
+    QThread::msleep(500);
+    x.Click(toolCorner + QPoint(13, 38));
+    QThread::msleep(300);
+    const QPoint designCorner = x.Frame(tool->frameId)->inside.topLeft() + tool->design.topLeft();
+    x.Drag(designCorner + QPoint(60, 60), designCorner + QPoint(220, 180));
+    QThread::msleep(500);
     // The Fabric button stands in the middle of the tool's row of five.
     before = x.ShownWindows().size();
-    x.Click(x.Frame(tool->id)->inside.center());
+    x.Click(x.Frame(tool->id)->inside.topLeft() + QPoint(115, 14));
     const std::optional<Shown> fabric = ShownAfter(x, QStringLiteral("Fabric3DForm"), before);
     ASSERT_TRUE(fabric) << "the fabric window did not open";
     QThread::msleep(800);
     faults << PlaceFaults(x, where + QStringLiteral("3D Fabric"), fabric->id, *fabric);
+    // The fitting-point box below the fabric list opens the pattern view
+    // on the grid.
+    before = x.ShownWindows().size();
+    x.Click(x.Frame(fabric->id)->inside.topLeft() + QPoint(30, 457));
+    if (const std::optional<Shown> pattern = ShownAfter(x, QStringLiteral("PatternForm"), before)) {
+        QThread::msleep(800);
+        faults << PlaceFaults(x, where + QStringLiteral("3D pattern view"), pattern->id, *pattern);
+    } else {
+        faults << where + QStringLiteral("3D: the fitting-point box did not open the pattern view");
+    }
+    // The Pattern page's tab, second over the page below the selected
+    // fabrics: the folder's pattern list, in the same window.
+    x.Click(x.Frame(fabric->id)->inside.topLeft() + QPoint(100, 148));
+    QThread::msleep(1000);
+    faults << PlaceFaults(x, where + QStringLiteral("3D Fabric, Pattern page"), fabric->id, x.ShownWindows().last());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 

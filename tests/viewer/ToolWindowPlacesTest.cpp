@@ -281,6 +281,62 @@ TEST(ToolWindowGrowth, OffTheScreenItComesBackBesideTheDesignNotOverIt)
     EXPECT_FALSE(tool.frameGeometry().intersects(designPlace)) << "at " << tool.x() << ", " << tool.y();
 }
 
+// A tool window that may grow onto the work, placed beside the design by
+// the rule, that grows onto another tool window is placed again clear of it
+// and of the design; one the user moved keeps its corner, as does one that
+// grows in place (a pen window showing more of its settings).
+TEST(ToolWindowGrowth, PlacedByTheRuleItIsPlacedAgainClearOfTheOthers)
+{
+    struct Case {
+        const char* name;
+        bool declared;
+        bool moved;
+    };
+    for (const Case c : { Case { "where the rule put it", true, false }, Case { "moved by the user", true, true },
+             Case { "one that grows in place", false, false } }) {
+        SCOPED_TRACE(c.name);
+        const bool moved = c.moved;
+        const bool keepsCorner = c.moved || !c.declared;
+        QMainWindow frame;
+        auto* workspace = new QMdiArea(&frame);
+        frame.setCentralWidget(workspace);
+        ShowFrame(frame);
+        QMdiSubWindow* design = workspace->addSubWindow(new QWidget);
+        design->setGeometry(0, 0, 400, workspace->viewport()->height());
+        design->show();
+        TToolWindowPlaces places(frame, QString());
+        QWidget other(&frame, Qt::Tool);
+        other.setObjectName(QStringLiteral("Other"));
+        other.setGeometry(420, 330, 170, 200);
+        other.show();
+        QWidget tool(&frame, Qt::Tool);
+        tool.setObjectName(QStringLiteral("Tool"));
+        if (c.declared)
+            TToolWindowPlaces::PlacedAgainWhenItGrows(tool);
+        tool.setGeometry(420, 60, 170, 200);
+        tool.show();
+        QApplication::processEvents();
+        if (moved)
+            tool.move(tool.pos() + QPoint(0, 2));
+        QApplication::processEvents();
+        const QRect designPlace(design->mapToGlobal(QPoint()), design->size());
+        ASSERT_FALSE(tool.frameGeometry().intersects(designPlace));
+        ASSERT_FALSE(tool.frameGeometry().intersects(other.frameGeometry()));
+        const QPoint before = tool.pos();
+
+        tool.resize(tool.width(), 300);
+        QApplication::processEvents();
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(tool.frameGeometry())) << "at " << tool.x() << ", " << tool.y();
+        if (keepsCorner) {
+            EXPECT_EQ(tool.pos(), before);
+        } else {
+            EXPECT_FALSE(tool.frameGeometry().intersects(other.frameGeometry())) << "at " << tool.x() << ", " << tool.y();
+            EXPECT_FALSE(tool.frameGeometry().intersects(designPlace)) << "at " << tool.x() << ", " << tool.y();
+        }
+    }
+}
+
 // A laid-out tool window Qt never resized comes back at the size it was
 // left at, even when its contents ask for less at the next showing or its
 // window was destroyed in between (a close box under a window manager).
