@@ -58,7 +58,7 @@ void TFabric3DForm::SetFittingPoint()
         };
     }
     PatternView->Data = d;
-    PatternView->SwatchColor = d->FittingPointColor;
+    PatternView->SetSwatchColor(d->FittingPointColor);
     PatternView->CurrentGroup = 0;
     if (fitting::RemoveDuplicateGrids(*d))
         markModified();

@@ -1,7 +1,10 @@
 #include "mapping3d/ViewPattern_F.h"
 
+#include "colour_controls/ColorPicker_F.h"
+#include "foundation/DrawnGlyph.h"
 #include "imaging/VQBitmap.h"
 #include "mapping3d/FittingPoints.h"
+#include "mapping3d/Menu3D_F.h"
 #include "platform/kit/KitColor.h"
 
 #include <QCloseEvent>
@@ -22,6 +25,21 @@ namespace {
 const char* const ZoomTexts[] = { "1", "1/2", "1/4", "1/8", "1/16" };
 
 QColor colourOf(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// A magnifying glass with a plus (zooming in) or a minus in its lens.
+QIcon magnifierGlyph(bool plus)
+{
+    return DrawnGlyph([plus](QPainter& p) {
+        p.setPen(GlyphPen(1.5, glyph_colour::Ink));
+        p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+        p.setPen(GlyphPen(2.5, glyph_colour::Ink));
+        p.drawLine(QPointF(10, 10), QPointF(14, 14));
+        p.setPen(GlyphPen(1.5, glyph_colour::Ink));
+        p.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5));
+        if (plus)
+            p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
+    });
+}
 
 } // namespace
 
@@ -55,8 +73,10 @@ TPatternForm::TPatternForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     tool(sbGridNext, "sbGridNext", QStringLiteral("->"), QStringLiteral("Next Grid"));
     top->addWidget(new QLabel(QStringLiteral("Zoom"), this));
     tool(sbZoomIn, "sbZoomIn", QStringLiteral("+"), QStringLiteral("Zoom In"));
+    PutGlyphOnButton(sbZoomIn, magnifierGlyph(true));
     label(stZoom, "stZoom");
     tool(sbZoomOut, "sbZoomOut", QStringLiteral("-"), QStringLiteral("Zoom Out"));
+    PutGlyphOnButton(sbZoomOut, magnifierGlyph(false));
     shPoint = new QFrame(this);
     shPoint->setObjectName(QStringLiteral("shPoint"));
     shPoint->setFixedSize(16, 16);
@@ -97,11 +117,12 @@ TPatternForm::TPatternForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     resize(420, 360);
 }
 
-void TPatternForm::paintSwatch()
+void TPatternForm::paintSwatch() { TColorPicker::SetSwatchColor(shPoint, SwatchColor); }
+
+void TPatternForm::SetSwatchColor(uint32_t colorRef)
 {
-    QPalette palette = shPoint->palette();
-    palette.setColor(QPalette::Window, colourOf(SwatchColor));
-    shPoint->setPalette(palette);
+    SwatchColor = colorRef;
+    paintSwatch();
 }
 
 QString TPatternForm::PointText(TPointI p) const { return QStringLiteral("(%1, %2)").arg(p.X).arg(p.Y); }
@@ -125,6 +146,10 @@ void TPatternForm::ShowPattern(const VQBitmap* bitmap)
         kit::ConvertColorSpace(bitmap->Bits + size_t(y) * size_t(bitmap->BytesPerLine), full.scanLine(y),
             bitmap->Width, kit::ColorSpaceHls, kit::ColorSpaceBgr);
     Pattern = d == 1 ? full : full.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (Pattern.isNull()) {
+        ShowPlainInformation(QStringLiteral("Pattern size is too small or large to zoom in or out!"));
+        return;
+    }
     Image->setPixmap(QPixmap::fromImage(Pattern));
     Image->resize(w, h);
     Panels[2]->setText(QStringLiteral("Fabric Size :%1 X %2").arg(bitmap->Width).arg(bitmap->Height));

@@ -34,6 +34,8 @@ public:
     void ImageMouseDown(int x, int y);
     void shPointMouseDown();
     void Draw_s_point(int x, int y);
+    // The marker colour the swatch shows and the crosses are drawn in.
+    void SetSwatchColor(uint32_t colorRef);
     // The fabric point the current grid holds: its coordinates in the status
     // bar and its cross on the picture, at the shown reduction.
     void ShowStoredPoint();

@@ -572,8 +572,11 @@ void TToolWindowPlaces::settle(QWidget& window)
         paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
     settling.outer = place.topLeft();
     settling.placed = true;
-    // A window back at the place the rule gave it stays the rule's.
-    if (settling.kept.isNull() || place.topLeft() != settling.kept.topLeft())
+    // A window back at the place the rule gave it stays the rule's; so does
+    // one that may grow onto the work wherever it comes on screen: only a
+    // move by the user while it is shown makes it grow where it stands.
+    if (settling.kept.isNull() || place.topLeft() != settling.kept.topLeft()
+        || window.property(PlacedAgainWhenItGrowsProperty).toBool())
         ruled_.insert(window.objectName(), place.topLeft());
     else if (const auto ruled = ruled_.constFind(window.objectName());
              ruled != ruled_.constEnd() && *ruled != place.topLeft())

@@ -40,7 +40,9 @@
 #include "foundation/StringTable.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
+#include "colour_controls/ColorPicker_F.h"
 #include "mapping3d/Fabric3D_F.h"
+#include "mapping3d/FittingPoints.h"
 #include "mapping3d/Menu3D_F.h"
 #include "mapping3d/Data3D.h"
 #include "mapping3d/T3DFile.h"
@@ -1766,3 +1768,41 @@ INSTANTIATE_TEST_SUITE_P(Mapping3D, Mapping3DCanvasSizeTest,
 
 } // namespace
 
+
+// The pattern view opened anew shows the marker colour the design keeps,
+// the colour its crosses are drawn in; its zoom buttons show pictures.
+TEST_F(Mapping3DNothingLostTest, ThePatternViewOpenedAnewShowsTheKeptMarkerColour)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NO_FATAL_FAILURE(makeGridsSideBySide(tool, 1));
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    TPatternForm* view = startFittingPointMode(tool->FabricForm);
+    ASSERT_NE(view, nullptr);
+    for (QToolButton* zoom : { view->sbZoomIn, view->sbZoomOut }) {
+        EXPECT_FALSE(zoom->icon().isNull()) << zoom->objectName().toStdString();
+        EXPECT_FALSE(zoom->toolTip().isEmpty()) << zoom->objectName().toStdString();
+    }
+    QTest::mouseClick(view->shPoint, Qt::LeftButton);
+    const uint32_t kept = MainImageForm->Data3D->FittingPointColor;
+    ASSERT_NE(kept, 0x0000FFu) << "the swatch moved on from red";
+
+    // The 3D tool closed and opened again: a new view.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(Menu3DForm, nullptr);
+    QTest::mouseClick(Menu3DForm->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = Menu3DForm->FabricForm;
+    if (fabrics->cbPoint->isChecked())
+        QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    view = startFittingPointMode(fabrics);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(TColorPicker::SwatchColor(view->shPoint), kept);
+    QTest::mouseClick(view->shPoint, Qt::LeftButton);
+    EXPECT_EQ(MainImageForm->Data3D->FittingPointColor, fitting::NextMarkerColor(kept))
+        << "the next press takes the colour after the kept one";
+}

@@ -284,19 +284,23 @@ TEST(ToolWindowGrowth, OffTheScreenItComesBackBesideTheDesignNotOverIt)
 // A tool window that may grow onto the work, placed beside the design by
 // the rule, that grows onto another tool window is placed again clear of it
 // and of the design; one the user moved keeps its corner, as does one that
-// grows in place (a pen window showing more of its settings).
+// grows in place (a pen window showing more of its settings). Shown again
+// at the place the user left it at, it is placed again when it grows.
 TEST(ToolWindowGrowth, PlacedByTheRuleItIsPlacedAgainClearOfTheOthers)
 {
     struct Case {
         const char* name;
         bool declared;
         bool moved;
+        bool shownAgain;
     };
-    for (const Case c : { Case { "where the rule put it", true, false }, Case { "moved by the user", true, true },
-             Case { "one that grows in place", false, false } }) {
+    for (const Case c : { Case { "where the rule put it", true, false, false },
+             Case { "moved by the user", true, true, false },
+             Case { "shown again where the user left it", true, true, true },
+             Case { "one that grows in place", false, false, false } }) {
         SCOPED_TRACE(c.name);
         const bool moved = c.moved;
-        const bool keepsCorner = c.moved || !c.declared;
+        const bool keepsCorner = (c.moved && !c.shownAgain) || !c.declared;
         QMainWindow frame;
         auto* workspace = new QMdiArea(&frame);
         frame.setCentralWidget(workspace);
@@ -319,6 +323,12 @@ TEST(ToolWindowGrowth, PlacedByTheRuleItIsPlacedAgainClearOfTheOthers)
         if (moved)
             tool.move(tool.pos() + QPoint(0, 2));
         QApplication::processEvents();
+        if (c.shownAgain) {
+            tool.hide();
+            QApplication::processEvents();
+            tool.show();
+            QApplication::processEvents();
+        }
         const QRect designPlace(design->mapToGlobal(QPoint()), design->size());
         ASSERT_FALSE(tool.frameGeometry().intersects(designPlace));
         ASSERT_FALSE(tool.frameGeometry().intersects(other.frameGeometry()));
