@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
+#include <QScreen>
 
 TFileHistory* FileHistory = nullptr;
 
@@ -16,6 +18,19 @@ const QString HistorySection = QStringLiteral("History");
 QString entrySection(int position) { return HistorySection + QString::number(position); }
 
 QString entryPath(const tagHistory& entry) { return entry.DirectoryName + u'/' + entry.FileName; }
+
+// The path as a menu shows it: an ampersand in it is a character, not the
+// mark of a key, and a path too long for half the screen loses the middle
+// of its folder (the item's tooltip gives it whole).
+QString menuPath(const QMenu& menu, const QString& path)
+{
+    QString shown = path;
+    if (const QScreen* screen = menu.screen()) {
+        const int room = screen->availableGeometry().width() / 2;
+        shown = QFontMetrics(menu.font()).elidedText(path, Qt::ElideMiddle, room);
+    }
+    return shown.replace(u'&', QStringLiteral("&&"));
+}
 
 } // namespace
 
@@ -99,9 +114,12 @@ void TFileHistory::RebuildMenu()
         entries_.resize(size_t(maximum_));
     if (entries_.empty() || !parentItem_)
         return;
+    parentItem_->setToolTipsVisible(true);
     for (size_t i = 0; i < entries_.size(); ++i) {
         auto* item = new QAction(parentItem_);
-        item->setText(u'&' + QString::number(i + 1) + u' ' + entryPath(*entries_[i]));
+        const QString path = entryPath(*entries_[i]);
+        item->setText(u'&' + QString::number(i + 1) + u' ' + menuPath(*parentItem_, path));
+        item->setToolTip(path);
         QObject::connect(item, &QAction::triggered, parentItem_, [this, item] { MenuItemClick(item); });
         parentItem_->addAction(item);
     }

@@ -102,8 +102,13 @@ public:
     uint64_t RedoSerial() const;
     // The design was saved with the objects as they stand now; AtSavedState
     // while the history is back at that point (a bundle freed since, the
-    // point cannot come back).
-    void MarkSaved() { savedSerial_ = serialAtCurrent(); }
+    // point cannot come back). A text being typed starts a new step at its
+    // next key, so what is typed after the save can be told from it.
+    void MarkSaved()
+    {
+        savedSerial_ = serialAtCurrent();
+        host_->ClearTextUndoRecorded();
+    }
     bool AtSavedState() const { return serialAtCurrent() == savedSerial_; }
 
 private:

@@ -286,8 +286,10 @@ void TVectorForm::textChanged()
 {
     if (VecDraw && std::exchange(VecDraw->Text.RefusedBeyondReach, false))
         ShowMessageCode(WarnBeyondVectorReach, mbOK);
+    // Every change of a text is recorded as a step before it is made, so
+    // the mark follows the history (a key that changed nothing marks nothing).
     if (form_)
-        form_->SetModified(true);
+        form_->FollowHistoryMark();
     UpdateUndoButtons();
     repaintView();
 }

@@ -768,3 +768,53 @@ TEST_F(VectorWorkKept, CommandsThatChangeNothingRecordNoStepAndLeaveTheMark)
 }
 
 } // namespace
+
+// Text typed with the vector tool marks the design as its step does: taken
+// back to where the design was saved, the design is as saved; typed after a
+// save in the middle of an edit, it is a change Close asks about; a key that
+// changes nothing marks nothing.
+TEST_F(VectorWorkKept, TextTypedAfterASaveMarksTheDesignAsItsStepDoes)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 120, 20 }, { 160, 60 });
+    saveAs(designs + "/typed.tfc", MainForm->FSaveAsItem);
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(MainImageForm->iMainImage, QStringLiteral("Ab"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_TRUE(MainImageForm->Modified);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_FALSE(MainImageForm->Modified) << "the text taken back: the design is as saved";
+    key(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    // File > Save in the middle of an edit, then a key that deletes
+    // nothing, then a letter.
+    press(form.ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(MainImageForm->iMainImage, QStringLiteral("c"));
+    ASSERT_TRUE(MainImageForm->IsTextEditActive());
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveItem));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(MainImageForm->Modified);
+    ASSERT_TRUE(MainImageForm->IsTextEditActive());
+    key(Qt::Key_End);
+    key(Qt::Key_Delete);
+    EXPECT_FALSE(MainImageForm->Modified) << "Delete at the end of the text changed nothing";
+    QTest::keyClicks(MainImageForm->iMainImage, QStringLiteral("d"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MainImageForm->Modified) << "a letter typed after the save";
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(MainImageForm->Modified);
+    KeptAnswering cancel(mrCancel);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cancel.asked, 1) << "Close asks about the letter typed after the save";
+}

@@ -6,7 +6,10 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -171,6 +174,38 @@ TEST_F(FileHistoryTest, CaptionsNumberTheEntriesFromOne)
     ASSERT_EQ(shownCaptions.size(), 8);
     EXPECT_EQ(shownCaptions.front(), "&1 /work/d1/f1.vaz");
     EXPECT_EQ(shownCaptions.back(), "&8 /work/d8/f8.vaz");
+}
+
+// A path too long for the screen is shortened in its middle on the menu and
+// given whole as the item's tooltip and to the reopening; an ampersand shows
+// as one.
+TEST_F(FileHistoryTest, ALongPathFitsTheScreenAndAnAmpersandShows)
+{
+    QString folder = scratch.path();
+    for (int i = 0; i < 6; ++i)
+        folder += u'/' + QString(100, QChar(u'a' + i));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile design(folder + "/long.vaz");
+    ASSERT_TRUE(design.open(QIODevice::WriteOnly));
+    design.close();
+    QString reopened;
+    TFileHistory history(ini, 8, [&](const QString& dir, const QString&, int32_t, uint16_t) { reopened = dir; },
+        nullptr, &menu);
+    history.Add("/work/R&D", "a&b.vaz", 1, 8);
+    history.Add(folder, "long.vaz", 1, 8);
+
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), 2);
+    const QString caption = items[0]->text();
+    EXPECT_TRUE(caption.startsWith("&1 ")) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith("/long.vaz")) << caption.toStdString();
+    EXPECT_LE(QFontMetrics(menu.font()).horizontalAdvance(caption), menu.screen()->availableGeometry().width() / 2 + 40);
+    EXPECT_EQ(items[0]->toolTip(), folder + "/long.vaz");
+    EXPECT_EQ(items[1]->text(), "&2 /work/R&&D/a&&b.vaz");
+    EXPECT_EQ(items[1]->toolTip(), "/work/R&D/a&b.vaz");
+
+    items[0]->trigger();
+    EXPECT_EQ(reopened, folder);
 }
 
 TEST_F(FileHistoryTest, ClickReopensAnExistingFileAndTakesItOffTheList)
