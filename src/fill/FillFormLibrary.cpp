@@ -161,6 +161,12 @@ void TFillForm::LoadLibraryItem()
         fillLibraryMessage(LibraryForm->StringTable.GetString(LibraryTxtVectorItem));
         return;
     }
+    // The pattern is made from the whole item at once.
+    if (!TLibraryForm::PieceFitsOnePicture(
+            QSize(bitmap->Image->Width, bitmap->Image->Height), bitmap->Image->BitsPerPixel)) {
+        ShowMessageCode(ErrPieceTooLargeToPlace, mbOK);
+        return;
+    }
     const bool itemEight = bitmap->Image->BitsPerPixel == 8;
     if (eightBit() && !itemEight) {
         fillLibraryMessage(Strings.GetString(TxtItemDepth));

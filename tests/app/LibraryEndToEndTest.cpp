@@ -9,6 +9,7 @@
 
 #include "colour/ColorConversions.h"
 #include "colour/Palette.h"
+#include "fill/Fill_F.h"
 #include "files/SarvikClipboard.h"
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
@@ -705,6 +706,12 @@ TEST_F(LibraryEndToEndTest, AHugePieceNoRoadCanPlaceIsRefusedBeforeItIsMade)
     ASSERT_NE(MainImageForm, nullptr);
     ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, Side);
     expectRefused("Read onto a design of its size", libraryFile("huge8.tlf"), [&] { doubleClickItem("huge8"); });
+    // The fill tool takes the library's items as patterns.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFill), Qt::LeftButton);
+    ASSERT_NE(FillForm, nullptr);
+    expectRefused("the fill tool's pattern", libraryFile("huge8.tlf"), [&] { doubleClickItem("huge8"); });
+    EXPECT_FALSE(FillForm->rzbitbtnSinglePattern->isChecked()) << "no pattern held";
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFill), Qt::LeftButton);
 
     ASSERT_TRUE(openMenu(*MainForm, MainForm->ViewItem));
     ASSERT_TRUE(clickItem(MainForm->ViewItem, MainForm->Motive1->menuAction()));
