@@ -740,6 +740,37 @@ TEST_F(VectorMotifsEndToEnd, ALibraryLargerThanTheReaderTakesIsRefusedWhenSaved)
     Messages.clear();
 }
 
+// The default library is saved when the vector tool closes; a save refused
+// there (the writer's cap set below the list's library) says so with the
+// message the Save button shows, and the library on disk stays as it was.
+TEST_F(VectorMotifsEndToEnd, ADefaultLibraryRefusedAsTheToolClosesIsToldAndLeftWhole)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbMotiveList2);
+    ASSERT_TRUE(VectorForm->VecMotiveForm);
+    const size_t before = motifList().Motives.size();
+    press(motifList().sbInsert);
+    ASSERT_EQ(motifList().Motives.size(), before + 1);
+    const QString path = UserFolder + QStringLiteral("/Motive/default.vml");
+    const QByteArray onDisk = contentOf(path);
+    struct CapReset {
+        ~CapReset() { SetMotiveLibraryWriteCap(-1); }
+    } reset;
+    SetMotiveLibraryWriteCap(8);
+
+    Messages.clear();
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    ASSERT_EQ(Messages.size(), 1) << "the motifs of the session went without a word";
+    EXPECT_TRUE(Messages.first().startsWith(GetMessageText(ErrLibraryTooLarge))) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("default.vml"))) << Messages.first().toStdString();
+    EXPECT_EQ(contentOf(path), onDisk);
+    Messages.clear();
+}
+
 TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)
 {
     startFrame();
