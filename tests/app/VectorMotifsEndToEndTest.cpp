@@ -15,6 +15,8 @@
 #include "vector/VecMotif.h"
 #include "vector/VecMotive.h"
 #include "vector/VectorUndo.h"
+#include "vectorio/Svg2Vector.h"
+#include "vectorio/SvgNumbers.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/MotiveGrid.h"
 #include "vectortool/MotiveLibraryFile.h"
@@ -672,6 +674,47 @@ TEST_F(VectorMotifsEndToEnd, AMotifLaidOnTwoPathsIsOneStep)
     for (size_t i = 0; i < 2; ++i)
         EXPECT_EQ(objects()[i]->MotifPath, 1) << i;
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A gap typed past any number the SVG reader takes is held in its edit; the
+// drawing saved as SVG opens again with the motif on its path.
+TEST_F(VectorMotifsEndToEnd, AGapTypedPastTheSvgReadersNumbersIsHeldAndTheMotifComesBack)
+{
+    TVectorForm& form = openWithRectangle();
+    MainImageForm->UnitType = 0;  // gaps in dots
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    press(form.sbMotiveList2);
+    TVecMotiveForm& list = motifList();
+    press(list.sbInsert);
+    const int cell = int(list.Motives.size()) - 1;
+    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+    QTest::mouseDClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+    QCoreApplication::processEvents();
+    TVectorMotivePage& page = *form.pnMotive;
+    ASSERT_TRUE(page.isVisible());
+    chooseByKeys(page.MotiveModeComboBox, mdOblique);
+    click({ 20, 120 });
+    click({ 220, 120 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    ASSERT_EQ(objects()[1]->MotifPath, 1);
+
+    enter(page.eMotiveGap, QStringLiteral("5000000000000"));
+    EXPECT_EQ(page.eMotiveGap->text(), QStringLiteral("1000000000"));
+    EXPECT_EQ(objects()[1]->MotifMode, 2);
+    EXPECT_LE(objects()[1]->MotifGap, SvgLargestNumber);
+
+    const QString path = scratch.file("gap.svg");
+    Messages.clear();
+    saveAsSvg(path);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    TVecList read;
+    ASSERT_TRUE(ImportSVG(QFileInfo(path).path(), contentOf(path), read, 0).Ok);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1]->MotifPath, 1) << "the motif is lost from its path";
+    EXPECT_FALSE(read[1]->Children.empty());
 }
 
 // A default library that does not read whole: the motifs before the damage
