@@ -77,6 +77,7 @@ set(LUMORA_LAYER_EDGES
   grouping    palette
   grouping    effects
   vectortool  vectorizer
+  vectortool  vectorio
 )
 
 # Sets out_var to the folder (a key of LUMORA_LAYERS) that holds `path`

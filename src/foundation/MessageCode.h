@@ -32,6 +32,10 @@ constexpr TMessageCode ErrFileNoPermission = 0x40000107u;
 constexpr TMessageCode ErrSvgNoDeclaration = 0x40000108u;
 // A drawing with points farther out than a design can hold.
 constexpr TMessageCode ErrDrawingBeyondReach = 0x4000010Bu;
+// A motif library that would be larger than its reader takes: not written.
+constexpr TMessageCode ErrLibraryTooLarge = 0x4000010Eu;
+// An SVG file that would be larger than its reader takes: not written.
+constexpr TMessageCode ErrSvgTooLarge = 0x4000010Fu;
 constexpr TMessageCode ErrCreateWindow = 0x40000200u;
 constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
 // A picture opened as a 256-colour design with more colours than it holds:

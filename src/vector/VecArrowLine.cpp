@@ -99,7 +99,7 @@ void filledLine(const TVecData& object, TArrowLine& line, bool both)
     line.Drawn = true;
 }
 
-void openLine(const TVecData& object, TArrowLine& line, bool both, double s)
+void openLine(const TVecData& object, TArrowLine& line, bool both, double s, int32_t imageWidth, int32_t imageHeight)
 {
     line.Path = wholePath(object);
     line.Drawn = true;
@@ -112,6 +112,10 @@ void openLine(const TVecData& object, TArrowLine& line, bool both, double s)
             return;
         const QPointF base = tip + (toward - tip) * (line.HeadLength / d);
         if ((tip.x() < 0 && base.x() < 0) || (tip.y() < 0 && base.y() < 0))
+            return;
+        if (fromEnd && imageWidth > 0 && imageHeight > 0
+            && (std::abs(std::trunc(tip.x() - base.x())) > imageWidth
+                || std::abs(std::trunc(tip.y() - base.y())) > imageHeight))
             return;
         line.Heads.push_back({ base, tip });
     };
@@ -175,7 +179,7 @@ std::pair<QPointF, QPointF> ArrowHeadCorners(double v, const QPointF& base, cons
     return { base + across, base - across };
 }
 
-TArrowLine ArrowLineOf(const TVecData& object)
+TArrowLine ArrowLineOf(const TVecData& object, int32_t imageWidth, int32_t imageHeight)
 {
     TArrowLine line;
     if (!object.ArrowCap || object.GetArrowFlag(0) != 1 || segmentCount(object) == 0)
@@ -189,6 +193,6 @@ TArrowLine ArrowLineOf(const TVecData& object)
     if (line.Filled)
         filledLine(object, line, cap.Both != 0);
     else
-        openLine(object, line, cap.Both != 0, s);
+        openLine(object, line, cap.Both != 0, s, imageWidth, imageHeight);
     return line;
 }

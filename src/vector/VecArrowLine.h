@@ -39,5 +39,7 @@ struct TArrowLine {
     double HeadWidth = 0;
     double OpenStroke = 0;  // the stroke of an open head
 };
-// The line of an object with an arrow cap (kinds 0 and 1).
-TArrowLine ArrowLineOf(const TVecData& object);
+// The line of an object with an arrow cap (kinds 0 and 1). With the image's
+// size known (above 0), an open end head whose tip and base lie farther
+// apart, either way, than the image is wide or high is left out.
+TArrowLine ArrowLineOf(const TVecData& object, int32_t imageWidth = 0, int32_t imageHeight = 0);

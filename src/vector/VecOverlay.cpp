@@ -29,6 +29,8 @@ TVecPaintSettings overviewSettings(const TOverviewScene& scene)
     s.MoveDY = scene.MoveDY;
     s.MirrorMode = scene.MirrorMode;
     s.MirrorAxis = scene.MirrorAxis;
+    s.ImageWidth = scene.DocumentWidth;
+    s.ImageHeight = scene.DocumentHeight;
     if (scene.DocumentBitsPerPixel == 8 && scene.Palette) {
         s.Palette = scene.Palette;
         s.PaletteCount = 256;

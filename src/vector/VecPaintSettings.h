@@ -49,4 +49,8 @@ struct TVecPaintSettings {
     // Printing and rasterising: a gradient fill puts the clip in force
     // before it back; on the screen it leaves the target unclipped.
     bool RestoreClipAfterFill = false;
+    // The design's size in pixels where the renderer knows it (0: not
+    // known): an open arrow head at a line's end is drawn only within it.
+    int32_t ImageWidth = 0;
+    int32_t ImageHeight = 0;
 };

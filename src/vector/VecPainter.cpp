@@ -377,7 +377,7 @@ void TVecPainter::drawArrows(const TVecData& object, const Shape& shape, const Q
 
 void TVecPainter::drawArrowLine(const TVecData& object, const QPen& pen, bool mirror)
 {
-    const TArrowLine line = ArrowLineOf(object);
+    const TArrowLine line = ArrowLineOf(object, settings_.ImageWidth, settings_.ImageHeight);
     if (!line.Drawn)
         return;
     const auto map = [&](const QPointF& p) {

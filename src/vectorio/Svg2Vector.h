@@ -17,8 +17,6 @@
 
 // Files larger than this are not read.
 constexpr qint64 MaxSvgFileSize = qint64(256) << 20;
-// Shown when an export would make a larger file: nothing is written.
-constexpr TMessageCode ErrSvgTooLarge = 0x4000010Fu;
 
 struct TCurveForTextPath {
     QString Id;

@@ -17,6 +17,13 @@ namespace {
 qint64 writeCap = MaxSvgFileSize;
 const QByteArray DocumentEnd = QByteArrayLiteral("</svg>");
 
+bool written(const TSvgExportSource& source, const TVecData& object)
+{
+    const bool useArea = source.Area != nullptr;
+    return object.IsOnLayer(source.LayerKey)
+        && IsObjectInRect(useArea ? *source.Area : TileRect {}, object, useArea, source.Flags);
+}
+
 // Points along a path at equal arc lengths, with the path's direction there.
 class TPathSampler {
 public:
@@ -110,8 +117,7 @@ private:
 
     bool accepted(const TVecData& object) const
     {
-        return object.IsOnLayer(source_.LayerKey)
-            && IsObjectInRect(useArea_ ? *source_.Area : TileRect {}, object, useArea_, source_.Flags);
+        return written(source_, object);
     }
 
     QPoint turnedAnchor(const TVecData& object) const
@@ -335,6 +341,18 @@ private:
 void SetSvgWriteCap(qint64 bytes)
 {
     writeCap = bytes < 0 ? MaxSvgFileSize : bytes;
+}
+
+bool SvgExportInVecReach(const TSvgExportSource& source)
+{
+    if (!source.List)
+        return true;
+    std::vector<const TVecData*> objects;
+    for (const auto& object : *source.List)
+        if (written(source, *object))
+            objects.push_back(object.get());
+    const QPointF corner = source.Area ? QPointF(source.Area->left, source.Area->top) : QPointF();
+    return ObjectsInVecReachFrom(objects, corner);
 }
 
 QByteArray ExportSVG(const TSvgExportSource& source, bool* badText)

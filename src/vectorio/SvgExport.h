@@ -33,6 +33,9 @@ struct TSvgExportSource {
 // set) as soon as it grows past MaxSvgFileSize. Writing motifs updates their
 // gap and count from their path's length.
 QByteArray ExportSVG(const TSvgExportSource& source, bool* badText = nullptr);
+// Every point the export writes, a work area's corner taken off, lies within
+// the reach the reader takes back.
+bool SvgExportInVecReach(const TSvgExportSource& source);
 // Test seam: the size the export holds a document to in place of
 // MaxSvgFileSize; a negative size restores it.
 void SetSvgWriteCap(qint64 bytes);

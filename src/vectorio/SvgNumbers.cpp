@@ -1,5 +1,6 @@
 #include "vectorio/SvgNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -119,4 +120,11 @@ int32_t ParseInt(QStringView text)
     if (!TryParseInt(text, value))
         throw TSvgConversionError();
     return value;
+}
+
+double SvgNumberInReach(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return std::clamp(value, -SvgLargestNumber, SvgLargestNumber);
 }

@@ -17,6 +17,11 @@ struct TSvgConversionError : std::runtime_error {
 // canvas can show, and their truncation to int would overflow.
 constexpr double SvgLargestNumber = 1e9;
 
+// A value held to what the reader takes: within SvgLargestNumber either way,
+// NaN as 0. For lengths past any canvas (a dash, a motif gap) the drawing
+// looks no different.
+double SvgNumberInReach(double value);
+
 // At most 15 significant digits, no trailing zeros, no point for whole
 // values, exponent form ("1E-7", "1E20") below 1E-4 and from 1E15.
 QString SvgReal(double value);

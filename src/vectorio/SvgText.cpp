@@ -241,21 +241,37 @@ void SVGText::readTextPath(const TSvgNode& textPath, TVecData& object)
 {
     if (const QString* href = textPath.Attribute(QStringLiteral("xlink:href")))
         PathId = href->mid(1);
+    // Each span styles the next glyphs in reading order: a line's runs one
+    // after another, then the next line's.
+    int line = 0;
     int offset = 0;
+    const auto lineLength = [&object](int l) {
+        return object.Words && size_t(l) < object.Words->Lines.size()
+            ? int(object.Words->Lines[size_t(l)]->Glyphs.size())
+            : 0;
+    };
     for (const auto& child : textPath.Children) {
         if (child->IsText() || child->Name != u"tspan")
             continue;
         const int n = readSpanStyle(*child, object);
         const QString text = nodeText(*child);
         qsizetype k = 0;
-        for (size_t l = 0; object.Words && l < object.Words->Lines.size(); ++l) {
-            for (int i = offset; i < offset + n; ++i) {
-                GlyphRecord& item = itemAt(object, int(l), i);
-                styleItem(item, object);
-                if (RecordVersion == 100)
-                    takeSpanCharacter(text, k, item);
+        for (int i = 0; i < n; ++i) {
+            while (object.Words && size_t(line) + 1 < object.Words->Lines.size() && offset >= lineLength(line)) {
+                ++line;
+                offset = 0;
             }
-            offset += n;
+            GlyphRecord& item = itemAt(object, line, offset++);
+            styleItem(item, object);
+            if (RecordVersion == 100)
+                takeSpanCharacter(text, k, item);
+            // The lines kept are those the spans reach, and the one after
+            // a line break.
+            Line = line;
+            if (item.Character[0] == u'\n') {
+                item.Character[0] = u'\r';
+                Line = line + 1;
+            }
         }
     }
 }

@@ -146,7 +146,8 @@ void TVector2SVG::WriteBezier(QString& out, const std::vector<QPoint>& points, i
         out += QStringLiteral(" stroke-dasharray=\"1, %1\"").arg(real(2 * w - 1));
         break;
     case 5:
-        out += QStringLiteral(" stroke-dasharray=\"%1, %2\"").arg(real(object.DashLengths[0]), real(object.DashLengths[1]));
+        out += QStringLiteral(" stroke-dasharray=\"%1, %2\"")
+                   .arg(real(SvgNumberInReach(object.DashLengths[0])), real(SvgNumberInReach(object.DashLengths[1])));
         break;
     default:
         break;
@@ -392,7 +393,7 @@ QString TVector2SVG::TextRecord(const TVecData& object, bool onPath) const
 QString TVector2SVG::MotiveRecord(const TVecData& object) const
 {
     return QStringLiteral("170|%1|%2|%3|%4|%5|%6|%7|%8|%9|")
-        .arg(integer(object.MotifMode), real(object.MotifGap), integer(object.MotifCount), real(object.MotifScale),
+        .arg(integer(object.MotifMode), real(SvgNumberInReach(object.MotifGap)), integer(object.MotifCount), real(object.MotifScale),
             real(object.MotifWidth), real(object.MotifHeight), real(object.MotifCentreX - OffsetX()),
             real(object.MotifCentreY - OffsetY()), integer(int64_t(object.Children.size())));
 }

@@ -258,6 +258,9 @@ TMessageCode TVectorFileRoutes::SaveToSVG(TDesignDocument& document, const QStri
     source.Version = ProgramVersion;
     std::vector<int> lost;
     source.LostPatterns = &lost;
+    // An area's objects are written moved by its corner, as a design's are.
+    if (!SvgExportInVecReach(source))
+        return logged(WarnBeyondVectorReach, method, __LINE__);
     bool tooLarge = false;
     source.TooLarge = &tooLarge;
     bool badText = false;

@@ -12,8 +12,6 @@
 // The largest library file the reader takes: far above any library a user
 // keeps (a motif is a few kilobytes).
 constexpr qint64 MaxLibraryBytes = qint64(512) * 1024 * 1024;
-// Shown when a library would be larger than that: nothing is written.
-constexpr TMessageCode ErrLibraryTooLarge = 0x4000010Eu;
 
 // NoError; ErrFileMissing, ErrOpenFile, or ErrReadFile when the file is bad
 // (the motifs read before the fault are appended).

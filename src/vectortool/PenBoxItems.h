@@ -1,6 +1,8 @@
 // The items of the vector tool window's width and pen style boxes.
 #pragma once
 
+#include "vectorio/SvgNumbers.h"
+
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -24,9 +26,11 @@ constexpr int StyleArrow = 5;
 constexpr int StyleZigzag = 6;
 // The dash style of typed lengths.
 constexpr int CustomDash = 5;
-// A typed dash or gap length is at least 0 and at most this: in pen widths
-// of the thinnest pen it then stays a number the SVG reader takes.
+// A typed dash or gap length is at least 0 and at most this. In pen widths
+// of the thinnest pen the width box types it stays a number the SVG reader
+// takes; a thinner pen (from a file) has its lengths held where it is saved.
 constexpr double DashLengthMost = 10000;
+static_assert(DashLengthMost / WidthLeast <= SvgLargestNumber);
 
 // The dash and gap edits a style shows: one pair for dash and dot, two
 // for dash-dot, three for dash-dot-dot.

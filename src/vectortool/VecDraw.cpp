@@ -61,6 +61,10 @@ TVecPaintSettings TVecDraw::ViewSettings(const TMainImageForm& form, int px, int
     s.MovingSelection = state.MovingSelection != 0;
     s.MoveDX = state.MoveDX;
     s.MoveDY = state.MoveDY;
+    if (const TUnionBitmap* image = view.CurrentBitmap) {
+        s.ImageWidth = image->Width;
+        s.ImageHeight = image->Height;
+    }
     return s;
 }
 

@@ -204,10 +204,16 @@ void TVecMotiveForm::SaveDefaultLibrary()
                 ErrWriteFile, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
         return;
     }
-    if (!QDir().mkpath(MotiveFolder()))
+    // The window closes after this: a save that fails is told now, or the
+    // session's motifs are gone without a word.
+    if (!QDir().mkpath(MotiveFolder())) {
+        ShowMessageCode(ErrCreateFile, mbOK, MotiveFolder());
         return;
-    if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives))
+    }
+    if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives)) {
         WriteErrorLog(code, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
+        ShowMessageCode(code, mbOK, path);
+    }
 }
 
 void TVecMotiveForm::saveBesideUnreadDefault(const QString& unread)

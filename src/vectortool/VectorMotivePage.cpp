@@ -7,6 +7,7 @@
 #include "vector/VecObjectEditor.h"
 #include "vector/VecSettingsFiles.h"
 #include "vector/VectorUndo.h"
+#include "vectorio/SvgNumbers.h"
 #include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
 
@@ -273,10 +274,13 @@ double TVectorMotivePage::gapPixels() const
     if (!(g > 0))
         g = DefaultGap;
     const TMainImageForm* form = tool_.form_;
-    if (!form || form->UnitType == 0)
-        return g;
-    const double dpi = form->CanvasSize.DPI;
-    return form->UnitType == 1 ? g * dpi : g * dpi * MotiveInchPerCm;
+    if (form && form->UnitType != 0) {
+        const double dpi = form->CanvasSize.DPI;
+        g = form->UnitType == 1 ? g * dpi : g * dpi * MotiveInchPerCm;
+    }
+    // A gap past this is past any path: it lays the same one copy, and the
+    // SVG reader still takes the motif's record.
+    return std::min(g, SvgLargestNumber);
 }
 
 double TVectorMotivePage::scale() const
@@ -403,6 +407,8 @@ void TVectorMotivePage::eMotiveGapKeyDown()
     if (!(float(editValue(eMotiveGap)) > 0))
         eMotiveGap->setText(number(DefaultGap));
     const double g = gapPixels();
+    if (g == SvgLargestNumber)
+        eMotiveGap->setText(gapText(g));
     editCarriers([g](TMotifSettings& o) { o.Gap = g; });
     if (const TVecData* carrier = firstCarrier())
         eMotiveCount->setText(QString::number(carrier->MotifCount));

@@ -309,7 +309,7 @@ void TStripeDesign::LoadIni(const QString& path, QString& angle)
             }
             s.Method = uint8_t(std::clamp(ini.ReadInteger(section, QStringLiteral("Method"), 0), 0, 2));
             const int length = std::clamp(ini.ReadInteger(section, QStringLiteral("Length"), OneCentimetre(Dpi)),
-                -32768, 32767);
+                -32768, int(MaxStripeLength));
             s.Repetition = int16_t(
                 std::clamp(ini.ReadInteger(section, QStringLiteral("Repetition"), 1), -32768, int(MaxStripeRepetition)));
             SetStripePixels(s, int16_t(length), Dpi);

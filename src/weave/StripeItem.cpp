@@ -9,14 +9,14 @@ constexpr double InchPerCm = 0.39370078740157477;
 
 bool fitsLength(double pixels)
 {
-    return pixels >= 0 && pixels <= 32767;
+    return pixels >= 0 && pixels <= MaxStripeLength;
 }
 
 } // namespace
 
 int16_t OneCentimetre(int dpi)
 {
-    return int16_t(std::clamp(std::trunc(dpi * InchPerCm + 0.5), 0.0, 32767.0));
+    return int16_t(std::clamp(std::trunc(dpi * InchPerCm + 0.5), 0.0, double(MaxStripeLength)));
 }
 
 TStripeItem DefaultStripe(int dpi)

@@ -20,6 +20,8 @@ constexpr int StripeGridRows = 150;
 // The most repetitions of a stripe: its field in stripe files and the
 // settings is 16 bits, and the readers keep no more.
 constexpr int16_t MaxStripeRepetition = 32767;
+// The longest stripe in pixels, for the same 16-bit field.
+constexpr int16_t MaxStripeLength = 32767;
 
 struct TStripeItem {
     uint8_t ColorIndex = 0;  // 8-bit designs

@@ -15,6 +15,8 @@
 #include "vector/VecMotif.h"
 #include "vector/VecMotive.h"
 #include "vector/VectorUndo.h"
+#include "vectorio/Svg2Vector.h"
+#include "vectorio/SvgNumbers.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/MotiveGrid.h"
 #include "vectortool/MotiveLibraryFile.h"
@@ -674,6 +676,47 @@ TEST_F(VectorMotifsEndToEnd, AMotifLaidOnTwoPathsIsOneStep)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A gap typed past any number the SVG reader takes is held in its edit; the
+// drawing saved as SVG opens again with the motif on its path.
+TEST_F(VectorMotifsEndToEnd, AGapTypedPastTheSvgReadersNumbersIsHeldAndTheMotifComesBack)
+{
+    TVectorForm& form = openWithRectangle();
+    MainImageForm->UnitType = 0;  // gaps in dots
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    press(form.sbMotiveList2);
+    TVecMotiveForm& list = motifList();
+    press(list.sbInsert);
+    const int cell = int(list.Motives.size()) - 1;
+    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+    QTest::mouseDClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+    QCoreApplication::processEvents();
+    TVectorMotivePage& page = *form.pnMotive;
+    ASSERT_TRUE(page.isVisible());
+    chooseByKeys(page.MotiveModeComboBox, mdOblique);
+    click({ 20, 120 });
+    click({ 220, 120 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    ASSERT_EQ(objects()[1]->MotifPath, 1);
+
+    enter(page.eMotiveGap, QStringLiteral("5000000000000"));
+    EXPECT_EQ(page.eMotiveGap->text(), QStringLiteral("1000000000"));
+    EXPECT_EQ(objects()[1]->MotifMode, 2);
+    EXPECT_LE(objects()[1]->MotifGap, SvgLargestNumber);
+
+    const QString path = scratch.file("gap.svg");
+    Messages.clear();
+    saveAsSvg(path);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    TVecList read;
+    ASSERT_TRUE(ImportSVG(QFileInfo(path).path(), contentOf(path), read, 0).Ok);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1]->MotifPath, 1) << "the motif is lost from its path";
+    EXPECT_FALSE(read[1]->Children.empty());
+}
+
 // A default library that does not read whole: the motifs before the damage
 // are listed, the message names the file, and closing the tool leaves the
 // file as it was instead of writing the shorter list over it.
@@ -737,6 +780,37 @@ TEST_F(VectorMotifsEndToEnd, ALibraryLargerThanTheReaderTakesIsRefusedWhenSaved)
     EXPECT_EQ(contentOf(old), QByteArray("old library"));
     EXPECT_EQ(QDir(QFileInfo(old).path()).entryList({ QStringLiteral("*.vml*") }, QDir::Files),
         (QStringList { QStringLiteral("fits.vml"), QStringLiteral("old.vml") }));
+    Messages.clear();
+}
+
+// The default library is saved when the vector tool closes; a save refused
+// there (the writer's cap set below the list's library) says so with the
+// message the Save button shows, and the library on disk stays as it was.
+TEST_F(VectorMotifsEndToEnd, ADefaultLibraryRefusedAsTheToolClosesIsToldAndLeftWhole)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbMotiveList2);
+    ASSERT_TRUE(VectorForm->VecMotiveForm);
+    const size_t before = motifList().Motives.size();
+    press(motifList().sbInsert);
+    ASSERT_EQ(motifList().Motives.size(), before + 1);
+    const QString path = UserFolder + QStringLiteral("/Motive/default.vml");
+    const QByteArray onDisk = contentOf(path);
+    struct CapReset {
+        ~CapReset() { SetMotiveLibraryWriteCap(-1); }
+    } reset;
+    SetMotiveLibraryWriteCap(8);
+
+    Messages.clear();
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    ASSERT_EQ(Messages.size(), 1) << "the motifs of the session went without a word";
+    EXPECT_TRUE(Messages.first().startsWith(GetMessageText(ErrLibraryTooLarge))) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("default.vml"))) << Messages.first().toStdString();
+    EXPECT_EQ(contentOf(path), onDisk);
     Messages.clear();
 }
 

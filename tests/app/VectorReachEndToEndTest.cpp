@@ -20,9 +20,11 @@
 #include "vector/VectorUndo.h"
 #include "vectortool/TextFontPanel.h"
 #include "vectortool/VecDraw.h"
+#include "vectorio/Svg2Vector.h"
 #include "vectorio/VectorFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -342,6 +344,58 @@ TEST_F(VectorReachEndToEnd, AnAreaSaveIsRefusedWhereItsObjectsWouldLieBeyondTheR
         ASSERT_EQ(objects().size(), 1u) << "the whole block reads back";
         EXPECT_EQ(leftmost(), -MaxVecCoordinate);
     }
+}
+
+// File > Save As SVG writes a work area relative to its corner too: from an
+// area one dot too far right the save is refused with the design's message
+// and writes nothing; from the area at the edge the file reads back whole.
+TEST_F(VectorReachEndToEnd, AnAreaSavedAsSvgIsRefusedWhereItsObjectsWouldLieBeyondTheReach)
+{
+    TVectorForm& form = openVectorTool();
+    selectedSquare(form);
+    ASSERT_FALSE(HasFatalFailure());
+    press(form.ToolButtons.at(51));
+    click({ 20, 20 });
+    const int pulled = int(-MaxVecCoordinate) + 10;
+    drag({ 20, 20 }, { pulled, 20 });
+    const auto selectArea = [](int left) {
+        QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+        QTest::mouseClick(window, Qt::LeftButton);
+        drag({ left, 10 }, { 80, 80 });
+        QTest::mouseClick(window, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+        ASSERT_EQ(MainImageForm->WorkArea->Bounds.left(), left);
+    };
+    const QString folder = scratch.file("svgarea");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString areaQuestion = MessageStrings.GetString(88);
+
+    selectArea(11);
+    ASSERT_FALSE(HasFatalFailure());
+    Messages.clear();
+    saveAsSvg(folder + "/beyond.svg");
+    QCoreApplication::processEvents();
+    Messages.removeAll(areaQuestion);
+    EXPECT_EQ(Messages, QStringList { GetMessageText(WarnBeyondVectorReach) });
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no file is left behind";
+
+    selectArea(10);
+    ASSERT_FALSE(HasFatalFailure());
+    Messages.clear();
+    saveAsSvg(folder + "/edge.svg");
+    QCoreApplication::processEvents();
+    Messages.removeAll(areaQuestion);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    QFile file(folder + "/edge.svg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TVecList read;
+    ASSERT_TRUE(ImportSVG(folder, file.readAll(), read, 0).Ok) << "the reader refuses the saved area";
+    ASSERT_EQ(read.size(), 1u);
+    double leftmost = 0;
+    for (const QPointF& p : read[0]->Points)
+        leftmost = std::min(leftmost, p.x());
+    EXPECT_EQ(leftmost, -MaxVecCoordinate);
 }
 
 TEST_F(VectorReachEndToEnd, DrawingsAtTheReachComeBackFromTheSavedDesignAndBeyondAreRefused)

@@ -114,6 +114,32 @@ TEST(ArrowLineOf, OpenHeadsSitOverTheWholePathAtTheFirstPoint)
     EXPECT_EQ(line.OpenStroke, 4);
 }
 
+// The open end head (20 long here) is left out where its tip and base lie
+// farther apart, either way, than the image is wide or high; the start head
+// is not held to the image.
+TEST(ArrowLineOf, AnOpenEndHeadLargerThanTheImageIsLeftOut)
+{
+    struct Row {
+        QPointF to;
+        int32_t width, height;
+        size_t heads;
+    };
+    const Row rows[] = {
+        { { 100, 0 }, 0, 0, 2 },  // the image not known
+        { { 100, 0 }, 20, 20, 2 },
+        { { 100, 0 }, 19, 100, 1 },
+        { { 0, 100 }, 100, 20, 2 },
+        { { 0, 100 }, 100, 19, 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.to.x() << "," << row.to.y() << " in " << row.width << " x " << row.height);
+        auto object = arrowLine({ { 0, 0 }, row.to }, false, true);
+        const TArrowLine line = ArrowLineOf(*object, row.width, row.height);
+        ASSERT_EQ(line.Heads.size(), row.heads);
+        EXPECT_EQ(line.Heads[0].Tip, QPointF(0, 0));
+    }
+}
+
 TEST(ArrowLineOf, TheMirrorCopyGetsItsHeadsOnThePlainRoad)
 {
     kit::KitBitmap b = target(100, 40, 24);

@@ -6,7 +6,10 @@
 
 #include "SvgScene.h"
 
+#include <QFile>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -250,3 +253,68 @@ TEST(SvgMotifTexts, CharactersBeyondTheBasicPlaneComeBackWhole)
         }
     }
 }
+
+namespace {
+
+// A text of three lines along a path, with runs of their own on the first
+// two lines, saved to a file by the program's writer and read back by its
+// reader: every glyph, line break and run comes back.
+TEST(SvgMotifTexts, APathTextOfSeveralLinesAndRunsComesBackWhole)
+{
+    TVecList list;
+    auto path = bezier({ { 500, 500 }, { 550, 450 }, { 600, 450 }, { 650, 500 } });
+    auto onPath = std::make_unique<TVecData>(0);
+    svgtest::fillText(*onPath, { u"abc", u"de", u"f" });
+    onPath->Kind = VecPathText;
+    onPath->ResizePoints(5);
+    onPath->Bounds = { 500, 450, 650, 500 };
+    onPath->Words->Path = path.get();
+    path->PathOwner = onPath.get();
+    for (auto& line : onPath->Words->Lines)
+        for (auto& g : line->Glyphs) {
+            g->OnPath = 1;
+            g->PathX = 510.5;
+            g->PathY = 490.25;
+        }
+    auto& lines = onPath->Words->Lines;
+    for (size_t i : { 1u, 2u }) {
+        lines[0]->Glyphs[i]->GlyphColor = 0x0000FF;
+        lines[0]->Glyphs[i]->GlyphFont.lfItalic = 1;
+    }
+    lines[1]->Glyphs[0]->GlyphFont.lfWeight = 700;
+    lines[1]->Glyphs[0]->GlyphColor = 0x00AA00;
+    list.push_back(std::move(path));
+    list.push_back(std::move(onPath));
+    const TVecData& written = *list.back();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("lines.svg"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_GT(out.write(svgtest::svgOf(list)), 0);
+    }
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TVecList back;
+    ASSERT_TRUE(ImportSVG(folder.path(), in.readAll(), back, 0).Ok) << "the reader refuses the saved drawing";
+    const auto read = std::find_if(back.begin(), back.end(), [](const auto& o) { return o->Words != nullptr; });
+    ASSERT_NE(read, back.end()) << "the path text is dropped";
+    const TVecData& text = **read;
+    EXPECT_EQ(glyphsOf(text), QStringLiteral("abc|de|f"));
+    ASSERT_EQ(text.Words->Lines.size(), 3u);
+    ASSERT_NE(text.Words->Path, nullptr);
+    for (size_t l = 0; l < 3; ++l)
+        for (size_t i = 0; i < written.Words->Lines[l]->Glyphs.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "line " << l << ", glyph " << i);
+            const GlyphRecord& want = *written.Words->Lines[l]->Glyphs[i];
+            const GlyphRecord& got = *text.Words->Lines[l]->Glyphs[i];
+            EXPECT_EQ(got.GlyphColor, want.GlyphColor);
+            EXPECT_EQ(got.GlyphFont.lfItalic, want.GlyphFont.lfItalic);
+            EXPECT_EQ(got.GlyphFont.lfWeight == 700, want.GlyphFont.lfWeight == 700);
+            EXPECT_EQ(got.GlyphFont.lfHeight, want.GlyphFont.lfHeight);
+        }
+}
+
+} // namespace

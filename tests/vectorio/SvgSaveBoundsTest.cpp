@@ -5,6 +5,7 @@
 // is refused with nothing written, or the writer keeps within the bound.
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgExport.h"
+#include "vectorio/SvgNumbers.h"
 #include "vectorio/SvgPattern.h"
 #include "vectorio/VectorFileRoutes.h"
 
@@ -160,7 +161,36 @@ TEST_F(SvgSaveBounds, ValuesAtTheReadersBoundsComeBackWholeAndOnePastIsHeldOrNev
         shape->PatternImage.reset();
         return shape;
     };
+    // Lengths in pen widths of a hair-thin pen (as an imported stroke-width
+    // gives) past any number the reader takes: drawn, a dash that long is
+    // longer than any line.
+    const auto thinDashed = [&] {
+        auto line = lineTo(300, 1e-6);
+        line->DashStyle = 5;
+        line->DashCount = 2;
+        line->DashLengths[0] = 1e10;
+        line->DashLengths[1] = 4e12;
+        return line;
+    };
+    // A motif laid by a gap past any path and any number the reader takes.
+    const auto farGapMotif = [&] {
+        auto path = svgtest::bezier({ { 100, 200 }, { 150, 200 }, { 250, 200 }, { 300, 200 } }, key());
+        path->MotifPath = 1;
+        path->MotifMode = 2;
+        path->MotifGap = 5e12;
+        path->MotifCount = 1;
+        path->MotifScale = 1;
+        path->MotifWidth = 20;
+        path->MotifHeight = 10;
+        path->MotifCentreX = 110;
+        path->MotifCentreY = 205;
+        path->Children.push_back(svgtest::bezier({ { 100, 200 }, { 110, 200 }, { 120, 200 }, { 120, 210 } }, key()));
+        path->ChildCount = 1;
+        return path;
+    };
     const auto span = [](const TVecData& o) { return o.Points.back().x() - o.Points.front().x(); };
+    const auto dash = [](const TVecData& o) { return o.DashStyle == 5 ? o.DashLengths[0] + o.DashLengths[1] : -1.0; };
+    const auto motif = [](const TVecData& o) { return double(o.MotifPath && o.Children.size() == 1); };
     const auto width = [](const TVecData& o) { return o.LineWidth; };
     const auto height = [](const TVecData& o) {
         return o.Words && !o.Words->Lines.empty() && !o.Words->Lines[0]->Glyphs.empty()
@@ -182,6 +212,8 @@ TEST_F(SvgSaveBounds, ValuesAtTheReadersBoundsComeBackWholeAndOnePastIsHeldOrNev
         { "rich text height one past", [&] { return richText(1001); }, height, -1, true },
         { "pattern picture the reader takes", [&] { return patterned(64, false); }, pattern, 1, false },
         { "pattern picture past the reader's JPEG size", [&] { return patterned(1400, true); }, pattern, 0, true },
+        { "dash lengths past the reader's numbers", thinDashed, dash, 2 * SvgLargestNumber, false },
+        { "motif gap past the reader's numbers", farGapMotif, motif, 1, false },
     };
     const QString path = this->path("value.svg");
     for (const Row& row : rows) {
