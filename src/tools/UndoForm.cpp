@@ -8,6 +8,7 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/FullView.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -23,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <algorithm>
+#include <utility>
 
 TUndoForm* UndoForm = nullptr;
 
@@ -375,20 +377,18 @@ void TUndoForm::installCanvasInput()
         c->OnPenSpan = [this](int32_t x, int32_t y, int32_t length, uint32_t) { SetHLine8(x, y, length); };
     else
         c->OnPenSpan = [this](int32_t x, int32_t y, int32_t length, uint32_t) { SetHLine24(x, y, length); };
-    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        penDown(button, x, y);
-    };
-    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { penMove(x, y); };
-    c->OnCanvasMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { penUp(x, y); };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { penDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { penMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { penUp(x, y); };
+    TCanvasHookTakers::TakeMouse(*c, this, std::move(mouse));
 }
 
 void TUndoForm::removeCanvasInput()
 {
     endStroke();
     if (TMainImageForm* c = inputCanvas_) {
-        c->OnCanvasMouseDown = nullptr;
-        c->OnCanvasMouseMove = nullptr;
-        c->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*c, this);
         c->OnPenSpan = nullptr;
         c->UpdatePenOptions();
     }

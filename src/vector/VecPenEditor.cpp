@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 double StepPenWidth(double width, bool up)
 {
@@ -50,6 +52,60 @@ void SetCustomDash(TVecData& object, int count, const std::array<double, 6>& len
         object.DashLengths[i] = lengths[i] / w;
 }
 
+namespace {
+
+// What the pen editor may change of an object.
+struct TPenState {
+    std::array<int32_t, 2> ArrowFlags;
+    uint8_t DashStyle;
+    double DashCount;
+    std::array<double, 6> DashLengths;
+    double LineWidth;
+    uint8_t AntiAlias;
+    uint8_t RoundCaps;
+    std::optional<TArrowCap> Cap;
+};
+
+TPenState PenStateOf(const TVecData& object)
+{
+    return { object.ArrowFlags, object.DashStyle, object.DashCount, object.DashLengths, object.LineWidth,
+        object.AntiAlias, object.RoundCaps,
+        object.ArrowCap ? std::optional<TArrowCap>(*object.ArrowCap) : std::nullopt };
+}
+
+void RestorePenState(TVecData& object, const TPenState& pen)
+{
+    object.ArrowFlags = pen.ArrowFlags;
+    object.DashStyle = pen.DashStyle;
+    object.DashCount = pen.DashCount;
+    object.DashLengths = pen.DashLengths;
+    object.LineWidth = pen.LineWidth;
+    object.AntiAlias = pen.AntiAlias;
+    object.RoundCaps = pen.RoundCaps;
+    if (pen.Cap)
+        object.ArrowCap = std::make_unique<TArrowCap>(*pen.Cap);
+    else
+        object.ArrowCap.reset();
+}
+
+// Dash lengths are stored in pen widths: a length typed again comes back
+// through a multiplication and a division and may differ in its last bit.
+bool SameLength(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max({ 1.0, std::abs(a), std::abs(b) });
+}
+
+bool SamePen(const TPenState& a, const TPenState& b)
+{
+    for (size_t i = 0; i < a.DashLengths.size(); ++i)
+        if (!SameLength(a.DashLengths[i], b.DashLengths[i]))
+            return false;
+    return a.ArrowFlags == b.ArrowFlags && a.DashStyle == b.DashStyle && a.DashCount == b.DashCount
+        && a.LineWidth == b.LineWidth && a.AntiAlias == b.AntiAlias && a.RoundCaps == b.RoundCaps && a.Cap == b.Cap;
+}
+
+} // namespace
+
 TVecPenEditor::TVecPenEditor(TVecList& list, int32_t layerKey, VQAbstractUndo* undo)
     : list_(list), layerKey_(layerKey), undo_(undo)
 {
@@ -67,16 +123,30 @@ void TVecPenEditor::touch(const TVecData& object, int by)
     UniteArea(Dirty, GrownRect(object.Bounds, by));
 }
 
+template <typename Change> void TVecPenEditor::changePen(int32_t index, Change change)
+{
+    TVecData& object = *list_[size_t(index)];
+    const TPenState before = PenStateOf(object);
+    change(object);
+    if (SamePen(PenStateOf(object), before)) {
+        RestorePenState(object, before);
+        return;
+    }
+    RestorePenState(object, before);
+    record(index);
+    // The old stroke's area as well as the new.
+    touch(object, StrokeMargin(object) + 1);
+    change(object);
+    touch(object, StrokeMargin(object) + 1);
+}
+
 template <typename Change> void TVecPenEditor::eachSelected(Change change)
 {
     bundleOpen_ = false;
     for (size_t i = 0; i < list_.size(); ++i) {
         TVecData& object = *list_[i];
-        if (!object.IsOnLayer(layerKey_) || !object.Selected)
-            continue;
-        record(int32_t(i));
-        change(object);
-        touch(object, StrokeMargin(object) + 1);
+        if (object.IsOnLayer(layerKey_) && object.Selected)
+            changePen(int32_t(i), change);
     }
 }
 
@@ -95,9 +165,7 @@ void TVecPenEditor::SetPenWidth(bool allSelected, double width, int index)
     if (index < 0 || size_t(index) >= list_.size())
         return;
     bundleOpen_ = false;
-    record(index);
-    apply(*list_[size_t(index)]);
-    touch(*list_[size_t(index)], StrokeMargin(*list_[size_t(index)]) + 1);
+    changePen(index, apply);
 }
 
 void TVecPenEditor::SetLineStyle(int style, const TArrowCap& cap)
@@ -127,12 +195,10 @@ void TVecPenEditor::SetArrowCapParams(const TArrowCap& cap)
         TVecData& object = *list_[i];
         if (!object.IsOnLayer(layerKey_) || !object.Selected || object.GetArrowFlag(0) != 1 || !object.ArrowCap)
             continue;
-        record(int32_t(i));
-        // The old heads' area as well as the new.
-        touch(object, StrokeMargin(object) + 1);
-        *object.ArrowCap = cap;
-        object.SetArrowFlag(1, cap.Both ? 1 : 0);
-        touch(object, StrokeMargin(object) + 1);
+        changePen(int32_t(i), [&cap](TVecData& headed) {
+            *headed.ArrowCap = cap;
+            headed.SetArrowFlag(1, cap.Both ? 1 : 0);
+        });
     }
 }
 

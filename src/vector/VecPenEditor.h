@@ -1,7 +1,7 @@
 // The pen of the selected objects of the current layer: width (set or
 // stepped), dash style, custom dash, arrow caps, line ends and smoothing. Every
-// operation records one undo bundle of modify steps; the area to repaint
-// grows in Dirty.
+// operation records one undo bundle of modify steps of the objects it
+// changes, none when it changes nothing; the area to repaint grows in Dirty.
 #pragma once
 
 #include "imaging/TileRect.h"
@@ -58,6 +58,9 @@ public:
 
 private:
     template <typename Change> void eachSelected(Change change);
+    // The object at index takes change, recorded first, when change alters
+    // its pen.
+    template <typename Change> void changePen(int32_t index, Change change);
     void record(int32_t index);
     void touch(const TVecData& object, int by);
 

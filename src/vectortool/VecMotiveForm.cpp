@@ -1,5 +1,6 @@
 #include "vectortool/VecMotiveForm.h"
 
+#include "colour_controls/CommonDialogs.h"
 #include "files/AtomicFile.h"
 #include "foundation/Configuration.h"
 #include "foundation/DrawnGlyph.h"
@@ -388,8 +389,10 @@ void TVecMotiveForm::sbSaveClick()
 {
     if (Motives.empty())
         return;
+    // The dialog leaves the question to us: the name may take the library
+    // extension only after the dialog closed.
     const QString path = askLibrary(true);
-    if (path.isEmpty())
+    if (path.isEmpty() || !MayReplaceFile(path))
         return;
     if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives))
         ShowMessageCode(code, mbOK, path);

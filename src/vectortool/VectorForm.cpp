@@ -9,6 +9,7 @@
 #include "vectortool/VectorMotivePage.h"
 #include "vectortool/VectorSprayPage.h"
 #include "vectortool/VectorToolGlyphs.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -277,10 +278,12 @@ void TVectorForm::installCanvas(TMainImageForm* form)
     removeCanvas();
     canvas_ = form;
     using namespace std::placeholders;
-    form->OnCanvasMouseDown = std::bind(&TVectorForm::OnCanvasMouseDown, this, _1, _2, _3, _4);
-    form->OnCanvasMouseMove = std::bind(&TVectorForm::OnCanvasMouseMove, this, _1, _2, _3, _4);
-    form->OnCanvasMouseUp = std::bind(&TVectorForm::OnCanvasMouseUp, this, _1, _2, _3, _4);
-    form->OnCanvasDoubleClick = std::bind(&TVectorForm::OnCanvasDoubleClick, this, _1, _2, _3, _4);
+    TCanvasMouseHooks mouse;
+    mouse.Down = std::bind(&TVectorForm::OnCanvasMouseDown, this, _1, _2, _3, _4);
+    mouse.Move = std::bind(&TVectorForm::OnCanvasMouseMove, this, _1, _2, _3, _4);
+    mouse.Up = std::bind(&TVectorForm::OnCanvasMouseUp, this, _1, _2, _3, _4);
+    mouse.DoubleClick = std::bind(&TVectorForm::OnCanvasDoubleClick, this, _1, _2, _3, _4);
+    TCanvasHookTakers::TakeMouse(*form, this, std::move(mouse));
     showTextPanel();
 }
 
@@ -288,10 +291,7 @@ void TVectorForm::removeCanvas()
 {
     if (!canvas_)
         return;
-    canvas_->OnCanvasMouseDown = nullptr;
-    canvas_->OnCanvasMouseMove = nullptr;
-    canvas_->OnCanvasMouseUp = nullptr;
-    canvas_->OnCanvasDoubleClick = nullptr;
+    TCanvasHookTakers::GiveBackMouse(*canvas_, this);
     if (canvas_->iMainImage)
         canvas_->iMainImage->unsetCursor();
     if (canvas_->iMainImage && textInput_)

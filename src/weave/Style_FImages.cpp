@@ -13,6 +13,7 @@
 #include "imaging/Undo.h"
 #include "imaging/UndoManager.h"
 #include "imaging/UnionBitmap.h"
+#include "viewer/CanvasHookTakers.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,19 +95,17 @@ void TStyleForm::hookCanvas()
     if (!design)
         return;
     canvas_ = design;
-    design->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        canvasMouseDown(button, x, y);
-    };
-    design->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMouseMove(x, y); };
-    design->OnCanvasMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMouseUp(x, y); };
+    TCanvasMouseHooks mouse;
+    mouse.Down = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { canvasMouseDown(button, x, y); };
+    mouse.Move = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMouseMove(x, y); };
+    mouse.Up = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMouseUp(x, y); };
+    TCanvasHookTakers::TakeMouse(*design, this, std::move(mouse));
 }
 
 void TStyleForm::unhookCanvas()
 {
     if (canvas_) {
-        canvas_->OnCanvasMouseDown = nullptr;
-        canvas_->OnCanvasMouseMove = nullptr;
-        canvas_->OnCanvasMouseUp = nullptr;
+        TCanvasHookTakers::GiveBackMouse(*canvas_, this);
     }
     canvas_ = nullptr;
     dragging_ = false;

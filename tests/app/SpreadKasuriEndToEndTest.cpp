@@ -18,6 +18,8 @@
 #include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vector/VecData.h"
+#include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -238,7 +240,7 @@ TEST_F(SpreadKasuriEndToEndTest, ToolsOpenedOverTheKasuriPenGiveItTheCanvasBack)
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
     ASSERT_TRUE(canvas->WorkArea && canvas->WorkArea->Mask);
 
-    for (TToolTag tool : { TToolTag::sbFill, TToolTag::sbWindow, TToolTag::sbClear }) {
+    for (TToolTag tool : { TToolTag::sbFill, TToolTag::sbWindow, TToolTag::sbClear, TToolTag::sbUndo }) {
         SCOPED_TRACE(int(tool));
         QToolButton* button = MainMenuForm->Button(tool);
         ASSERT_TRUE(button->isEnabled());
@@ -291,6 +293,55 @@ TEST_F(SpreadKasuriEndToEndTest, ImageAssembleOverTheKasuriPenGivesItTheCanvasBa
     EXPECT_TRUE(kasuri.AllPlaced()) << "the clicks placed the kasuri points";
     EXPECT_TRUE(imagePixels(image) == blank) << "no pen dot";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The vector tool opened from the tool palette while the kasuri pen is up
+// (its shape discarded by Cancel or not) folds the pen window, which closes
+// the kasuri window: the vector tool keeps the canvas and its drags and
+// clicks draw.
+TEST_F(SpreadKasuriEndToEndTest, TheVectorToolOpenedOverTheKasuriPenDraws)
+{
+    start(24);
+    for (const bool cancelled : { false, true }) {
+        SCOPED_TRACE(cancelled ? "after Cancel" : "straight");
+        if (cancelled) {
+            newDesign(*frame, 24);
+            ASSERT_NE(MainImageForm, nullptr);
+            canvas = MainImageForm;
+            canvas->SetZoom(1, 1);
+        }
+        openKasuri();
+        if (cancelled)
+            QTest::mouseClick(KasuriPenForm->rzbtCancel, Qt::LeftButton);
+        QToolButton* vector = MainMenuForm->Button(TToolTag::sbVector);
+        ASSERT_TRUE(vector->isEnabled());
+        QTest::mouseClick(vector, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+        ASSERT_NE(VectorForm, nullptr);
+        TVectorForm& form = *VectorForm;
+        TVecList& objects = canvas->VectorObjects();
+
+        QTest::mouseClick(form.sbRect, Qt::LeftButton);
+        QWidget* view = canvas->iMainImage;
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at({ 20, 20 }));
+        QTest::mouseMove(view, at({ 50, 40 }));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at({ 80, 60 }));
+        QApplication::processEvents();
+        ASSERT_EQ(objects.size(), 1u) << "the dragged rectangle";
+        EXPECT_EQ(objects[0]->Bounds, (TileRect { 20, 20, 80, 60 }));
+
+        QTest::mouseClick(form.sbLine, Qt::LeftButton);
+        for (QPoint p : { QPoint(100, 20), QPoint(150, 30), QPoint(120, 70), QPoint(101, 21) })
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(p));
+        QApplication::processEvents();
+        EXPECT_EQ(objects.size(), 2u) << "the clicked line";
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+        QTest::mouseClick(vector, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    }
 }
 
 // On a repeating full-colour design the Spread Fill's repeat button is

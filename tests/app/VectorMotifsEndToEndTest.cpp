@@ -10,6 +10,8 @@
 #include "VectorCanvasInput.h"
 
 #include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 #include "platform/BinaryStream.h"
 #include "tools/MainMenu.h"
 #include "vector/VecMotif.h"
@@ -775,8 +777,9 @@ TEST_F(VectorMotifsEndToEnd, ALibraryLargerThanTheReaderTakesIsRefusedWhenSaved)
         file.write("old library");
     }
     withFileDialog(old, list.sbSave);
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages.first().startsWith(GetMessageText(ErrLibraryTooLarge))) << Messages.first().toStdString();
+    ASSERT_EQ(Messages.size(), 2) << "the question whether to replace it, answered OK, then the refusal";
+    EXPECT_EQ(Messages.first(), MessageStrings.GetString(87));
+    EXPECT_TRUE(Messages.last().startsWith(GetMessageText(ErrLibraryTooLarge))) << Messages.last().toStdString();
     EXPECT_EQ(contentOf(old), QByteArray("old library"));
     EXPECT_EQ(QDir(QFileInfo(old).path()).entryList({ QStringLiteral("*.vml*") }, QDir::Files),
         (QStringList { QStringLiteral("fits.vml"), QStringLiteral("old.vml") }));
@@ -812,6 +815,48 @@ TEST_F(VectorMotifsEndToEnd, ADefaultLibraryRefusedAsTheToolClosesIsToldAndLeftW
     EXPECT_TRUE(Messages.first().contains(QStringLiteral("default.vml"))) << Messages.first().toStdString();
     EXPECT_EQ(contentOf(path), onDisk);
     Messages.clear();
+}
+
+// Save over a library that exists asks first, whether the name was typed
+// with its extension or without: Cancel leaves the old library as it was,
+// OK replaces it with the list. A new name is saved without a question.
+TEST_F(VectorMotifsEndToEnd, SavingOverALibraryAsksBeforeReplacingIt)
+{
+    TVecMotiveForm& list = listOverRectangle();
+    ASSERT_FALSE(list.Motives.empty());
+    const QString question = MessageStrings.GetString(87);
+    ASSERT_FALSE(question.isEmpty());
+    int answer = mrCancel;
+    SetMessageDialogHandler([this, &answer](const TMessageRequest& request) {
+        Messages << request.Text;
+        return answer;
+    });
+    const QString old = scratch.file("old.vml");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old library");
+    }
+    for (const QString& typed : { old, scratch.file("old") }) {
+        SCOPED_TRACE(typed.toStdString());
+        withFileDialog(typed, list.sbSave);
+        EXPECT_EQ(Messages, QStringList { question });
+        EXPECT_EQ(contentOf(old), QByteArray("old library"));
+        Messages.clear();
+    }
+
+    answer = mrOk;
+    withFileDialog(scratch.file("old"), list.sbSave);
+    EXPECT_EQ(Messages, QStringList { question });
+    Messages.clear();
+    TVecMotiveList back;
+    EXPECT_EQ(LoadMotiveLibraryFile(old, back, 0), NoError);
+    EXPECT_EQ(back.size(), list.Motives.size()) << "the list replaced the old library";
+
+    const QString fresh = scratch.file("fresh.vml");
+    withFileDialog(fresh, list.sbSave);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(fresh));
 }
 
 TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)

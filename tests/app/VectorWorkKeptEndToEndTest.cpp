@@ -767,6 +767,75 @@ TEST_F(VectorWorkKept, CommandsThatChangeNothingRecordNoStepAndLeaveTheMark)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Enter in a pen edit of the editing panel that leaves the selected object's
+// pen as it is (a dash length typed again, a negative gap where the gap is
+// already 0, the same width) records no step and leaves the mark; a real
+// change is still one step.
+TEST_F(VectorWorkKept, PenEditsThatLeaveThePenAsItIsRecordNoStep)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 60 });
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const auto typeInto = [](QLineEdit* edit, const char* typed) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    // DASHDOT, then its first length and its first gap typed.
+    form.EditPenStyleBox->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    ASSERT_EQ(objects()[0]->DashStyle, 3);
+    typeInto(form.eSet[0], "4");
+    typeInto(form.eSet[1], "0");
+    const TVecData& rect = *objects()[0];
+    ASSERT_EQ(rect.DashStyle, 5);
+    ASSERT_EQ(rect.LineWidth, 2);
+    ASSERT_EQ(rect.DashLengths[0], 2);
+    ASSERT_EQ(rect.DashLengths[1], 0);
+    saveAs(designs + "/pen.tfc", MainForm->FSaveAsItem);
+    ASSERT_FALSE(MainImageForm->Modified);
+    VQVectorUndo& undo = VecDraw->UndoOf(*MainImageForm);
+
+    const struct {
+        const char* what;
+        QLineEdit* edit;
+        const char* typed;
+    } cases[] = {
+        { "the first length typed again", form.eSet[0], "4" },
+        { "the first length typed again with its unit", form.eSet[0], "4 pt" },
+        { "a negative gap where the gap is held at 0", form.eSet[1], "-7" },
+        { "the width typed again", form.EditPenComboBox->lineEdit(), "2" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int bundles = undo.BundleCount(), current = undo.Current();
+        const std::array<double, 6> lengths = rect.DashLengths;
+        typeInto(c.edit, c.typed);
+        EXPECT_EQ(rect.DashLengths, lengths);
+        EXPECT_EQ(rect.LineWidth, 2);
+        EXPECT_EQ(undo.BundleCount(), bundles) << "no step recorded";
+        EXPECT_EQ(undo.Current(), current);
+        EXPECT_FALSE(MainImageForm->Modified);
+    }
+
+    // Another length is a step that Ctrl+Z takes back to the saved design.
+    const int bundles = undo.BundleCount();
+    typeInto(form.eSet[0], "6");
+    EXPECT_EQ(rect.DashLengths[0], 3);
+    EXPECT_EQ(undo.BundleCount(), bundles + 1);
+    EXPECT_TRUE(MainImageForm->Modified);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->DashLengths[0], 2);
+    EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
 
 // Text typed with the vector tool marks the design as its step does: taken
