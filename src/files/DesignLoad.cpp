@@ -276,10 +276,13 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     const char* method = "TMainImageForm::LoadFromAnotherFileFormat";
     // The bar follows the file's rows, then the reduction to 256 colours, and
     // stays until the design is made.
-    TProgressParts run(StatusProgress, bitDepth == 8 ? 2 : 1);
+    const bool paletteDesign = bitDepth == 8;
+    TProgressParts run(StatusProgress, paletteDesign ? 2 : 1);
     run.Next(1);
     TUnionBitmap* image = document.Image();
-    if (!image->LoadFromFile(path, StatusProgress))
+    // A full-colour design holds every colour of a palette picture: only a
+    // palette design needs them brought to the 250 it holds.
+    if (!image->LoadFromFile(path, StatusProgress, !paletteDesign))
         return loadLogged(ErrReadFile, method, __LINE__);
     if (image->ColoursReducedOnLoad)
         document.LoadNotice = InfoPictureColoursReduced;
@@ -291,7 +294,7 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     TPalette& palette = *document.Palette;
     if (TwoColoursToEight(document))
         return loadLogged(ErrNoMemory, method, __LINE__);
-    if (image->BitsPerPixel == 8 && CompactForeignColours(document))
+    if (paletteDesign && image->BitsPerPixel == 8 && CompactForeignColours(document))
         return loadLogged(ErrNoMemory, method, __LINE__);
     if (image->BitsPerPixel == 8) {
         image->GetPalette(0, 256, document.ColorTable.data());
@@ -303,7 +306,7 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
         palette.SetRGB(255, 255, 255, 255);
     }
     resizePattern(document, size, bitDepth);
-    if (bitDepth == 8) {
+    if (paletteDesign) {
         run.Next(1);
         const TMessageCode code
             = image->BitsPerPixel == 8 ? findUsedColor(document, true) : ReduceToPalette(document);

@@ -182,10 +182,12 @@ TMessageCode TwoColoursToEight(TDesignDocument& document)
             to[x] = uint8_t(row[x >> 3] >> (7 - (x & 7)) & 1);
     }
     image->EndLineAccess();
-    if (!image->Create(width, height, palette, 8))
+    // The written tiles are held until the line access ends.
+    if (!image->Create(width, height, palette, 8) || !image->BeginLineAccess())
         return ErrNoMemory;
     for (int32_t y = 0; y < height; ++y)
         image->WriteLineData(y, indices.data() + size_t(y) * stride);
+    image->EndLineAccess();
     image->MarkAllChanged();
     return 0;
 }

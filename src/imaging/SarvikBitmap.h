@@ -68,8 +68,9 @@ public:
 
     // rows hears of the rows decoded, where the format reports them. An
     // 8-bit file of more colours than a design palette holds keeps the
-    // closest it can, and ColoursReduced says so.
-    int LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows = {});
+    // closest it can, and ColoursReduced says so; with keepColours set (the
+    // picture is to become a full-colour design) it keeps all of them.
+    int LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows = {}, bool keepColours = false);
     bool ColoursReduced = false;
     int LoadTileFromFile(const QString& path, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t bpp,
         int32_t dpi);

@@ -49,7 +49,7 @@ void TSarvikBitmap::normaliseDepthAfterLoad()
         kit::ChangeColorResolution(KitHandle, KitHandle, 24, kit::ColorResByteOrderBgr, nullptr, 0);
 }
 
-int TSarvikBitmap::LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows)
+int TSarvikBitmap::LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows, bool keepColours)
 {
     Free();
     ColoursReduced = false;
@@ -69,7 +69,7 @@ int TSarvikBitmap::LoadFromFileEx(const QString& path, bool direct, const kit::R
         return 0;
     }
     normaliseDepthAfterLoad();
-    if (KitHandle.bitsPerPixel == 8) {
+    if (KitHandle.bitsPerPixel == 8 && !keepColours) {
         ColoursReduced = usedColourCount(KitHandle) > LoadedPaletteColors;
         RGBQUAD palette[256];
         kit::GetPalette(KitHandle, 0, 256, palette);

@@ -340,7 +340,9 @@ public:
     int LoadFromFile(const QString& path) override;
     // The same with a progress over the file's rows (or its tiles or pieces
     // on the roads that load it in parts); the progress ends with the load.
-    int LoadFromFile(const QString& path, TStatusProgress* progress);
+    // An 8-bit file keeps only the colours a design palette holds unless
+    // keepColours is set (the picture is to become a full-colour design).
+    int LoadFromFile(const QString& path, TStatusProgress* progress, bool keepColours = false);
     // Set by the last LoadFromFile when an 8-bit file had more colours than
     // a design palette holds and the closest it holds were kept.
     bool ColoursReducedOnLoad = false;

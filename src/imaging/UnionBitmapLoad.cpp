@@ -126,12 +126,13 @@ int loadColourRows(TUnionBitmap& image, const QString& path, TStatusProgress* pr
 // one bitmap drawn into the tiles. Palette files of any depth keep their
 // colours; below 8 bits they become 8-bit images. The kit's code as above;
 // the one-bitmap road tells no cause and reports ErrorNoMemory.
-int loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo& info, TStatusProgress* progress)
+int loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo& info, TStatusProgress* progress,
+    bool keepColours)
 {
     if (info.bitsPerPixel > 8 && !loadsWhole(info))
         return loadColourRows(image, path, progress);
     TSarvikBitmap loaded;
-    if (!loaded.LoadFromFileEx(path, false, rowProgress(progress)))
+    if (!loaded.LoadFromFileEx(path, false, rowProgress(progress), keepColours))
         return kit::ErrorNoMemory;
     if (loaded.BitsPerPixel > 1 && loaded.BitsPerPixel < 8
         && !loaded.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 0, nullptr))
@@ -182,7 +183,7 @@ int TUnionBitmap::LoadFromFile(const QString& path)
     return LoadFromFile(path, nullptr);
 }
 
-int TUnionBitmap::LoadFromFile(const QString& path, TStatusProgress* progress)
+int TUnionBitmap::LoadFromFile(const QString& path, TStatusProgress* progress, bool keepColours)
 {
     // One run however many roads are tried; cleared also after a failure.
     TProgressParts run(progress, 1);
@@ -195,7 +196,7 @@ int TUnionBitmap::LoadFromFile(const QString& path, TStatusProgress* progress)
     const bool whole = loadsWhole(info);
     if (!whole && info.format == kit::Bmp)
         return loadBmpTiles(*this, path, info, progress) ? 1 : 0;
-    const int rc = loadWholeFile(*this, path, info, progress);
+    const int rc = loadWholeFile(*this, path, info, progress, keepColours);
     if (rc == kit::Success)
         return 1;
     // A file whose data is broken fails at once: every further road would

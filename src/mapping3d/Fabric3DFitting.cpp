@@ -64,7 +64,7 @@ void TFabric3DForm::SetFittingPoint()
         markModified();
     const TSlotGrids& list = d->SlotGrids[0];
     PatternView->UpdateGridButtons();
-    PatternView->ShowPattern(d->Slots[0].FabricNo >= 1 ? d->Slots[0].Bitmap : nullptr);
+    PatternView->ShowGroupFabric();
     PatternView->show();
     PatternView->raise();
     d->ShowFittingPoints = 1;
@@ -92,6 +92,18 @@ void TFabric3DForm::showFittingFlag()
     const TData3D* d = tool_ ? tool_->Data() : nullptr;
     const QSignalBlocker blocker(cbPoint);
     cbPoint->setChecked(d && d->ShowFittingPoints);
+}
+
+// A fabric chosen, replaced or deleted here may be the one the open view
+// shows: it shows the group's fabric as it is now, with the grid's point.
+void TFabric3DForm::groupFabricsChanged()
+{
+    if (!PatternView || !PatternView->isVisible())
+        return;
+    PatternView->ShowGroupFabric();
+    PatternView->UpdateGridButtons();
+    if (!PatternView->Pattern.isNull())
+        PatternView->ShowStoredPoint();
 }
 
 void TFabric3DForm::ShowGroupGridIndex()

@@ -502,6 +502,7 @@ void TFabric3DForm::ComboBoxChange(int slot)
     }
     if (!TieMode())
         ShowGroupValues();
+    groupFabricsChanged();
     markModified();
 }
 
@@ -736,6 +737,7 @@ void TFabric3DForm::lvSelectDblClick()
     ReplaceArmed = false;
     rebuildSelectList();
     ShowGroupValues();
+    groupFabricsChanged();
     updateButtons();
     markModified();
 }
@@ -832,6 +834,7 @@ bool TFabric3DForm::storeFabric(TFabricData fabric)
     }
     rebuildSelectList();
     ShowGroupValues();
+    groupFabricsChanged();
     updateButtons();
     markModified();
     return true;

@@ -179,6 +179,8 @@ private:
     void showSizeEdits(const QLineEdit* typing = nullptr);
     // "Fitting Point" shows whether the fitting points are in use.
     void showFittingFlag();
+    // The open pattern view shows its group's fabric as the slots hold it now.
+    void groupFabricsChanged();
     TData3D* data() const;
     void markModified();
     void rebuildSelectList();

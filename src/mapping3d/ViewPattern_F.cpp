@@ -155,6 +155,13 @@ void TPatternForm::ShowPattern(const VQBitmap* bitmap)
     Panels[2]->setText(QStringLiteral("Fabric Size :%1 X %2").arg(bitmap->Width).arg(bitmap->Height));
 }
 
+void TPatternForm::ShowGroupFabric()
+{
+    const bool has = Data && CurrentGroup >= 0 && CurrentGroup < SlotCount
+        && Data->Slots[size_t(CurrentGroup)].FabricNo >= 1;
+    ShowPattern(has ? Data->Slots[size_t(CurrentGroup)].Bitmap : nullptr);
+}
+
 void TPatternForm::ShowGroupGridIndex()
 {
     stGroupIndex->setText(QString::number(CurrentGroup + 1));

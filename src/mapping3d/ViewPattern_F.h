@@ -27,6 +27,8 @@ public:
     // The fabric shown, none for an empty view; the view keeps its own
     // reduced RGB copy.
     void ShowPattern(const VQBitmap* bitmap);
+    // The fabric the current group has now, or nothing when it has none.
+    void ShowGroupFabric();
     void sbGroupSelectClick(int tag);
     void sbGridSelectClick(int tag);
     void sbZoomClick(int tag);

@@ -17,7 +17,8 @@
 // while no copy can be chosen; the simulation shows its progress; a
 // design-file fabric leaves the canvas palette as the designer edited it;
 // a right click on any one-colour fabric finds its palette cell; the pattern
-// view shows the fabric point a grid holds whenever it shows the grid;
+// view shows the fabric point a grid holds whenever it shows the grid, and
+// the fabric its group has as soon as it has one;
 // "Fitting Point" shows whether the fitting points are in use; the fabric
 // window's values apply as typed and are saved with the design; a cancelled
 // close keeps the tool; Resize and Enlarge Canvas take the photograph and
@@ -511,6 +512,93 @@ TEST_F(Mapping3DNothingLostTest, ThePatternViewShowsTheFabricPointPlacedBefore)
     ASSERT_EQ(pattern->stZoom->text(), QStringLiteral("1/2"));
     EXPECT_TRUE(crossAt({ 20, 12 }));
     EXPECT_EQ(pattern->Panels[0]->text().toStdString(), "Select Point : (40, 24)");
+}
+
+// The open pattern view follows the fabric of the group it shows, at once:
+// a fabric chosen for the group on the Group page (alone or through the tie
+// row), a fabric of the group replaced on the Pattern page, "None" chosen and
+// the group's fabric deleted each show in the view without Zoom or a new
+// start of the mode.
+TEST_F(Mapping3DNothingLostTest, ThePatternViewFollowsTheFabricOfItsGroup)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    ASSERT_NO_FATAL_FAILURE(makeGridsSideBySide(tool, 1));
+    TFabric3DForm* fabrics = addOneColourFabric(tool, 9);
+    ASSERT_EQ(data->Fabrics.size(), 1u);
+    ASSERT_EQ(data->Slots[0].FabricNo, 0);
+    TPatternForm* pattern = startFittingPointMode(fabrics);
+    ASSERT_TRUE(pattern && pattern->isVisible());
+    ASSERT_EQ(pattern->stGroupIndex->text(), QStringLiteral("1"));
+
+    // The colour in the middle of the view, or none while it shows nothing.
+    const auto shown = [pattern]() -> uint32_t {
+        const QImage picture = pattern->Image->pixmap().toImage();
+        if (picture.isNull())
+            return 0xFFFFFFFFu;
+        const QColor c = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        return uint32_t(c.red() | c.green() << 8 | c.blue() << 16);
+    };
+    // A one-colour fabric of palette entry `entry` as the view shows it.
+    const auto fabricOf = [](int entry) {
+        const uint32_t ref = MainImageForm->Palette->GetColorRef(entry);
+        const uint8_t bgr[3] = { uint8_t(ref >> 16), uint8_t(ref >> 8), uint8_t(ref) };
+        return PhotoThroughHls(bgr);
+    };
+    ASSERT_NE(fabricOf(9), fabricOf(12));
+    ASSERT_EQ(shown(), 0xFFFFFFFFu) << "group 1 has no fabric yet";
+
+    // Group 1 given fabric "A".
+    fabrics->RzPageControl->setCurrentIndex(0);
+    pickItem(fabrics->cbFabric[0], 1);
+    ASSERT_EQ(data->Slots[0].FabricNo, 1);
+    EXPECT_EQ(shown(), fabricOf(9)) << "fabric A chosen for group 1";
+    EXPECT_EQ(pattern->Panels[2]->text().toStdString(), "Fabric Size :1248 X 1760");
+
+    // "None" chosen for group 1.
+    pickItem(fabrics->cbFabric[0], 0);
+    ASSERT_EQ(data->Slots[0].FabricNo, 0);
+    EXPECT_EQ(shown(), 0xFFFFFFFFu) << "None chosen for group 1";
+
+    // Fabric "A" through the tie row, group 1 checked.
+    QTest::mouseClick(fabrics->sbTie, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->pnTie->isVisible());
+    QTest::mouseClick(fabrics->rzcgTieItem[0], Qt::LeftButton);
+    ASSERT_TRUE(fabrics->rzcgTieItem[0]->isChecked());
+    pickItem(fabrics->cbFabricTie, 1);
+    ASSERT_EQ(data->Slots[0].FabricNo, 1);
+    EXPECT_EQ(shown(), fabricOf(9)) << "fabric A given through the tie row";
+    QTest::mouseClick(fabrics->sbTie, Qt::LeftButton);
+
+    // Fabric "A" replaced by a fabric of entry 12 on the Pattern page.
+    fabrics->RzPageControl->setCurrentIndex(1);
+    QTest::mouseClick(fabrics->sbReplace, Qt::LeftButton);
+    QListWidget* list = fabrics->lvSelect;
+    const QPoint fabricA = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fabricA);
+    ASSERT_TRUE(fabrics->ReplaceArmed);
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    clickCell(12);
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    ASSERT_EQ(data->Fabrics.size(), 1u);
+    ASSERT_EQ(data->Slots[0].FabricNo, 1);
+    EXPECT_EQ(shown(), fabricOf(12)) << "fabric A replaced";
+
+    // Fabric "A" deleted: group 1 has none. (The mode started again first,
+    // so that the view shows the fabric whichever way it follows changes.)
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_TRUE(pattern->isVisible());
+    ASSERT_EQ(shown(), fabricOf(12));
+    QTest::mouseClick(fabrics->sbDelete, Qt::LeftButton);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fabricA);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fabricA);
+    ASSERT_TRUE(data->Fabrics.empty());
+    ASSERT_EQ(data->Slots[0].FabricNo, 0);
+    EXPECT_EQ(shown(), 0xFFFFFFFFu) << "fabric A deleted";
+    EXPECT_TRUE(pattern->isVisible());
 }
 
 // "Fitting Point" shows whether the fitting points are in use: every way the

@@ -20,12 +20,15 @@
 
 #include <Magick++.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QStyle>
@@ -530,6 +533,52 @@ namespace {
 
 class PalettePictureEndToEnd : public lumora::test::FreshAccountTest {};
 
+// A 256-colour picture whose entries show `distinct` colours close
+// together, as a photograph quantized to 256 colours has them, every entry
+// in use.
+QImage closeColoursPicture(int width, int height, int distinct)
+{
+    QImage picture(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i) {
+        const int k = i % distinct;
+        table << qRgb(120 + k / 4, 90 + k / 6, 70 + k % 16);
+    }
+    picture.setColorTable(table);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, uint((x * 7 + y * 13 + (x * y) / 17) % 256));
+    return picture;
+}
+
+// The colours a design window shows for a picture: every one shown, and
+// those of the picture's colours that show as another.
+struct ShownColours {
+    std::set<QRgb> shown, moved;
+};
+
+ShownColours coloursShown(TMainImageForm& window, const QImage& picture)
+{
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> pixels = rowsOf(image);
+    ShownColours out;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const size_t at = size_t(y) * size_t(picture.width()) + size_t(x);
+            QRgb got;
+            if (image.BitsPerPixel == 8) {
+                const uint32_t ref = window.Palette->GetColorRef(pixels[at]);
+                got = qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
+            } else {
+                got = qRgb(pixels[at * 3 + 2], pixels[at * 3 + 1], pixels[at * 3]);
+            }
+            out.shown.insert(got);
+            if (got != picture.pixel(x, y))
+                out.moved.insert(picture.pixel(x, y));
+        }
+    return out;
+}
+
 // 256-colour pictures opened as designs. One whose colours
 // a design holds (250 at most, here entries repeated) opens with exactly its
 // colours and no word; one of 256 colours close together, as a photograph
@@ -547,16 +596,7 @@ TEST_F(PalettePictureEndToEnd, AFullPalettePictureKeepsAllTheColoursADesignHolds
     TMainForm* frame = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage picture(W, H, QImage::Format_Indexed8);
-        QList<QRgb> table;
-        for (int i = 0; i < 256; ++i) {
-            const int k = i % c.distinct;
-            table << qRgb(120 + k / 4, 90 + k / 6, 70 + k % 16);
-        }
-        picture.setColorTable(table);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                picture.setPixel(x, y, uint((x * 7 + y * 13 + (x * y) / 17) % 256));
+        const QImage picture = closeColoursPicture(W, H, c.distinct);
         const QString path = scratch.file(c.name);
         ASSERT_TRUE(picture.save(path, "PNG"));
 
@@ -573,26 +613,105 @@ TEST_F(PalettePictureEndToEnd, AFullPalettePictureKeepsAllTheColoursADesignHolds
         }
         QCoreApplication::processEvents();
         ASSERT_EQ(frame->MDIChildCount(), designs + 1) << Messages.join('\n').toStdString();
-        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
-        ASSERT_EQ(image.BitsPerPixel, 8);
-        const std::vector<uint8_t> pixels = rowsOf(image);
-        std::set<QRgb> shown, pictureColours(table.begin(), table.end());
-        std::set<QRgb> changedColours;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const uint32_t ref = MainImageForm->Palette->GetColorRef(pixels[size_t(y) * W + size_t(x)]);
-                const QRgb got = qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
-                shown.insert(got);
-                if (got != picture.pixel(x, y))
-                    changedColours.insert(picture.pixel(x, y));
-            }
+        ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+        const ShownColours colours = coloursShown(*MainImageForm, picture);
+        const QList<QRgb> table = picture.colorTable();
+        const std::set<QRgb> pictureColours(table.begin(), table.end());
         const int held = std::min(c.distinct, 250);
-        EXPECT_EQ(int(shown.size()), held);
-        EXPECT_TRUE(std::includes(pictureColours.begin(), pictureColours.end(), shown.begin(), shown.end()))
+        EXPECT_EQ(int(colours.shown.size()), held);
+        EXPECT_TRUE(std::includes(
+            pictureColours.begin(), pictureColours.end(), colours.shown.begin(), colours.shown.end()))
             << "every colour shown is one of the picture's";
-        EXPECT_EQ(int(changedColours.size()), c.distinct - held) << "only the colours that do not fit move";
+        EXPECT_EQ(int(colours.moved.size()), c.distinct - held) << "only the colours that do not fit move";
         EXPECT_EQ(MainImageForm->Palette->GetUseColor(), held + 1);
         EXPECT_EQ(Messages, c.told ? QStringList { GetMessageText(InfoPictureColoursReduced) } : QStringList {});
+    }
+}
+
+// The file manager's popup on a listed file: the entry clicked once the
+// popup shows, however long that takes on a loaded machine.
+void loadFromPopup(TMainForm& frame, const QString& path, QAction* TFileManagerForm::*entry)
+{
+    const QFileInfo file(path);
+    frame.ExecModal = [file, entry](QDialog& dialog) {
+        return fmtest::runShown(dialog, [file, entry](TFileManagerForm& form) {
+            form.miListView->trigger();
+            fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
+            fmtest::click(form, file.fileName());
+            QAbstractItemView* list = fmtest::listOf(form);
+            QTimer chooser;
+            QObject::connect(&chooser, &QTimer::timeout, &form, [&form, &chooser, entry] {
+                QMenu* menu = form.PopupMenuVazFile;
+                if (!menu->isVisible())
+                    return;
+                chooser.stop();
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(form.*entry).center());
+            });
+            chooser.start(10);
+            // A right click: the press selects, the context-menu event opens the popup.
+            const QPoint at = fmtest::pointOf(form, file.fileName());
+            QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &menuEvent);
+            EXPECT_TRUE(QTest::qWaitFor([&chooser] { return !chooser.isActive(); }, 30000))
+                << "the popup never showed";
+        });
+    };
+    frame.FManagerItem->trigger();
+    frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    QCoreApplication::processEvents();
+}
+
+// The same picture of 256 colours from the File Manager. A double click and
+// "Load (Full Colors)" give a full-colour design, which holds every colour
+// of the picture exactly: nothing is reduced and nothing is said. "Load
+// (256 Colors)" gives a palette design of the 250 closest, and says so.
+TEST_F(PalettePictureEndToEnd, APictureOpenedInFullColourKeepsEveryColourUntold)
+{
+    constexpr int W = 320, H = 240;
+    const QImage picture = closeColoursPicture(W, H, 256);
+    const QString path = scratch.file("photo256.png");
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+
+    enum class Road { DoubleClick, FullColours, PaletteColours };
+    struct Case {
+        const char* name;
+        Road road;
+        int depth;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        { "double click", Road::DoubleClick, 24, "photo256.png" },
+        { "Load (Full Colors)", Road::FullColours, 24, "photo256.tfc" },
+        { "Load (256 Colors)", Road::PaletteColours, 8, "photo256.vaz" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int designs = frame->MDIChildCount();
+        Messages.clear();
+        if (c.road == Road::DoubleClick)
+            openInFileManager(*frame, path);
+        else
+            loadFromPopup(*frame, path,
+                c.road == Road::FullColours ? &TFileManagerForm::LoadFullColors1 : &TFileManagerForm::Load256Colors1);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame->MDIChildCount(), designs + 1) << Messages.join('\n').toStdString();
+        TMainImageForm& window = *MainImageForm;
+        EXPECT_EQ(window.FileName, c.fileName);
+        ASSERT_EQ(window.iMainImage->CurrentBitmap->BitsPerPixel, c.depth);
+        const ShownColours colours = coloursShown(window, picture);
+        if (c.depth == 24) {
+            EXPECT_EQ(int(colours.shown.size()), 256);
+            EXPECT_TRUE(colours.moved.empty()) << colours.moved.size() << " colours of the picture changed";
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(int(colours.shown.size()), 250);
+            EXPECT_EQ(int(colours.moved.size()), 6);
+            EXPECT_EQ(Messages, QStringList { GetMessageText(InfoPictureColoursReduced) });
+        }
     }
 }
 
