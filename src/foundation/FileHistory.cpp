@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <algorithm>
+
 TFileHistory* FileHistory = nullptr;
 
 namespace {
@@ -20,13 +22,15 @@ QString entrySection(int position) { return HistorySection + QString::number(pos
 QString entryPath(const tagHistory& entry) { return entry.DirectoryName + u'/' + entry.FileName; }
 
 // The path as a menu shows it: an ampersand in it is a character, not the
-// mark of a key, and a path too long for half the screen loses the middle
-// of its folder (the item's tooltip gives it whole).
+// mark of a key, and a path that would make the menu wider than half the
+// screen loses the middle of its folder (the item's tooltip gives it whole).
 QString menuPath(const QMenu& menu, const QString& path)
 {
+    // The item's number and the menu's margins beside the path.
+    constexpr int ItemFrame = 100;
     QString shown = path;
     if (const QScreen* screen = menu.screen()) {
-        const int room = screen->availableGeometry().width() / 2;
+        const int room = std::max(ItemFrame, screen->availableGeometry().width() / 2 - ItemFrame);
         shown = QFontMetrics(menu.font()).elidedText(path, Qt::ElideMiddle, room);
     }
     return shown.replace(u'&', QStringLiteral("&&"));

@@ -477,6 +477,7 @@ private:
     bool destroyed_ = false;
     bool shown_ = false;
     bool autosaving_ = false;
+    bool autosaveWaiting_ = false;  // a look again in a second is due
     QPointer<QWidget> activatedDocument_;
     // The design active when a window for another was made: it is active
     // again when that window is let go unopened.

@@ -222,6 +222,19 @@ void TMainForm::AutosaveTimerTimer()
     // autosave at a time.
     if (!AutoSave || !MainImageForm || autosaving_)
         return;
+    // A stroke or drag under way on the design, or another window's
+    // question: the save (and any question of its own) waits until it is
+    // over, looked at again every second.
+    if (MainImageForm->ButtonHeldOnCanvas() || QApplication::activeModalWidget()) {
+        if (!autosaveWaiting_) {
+            autosaveWaiting_ = true;
+            QTimer::singleShot(1000, this, [this] {
+                autosaveWaiting_ = false;
+                AutosaveTimerTimer();
+            });
+        }
+        return;
+    }
     const QScopedValueRollback<bool> running(autosaving_, true);
     MainImageForm->AutoSave();
 }

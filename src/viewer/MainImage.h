@@ -376,6 +376,9 @@ public:
     void ReadUndoDepth();
     void RefreshTextEditBox();
     bool IsTextEditActive() const;
+    // A button pressed on the design and not let go yet: a stroke or drag
+    // is under way.
+    bool ButtonHeldOnCanvas() const { return buttonsHeld_ != Qt::NoButton; }
     // ---- trackers and overlays (MainImageTrackers.cpp) ----------------------------------
     // Inverted-pixel drawings over the view: drawing one twice restores it.
     // Adds one segment of a batch of n; n = 0 hides the segments.
@@ -795,6 +798,7 @@ private:
     void spanOut(int32_t x, int32_t y, int32_t length, uint32_t value, const OwnSpanWriter* own);
     // Canvas input (MainImageStroke.cpp).
     bool canvasMouse(QEvent* event);
+    Qt::MouseButtons buttonsHeld_;
     bool rulerMouse(QEvent* event);
     void strokeStart(const QPoint& point);
     void strokeTo(const QPoint& point);

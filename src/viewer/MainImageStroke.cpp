@@ -764,6 +764,10 @@ bool TMainImageForm::canvasMouse(QEvent* event)
         return false;
     }
     auto* pointer = static_cast<QSinglePointEvent*>(event);
+    if (kind == Press)
+        buttonsHeld_ = pointer->buttons() | pointer->button();
+    else if (kind == Release)
+        buttonsHeld_ = pointer->buttons() & ~pointer->button();
     const QPoint point = CanvasToBitmap(pointer->position().toPoint());
     // What the status bar shows at the next 200 ms tick.
     StatusPos = point;

@@ -683,6 +683,47 @@ TEST_F(DesignSavingEndToEndTest, SaveAndAutosaveProposeTheDesignsOwnName)
     EXPECT_EQ(MainImageForm->FileName, own);
 }
 
+// The autosave waits while a stroke is under way: a tick during the stroke
+// writes nothing and asks nothing (a question would cut the stroke short);
+// the save, or its question for a design not named yet, comes within a
+// second of the release.
+TEST_F(DesignSavingEndToEndTest, AutosaveWaitsForTheStrokeUnderWay)
+{
+    startFrame();
+    newSmallDesign(8);
+    const QString path = designs + "/stroke.vaz";
+    const auto contentOf = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int dialogs = 0;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        ++dialogs;
+        return typeIntoFileDialog(dialog, path);
+    };
+    MainForm->AutoSave = true;
+    pickColour(9);
+    VQLayerImage& view = *MainImageForm->iMainImage;
+    const auto at = [&](const QPoint& p) { return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y())); };
+    for (const int row : { 10, 80 }) {
+        SCOPED_TRACE(row == 10 ? "not named yet" : "named by the first autosave");
+        const QByteArray before = contentOf();
+        const int asked = dialogs;
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at({ 10, row }));
+        QTest::mouseMove(&view, at({ 30, row + 20 }));
+        QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs, asked) << "asked in the middle of the stroke";
+        EXPECT_EQ(contentOf(), before) << "written in the middle of the stroke";
+        QTest::mouseMove(&view, at({ 60, row + 50 }));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at({ 60, row + 50 }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return contentOf() != before; }, 3000)) << "saved after the release";
+        EXPECT_FALSE(MainImageForm->Modified);
+    }
+    EXPECT_EQ(dialogs, 1) << "one question, for the name";
+    MainForm->AutoSave = false;
+}
+
 // A one-layer design saved as a picture takes the picture's name; the
 // autosave never writes a design over that picture but asks for a design
 // name first, as File > Save does.

@@ -199,7 +199,9 @@ TEST_F(FileHistoryTest, ALongPathFitsTheScreenAndAnAmpersandShows)
     const QString caption = items[0]->text();
     EXPECT_TRUE(caption.startsWith("&1 ")) << caption.toStdString();
     EXPECT_TRUE(caption.endsWith("/long.vaz")) << caption.toStdString();
-    EXPECT_LE(QFontMetrics(menu.font()).horizontalAdvance(caption), menu.screen()->availableGeometry().width() / 2 + 40);
+    menu.show();
+    EXPECT_LE(menu.width(), menu.screen()->availableGeometry().width() / 2) << "the menu stays within half the screen";
+    menu.hide();
     EXPECT_EQ(items[0]->toolTip(), folder + "/long.vaz");
     EXPECT_EQ(items[1]->text(), "&2 /work/R&&D/a&&b.vaz");
     EXPECT_EQ(items[1]->toolTip(), "/work/R&D/a&b.vaz");
