@@ -764,10 +764,14 @@ bool TMainImageForm::canvasMouse(QEvent* event)
         return false;
     }
     auto* pointer = static_cast<QSinglePointEvent*>(event);
+    // A release can go elsewhere (a question opened by the press takes
+    // it): a move with no button held ends the hold too.
     if (kind == Press)
         buttonsHeld_ = pointer->buttons() | pointer->button();
     else if (kind == Release)
         buttonsHeld_ = pointer->buttons() & ~pointer->button();
+    else if (pointer->buttons() == Qt::NoButton)
+        buttonsHeld_ = Qt::NoButton;
     const QPoint point = CanvasToBitmap(pointer->position().toPoint());
     // What the status bar shows at the next 200 ms tick.
     StatusPos = point;

@@ -721,6 +721,17 @@ TEST_F(DesignSavingEndToEndTest, AutosaveWaitsForTheStrokeUnderWay)
         EXPECT_FALSE(MainImageForm->Modified);
     }
     EXPECT_EQ(dialogs, 1) << "one question, for the name";
+
+    // A press whose release went to another window: the next move over the
+    // design without a button held lets the autosave run.
+    const QByteArray before = contentOf();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at({ 10, 150 }));
+    QTest::mouseMove(&view, at({ 40, 170 }));
+    QMouseEvent hover(QEvent::MouseMove, at({ 50, 170 }), view.mapToGlobal(at({ 50, 170 })), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &hover);
+    QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contentOf() != before; }, 3000)) << "the autosave waited on";
     MainForm->AutoSave = false;
 }
 
