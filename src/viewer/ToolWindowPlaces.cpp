@@ -138,7 +138,7 @@ QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, cons
         // while it stays clear of the work.
         if (screen.contains(from) && std::none_of(tools.begin(), tools.end(), meets)
             && (!keptByRule
-                || (std::none_of(documents.begin(), documents.end(), meets) && !(!tabs.isNull() && meets(tabs)))))
+                || (std::none_of(documents.begin(), documents.end(), meets) && (tabs.isNull() || !meets(tabs)))))
             return from;
     }
     from.moveLeft(std::clamp(from.left(), area.left(), std::max(area.left(), area.right() + 1 - from.width())));
