@@ -665,8 +665,12 @@ void TToolWindowPlaces::placeAgainIfGrownOver(QWidget& window, const QRect& befo
 {
     const QString name = window.objectName();
     const auto ruled = ruled_.constFind(name);
+    // While it settles under a window manager, a window away from the
+    // rule's place was put there by the window manager, not by the user.
+    const bool settling = windowManagerFrames() && settling_.contains(name);
+    const bool movedByUser = ruled != ruled_.constEnd() && *ruled != before.topLeft() && !settling;
     if (!window.property(PlacedAgainWhenItGrowsProperty).toBool() || comingOnScreen_ || ruled == ruled_.constEnd()
-        || *ruled != before.topLeft() || !frameKnown(window))
+        || movedByUser || !frameKnown(window))
         return;
     const QRect now = outerEstimate(window);
     const QRect tabs = documentTabs();
@@ -690,6 +694,10 @@ void TToolWindowPlaces::placeAgainIfGrownOver(QWidget& window, const QRect& befo
     if (place.topLeft() != now.topLeft())
         moveOuter(window, place.topLeft());
     ruled_.insert(name, place.topLeft());
+    // Grown while still settling: the new place is the one to hold against
+    // the window manager, not the one it opened at.
+    if (const auto settling = settling_.find(name); settling != settling_.end())
+        settling->outer = place.topLeft();
 }
 
 // A window that grew keeps its corner where it still fits on screen, else
