@@ -23,6 +23,9 @@
 namespace {
 
 const QString Section = QStringLiteral("ToolWindows");
+// The windows whose places in Section the rule chose; a name is missing for
+// a place the user gave, and from files written before the mark was kept.
+const QString PlacedByRuleSection = QStringLiteral("ToolWindowsPlacedByRule");
 constexpr int Gap = 8;
 constexpr const char* PlacesItselfProperty = "lumoraPlacesItself";
 constexpr const char* PlacedAgainWhenItGrowsProperty = "lumoraPlacedAgainWhenItGrows";
@@ -83,6 +86,9 @@ TToolWindowPlaces::TToolWindowPlaces(QMainWindow& frame, QString fileName)
             if (ok && v[2] > 0 && v[3] > 0 && v[2] <= 100000 && v[3] <= 100000)
                 places_.insert(name, QRect(v[0], v[1], v[2], v[3]));
         }
+        for (const QString& name : file.ReadSection(PlacedByRuleSection))
+            if (places_.contains(name) && file.ReadBool(PlacedByRuleSection, name, false))
+                placedByRule_.insert(name);
     }
     qApp->installEventFilter(this);
 }
@@ -101,6 +107,9 @@ void TToolWindowPlaces::Save()
         const QRect& r = it.value();
         file.WriteString(Section, it.key(), QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
     }
+    file.EraseSection(PlacedByRuleSection);
+    for (const QString& name : placedByRule_)
+        file.WriteBool(PlacedByRuleSection, name, true);
     file.UpdateFile();
 }
 
@@ -119,13 +128,17 @@ void TToolWindowPlaces::SetPalette(QWidget* palette)
 
 QRect TToolWindowPlaces::ChoosePlace(const QRect& kept, const QRect& start, const QList<QRect>& tools,
     const QList<QRect>& documents, const QRect& tabs, const QRect& palette, const QRect& screen, const QRect& area,
-    int gap)
+    int gap, bool keptByRule)
 {
     QRect from = start;
     if (!kept.isNull()) {
         from = QRect(kept.topLeft(), start.size());
-        if (screen.contains(from)
-            && std::none_of(tools.begin(), tools.end(), [&](const QRect& t) { return t.intersects(from); }))
+        const auto meets = [&](const QRect& t) { return t.intersects(from); };
+        // The user's place is kept over the design; one the rule chose only
+        // while it stays clear of the work.
+        if (screen.contains(from) && std::none_of(tools.begin(), tools.end(), meets)
+            && (!keptByRule
+                || (std::none_of(documents.begin(), documents.end(), meets) && (tabs.isNull() || !meets(tabs)))))
             return from;
     }
     from.moveLeft(std::clamp(from.left(), area.left(), std::max(area.left(), area.right() + 1 - from.width())));
@@ -384,6 +397,9 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
 {
     const QString name = window.objectName();
     QRect kept;
+    // Taken before the window is moved or resized here: remembering it
+    // anywhere but where the rule put it takes the mark away.
+    const bool keptByRule = placedByRule_.contains(name);
     if (window.windowType() != Qt::Tool) {
         // A dialog or floating window opens where it puts itself (from its
         // own settings or beside the window that opened it) while that place
@@ -416,7 +432,7 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
             restoreSize(window, kept.size(), true);
     }
     fit(window);
-    settling_.insert(name, Settling { kept, QPoint(), false, 0, ++settleSerial_ });
+    settling_.insert(name, Settling { kept, keptByRule && !kept.isNull(), QPoint(), false, 0, ++settleSerial_ });
     settle(window);
     remember(window);
     logShowing(window);
@@ -569,13 +585,13 @@ void TToolWindowPlaces::settle(QWidget& window)
         fitAboveTabs(window, tabs);
     const QRect outer = outerEstimate(window);
     const QRect place = ChoosePlace(settling.kept, outer, otherToolWindows(window), shownDocuments(), tabs,
-        paletteOuter(window), screenArea(), workArea(outer.height()), Gap);
+        paletteOuter(window), screenArea(), workArea(outer.height()), Gap, settling.keptByRule);
     settling.outer = place.topLeft();
     settling.placed = true;
     // A window back at the place the rule gave it stays the rule's; so does
     // one that may grow onto the work wherever it comes on screen: only a
     // move by the user while it is shown makes it grow where it stands.
-    if (settling.kept.isNull() || place.topLeft() != settling.kept.topLeft()
+    if (settling.kept.isNull() || place.topLeft() != settling.kept.topLeft() || settling.keptByRule
         || window.property(PlacedAgainWhenItGrowsProperty).toBool())
         ruled_.insert(window.objectName(), place.topLeft());
     else if (const auto ruled = ruled_.constFind(window.objectName());
@@ -649,8 +665,12 @@ void TToolWindowPlaces::placeAgainIfGrownOver(QWidget& window, const QRect& befo
 {
     const QString name = window.objectName();
     const auto ruled = ruled_.constFind(name);
+    // While it settles under a window manager, a window away from the
+    // rule's place was put there by the window manager, not by the user.
+    const bool settling = windowManagerFrames() && settling_.contains(name);
+    const bool movedByUser = ruled != ruled_.constEnd() && *ruled != before.topLeft() && !settling;
     if (!window.property(PlacedAgainWhenItGrowsProperty).toBool() || comingOnScreen_ || ruled == ruled_.constEnd()
-        || *ruled != before.topLeft() || !frameKnown(window))
+        || movedByUser || !frameKnown(window))
         return;
     const QRect now = outerEstimate(window);
     const QRect tabs = documentTabs();
@@ -674,6 +694,10 @@ void TToolWindowPlaces::placeAgainIfGrownOver(QWidget& window, const QRect& befo
     if (place.topLeft() != now.topLeft())
         moveOuter(window, place.topLeft());
     ruled_.insert(name, place.topLeft());
+    // Grown while still settling: the new place is the one to hold against
+    // the window manager, not the one it opened at.
+    if (const auto settling = settling_.find(name); settling != settling_.end())
+        settling->outer = place.topLeft();
 }
 
 // A window that grew keeps its corner where it still fits on screen, else
@@ -913,4 +937,10 @@ void TToolWindowPlaces::remember(const QWidget& window)
     if (windowManagerFrames() && placedBySettling(window))
         place.moveTopLeft(settling_.value(window.objectName()).outer);
     places_.insert(window.objectName(), place);
+    // Standing where the rule put it, the place is the rule's; moved by the
+    // user, it is the user's.
+    if (const auto ruled = ruled_.constFind(window.objectName()); ruled != ruled_.constEnd() && *ruled == place.topLeft())
+        placedByRule_.insert(window.objectName());
+    else
+        placedByRule_.remove(window.objectName());
 }

@@ -7,7 +7,9 @@
 // else where a tool window without a kept place would; its place is its own
 // to keep.
 // The places are kept per user in Windows.ini: the position of every tool window
-// and the size of those laid out by Qt layouts (the others size themselves).
+// and the size of those laid out by Qt layouts (the others size themselves),
+// and which of them the rule chose (the window not moved by the user since);
+// a place without that mark is the user's.
 // A window first shown without a kept place starts clear of the tool
 // windows shown before it. A window manager adds its frame only after a window is
 // mapped, so until then a window's frame is taken to be as large as the
@@ -18,7 +20,8 @@
 // at the size it was left at, no smaller than its natural size (after a
 // restart no smaller than its layout allows); at the place it was left at
 // its last showing when that place is on screen and meets no other tool
-// window; else at the nearest place clear of the other tool windows, the
+// window (a place the rule chose only when it is also clear of the document
+// windows and their tab bar); else at the nearest place clear of the other tool windows, the
 // document windows the workspace shows and their tab bar, else of those
 // but the tab bar, else of the tool windows alone, else of the tool
 // palette alone.
@@ -119,7 +122,9 @@ public:
         const QRect& want, const QList<QRect>& taken, const QList<QRect>& cover, const QRect& area, int gap);
 
     // Where a window of `start`'s size opens: at `kept` (a null rectangle:
-    // none) when it lies in `screen` and meets none of `tools`; else at the
+    // none) when it lies in `screen` and meets none of `tools` (with
+    // `keptByRule`, a place the rule chose, none of `documents` and `tabs`
+    // either); else at the
     // place inside `area` (a part of `screen`) nearest to `kept` (or
     // `start`) clear of `tools`, `documents` and their tab bar `tabs` (null:
     // none), else of `tools` and `documents`; else clear of `tools` and
@@ -128,7 +133,7 @@ public:
     // inside `area` where it stands.
     static QRect ChoosePlace(const QRect& kept, const QRect& start, const QList<QRect>& tools,
         const QList<QRect>& documents, const QRect& tabs, const QRect& palette, const QRect& screen,
-        const QRect& area, int gap);
+        const QRect& area, int gap, bool keptByRule = false);
 
     // The part of `area` left to document windows: between the tool windows
     // standing at its left and those standing at its right, `gap` pixels
@@ -178,6 +183,7 @@ private:
     QMainWindow& frame_;
     QString fileName_;
     QHash<QString, QRect> places_;  // by window name: outer rectangle
+    QSet<QString> placedByRule_;  // the names whose places the rule chose
     QSet<QString> restored_;
     // This run's first placing of windows without a kept place: the order
     // they came on screen and which were placed before their frames were
@@ -199,6 +205,7 @@ private:
     // more times it is put back there.
     struct Settling {
         QRect kept;  // the place it was left at, null for none
+        bool keptByRule = false;  // that place the rule chose
         QPoint outer;
         bool placed = false;
         int tries = 0;

@@ -1113,6 +1113,19 @@ void CheckEveryWindow(QSize screen)
     button(23);
     QThread::msleep(1000);
 
+    // View > Motive > Load, the menu's last item, with the Vector window on
+    // screen again (another tool's button closes it); the same item closes
+    // the motif library, the Vector button its window.
+    opened(QStringLiteral("Vector again"), QStringLiteral("VectorForm"), [&] { button(27); });
+    const QStringList motifLoad { QStringLiteral("Up"), QStringLiteral("Right") };
+    if (opened(QStringLiteral("View > Motive > Load"), QStringLiteral("MotiveLibForm"),
+            [&] { menu(QStringLiteral("alt+v"), motifLoad); })) {
+        menu(QStringLiteral("alt+v"), motifLoad);
+        QThread::msleep(1000);
+    }
+    button(27);
+    QThread::msleep(1000);
+
     // The file manager (a modal dialog) is found by its title, then closed.
     const auto titled = [&](const QString& what, const QString& title, const std::function<void()>& act,
                             const QString& closeKey) {
@@ -1178,16 +1191,13 @@ void CheckEveryWindow(QSize screen)
 
 // The 3D tool and its fabric window, on a full-colour design (the tool
 // works on photographs).
-void CheckThreeDWindows(QSize screen)
+void CheckThreeDWindows(XSession& x, QStringList& faults)
 {
-    XSession x;
-    const QString failed = x.Start(screen, true);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     SettledFrames(x);
     const std::optional<Placed> toolPalette = x.Frame(x.palette()->id);
     ASSERT_TRUE(toolPalette);
+    const QSize screen = x.Screen();
     const QString where = QStringLiteral("%1x%2 ").arg(screen.width()).arg(screen.height());
-    QStringList faults;
     qsizetype before = x.ShownWindows().size();
     x.Click(toolPalette->inside.topLeft() + QPoint(13 % 8 * 24 + 19, 13 / 8 * 24 + 15));
     const std::optional<Shown> tool = ShownAfter(x, QStringLiteral("Menu3DForm"), before);
@@ -1226,6 +1236,15 @@ void CheckThreeDWindows(QSize screen)
     x.Click(x.Frame(fabric->id)->inside.topLeft() + QPoint(100, 148));
     QThread::msleep(1000);
     faults << PlaceFaults(x, where + QStringLiteral("3D Fabric, Pattern page"), fabric->id, x.ShownWindows().last());
+}
+
+void CheckThreeDWindows(QSize screen)
+{
+    XSession x;
+    const QString failed = x.Start(screen, true);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    QStringList faults;
+    CheckThreeDWindows(x, faults);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
@@ -1237,6 +1256,26 @@ TEST(ToolWindowPlacement, EveryWindowOpensClearOfTheWork)
         CheckEveryWindow(screen);
         CheckThreeDWindows(screen);
     }
+}
+
+// Places the rule chose on a laptop screen are no choice of the user's: on a
+// larger screen the 3D tool, its fabric window and the pattern view open
+// clear of the design again, not where they stood on the smaller one.
+TEST(ToolWindowPlacement, PlacesTheRuleChoseOnASmallerScreenAreChosenAgainOnALargerOne)
+{
+    if (const QString missing = XSession::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    XSession x;
+    QString failed = x.Start(QSize(1366, 768), true);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    QStringList small;
+    CheckThreeDWindows(x, small);
+    ASSERT_TRUE(small.isEmpty()) << small.join(u'\n').toStdString();
+    failed = x.RestartOnScreen(QSize(1920, 1080));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    QStringList large;
+    CheckThreeDWindows(x, large);
+    EXPECT_TRUE(large.isEmpty()) << large.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // the middle of the screen.
 #include "viewer/ToolWindowPlaces.h"
 
+#include "platform/IniFile.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -10,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -154,6 +157,7 @@ struct ChooseCase {
     QList<QRect> documents;
     QRect tabs;  // the documents' tab bar
     QRect expected;
+    bool keptByRule = false;  // the kept place is one the rule chose
 };
 
 class ChoosePlaceTest : public ::testing::TestWithParam<ChooseCase> {};
@@ -164,7 +168,7 @@ TEST_P(ChoosePlaceTest, KeepsItsPlaceOrTheNearestClearOne)
     const QRect area(0, 38, 1366, 700);
     EXPECT_EQ(
         TToolWindowPlaces::ChoosePlace(
-            c.kept, c.start, c.tools, c.documents, c.tabs, c.tools.value(0), area, area, Gap),
+            c.kept, c.start, c.tools, c.documents, c.tabs, c.tools.value(0), area, area, Gap, c.keptByRule),
         c.expected)
         << c.what;
 }
@@ -199,7 +203,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChoosePlaceTest,
             QRect(0, 316, 398, 382) },
         ChooseCase { "clear of the tab bar when only the design can give way", {}, QRect(8, 400, 398, 382),
             { PaletteFrame, QRect(1147, 60, 212, 460) }, { DesignWindow }, QRect(0, 706, 1366, 32),
-            QRect(0, 316, 398, 382) }));
+            QRect(0, 316, 398, 382) },
+        // A place the rule chose is no choice of the user's: kept only while
+        // it stays clear of the work, else the nearest clear place.
+        ChooseCase { "the rule's place clear of the work is kept", QRect(1060, 100, 300, 300), QRect(8, 195, 300, 300),
+            { PaletteFrame }, { DesignWindow }, QRect(0, 706, 1366, 32), QRect(1060, 100, 300, 300), true },
+        ChooseCase { "the rule's place over the design is not kept", QRect(900, 100, 300, 300), QRect(8, 195, 300, 300),
+            { PaletteFrame }, { DesignWindow }, QRect(0, 706, 1366, 32), QRect(1060, 100, 300, 300), true },
+        ChooseCase { "the rule's place over the tab bar is not kept", QRect(1060, 420, 300, 300),
+            QRect(8, 195, 300, 300), { PaletteFrame }, { DesignWindow }, QRect(0, 706, 1366, 32),
+            QRect(1060, 398, 300, 300), true },
+        ChooseCase { "the user's place over the tab bar is kept", QRect(1060, 420, 300, 300), QRect(8, 195, 300, 300),
+            { PaletteFrame }, { DesignWindow }, QRect(0, 706, 1366, 32), QRect(1060, 420, 300, 300) }));
 
 // A frame with a menu bar over the whole screen, shown.
 void ShowFrame(QMainWindow& frame)
@@ -377,6 +392,76 @@ TEST(ToolWindowReopening, ComesBackAtTheSizeItWasLeftAt)
         const char* const showing = destroyed ? "after its window was destroyed" : "shown again";
         EXPECT_EQ(tool.width(), first.width()) << showing;
         EXPECT_EQ(tool.height(), first.height()) << showing;
+    }
+}
+
+// A place the rule chose comes back only while it is clear of the work: the
+// next run, with the design grown under it, places the window again beside
+// the design. A place the user gave by moving the window, and one kept by a
+// file written before the rule's places were told apart, stays where it was.
+TEST(ToolWindowKeptPlaces, ThePlaceTheRuleChoseIsPlacedAgainWhenTheWorkCoversIt)
+{
+    struct Case {
+        const char* what;
+        bool movedByUser;
+        bool olderFile;  // the mark taken out of the file
+        bool placedAgain;
+    };
+    for (const Case c : { Case { "placed by the rule", false, false, true },
+             Case { "moved by the user", true, false, false },
+             Case { "kept by an older file", false, true, false } }) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("Windows.ini"));
+        // One run: the design `designWidth` wide at the left, the tool window
+        // shown and, with `moveTo`, moved by the user; the places saved.
+        const auto run = [&](int designWidth, const QPoint* moveTo, QRect* designPlace) {
+            QMainWindow frame;
+            auto* workspace = new QMdiArea(&frame);
+            frame.setCentralWidget(workspace);
+            ShowFrame(frame);
+            QMdiSubWindow* design = workspace->addSubWindow(new QWidget);
+            design->setGeometry(0, 0, designWidth, workspace->viewport()->height());
+            design->show();
+            TToolWindowPlaces places(frame, fileName);
+            QWidget tool(&frame, Qt::Tool);
+            tool.setObjectName(QStringLiteral("Tool"));
+            tool.setGeometry(420, 60, 170, 200);
+            tool.show();
+            QApplication::processEvents();
+            if (moveTo) {
+                tool.move(*moveTo);
+                QApplication::processEvents();
+            }
+            if (designPlace)
+                *designPlace = QRect(design->mapToGlobal(QPoint()), design->size());
+            const QRect place = tool.frameGeometry();
+            tool.hide();
+            places.Save();
+            return place;
+        };
+        const QPoint userPlace(430, 70);
+        const QRect first = run(400, c.movedByUser ? &userPlace : nullptr, nullptr);
+        if (c.movedByUser)
+            ASSERT_EQ(first.topLeft(), userPlace);
+        {
+            platform::TIniFile file(fileName);
+            EXPECT_EQ(file.ReadBool(QStringLiteral("ToolWindowsPlacedByRule"), QStringLiteral("Tool"), false),
+                !c.movedByUser);
+            if (c.olderFile) {
+                file.EraseSection(QStringLiteral("ToolWindowsPlacedByRule"));
+                ASSERT_TRUE(file.UpdateFile());
+            }
+        }
+        QRect design;
+        const QRect second = run(600, nullptr, &design);
+        ASSERT_TRUE(first.intersects(design)) << "the design grew under the place";
+        if (c.placedAgain) {
+            EXPECT_FALSE(second.intersects(design)) << second.x() << ", " << second.y();
+            EXPECT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(second));
+        } else {
+            EXPECT_EQ(second.topLeft(), first.topLeft());
+        }
     }
 }
 
