@@ -57,6 +57,21 @@ protected:
         return *VectorForm;
     }
     static void openTool() { press(MainMenuForm->Button(TToolTag::sbVector)); }
+    // The rectangle picked, made a motif from the motif list and that motif
+    // double-clicked: the Motive page it opens.
+    static TVectorMotivePage& motivePageOfNewMotif(TVectorForm& form)
+    {
+        press(form.sbObjectEdit);
+        click({ 20, 35 });
+        press(form.sbMotiveList2);
+        TVecMotiveForm& list = motifList();
+        press(list.sbInsert);
+        const int cell = int(list.Motives.size()) - 1;
+        QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+        QTest::mouseDClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+        QCoreApplication::processEvents();
+        return *form.pnMotive;
+    }
     static QColor shown(const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); }
     static TVecMotiveForm& motifList() { return *VectorForm->VecMotiveForm; }
     // A right click on a cell of the motif grid, then a click on the item.
@@ -486,16 +501,7 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
     TVectorForm& form = openWithRectangle();
     MainImageForm->UnitType = 0;  // gaps in dots
     const QColor ink = inkOf(*objects()[0]);
-    press(form.sbObjectEdit);
-    click({ 20, 35 });
-    press(form.sbMotiveList2);
-    TVecMotiveForm& list = motifList();
-    press(list.sbInsert);
-    const int cell = int(list.Motives.size()) - 1;
-    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
-    QTest::mouseDClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
-    QCoreApplication::processEvents();
-    TVectorMotivePage& page = *form.pnMotive;
+    TVectorMotivePage& page = motivePageOfNewMotif(form);
     ASSERT_TRUE(page.isVisible()) << "the motif opens the Motive page";
     EXPECT_TRUE(form.sbSprayMotive->isChecked());
     EXPECT_TRUE(form.sbSprayMotive->isEnabled());
@@ -587,9 +593,9 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
     // The page's list button hides and shows the motif list; Curve shows
     // the continuous check box, which switches the way curves go on.
     press(page.sbMotiveList);
-    EXPECT_FALSE(list.isVisible());
+    EXPECT_FALSE(motifList().isVisible());
     press(page.sbMotiveList);
-    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(motifList().isVisible());
     chooseByKeys(page.MotiveModeComboBox, mdCurve);
     EXPECT_EQ(form.VectorToolType, vtCurve);
     ASSERT_TRUE(page.cbMotiveCurveConti->isVisible());
@@ -684,16 +690,7 @@ TEST_F(VectorMotifsEndToEnd, AGapTypedPastTheSvgReadersNumbersIsHeldAndTheMotifC
 {
     TVectorForm& form = openWithRectangle();
     MainImageForm->UnitType = 0;  // gaps in dots
-    press(form.sbObjectEdit);
-    click({ 20, 35 });
-    press(form.sbMotiveList2);
-    TVecMotiveForm& list = motifList();
-    press(list.sbInsert);
-    const int cell = int(list.Motives.size()) - 1;
-    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
-    QTest::mouseDClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
-    QCoreApplication::processEvents();
-    TVectorMotivePage& page = *form.pnMotive;
+    TVectorMotivePage& page = motivePageOfNewMotif(form);
     ASSERT_TRUE(page.isVisible());
     chooseByKeys(page.MotiveModeComboBox, mdOblique);
     click({ 20, 120 });

@@ -55,6 +55,19 @@ protected:
         press(form.sbProportion);
         ASSERT_TRUE(form.ProportionPanel->isVisible());
     }
+    // The square's left side pulled out by point editing to 10 dots short
+    // of the reach; that x.
+    static int squarePulledToTheReach(TVectorForm& form)
+    {
+        selectedSquare(form);
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        press(form.ToolButtons.at(51));
+        click({ 20, 20 });
+        const int pulled = int(-MaxVecCoordinate) + 10;
+        drag({ 20, 20 }, { pulled, 20 });
+        return pulled;
+    }
     // The square scaled by the typed percentage both ways about its top-left
     // corner.
     static void scaledSquare(TVectorForm& form, const char* percent)
@@ -284,12 +297,8 @@ TEST_F(VectorReachEndToEnd, MovesByKeysAndDragsStopAtTheReach)
 TEST_F(VectorReachEndToEnd, AnAreaSaveIsRefusedWhereItsObjectsWouldLieBeyondTheReach)
 {
     TVectorForm& form = openVectorTool();
-    selectedSquare(form);
+    const int pulled = squarePulledToTheReach(form);
     ASSERT_FALSE(HasFatalFailure());
-    press(form.ToolButtons.at(51));
-    click({ 20, 20 });
-    const int pulled = int(-MaxVecCoordinate) + 10;
-    drag({ 20, 20 }, { pulled, 20 });
     const auto leftmost = [] {
         double x = MaxVecCoordinate;
         for (const QPointF& p : objects()[0]->Points)
@@ -352,12 +361,8 @@ TEST_F(VectorReachEndToEnd, AnAreaSaveIsRefusedWhereItsObjectsWouldLieBeyondTheR
 TEST_F(VectorReachEndToEnd, AnAreaSavedAsSvgIsRefusedWhereItsObjectsWouldLieBeyondTheReach)
 {
     TVectorForm& form = openVectorTool();
-    selectedSquare(form);
+    squarePulledToTheReach(form);
     ASSERT_FALSE(HasFatalFailure());
-    press(form.ToolButtons.at(51));
-    click({ 20, 20 });
-    const int pulled = int(-MaxVecCoordinate) + 10;
-    drag({ 20, 20 }, { pulled, 20 });
     const auto selectArea = [](int left) {
         QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
         QTest::mouseClick(window, Qt::LeftButton);
