@@ -774,6 +774,54 @@ TEST_P(MoveCopyEndToEndTest, TheAutosaveWaitsWhileThePieceFloats)
             EXPECT_EQ(at(written, click.x() - 5, click.y() - 3 + r), at(original, 20, 30 + r)) << click.x() << " row " << r;
 }
 
+// A piece laid down where it changes nothing (Enter puts it on the work
+// area's own place, a click on its source does the same) records no step and
+// leaves the mark; a placement that changes the design is one step, taken
+// back and given again by one Edit > Undo and one Edit > Redo each.
+TEST_P(MoveCopyEndToEndTest, APlacementThatChangesNothingRecordsNoStep)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    for (const bool move : { false, true }) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        TMoveCopyForm* form = move ? openTool() : selectBlockAndOpen();
+        ASSERT_NE(form, nullptr);
+        key(move ? Qt::Key_F2 : Qt::Key_F1);
+        ASSERT_EQ(form->State.Move(), move ? 1 : 0);
+        const int steps = canvas->Undo->UndoCount();
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        clickAt(25, 33);  // the centre anchor: the piece on its source
+        ASSERT_TRUE(all() == original);
+        EXPECT_EQ(canvas->Undo->UndoCount(), steps) << "no step for a placement that changed nothing";
+        EXPECT_FALSE(canvas->Modified);
+        EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+
+        clickAt(65, 53);
+        const std::vector<uint8_t> placed = all();
+        ASSERT_FALSE(placed == original);
+        EXPECT_EQ(canvas->Undo->UndoCount(), steps + 1);
+        EXPECT_TRUE(canvas->Modified);
+        if (!move) {
+            // Enter lays the copy on the source again: nothing changes.
+            key(Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_TRUE(all() == placed);
+            EXPECT_EQ(canvas->Undo->UndoCount(), steps + 1);
+        }
+
+        ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->EUndoItem));
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+        EXPECT_TRUE(all() == original) << "one Undo takes the placement back";
+        EXPECT_FALSE(canvas->Modified);
+        ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->ERedoItem));
+        EXPECT_TRUE(all() == placed) << "one Redo gives it again";
+        EXPECT_TRUE(canvas->Modified);
+        ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->EUndoItem));
+        ASSERT_TRUE(all() == original);
+        EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The overview's display mode edits the floating mask: Normal leaves the
 // background out, Off takes it in, Gauze and Overlap leave the mask alone.
 TEST_P(MoveCopyEndToEndTest, DisplayModeEditsTheFloatingMask)
