@@ -640,6 +640,27 @@ bool SaveDesignPatch(TMainImageForm& canvas, const QRect& view, TDesignPatch& pa
     });
 }
 
+bool DesignPatchUnchanged(TMainImageForm& canvas, const TDesignPatch& patch)
+{
+    if (patch.Rect.isEmpty())
+        return true;
+    const size_t rowBytes = size_t(patch.Rect.width()) * size_t(patch.Bytes);
+    const auto [maskFrom, maskTo] = maskBytes(patch.MaskBpp, patch.Rect.left(), patch.Rect.left() + patch.Rect.width());
+    bool same = true;
+    const bool read = forDesignRows(canvas, patch.Rect, [&](int32_t row, uint8_t* line, uint8_t* painted) {
+        same = same
+            && std::memcmp(line + size_t(patch.Rect.left()) * size_t(patch.Bytes),
+                   patch.Pixels.data() + size_t(row) * rowBytes, rowBytes)
+                == 0;
+        if (same && painted && !patch.Painted.empty())
+            same = std::memcmp(painted + maskFrom, patch.Painted.data() + size_t(row) * (maskTo - maskFrom),
+                       maskTo - maskFrom)
+                == 0;
+        return false;
+    });
+    return read && same;
+}
+
 bool RestoreDesignPatch(TMainImageForm& canvas, const TDesignPatch& patch)
 {
     const QRect& r = patch.Rect;

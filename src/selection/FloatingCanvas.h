@@ -81,6 +81,9 @@ struct TDesignPatch {
 };
 bool SaveDesignPatch(TMainImageForm& canvas, const QRect& view, TDesignPatch& patch);
 bool RestoreDesignPatch(TMainImageForm& canvas, const TDesignPatch& patch);
+// Whether the design under the patch's rectangle still holds what the patch
+// kept (pixels and painted flags); false when it cannot be read.
+bool DesignPatchUnchanged(TMainImageForm& canvas, const TDesignPatch& patch);
 // The piece's opaque pixels into the design with its top-left at view point
 // (left, top); on a layer they become painted.
 bool StampFloatPiece(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top);

@@ -3,6 +3,7 @@
 // lays it down as a copy or a move in one history step.
 #include "selection/MoveCopyForm.h"
 
+#include "colour/Palette.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
@@ -18,6 +19,7 @@
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QRect>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -211,6 +213,12 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
     if (move)
         rect = TileRect { std::min(rect.left, source.left()), std::min(rect.top, source.top()),
             std::max(rect.right, source.left() + source.width()), std::max(rect.bottom, source.top() + source.height()) };
+    // A piece laid down where it changes nothing (a copy over its own
+    // source) leaves no step and no mark: what it covers is kept to compare.
+    TDesignPatch covered;
+    const bool coveredKept
+        = SaveDesignPatch(*canvas_, QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), covered);
+    const int useColour = canvas_->Palette ? canvas_->Palette->GetUseColor() : -1;
     rect = FloatingDesignRect(*canvas_, rect);
     if (!canvas_->SaveUndo(move ? hkAll : hkImage, rect)) {
         fail("TMoveCopyForm::SymmetryMouseDown", __LINE__);
@@ -247,6 +255,9 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
         return takeBack(ErrNoMemory);
     if (const TMessageCode code = CopyToImage(FloatLeft, FloatTop))
         return takeBack(code);
+    if (coveredKept && DesignPatchUnchanged(*canvas_, covered)
+        && (canvas_->Palette ? canvas_->Palette->GetUseColor() : -1) == useColour && (!move || area->Bounds == source))
+        canvas_->CancelNewestStep();
     if (move)
         ResetSelection();
     view->SubRect = QRect(FloatLeft, FloatTop, FloatImage.Width, FloatImage.Height);

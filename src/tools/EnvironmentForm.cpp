@@ -286,7 +286,9 @@ void TEnvironmentForm::btnOKClick()
         ShowFileNotWritten(statusPath());
         return;
     }
-    const QString text = Strings.GetString(56);
+    QString text = Strings.GetString(56);
+    if (Menu.OrderText() != MenuAtOpen)
+        text += u'\n' + Strings.GetString(59);
     if (ShowSaved)
         ShowSaved(this, text);
     else

@@ -80,6 +80,9 @@ public:
 
     // ---- state ----
     TMenuSelection Menu;
+    // The palette list as the dialog opened: O.K mentions the next start
+    // only when the list differs from it.
+    QString MenuAtOpen;
     QString PaperSizeName;
     TStringTable Strings;  // section "Environment"
 

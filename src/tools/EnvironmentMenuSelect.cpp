@@ -90,6 +90,7 @@ void TEnvironmentForm::LoadMenuSelection()
         for (int id = 0; id < MenuToolCount; ++id)
             ids << QString::number(id);
     Menu.Load(ids.join(u' '));
+    MenuAtOpen = Menu.OrderText();
     rebuildMenuButtons();
 }
 

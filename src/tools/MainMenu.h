@@ -248,9 +248,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The shortcut set's Undo or Redo key while a text is typed on the
+    // The shortcut set's Undo, Redo or Save key while a text is typed on the
     // canvas (the set is off then): runs that command; false for any other.
-    bool textHistoryKey(int key, Qt::KeyboardModifiers shift);
+    bool textEditFrameKey(int key, Qt::KeyboardModifiers shift);
     friend class TMainMenuTest;
 
     // MainMenu.cpp

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr int KeyEnter = 13;
@@ -158,15 +160,18 @@ bool TMainMenuForm::PaintActiveTool(TMainImageForm*)
     return false;
 }
 
-bool TMainMenuForm::textHistoryKey(int key, Qt::KeyboardModifiers shift)
+bool TMainMenuForm::textEditFrameKey(int key, Qt::KeyboardModifiers shift)
 {
     if (!VectorEditMode || !LumActionManager || !LumActionManager->ExecuteShortcutAction)
         return false;
     const TShortCut pressed = ShortcutOfKeyEvent(QKeyEvent(QEvent::KeyPress, key, shift));
     if (pressed == 0)
         return false;
-    for (const char* caption : { "Undo", "Redo" }) {
-        TLumAction* action = LumActionManager->FindAction(QStringLiteral("Normal"), QLatin1String(caption), true);
+    // Save leaves the text in its edit, as File > Save does.
+    const std::pair<const char*, const char*> commands[] = { { "Normal", "Undo" }, { "Normal", "Redo" },
+        { "Main", "Save" } };
+    for (const auto& [category, caption] : commands) {
+        TLumAction* action = LumActionManager->FindAction(QLatin1String(category), QLatin1String(caption), true);
         if (action && action->ShortCut() == pressed) {
             LumActionManager->ExecuteShortcutAction(*action);
             return true;
@@ -177,7 +182,7 @@ bool TMainMenuForm::textHistoryKey(int key, Qt::KeyboardModifiers shift)
 
 void TMainMenuForm::ActiveToolKeyDown(TMainImageForm* canvas, int key, Qt::KeyboardModifiers shift)
 {
-    if (textHistoryKey(key, shift))
+    if (textEditFrameKey(key, shift))
         return;
     if (OverviewZoomKey)
         OverviewZoomKey(key, shift);

@@ -165,6 +165,14 @@ void TMainMenuHook::ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta)
         MainMenuForm->ActiveToolMouseWheel(shift, delta);
 }
 
+bool TMainMenuHook::ActiveToolPieceFloats()
+{
+    if (!MainMenuForm || MainMenuForm->ActiveToolId == tiNone)
+        return false;
+    const TToolForm* tool = ToolFormOf(MainMenuForm->ActiveToolId);
+    return tool && tool->PieceFloats();
+}
+
 void TMainMenuHook::DesignToBeWritten()
 {
     if (MainMenuForm && MainMenuForm->ActiveToolId != tiNone)

@@ -701,6 +701,127 @@ TEST_P(MoveCopyEndToEndTest, ASaveWhileTheExpansionStampShowsWritesTheDesignWith
                     << x << "," << y;
 }
 
+// The autosave leaves a design alone while the lifted piece floats over it:
+// the tick writes nothing and asks nothing, and the mark stays. Once a
+// click lays the piece down, the next tick writes the design with it.
+TEST_P(MoveCopyEndToEndTest, TheAutosaveWaitsWhileThePieceFloats)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    const int width = view->CurrentBitmap->Width;
+    const QString path = home + (bytes == 1 ? QStringLiteral("/kept.vaz") : QStringLiteral("/kept.tfc"));
+    MainForm->ExecModal = [path](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, files, [files, path] {
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+    ASSERT_TRUE(QFile::exists(path));
+    const auto fileBytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray saved = fileBytes();
+    int asked = 0;
+    MainForm->ExecModal = [&asked](QDialog&) {
+        ++asked;
+        return int(QDialog::Rejected);
+    };
+    const auto autosaveTick = [] {
+        MainForm->AutoSave = true;
+        QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+        QApplication::processEvents();
+    };
+
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    clickAt(40, 50);
+    ASSERT_TRUE(canvas->Modified);
+    moveTo(70, 10);
+    ASSERT_TRUE(view->SubVisible) << "the piece follows the pointer";
+    autosaveTick();
+    EXPECT_EQ(fileBytes(), saved) << "nothing written while the piece floats";
+    EXPECT_TRUE(canvas->Modified);
+    EXPECT_EQ(asked, 0);
+
+    clickAt(70, 10);
+    ASSERT_FALSE(view->SubVisible);
+    autosaveTick();
+    EXPECT_NE(fileBytes(), saved);
+    EXPECT_FALSE(canvas->Modified);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // The file holds the whole design with both copies.
+    MainForm->OpenFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), bytes == 1 ? 1 : 2, uint16_t(GetParam()));
+    QApplication::processEvents();
+    ASSERT_NE(MainImageForm, canvas);
+    TUnionBitmap& reopened = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(reopened.Width, width);
+    const std::vector<uint8_t> written = imagePixels(reopened);
+    const auto at = [&](const std::vector<uint8_t>& image, int x, int y) {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * size_t(bytes);
+        return std::vector<uint8_t>(image.begin() + std::ptrdiff_t(i), image.begin() + std::ptrdiff_t(i) + bytes);
+    };
+    // Centre anchor: the 10 x 6 block lands with its top-left 5, 3 before the click.
+    for (const QPoint& click : { QPoint(40, 50), QPoint(70, 10) })
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(at(written, click.x() - 5, click.y() - 3 + r), at(original, 20, 30 + r)) << click.x() << " row " << r;
+}
+
+// A piece laid down where it changes nothing (Enter puts it on the work
+// area's own place, a click on its source does the same) records no step and
+// leaves the mark; a placement that changes the design is one step, taken
+// back and given again by one Edit > Undo and one Edit > Redo each.
+TEST_P(MoveCopyEndToEndTest, APlacementThatChangesNothingRecordsNoStep)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    for (const bool move : { false, true }) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        TMoveCopyForm* form = move ? openTool() : selectBlockAndOpen();
+        ASSERT_NE(form, nullptr);
+        key(move ? Qt::Key_F2 : Qt::Key_F1);
+        ASSERT_EQ(form->State.Move(), move ? 1 : 0);
+        const int steps = canvas->Undo->UndoCount();
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        clickAt(25, 33);  // the centre anchor: the piece on its source
+        ASSERT_TRUE(all() == original);
+        EXPECT_EQ(canvas->Undo->UndoCount(), steps) << "no step for a placement that changed nothing";
+        EXPECT_FALSE(canvas->Modified);
+        EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+
+        clickAt(65, 53);
+        const std::vector<uint8_t> placed = all();
+        ASSERT_FALSE(placed == original);
+        EXPECT_EQ(canvas->Undo->UndoCount(), steps + 1);
+        EXPECT_TRUE(canvas->Modified);
+        if (!move) {
+            // Enter lays the copy on the source again: nothing changes.
+            key(Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_TRUE(all() == placed);
+            EXPECT_EQ(canvas->Undo->UndoCount(), steps + 1);
+        }
+
+        ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->EUndoItem));
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+        EXPECT_TRUE(all() == original) << "one Undo takes the placement back";
+        EXPECT_FALSE(canvas->Modified);
+        ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->ERedoItem));
+        EXPECT_TRUE(all() == placed) << "one Redo gives it again";
+        EXPECT_TRUE(canvas->Modified);
+        ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->EUndoItem));
+        ASSERT_TRUE(all() == original);
+        EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The overview's display mode edits the floating mask: Normal leaves the
 // background out, Off takes it in, Gauze and Overlap leave the mask alone.
 TEST_P(MoveCopyEndToEndTest, DisplayModeEditsTheFloatingMask)

@@ -445,6 +445,49 @@ TEST_F(UndoAndPreferencesTest, MenuSelectOnAFreshAccountListsThePalettesButtons)
     }
 }
 
+// O.K speaks of the next start only when the Menu Select list was changed:
+// Autosave unticked alone, on a fresh account and on one whose palette
+// layout is stored, gives the saved message without it.
+TEST_F(UndoAndPreferencesTest, EnvironmentOkMentionsMenuSelectOnlyWhenTheListChanged)
+{
+    start(8);
+    const struct {
+        const char* what;
+        bool dropATool;
+        bool toggleAutosave;
+        bool mentionsMenu;
+    } cases[] = {
+        { "autosave unticked on a fresh account", false, true, false },
+        { "a tool taken off the list", true, false, true },
+        { "autosave ticked again with the layout stored", false, true, false },
+        { "nothing touched", false, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        whenShown<TEnvironmentForm>([&c](TEnvironmentForm& form) {
+            if (c.toggleAutosave)
+                clickRadio(form.CheckBox1);
+            if (c.dropATool) {
+                form.PageControl->setCurrentWidget(form.tsMenuSelect);
+                QApplication::processEvents();
+                auto* button = form.MainMenuGroup->findChild<QToolButton*>(
+                    QStringLiteral("MainMenuGroupItems%1").arg(int(TToolTag::sbDraw)), Qt::FindDirectChildrenOnly);
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        });
+        QStringList saved;
+        TEnvironmentForm::ShowSaved = [&saved](QWidget*, const QString& text) { saved << text; };
+        ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+        TEnvironmentForm::ShowSaved = nullptr;
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_TRUE(saved[0].startsWith(QLatin1String("The settings were saved"))) << saved[0].toStdString();
+        EXPECT_EQ(saved[0].contains(QLatin1String("Menu Select")), c.mentionsMenu) << saved[0].toStdString();
+    }
+}
+
 TEST_F(UndoAndPreferencesTest, OverviewGridButtonSetsTheGridAndKeepsPresetsOnCancel)
 {
     start(8);

@@ -15,7 +15,9 @@
 #include "foundation/StringTable.h"
 #include "pens/PenManager.h"
 #include "pens/Shape.h"
+#include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
 #include "tools/ToolForm.h"
 #include "vector/LogFont.h"
 #include "vector/RichTextLayout.h"
@@ -36,6 +38,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -52,6 +55,11 @@ using namespace lumora::test;
 
 class VectorTextEndToEnd : public VectorCanvasTest {
 protected:
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     void startDesign()
     {
         startFrame();
@@ -975,6 +983,41 @@ namespace {
 // copied inside the tool still paste as glyphs while the system clipboard
 // keeps what it held; the pasted text comes back from the design and from
 // an SVG.
+// The save key of the shortcut set, pressed on the canvas while a text is
+// typed, saves the design as File > Save does: the text stays in its edit,
+// the mark clears, and the next letter marks the design again.
+TEST_F(VectorTextEndToEnd, TheSaveKeySavesWhileATextIsTyped)
+{
+    startDesign();
+    const QString designs = home + "/designs";
+    ASSERT_TRUE(QDir().mkpath(designs));
+    const QString path = designs + "/typed.tfc";
+    saveAs(path);
+    ASSERT_TRUE(QFileInfo::exists(path)) << Messages.join('\n').toStdString();
+    ASSERT_FALSE(MainImageForm->Modified);
+    const QByteArray empty = fileBytes(path);
+
+    startTextWith({ 30, 60 }, QStringLiteral("Ab"));
+    ASSERT_TRUE(VecDraw->Text.TextEditing);
+    ASSERT_TRUE(MainImageForm->Modified);
+    TLumAction* save = LumActionManager ? LumActionManager->FindAction(QStringLiteral("Main"), QStringLiteral("Save"), true)
+                                        : nullptr;
+    ASSERT_TRUE(save && save->ShortCut() != 0);
+    QTest::keySequence(canvas(), KeySequenceOf(save->ShortCut()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_NE(fileBytes(path), empty) << "the file holds the text";
+    EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_TRUE(VecDraw->Text.TextEditing) << "the text stays in its edit";
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("Ab")) << "no letter of the key is typed";
+
+    QTest::keyClicks(canvas(), QStringLiteral("c"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("Abc"));
+    EXPECT_TRUE(MainImageForm->Modified);
+}
+
 TEST_F(VectorTextEndToEnd, TextFromAnotherProgramPastesAtTheCaret)
 {
     // A 256-colour design, so that it saves as such.
