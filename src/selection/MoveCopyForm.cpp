@@ -471,11 +471,6 @@ void TMoveCopyForm::btnRotateRunClick()
 
 // The expansion stamp only shows what a turn or bend will read: a write of
 // the design takes it off first, as choosing the type again does.
-bool TMoveCopyForm::PieceFloats() const
-{
-    return canvas_ && (Stamped || (canvas_->iMainImage && canvas_->iMainImage->SubVisible));
-}
-
 void TMoveCopyForm::Command(TToolCommand command)
 {
     if (command == TToolCommand::DesignToBeWritten && Stamped)

@@ -50,9 +50,6 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override;
     void ExecuteCommand(const QString& caption) override;
     void Command(TToolCommand command) override;
-    // The lifted piece shows over the canvas (it follows the pointer until
-    // a click or Enter lays it down), or the Expansion stamp shows.
-    bool PieceFloats() const override;
     // "Copy/<item>" or "Move/<item>" with the item's Tag (1..7).
     void SubMode(const QString& item, int tag) override;
     void MaskChanged() override;

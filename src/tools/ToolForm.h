@@ -93,9 +93,6 @@ public:
     // Closing puts nothing into the design (its work is in the design
     // already), so a design may be saved with the tool still open.
     virtual bool SettlesNothing() const { return false; }
-    // A piece the tool lifted floats over the canvas, not laid down yet:
-    // the design is not whole until it is placed or taken off.
-    virtual bool PieceFloats() const { return false; }
     // A key pressed on the canvas, as a Windows virtual-key code.
     virtual void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) {}
     // The canvas view changed: redraw or drop an overlay.

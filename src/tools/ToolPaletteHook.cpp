@@ -165,14 +165,6 @@ void TMainMenuHook::ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta)
         MainMenuForm->ActiveToolMouseWheel(shift, delta);
 }
 
-bool TMainMenuHook::ActiveToolPieceFloats()
-{
-    if (!MainMenuForm || MainMenuForm->ActiveToolId == tiNone)
-        return false;
-    const TToolForm* tool = ToolFormOf(MainMenuForm->ActiveToolId);
-    return tool && tool->PieceFloats();
-}
-
 void TMainMenuHook::DesignToBeWritten()
 {
     if (MainMenuForm && MainMenuForm->ActiveToolId != tiNone)

@@ -27,7 +27,6 @@ public:
     void PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int py, int vw, int vh) override;
     void ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta) override;
     void DesignToBeWritten() override;
-    bool ActiveToolPieceFloats() override;
     void DesignWritten() override;
     void SetActiveToolId(int id) override;
     bool VectorEditMode() override;

@@ -72,8 +72,6 @@ public:
     // The active design is about to be written whole (a save, an autosave, a
     // library item): the active tool takes off what it only shows in it.
     virtual void DesignToBeWritten() {}
-    // The active tool holds a raster piece floating over the active design.
-    virtual bool ActiveToolPieceFloats() { return false; }
     // The write is over: the tool may show again what it took off for it.
     virtual void DesignWritten() {}
     // The tool id the palette holds, set without opening or closing a tool

@@ -309,9 +309,6 @@ void TMainImageForm::AutoSave()
     // Objects floating or dragged are not the design yet: the next tick.
     if (!Hooks::VectorEngine().SettleForSave(this, true))
         return;
-    // Nor is a piece of the pixels lifted by a tool and not laid down.
-    if (MainImageForm == this && Hooks::ToolPalette().ActiveToolPieceFloats())
-        return;
     constexpr int Tool3DMapping = 26;
     TSaveContext context;
     if (MainForm) {
