@@ -277,8 +277,11 @@ void AutoSave(TDesignDocument& document, TSaveContext& context)
         = (document.NamingPending && !document.SavedUnderName) || !SavesInPlace(document.FileType);
     if (naming) {
         // The design's own name is proposed, not one the shared dialog
-        // kept from another design's save.
-        QString path = chooseFile(context, QString(), NameForType(name, type));
+        // kept from another design's save, in the design's own folder when
+        // it has one (a design reopened from its file is written back
+        // there, not into the folder the file manager showed last).
+        const QString start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+        QString path = chooseFile(context, start, NameForType(name, type));
         if (path.isEmpty())
             return;
         if (FileExtension(path).toLower() != defaults.extension)

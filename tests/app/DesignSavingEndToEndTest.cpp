@@ -24,6 +24,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -681,6 +682,58 @@ TEST_F(DesignSavingEndToEndTest, SaveAndAutosaveProposeTheDesignsOwnName)
     answerDialogs(*MainForm);
     EXPECT_EQ(proposed, (QStringList { own, own }));
     EXPECT_EQ(MainImageForm->FileName, own);
+}
+
+// A design reopened from its file (File > Reopen) is named by its first
+// autosave in its own folder under its own name, so that accepting the
+// proposal writes the designer's file, not a copy in another folder.
+TEST_F(DesignSavingEndToEndTest, TheFirstAutosaveOfAReopenedDesignProposesItsOwnFile)
+{
+    startFrame();
+    newSmallDesign(8);
+    const QString own = designs + "/own";
+    ASSERT_TRUE(QDir().mkpath(own));
+    const QString path = own + "/reopened.vaz";
+    saveAsByMenu(path);
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const QList<QAction*> recent = MainForm->FReopenItem->actions();
+    ASSERT_FALSE(recent.isEmpty());
+    ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(9);
+    stroke({ 10, 10 }, { 60, 60 });
+    ASSERT_TRUE(MainImageForm->Modified);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QString folder, name;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        folder = files->directory().absolutePath();
+        if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name = edit->text();
+        // The proposal taken as it stands (the dialog's own "replace?"
+        // answered yes).
+        files->selectFile(QDir(folder).filePath(name));
+        return int(QDialog::Accepted);
+    };
+    MainForm->AutoSave = true;
+    QMetaObject::invokeMethod(MainForm->AutosaveTimer, "timeout");
+    QCoreApplication::processEvents();
+    answerDialogs(*MainForm);
+    MainForm->AutoSave = false;
+    EXPECT_EQ(QDir(folder).canonicalPath(), QDir(own).canonicalPath());
+    EXPECT_EQ(name, QStringLiteral("reopened.vaz"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(file.readAll(), before) << "the designer's own file holds the stroke";
+    EXPECT_FALSE(MainImageForm->Modified);
 }
 
 // The autosave waits while a stroke is under way: a tick during the stroke

@@ -85,8 +85,10 @@ public:
 
         openbox_.setProcessEnvironment(env_);
         openbox_.start(QStringLiteral("openbox"), {});
+        // A loaded machine can take a while to start the window manager.
         if (!waitFor([&] { return X(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-                                      .contains(QStringLiteral("window id")); }))
+                                      .contains(QStringLiteral("window id")); },
+                30000))
             return QStringLiteral("openbox did not start");
 
         return StartProgram();
