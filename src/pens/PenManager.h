@@ -390,6 +390,7 @@ private:
     TBrushDabWriter segmentDabs_;
     bool kindButtonsEnabled_ = true;
     bool vectorLock_ = false;
+    bool foldedForVector_ = false;
     std::vector<bool> lockedEnabled_;
     bool inSizeChange_ = false;
     bool inBarChange_ = false;

@@ -22,7 +22,11 @@ void TPenManagerForm::LockForVector(bool lock)
 {
     if (lock == vectorLock_)
         return;
-    if (lock && Expanded)
+    // The fold closes a kasuri window; unfolding again when the lock ends
+    // brings back the pen as it was, kasuri window and all.
+    const bool unfold = !lock && foldedForVector_;
+    foldedForVector_ = lock && Expanded;
+    if (foldedForVector_)
         sbBtnUpClick();
     vectorLock_ = lock;
     // Each control gets back the state it had: the pressure switch stays
@@ -40,4 +44,6 @@ void TPenManagerForm::LockForVector(bool lock)
             control->setEnabled(at < lockedEnabled_.size() ? lockedEnabled_[at++] : true);
     }
     SetKindButtonsEnabled(kindButtonsEnabled_);
+    if (unfold && !Expanded)
+        sbBtnUpClick();
 }

@@ -344,6 +344,74 @@ TEST_F(SpreadKasuriEndToEndTest, TheVectorToolOpenedOverTheKasuriPenDraws)
     }
 }
 
+// The vector tool closed again gives the kasuri pen back as it was before
+// it opened: the pen window unfolds with the kasuri window, whose clicks
+// place points and paint nothing until Apply. Points left unapplied when the
+// tool opened are gone, as with Cancel.
+TEST_F(SpreadKasuriEndToEndTest, TheKasuriPenIsBackAfterTheVectorToolCloses)
+{
+    start(24);
+    enum class Before { Nothing, Apply, Cancel, PendingPoints };
+    const std::vector<QPoint> points { QPoint(20, 60), QPoint(60, 60), QPoint(100, 60), QPoint(140, 60) };
+    for (const Before before : { Before::Nothing, Before::Apply, Before::Cancel, Before::PendingPoints }) {
+        SCOPED_TRACE(int(before));
+        newDesign(*frame, 24);
+        ASSERT_NE(MainImageForm, nullptr);
+        canvas = MainImageForm;
+        canvas->SetZoom(1, 1);
+        pick(9);
+        openKasuri();
+        TPenManagerForm& pen = *PenManagerForm;
+        if (before == Before::Apply || before == Before::PendingPoints)
+            for (QPoint p : points)
+                QTest::mouseClick(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at(p + QPoint(0, 40)));
+        if (before == Before::Apply)
+            QTest::mouseClick(KasuriPenForm->rzbtOK, Qt::LeftButton);
+        if (before == Before::Cancel)
+            QTest::mouseClick(KasuriPenForm->rzbtCancel, Qt::LeftButton);
+        TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+
+        QToolButton* vector = MainMenuForm->Button(TToolTag::sbVector);
+        QTest::mouseClick(vector, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+        EXPECT_EQ(KasuriPenForm, nullptr) << "the folded pen window holds no kasuri window";
+        QTest::mouseClick(VectorForm->sbRect, Qt::LeftButton);
+        QWidget* view = canvas->iMainImage;
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at({ 20, 120 }));
+        QTest::mouseMove(view, at({ 50, 140 }));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at({ 80, 160 }));
+        QApplication::processEvents();
+        ASSERT_EQ(canvas->VectorObjects().size(), 1u);
+        QTest::mouseClick(vector, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+        // The pen window shows the pen in force.
+        EXPECT_EQ(pen.PenKind, TPenManagerForm::pkKasuri);
+        EXPECT_TRUE(pen.sbScratch->isChecked());
+        EXPECT_TRUE(pen.Expanded);
+        ASSERT_NE(KasuriPenForm, nullptr) << "the kasuri window is back";
+        TKasuriForm& kasuri = *KasuriPenForm;
+        EXPECT_TRUE(kasuri.isVisible());
+        EXPECT_EQ(kasuri.PlacedCount, 0) << "points pending before the tool opened are dropped";
+        EXPECT_FALSE(pen.rzcbPressure->isEnabled());
+
+        const std::vector<uint8_t> drawn = imagePixels(image);
+        for (QPoint p : points)
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(p));
+        EXPECT_TRUE(kasuri.AllPlaced()) << "the clicks placed the kasuri points";
+        EXPECT_TRUE(imagePixels(image) == drawn) << "no pen dot";
+        const int steps = canvas->Undo->Count();
+        QTest::mouseClick(kasuri.rzbtOK, Qt::LeftButton);
+        EXPECT_EQ(canvas->Undo->Count(), steps + 1);
+        EXPECT_NE(colourAt(80, 60), colourAt(80, 20)) << "Apply paints the shape";
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        QTest::mouseClick(pen.sbNormal, Qt::LeftButton);
+        ASSERT_EQ(KasuriPenForm, nullptr);
+    }
+}
+
 // On a repeating full-colour design the Spread Fill's repeat button is
 // offered in the single modes only, and only on the layer that repeats.
 TEST_F(SpreadKasuriEndToEndTest, TheRepeatButtonIsOfferedToTheSingleModesOnTheRepeatLayer)
