@@ -24,6 +24,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
