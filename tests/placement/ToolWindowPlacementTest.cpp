@@ -212,6 +212,24 @@ public:
         return Placed { inside.marginsAdded(frame), inside };
     }
 
+    // The frame of a window once it stays where it is: on a loaded machine
+    // the window manager may still be taking the window in, and the program
+    // putting it back at its place, when the click's pace is over.
+    std::optional<Placed> SettledFrame(const QString& id) const
+    {
+        std::optional<Placed> last = Frame(id);
+        QElapsedTimer clock;
+        clock.start();
+        while (last && clock.elapsed() < 6000) {
+            QThread::msleep(400);
+            const std::optional<Placed> now = Frame(id);
+            if (now && now->outer == last->outer && now->inside == last->inside)
+                break;
+            last = now;
+        }
+        return last;
+    }
+
     void Click(QPoint at) const
     {
         X(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -387,7 +405,7 @@ QStringList OpenEachTwice(XSession& x, const std::vector<int>& tags, int paceMs,
                 faults << where + QStringLiteral(": no window opened");
             QList<QPair<QString, QRect>> together;  // the windows one click opened
             for (const Shown& shown : opened) {
-                const std::optional<Placed> placed = x.Frame(shown.id);
+                const std::optional<Placed> placed = x.SettledFrame(shown.id);
                 if (!placed)
                     continue;
                 const QString window = where + u' ' + shown.name + u' ' + text(placed->outer);
@@ -1020,7 +1038,7 @@ QMap<QString, QPair<QString, QRect>> OnScreen(const XSession& x)
 QStringList PlaceFaults(const XSession& x, const QString& what, const QString& id, const Shown& frameInfo)
 {
     QStringList faults;
-    const std::optional<Placed> placed = x.Frame(id);
+    const std::optional<Placed> placed = x.SettledFrame(id);
     const std::optional<Placed> frame = x.Frame(frameInfo.frameId);
     const std::optional<Shown> palette = x.palette();
     const std::optional<Placed> paletteFrame = palette ? x.Frame(palette->id) : std::nullopt;
