@@ -106,6 +106,7 @@ bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piec
     if (move)
         rect = TileRect { std::min(rect.left, WorkLeft), std::min(rect.top, WorkTop),
             std::max(rect.right, WorkLeft + WorkWidth), std::max(rect.bottom, WorkTop + WorkHeight) };
+    const TPlacementWatch watch(*canvas_, QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
     if (!canvas_->SaveUndo(move ? hkAll : hkImage, FloatingDesignRect(*canvas_, rect))) {
         fail("TCtrlTFunc::SymmetryMouseDown", __LINE__);
         return false;
@@ -137,6 +138,8 @@ bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piec
         return takeBack(ErrNoMemory, __LINE__);
     if (const TMessageCode code = CopyToImage(x, y))
         return takeBack(code, __LINE__);
+    if (watch.ChangedNothing())
+        canvas_->CancelNewestStep();
     RefreshImageViews();
     return true;
 }

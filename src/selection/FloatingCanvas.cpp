@@ -661,6 +661,28 @@ bool DesignPatchUnchanged(TMainImageForm& canvas, const TDesignPatch& patch)
     return read && same;
 }
 
+namespace {
+
+int UseColourOf(const TMainImageForm& canvas) { return canvas.Palette ? canvas.Palette->GetUseColor() : -1; }
+
+QRect WorkAreaBounds(const TMainImageForm& canvas) { return canvas.WorkArea ? canvas.WorkArea->Bounds : QRect(); }
+
+} // namespace
+
+TPlacementWatch::TPlacementWatch(TMainImageForm& canvas, const QRect& view)
+    : canvas_(canvas),
+      kept_(SaveDesignPatch(canvas, view, covered_)),
+      useColour_(UseColourOf(canvas)),
+      bounds_(WorkAreaBounds(canvas))
+{
+}
+
+bool TPlacementWatch::ChangedNothing() const
+{
+    return kept_ && DesignPatchUnchanged(canvas_, covered_) && UseColourOf(canvas_) == useColour_
+        && WorkAreaBounds(canvas_) == bounds_;
+}
+
 bool RestoreDesignPatch(TMainImageForm& canvas, const TDesignPatch& patch)
 {
     const QRect& r = patch.Rect;

@@ -84,6 +84,22 @@ bool RestoreDesignPatch(TMainImageForm& canvas, const TDesignPatch& patch);
 // Whether the design under the patch's rectangle still holds what the patch
 // kept (pixels and painted flags); false when it cannot be read.
 bool DesignPatchUnchanged(TMainImageForm& canvas, const TDesignPatch& patch);
+// What a placement may change, kept before it is written: the design under
+// `view`, the use colour and the work area's bounds. A placement that leaves
+// them all as they were (a copy laid on its own source, an untransformed
+// piece put back where it was) takes its step back: no step, no mark.
+class TPlacementWatch {
+public:
+    TPlacementWatch(TMainImageForm& canvas, const QRect& view);
+    bool ChangedNothing() const;
+
+private:
+    TMainImageForm& canvas_;
+    TDesignPatch covered_;
+    bool kept_ = false;
+    int useColour_ = -1;
+    QRect bounds_;
+};
 // The piece's opaque pixels into the design with its top-left at view point
 // (left, top); on a layer they become painted.
 bool StampFloatPiece(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top);

@@ -213,12 +213,7 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
     if (move)
         rect = TileRect { std::min(rect.left, source.left()), std::min(rect.top, source.top()),
             std::max(rect.right, source.left() + source.width()), std::max(rect.bottom, source.top() + source.height()) };
-    // A piece laid down where it changes nothing (a copy over its own
-    // source) leaves no step and no mark: what it covers is kept to compare.
-    TDesignPatch covered;
-    const bool coveredKept
-        = SaveDesignPatch(*canvas_, QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), covered);
-    const int useColour = canvas_->Palette ? canvas_->Palette->GetUseColor() : -1;
+    const TPlacementWatch watch(*canvas_, QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
     rect = FloatingDesignRect(*canvas_, rect);
     if (!canvas_->SaveUndo(move ? hkAll : hkImage, rect)) {
         fail("TMoveCopyForm::SymmetryMouseDown", __LINE__);
@@ -255,8 +250,7 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
         return takeBack(ErrNoMemory);
     if (const TMessageCode code = CopyToImage(FloatLeft, FloatTop))
         return takeBack(code);
-    if (coveredKept && DesignPatchUnchanged(*canvas_, covered)
-        && (canvas_->Palette ? canvas_->Palette->GetUseColor() : -1) == useColour && (!move || area->Bounds == source))
+    if (watch.ChangedNothing())
         canvas_->CancelNewestStep();
     if (move)
         ResetSelection();

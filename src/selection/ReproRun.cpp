@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -291,6 +292,24 @@ struct TPlaneRun {
             region.bottom)
             && layerRows(false);
     }
+    // Whether the run left the region as the image holds it: pixels and the
+    // layer's painted flags; compared a row at a time.
+    bool changedNothing()
+    {
+        const size_t rowBytes = size_t(plane.Width) * size_t(plane.Bytes);
+        std::vector<uint8_t> row(rowBytes);
+        for (int32_t i = 0; i < plane.Height; ++i)
+            if (!image.GetRect(row.data(), plane.Width * plane.Bytes, region.left, region.top + i, region.right,
+                    region.top + i + 1)
+                || std::memcmp(row.data(), plane.At(0, i), rowBytes) != 0)
+                return false;
+        if (!layerPlane())
+            return true;
+        TReproPlane edited = std::move(layer);
+        const bool same = layerRows(true) && layer.Data == edited.Data;
+        layer = std::move(edited);
+        return same;
+    }
     // The current layer's mask over the region as bytes (0 painted, 255
     // transparent), read or written back; true without a layer.
     bool layerRows(bool read)
@@ -385,6 +404,10 @@ bool TReproForm::pull_image_repro()
     for (int i = 0; i < 4; ++i)
         local[i] = pullPoints[i] - QPoint(run.region.left, run.region.top);
     ReproPull(run.plane, run.local(orgRect), local, run.background, run.writableUnheld(), run.layerPlane());
+    if (run.changedNothing()) {
+        canvas_->CancelNewestStep();
+        return true;
+    }
     if (!run.write()) {
         canvas_->Undo->CancelNewest();
         fail("TReproForm::pull_image_repro", __LINE__);
@@ -407,6 +430,10 @@ bool TReproForm::perspective_reproportion()
         return false;
     }
     ReproPerspective(run.plane, run.local(orgRect), persp, run.background, run.writable(), run.layerPlane());
+    if (run.changedNothing()) {
+        canvas_->CancelNewestStep();
+        return true;
+    }
     if (!run.write()) {
         canvas_->Undo->CancelNewest();
         fail("TReproForm::perspective_reproportion", __LINE__);

@@ -6,6 +6,7 @@
 #include "ProgressWatch.h"
 
 #include "colour/Palette.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/CtrlTFunc.h"
@@ -132,6 +133,30 @@ TEST_P(FreeTransformEndToEndTest, DraggedTurnedWrittenByEnterAndUndone)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(bounds(), QRect(20, 30, 40, 24));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Enter on a frame left as it came writes the piece over itself: the design
+// is as it was, so no step and no mark, for a copy and a move alike.
+TEST_P(FreeTransformEndToEndTest, AnUntouchedFrameWrittenByEnterRecordsNoStep)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    const int steps = canvas->Undo->UndoCount();
+    for (const bool move : { false, true }) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        selectThenCtrlT();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
+        if (move)
+            choose(QPoint(40, 42), QStringLiteral("Free10"));
+        ASSERT_EQ(transform()->MoveMode, move ? 1 : 0);
+        key(Qt::Key_Return);
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+        ASSERT_TRUE(all() == original);
+        EXPECT_EQ(bounds(), QRect(20, 30, 40, 24));
+        EXPECT_EQ(canvas->Undo->UndoCount(), steps) << "no step for a piece written over itself";
+        EXPECT_FALSE(canvas->Modified);
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/Dialog_F.h"
 #include "foundation/Tnumedit.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/ReproForm.h"
@@ -149,6 +150,30 @@ TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)
     EXPECT_FALSE(all() == halved);
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(all() == halved);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// PULL run with its corners where they came leaves the design as it is: no
+// step, no mark; the tool closes as after any run.
+TEST_P(ReproEndToEndTest, APullThatChangesNothingRecordsNoStep)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 49));
+    ASSERT_EQ(bounds(), QRect(20, 30, 40, 20));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    const int steps = canvas->Undo->UndoCount();
+    TReproForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbtPull, Qt::LeftButton);
+    ASSERT_EQ(form->mode, 1);
+    QTest::mouseClick(form->rzbtnPullRun, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    ASSERT_TRUE(all() == original) << "corners where they were pull nothing";
+    EXPECT_EQ(canvas->Undo->UndoCount(), steps);
+    EXPECT_FALSE(canvas->Modified);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
