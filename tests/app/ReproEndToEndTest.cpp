@@ -47,6 +47,12 @@ protected:
             std::memcpy(p, bytes == 1 ? &NineIndex : colour, size_t(bytes));
         });
     }
+    // The block made the work area with the Window tool.
+    void selectBlock()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        drag(QPoint(20, 30), QPoint(59, 49));
+    }
     TReproForm* openTool()
     {
         QToolButton* button = MainMenuForm->Button(TToolTag::sbRepro);
@@ -64,8 +70,7 @@ TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)
 {
     start();
     const std::vector<uint8_t> original = all();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(59, 49));
+    selectBlock();
     ASSERT_EQ(bounds(), QRect(20, 30, 40, 20));
 
     // RECT: the input box, the link, 50 typed, Enter previews, the run button.
@@ -159,8 +164,7 @@ TEST_P(ReproEndToEndTest, APullThatChangesNothingRecordsNoStep)
 {
     start();
     const std::vector<uint8_t> original = all();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(59, 49));
+    selectBlock();
     ASSERT_EQ(bounds(), QRect(20, 30, 40, 20));
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
     const int steps = canvas->Undo->UndoCount();
@@ -228,8 +232,7 @@ TEST_P(ReproEndToEndTest, RunsThroughALayerKeepItsMaskInStep)
         EXPECT_TRUE(all() == pixels) << run;
         EXPECT_TRUE(imagePixels(mask) == maskBits) << run;
     };
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(59, 49));
+    selectBlock();
 
     // RECT at 50 %: the block's right and lower parts are vacated.
     TReproForm* form = openTool();
@@ -313,8 +316,7 @@ TEST_P(ReproEndToEndTest, WorkAreaKeysLeaveTheCutSelectionAlone)
 TEST_P(ReproEndToEndTest, PerspectiveAxisButtonsShowPictures)
 {
     start();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(59, 49));
+    selectBlock();
     TReproForm* form = openTool();
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->rzbtPersp, Qt::LeftButton);
