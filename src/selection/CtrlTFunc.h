@@ -92,6 +92,7 @@ private:
     TCanvasMouse mouse_;
     bool startFailed_ = false;
     bool shown_ = false;
+    bool placementKept_ = false;  // the last write left a step
     int dragHandle_ = fhNone;
     int pressX_ = 0, pressY_ = 0;
     TFreeTransformFrame pressFrame_;

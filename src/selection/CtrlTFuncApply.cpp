@@ -53,8 +53,9 @@ bool TCtrlTFunc::Apply()
     canvas_->iMainImage->SetSubVisible(false);
     if (!SymmetryMouseDown(box.left, box.top, piece))
         return false;
-    // The repeat view's copies take the written piece within the same step.
-    if (canvas_->IsRepeat && canvas_->CurrentLayerNo == canvas_->RepeatLayerNo)
+    // The repeat view's copies take the written piece within the same step;
+    // a piece that changed nothing has no step to spread.
+    if (placementKept_ && canvas_->IsRepeat && canvas_->CurrentLayerNo == canvas_->RepeatLayerNo)
         canvas_->DrawRepeat(false, true, true);
     shown_ = false;
     if (MainMenuForm)
@@ -102,6 +103,7 @@ bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piec
     VQLayerImage* view = canvas_->iMainImage;
     VQWorkArea& area = *canvas_->WorkArea;
     const bool move = MoveMode == 1;
+    placementKept_ = false;
     TileRect rect { x, y, x + piece.Width, y + piece.Height };
     if (move)
         rect = TileRect { std::min(rect.left, WorkLeft), std::min(rect.top, WorkTop),
@@ -140,6 +142,8 @@ bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piec
         return takeBack(code, __LINE__);
     if (watch.ChangedNothing())
         canvas_->CancelNewestStep();
+    else
+        placementKept_ = true;
     RefreshImageViews();
     return true;
 }

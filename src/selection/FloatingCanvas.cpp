@@ -663,24 +663,63 @@ bool DesignPatchUnchanged(TMainImageForm& canvas, const TDesignPatch& patch)
 
 namespace {
 
+// The most design bytes a placement watch copies; a larger placement keeps
+// its step whether it changed anything or not.
+constexpr qint64 MaxWatchedBytes = qint64(64) << 20;
+
 int UseColourOf(const TMainImageForm& canvas) { return canvas.Palette ? canvas.Palette->GetUseColor() : -1; }
 
-QRect WorkAreaBounds(const TMainImageForm& canvas) { return canvas.WorkArea ? canvas.WorkArea->Bounds : QRect(); }
+// A fingerprint of the work area: its bounds and which pixels it selects.
+uint64_t WorkAreaPrint(const TMainImageForm& canvas)
+{
+    const VQWorkArea* area = canvas.WorkArea.get();
+    if (!area || !area->Mask || !HasPixels(*area->Mask))
+        return 0;
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(uint64_t(uint32_t(area->Bounds.left())) << 32 | uint32_t(area->Bounds.top()));
+    mix(uint64_t(uint32_t(area->Bounds.width())) << 32 | uint32_t(area->Bounds.height()));
+    const kit::KitBitmap& mask = area->Mask->KitHandle;
+    const bool eight = mask.bitsPerPixel == 8;
+    const int32_t wholeBytes = mask.width / 8;
+    const int32_t tailBits = mask.width % 8;
+    for (int32_t y = 0; y < mask.height; ++y) {
+        const uint8_t* row = mask.row(y);
+        if (eight) {
+            for (int32_t x = 0; x < mask.width; x += 64) {
+                uint64_t bits = 0;
+                for (int32_t i = 0; i < 64 && x + i < mask.width; ++i)
+                    bits |= uint64_t(row[x + i] != 0) << i;
+                mix(bits);
+            }
+            continue;
+        }
+        // A bit a pixel, the first pixel in the top bit; the bits past the
+        // width are not the mask's.
+        for (int32_t b = 0; b < wholeBytes; ++b)
+            mix(row[b]);
+        if (tailBits)
+            mix(row[wholeBytes] & uint8_t(0xFF00 >> tailBits));
+    }
+    return h;
+}
 
 } // namespace
 
 TPlacementWatch::TPlacementWatch(TMainImageForm& canvas, const QRect& view)
     : canvas_(canvas),
-      kept_(SaveDesignPatch(canvas, view, covered_)),
       useColour_(UseColourOf(canvas)),
-      bounds_(WorkAreaBounds(canvas))
+      workArea_(WorkAreaPrint(canvas))
 {
+    const int bytes = canvas.iMainImage->CurrentBitmap->BitsPerPixel == 8 ? 1 : 3;
+    if (qint64(std::max(view.width(), 0)) * std::max(view.height(), 0) * bytes <= MaxWatchedBytes)
+        kept_ = SaveDesignPatch(canvas, view, covered_);
 }
 
 bool TPlacementWatch::ChangedNothing() const
 {
     return kept_ && DesignPatchUnchanged(canvas_, covered_) && UseColourOf(canvas_) == useColour_
-        && WorkAreaBounds(canvas_) == bounds_;
+        && WorkAreaPrint(canvas_) == workArea_;
 }
 
 bool RestoreDesignPatch(TMainImageForm& canvas, const TDesignPatch& patch)

@@ -85,9 +85,10 @@ bool RestoreDesignPatch(TMainImageForm& canvas, const TDesignPatch& patch);
 // kept (pixels and painted flags); false when it cannot be read.
 bool DesignPatchUnchanged(TMainImageForm& canvas, const TDesignPatch& patch);
 // What a placement may change, kept before it is written: the design under
-// `view`, the use colour and the work area's bounds. A placement that leaves
+// `view`, the use colour and the work area's shape. A placement that leaves
 // them all as they were (a copy laid on its own source, an untransformed
-// piece put back where it was) takes its step back: no step, no mark.
+// piece put back where it was) takes its step back: no step, no mark. A
+// rectangle too large to keep a copy of is not watched: its step stays.
 class TPlacementWatch {
 public:
     TPlacementWatch(TMainImageForm& canvas, const QRect& view);
@@ -98,7 +99,7 @@ private:
     TDesignPatch covered_;
     bool kept_ = false;
     int useColour_ = -1;
-    QRect bounds_;
+    uint64_t workArea_ = 0;
 };
 // The piece's opaque pixels into the design with its top-left at view point
 // (left, top); on a layer they become painted.

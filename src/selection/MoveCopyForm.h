@@ -227,7 +227,10 @@ private:
     TMcRect areaRect() const { return TMcRect { SelLeft, SelTop, SelRight, SelBottom }; }
     void clearOverlay();
     void hidePreview();
+    // The repeat view takes what the last placement wrote, when it left a
+    // step: a placement that failed or changed nothing has none to spread.
     void redrawRepeat();
+    bool placementKept_ = false;
     void setAngleControls(bool enabled);
     void rebuildFromWorkArea();
     void failBuild(const char* method, int line);

@@ -149,7 +149,7 @@ void TMoveCopyForm::crossesGone()
 // A repeat view of the design shows the placed pixels in every repeat.
 void TMoveCopyForm::redrawRepeat()
 {
-    if (canvas_->IsRepeat && canvas_->CurrentLayerNo == canvas_->RepeatLayerNo)
+    if (placementKept_ && canvas_->IsRepeat && canvas_->CurrentLayerNo == canvas_->RepeatLayerNo)
         canvas_->DrawRepeat(false, true, true);
 }
 
@@ -193,6 +193,7 @@ bool TMoveCopyForm::SymmetryMouseMove(int32_t x, int32_t y)
 
 bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
 {
+    placementKept_ = false;
     VQWorkArea* area = canvas_ ? canvas_->WorkArea.get() : nullptr;
     if (!area || !area->Mask)
         return false;
@@ -252,6 +253,8 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
         return takeBack(code);
     if (watch.ChangedNothing())
         canvas_->CancelNewestStep();
+    else
+        placementKept_ = true;
     if (move)
         ResetSelection();
     view->SubRect = QRect(FloatLeft, FloatTop, FloatImage.Width, FloatImage.Height);

@@ -396,21 +396,26 @@ bool TReproForm::pull_image_repro()
     for (const QPoint& p : pullPoints)
         box = unite(box, TileRect { p.x(), p.y(), p.x() + 1, p.y() + 1 });
     TPlaneRun run(*canvas_, unite(orgRect, box));
-    if (!run.read() || !run.readHeld() || !canvas_->SaveUndo(hkImage, run.region)) {
-        fail("TReproForm::pull_image_repro", __LINE__);
+    const char* method = run.layerPlane() ? "TReproForm::pull_image_repro_layer" : "TReproForm::pull_image_repro";
+    if (!run.read() || !run.readHeld()) {
+        fail(method, __LINE__);
         return false;
     }
     QPoint local[4];
     for (int i = 0; i < 4; ++i)
         local[i] = pullPoints[i] - QPoint(run.region.left, run.region.top);
     ReproPull(run.plane, run.local(orgRect), local, run.background, run.writableUnheld(), run.layerPlane());
-    if (run.changedNothing()) {
-        canvas_->CancelNewestStep();
+    // The image is written only after the run: one that changes nothing
+    // records no step (and leaves the redo list and the oldest step alone).
+    if (run.changedNothing())
         return true;
+    if (!canvas_->SaveUndo(hkImage, run.region)) {
+        fail(method, __LINE__);
+        return false;
     }
     if (!run.write()) {
         canvas_->Undo->CancelNewest();
-        fail("TReproForm::pull_image_repro", __LINE__);
+        fail(method, __LINE__);
         return false;
     }
     redrawRepeat(false);
@@ -425,18 +430,22 @@ bool TReproForm::perspective_reproportion()
     whole.Width = canvas_->iMainImage->CurrentBitmap->Width;
     whole.Height = canvas_->iMainImage->CurrentBitmap->Height;
     TPlaneRun run(*canvas_, ReproPerspectiveExtent(whole, orgRect, persp));
-    if (!run.read() || !canvas_->SaveUndo(hkImage, run.region)) {
-        fail("TReproForm::perspective_reproportion", __LINE__);
+    const char* method
+        = run.layerPlane() ? "TReproForm::perspective_reproportion_layer" : "TReproForm::perspective_reproportion";
+    if (!run.read()) {
+        fail(method, __LINE__);
         return false;
     }
     ReproPerspective(run.plane, run.local(orgRect), persp, run.background, run.writable(), run.layerPlane());
-    if (run.changedNothing()) {
-        canvas_->CancelNewestStep();
+    if (run.changedNothing())
         return true;
+    if (!canvas_->SaveUndo(hkImage, run.region)) {
+        fail(method, __LINE__);
+        return false;
     }
     if (!run.write()) {
         canvas_->Undo->CancelNewest();
-        fail("TReproForm::perspective_reproportion", __LINE__);
+        fail(method, __LINE__);
         return false;
     }
     redrawRepeat(false);

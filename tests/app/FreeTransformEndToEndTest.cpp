@@ -6,6 +6,7 @@
 #include "ProgressWatch.h"
 
 #include "colour/Palette.h"
+#include "imaging/SarvikBitmap.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -13,6 +14,7 @@
 #include "selection/FreeTransformFrame.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/FullView.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -157,6 +160,47 @@ TEST_P(FreeTransformEndToEndTest, AnUntouchedFrameWrittenByEnterRecordsNoStep)
         EXPECT_EQ(canvas->Undo->UndoCount(), steps) << "no step for a piece written over itself";
         EXPECT_FALSE(canvas->Modified);
     }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// In the Normal display a move of an untouched frame over a selection with
+// a background pixel inside it writes the design as it was, but the work area takes the shape
+// of the piece, without the hidden background: that is a change, kept as a
+// step like any other, and Ctrl+Z gives the selection back whole.
+TEST_P(FreeTransformEndToEndTest, AMoveInPlaceThatReshapesTheWorkAreaKeepsItsStep)
+{
+    startCanvas(QRect(20, 30, 40, 24), [this](int32_t x, int32_t y, uint8_t* p) {
+        const uint32_t bg = bytes == 1 ? 1 : canvas->BackgroundColorFor(24);
+        if (x == 30 && y == 40) {
+            const uint8_t background[3] = { bytes == 1 ? uint8_t(bg) : uint8_t(bg >> 16), uint8_t(bg >> 8), uint8_t(bg) };
+            std::memcpy(p, background, size_t(bytes));
+        } else {
+            std::memset(p, 7, size_t(bytes));
+        }
+    });
+    const std::vector<uint8_t> original = all();
+    const int steps = canvas->Undo->UndoCount();
+    const auto selected = [this](int x, int y) {
+        const VQWorkArea& area = *canvas->WorkArea;
+        return area.Mask && area.Bounds.contains(x, y)
+            && area.SelectsAt(area.Mask->KitHandle.row(y - area.Bounds.top()), x - area.Bounds.left());
+    };
+    // Normal display: the piece leaves the background out.
+    ASSERT_NE(FullViewForm, nullptr);
+    QTest::mouseClick(FullViewForm->sbSNormal, Qt::LeftButton);
+    selectThenCtrlT();
+    ASSERT_TRUE(selected(30, 40));
+    choose(QPoint(40, 42), QStringLiteral("Free10"));
+    ASSERT_EQ(transform()->MoveMode, 1);
+    key(Qt::Key_Return);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    ASSERT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(20, 30, 40, 24));
+    ASSERT_FALSE(selected(30, 40)) << "the work area takes the piece's shape";
+    EXPECT_EQ(canvas->Undo->UndoCount(), steps + 1) << "the work area's new shape is the move's step";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(selected(30, 40));
+    EXPECT_TRUE(all() == original);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -3,6 +3,7 @@
 // and Ctrl on the canvas, a PULL corner dragged on the canvas and run, then
 // PERSP run; runs taken back by Ctrl+Z.
 #include "CanvasEndToEnd.h"
+#include "FrameInput.h"
 
 #include "foundation/Dialog_F.h"
 #include "foundation/Tnumedit.h"
@@ -13,6 +14,7 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/Layer_f.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -159,7 +161,8 @@ TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)
 }
 
 // PULL run with its corners where they came leaves the design as it is: no
-// step, no mark; the tool closes as after any run.
+// step, no mark, and the step undone before it can still be redone; the
+// tool closes as after any run.
 TEST_P(ReproEndToEndTest, APullThatChangesNothingRecordsNoStep)
 {
     start();
@@ -168,7 +171,22 @@ TEST_P(ReproEndToEndTest, APullThatChangesNothingRecordsNoStep)
     ASSERT_EQ(bounds(), QRect(20, 30, 40, 20));
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
     const int steps = canvas->Undo->UndoCount();
+    // A RECT run taken back: it waits to be redone.
     TReproForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzcbEnable, Qt::LeftButton);
+    form->nedXSize->selectAll();
+    QTest::keyClicks(form->nedXSize, QStringLiteral("20"));
+    QTest::keyClick(form->nedXSize, Qt::Key_Return);
+    QTest::mouseClick(form->rzbtnRectRun, Qt::LeftButton);
+    QApplication::processEvents();
+    const std::vector<uint8_t> narrowed = all();
+    ASSERT_FALSE(narrowed == original);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(all() == original);
+    ASSERT_EQ(bounds(), QRect(20, 30, 40, 20));
+
+    form = openTool();
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->rzbtPull, Qt::LeftButton);
     ASSERT_EQ(form->mode, 1);
@@ -178,6 +196,8 @@ TEST_P(ReproEndToEndTest, APullThatChangesNothingRecordsNoStep)
     ASSERT_TRUE(all() == original) << "corners where they were pull nothing";
     EXPECT_EQ(canvas->Undo->UndoCount(), steps);
     EXPECT_FALSE(canvas->Modified);
+    ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->ERedoItem));
+    EXPECT_TRUE(all() == narrowed) << "the RECT run is still there to redo";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
