@@ -675,8 +675,15 @@ uint64_t WorkAreaPrint(const TMainImageForm& canvas)
     const VQWorkArea* area = canvas.WorkArea.get();
     if (!area || !area->Mask || !HasPixels(*area->Mask))
         return 0;
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    // Each word goes through a full 64-bit mix, so that differences in two
+    // words cannot cancel out.
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    const auto mix = [&h](uint64_t v) {
+        uint64_t z = h ^ v;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        h = (z ^ (z >> 31)) + 0x9E3779B97F4A7C15ull;
+    };
     mix(uint64_t(uint32_t(area->Bounds.left())) << 32 | uint32_t(area->Bounds.top()));
     mix(uint64_t(uint32_t(area->Bounds.width())) << 32 | uint32_t(area->Bounds.height()));
     const kit::KitBitmap& mask = area->Mask->KitHandle;
@@ -696,7 +703,13 @@ uint64_t WorkAreaPrint(const TMainImageForm& canvas)
         }
         // A bit a pixel, the first pixel in the top bit; the bits past the
         // width are not the mask's.
-        for (int32_t b = 0; b < wholeBytes; ++b)
+        int32_t b = 0;
+        for (; b + 8 <= wholeBytes; b += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + b, sizeof word);
+            mix(word);
+        }
+        for (; b < wholeBytes; ++b)
             mix(row[b]);
         if (tailBits)
             mix(row[wholeBytes] & uint8_t(0xFF00 >> tailBits));
@@ -706,14 +719,16 @@ uint64_t WorkAreaPrint(const TMainImageForm& canvas)
 
 } // namespace
 
-TPlacementWatch::TPlacementWatch(TMainImageForm& canvas, const QRect& view)
-    : canvas_(canvas),
-      useColour_(UseColourOf(canvas)),
-      workArea_(WorkAreaPrint(canvas))
+TPlacementWatch::TPlacementWatch(TMainImageForm& canvas, const QRect& view) : canvas_(canvas)
 {
-    const int bytes = canvas.iMainImage->CurrentBitmap->BitsPerPixel == 8 ? 1 : 3;
-    if (qint64(std::max(view.width(), 0)) * std::max(view.height(), 0) * bytes <= MaxWatchedBytes)
-        kept_ = SaveDesignPatch(canvas, view, covered_);
+    // The pixels and, on a layer, a byte a pixel at most of its mask.
+    const int bytes = (canvas.iMainImage->CurrentBitmap->BitsPerPixel == 8 ? 1 : 3)
+        + (canvas.iMainImage->CurrentMask ? 1 : 0);
+    if (qint64(std::max(view.width(), 0)) * std::max(view.height(), 0) * bytes > MaxWatchedBytes)
+        return;
+    kept_ = SaveDesignPatch(canvas, view, covered_);
+    useColour_ = UseColourOf(canvas);
+    workArea_ = WorkAreaPrint(canvas);
 }
 
 bool TPlacementWatch::ChangedNothing() const

@@ -297,18 +297,22 @@ struct TPlaneRun {
     bool changedNothing()
     {
         const size_t rowBytes = size_t(plane.Width) * size_t(plane.Bytes);
-        std::vector<uint8_t> row(rowBytes);
-        for (int32_t i = 0; i < plane.Height; ++i)
-            if (!image.GetRect(row.data(), plane.Width * plane.Bytes, region.left, region.top + i, region.right,
-                    region.top + i + 1)
-                || std::memcmp(row.data(), plane.At(0, i), rowBytes) != 0)
-                return false;
+        if (!image.BeginLineAccess())
+            return false;
+        bool same = true;
+        for (int32_t i = 0; same && i < plane.Height; ++i) {
+            const uint8_t* line = image.ReadLineSpan(region.top + i, region.left, plane.Width);
+            same = line && std::memcmp(line + size_t(region.left) * size_t(plane.Bytes), plane.At(0, i), rowBytes) == 0;
+        }
+        image.EndLineAccess();
+        if (!same)
+            return false;
         if (!layerPlane())
             return true;
         TReproPlane edited = std::move(layer);
-        const bool same = layerRows(true) && layer.Data == edited.Data;
+        const bool painted = layerRows(true) && layer.Data == edited.Data;
         layer = std::move(edited);
-        return same;
+        return painted;
     }
     // The current layer's mask over the region as bytes (0 painted, 255
     // transparent), read or written back; true without a layer.

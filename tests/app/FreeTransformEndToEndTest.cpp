@@ -164,14 +164,17 @@ TEST_P(FreeTransformEndToEndTest, AnUntouchedFrameWrittenByEnterRecordsNoStep)
 }
 
 // In the Normal display a move of an untouched frame over a selection with
-// a background pixel inside it writes the design as it was, but the work area takes the shape
-// of the piece, without the hidden background: that is a change, kept as a
-// step like any other, and Ctrl+Z gives the selection back whole.
+// background pixels inside it writes the design as it was, but the work
+// area takes the shape of the piece, without the hidden background: that is
+// a change, kept as a step like any other, and Ctrl+Z gives the selection
+// back whole. The two hidden pixels lie one above the other, 63 columns
+// into the selection, where a weak fingerprint of the work area would let
+// their differences cancel.
 TEST_P(FreeTransformEndToEndTest, AMoveInPlaceThatReshapesTheWorkAreaKeepsItsStep)
 {
-    startCanvas(QRect(20, 30, 40, 24), [this](int32_t x, int32_t y, uint8_t* p) {
+    startCanvas(QRect(20, 30, 80, 24), [this](int32_t x, int32_t y, uint8_t* p) {
         const uint32_t bg = bytes == 1 ? 1 : canvas->BackgroundColorFor(24);
-        if (x == 30 && y == 40) {
+        if (x == 83 && (y == 40 || y == 41)) {
             const uint8_t background[3] = { bytes == 1 ? uint8_t(bg) : uint8_t(bg >> 16), uint8_t(bg >> 8), uint8_t(bg) };
             std::memcpy(p, background, size_t(bytes));
         } else {
@@ -188,18 +191,19 @@ TEST_P(FreeTransformEndToEndTest, AMoveInPlaceThatReshapesTheWorkAreaKeepsItsSte
     // Normal display: the piece leaves the background out.
     ASSERT_NE(FullViewForm, nullptr);
     QTest::mouseClick(FullViewForm->sbSNormal, Qt::LeftButton);
-    selectThenCtrlT();
-    ASSERT_TRUE(selected(30, 40));
+    selectThenCtrlT(QPoint(20, 30), QPoint(99, 53));
+    ASSERT_EQ(bounds(), QRect(20, 30, 80, 24));
+    ASSERT_TRUE(selected(83, 40) && selected(83, 41));
     choose(QPoint(40, 42), QStringLiteral("Free10"));
     ASSERT_EQ(transform()->MoveMode, 1);
     key(Qt::Key_Return);
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
     ASSERT_TRUE(all() == original);
-    EXPECT_EQ(bounds(), QRect(20, 30, 40, 24));
-    ASSERT_FALSE(selected(30, 40)) << "the work area takes the piece's shape";
+    EXPECT_EQ(bounds(), QRect(20, 30, 80, 24));
+    ASSERT_FALSE(selected(83, 40) || selected(83, 41)) << "the work area takes the piece's shape";
     EXPECT_EQ(canvas->Undo->UndoCount(), steps + 1) << "the work area's new shape is the move's step";
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(selected(30, 40));
+    EXPECT_TRUE(selected(83, 40) && selected(83, 41));
     EXPECT_TRUE(all() == original);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
