@@ -235,7 +235,10 @@ void ReproPull(TReproPlane& image, const TileRect& rect, const QPoint (&p)[4], c
                 dR = 1;
             if (dT == 0 && dB == 0)
                 dB = 1;
-            const int32_t sy = int32_t((h - 1) * dT / (dT + dB)), sx = int32_t((w - 1) * dL / (dL + dR));
+            // Scaled by the source's whole size: corners left where they
+            // were give every pixel back to its own place, and no row or
+            // column of the source is left out of a pulled picture.
+            const int32_t sy = int32_t(h * dT / (dT + dB)), sx = int32_t(w * dL / (dL + dR));
             const int32_t cx = std::clamp(sx, 0, w - 1), cy = std::clamp(sy, 0, h - 1);
             if (put(image, j, i, copy.At(cx, cy), writable) && layer)
                 *layer->At(j, i) = *layerCopy.At(cx, cy) == Transparent ? Transparent : 0;

@@ -160,12 +160,17 @@ TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// PULL run with its corners where they came leaves the design as it is: no
-// step, no mark, and the step undone before it can still be redone; the
+// PULL run with its corners where they came leaves the design as it is,
+// every pixel in its place: no step, no mark, and the step undone before it can still be redone; the
 // tool closes as after any run.
 TEST_P(ReproEndToEndTest, APullThatChangesNothingRecordsNoStep)
 {
-    start();
+    // Every pixel of the block its own: a pull that moved any would show.
+    startCanvas(QRect(20, 30, 40, 20), [this](int32_t x, int32_t y, uint8_t* p) {
+        const uint8_t colour[3] = { uint8_t(x), uint8_t(y), 99 };
+        const uint8_t index = uint8_t(2 + ((y - 30) * 40 + (x - 20)) % 250);
+        std::memcpy(p, bytes == 1 ? &index : colour, size_t(bytes));
+    });
     const std::vector<uint8_t> original = all();
     selectBlock();
     ASSERT_EQ(bounds(), QRect(20, 30, 40, 20));

@@ -335,8 +335,9 @@ TEST(ReproForm8Test, PullAndPerspectiveOnALayerKeepItsMaskTrue)
         f.InitForm(0);
         if (pull) {
             f.FunctionClick(f.rzbtPull);
+            f.pullPoints[2] = QPoint(64, 64);  // the corner pulled out a little
             ASSERT_TRUE(f.pull_image_repro());
-            // The rectangle onto itself: a transparent source stays transparent.
+            // A transparent source stays transparent, a painted one painted.
             EXPECT_EQ(maskAt(21, 21), 255);
             EXPECT_EQ(maskAt(50, 50), 0);
         } else {

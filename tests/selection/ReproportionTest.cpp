@@ -90,7 +90,7 @@ TReproPlane numberedPlane(int32_t w, int32_t h)
     return p;
 }
 
-TEST(ReproportionTest, PullOntoItsOwnCornersShiftsByUpToAPixel)
+TEST(ReproportionTest, PullOntoItsOwnCornersLeavesThePictureAsItIs)
 {
     TReproPlane image = numberedPlane(12, 10);
     const TReproPlane before = image;
@@ -98,10 +98,9 @@ TEST(ReproportionTest, PullOntoItsOwnCornersShiftsByUpToAPixel)
     const QPoint p[4] = { { 2, 3 }, { 6, 3 }, { 6, 7 }, { 2, 7 } };
     const uint8_t background = 1;
     ReproPull(image, rect, p, &background, {});
-    const int columns[4] = { 0, 0, 1, 2 };
     for (int32_t i = 0; i < 4; ++i)
         for (int32_t j = 0; j < 4; ++j)
-            EXPECT_EQ(*image.At(2 + j, 3 + i), *before.At(2 + columns[j], 3 + columns[i])) << j << "," << i;
+            EXPECT_EQ(*image.At(2 + j, 3 + i), *before.At(2 + j, 3 + i)) << j << "," << i;
     EXPECT_EQ(*image.At(1, 3), *before.At(1, 3)) << "outside the rectangle nothing changes";
     // With the background protected nothing of the cleared rectangle is written.
     TReproPlane guarded = before;
@@ -116,12 +115,13 @@ TEST(ReproportionTest, PullOntoAQuadrilateralSamplesByEdgeDistances)
     TReproPlane image = numberedPlane(30, 30);
     const TReproPlane before = image;
     const TileRect rect { 0, 0, 10, 10 };
-    // The right edge pulled out to x = 20: the picture is twice as wide.
+    // The right edge pulled out to x = 20: the picture is twice as wide,
+    // every source column twice, the last one too.
     const QPoint p[4] = { { 0, 0 }, { 20, 0 }, { 20, 10 }, { 0, 10 } };
     const uint8_t background = 1;
     ReproPull(image, rect, p, &background, {});
     for (int32_t j = 0; j < 20; ++j)
-        EXPECT_EQ(*image.At(j, 5), *before.At(9 * j / 20, 4)) << j;
+        EXPECT_EQ(*image.At(j, 5), *before.At(j / 2, 5)) << j;
 }
 
 TEST(ReproportionTest, PerspectiveNarrowsTheRowsAwayFromTheBase)
