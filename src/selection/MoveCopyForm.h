@@ -230,7 +230,6 @@ private:
     // The repeat view takes what the last placement wrote, when it left a
     // step: a placement that failed or changed nothing has none to spread.
     void redrawRepeat();
-    bool placementKept_ = false;
     void setAngleControls(bool enabled);
     void rebuildFromWorkArea();
     void failBuild(const char* method, int line);
@@ -243,6 +242,7 @@ private:
     TCanvasMouse mouse_;
     QToolButton* lastTypeButton_ = nullptr;
     bool startFailed_ = false;
+    bool placementKept_ = false;  // the last placement left a step
 };
 
 // The move/copy window while it exists.

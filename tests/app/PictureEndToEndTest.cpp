@@ -108,6 +108,16 @@ std::vector<uint8_t> rowsOf(TUnionBitmap& image)
     return out;
 }
 
+// The colour design pixel `at` of `pixels` (as rowsOf reads them) shows.
+QRgb shownAt(TMainImageForm& window, const TUnionBitmap& image, const std::vector<uint8_t>& pixels, size_t at)
+{
+    if (image.BitsPerPixel == 8) {
+        const uint32_t ref = window.Palette->GetColorRef(pixels[at]);
+        return qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
+    }
+    return qRgb(pixels[at * 3 + 2], pixels[at * 3 + 1], pixels[at * 3]);
+}
+
 // What a design window holds, as far as saving and reopening must keep it.
 struct Held {
     int bitsPerPixel = 0;
@@ -186,16 +196,10 @@ protected:
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x) {
                 const size_t at = size_t(y) * Width + size_t(x);
-                int r, g, b;
-                if (kind.designDepth == 8) {
-                    const uint32_t ref = window.Palette->GetColorRef(pixels[at]);
-                    r = int(ref & 0xFF), g = int(ref >> 8 & 0xFF), b = int(ref >> 16 & 0xFF);
-                } else {
-                    b = pixels[at * 3], g = pixels[at * 3 + 1], r = pixels[at * 3 + 2];
-                }
+                const QRgb got = shownAt(window, image, pixels, at);
                 const QColor want = expected.pixelColor(x, y);
-                worst = std::max({ worst, std::abs(r - want.red()), std::abs(g - want.green()),
-                    std::abs(b - want.blue()) });
+                worst = std::max({ worst, std::abs(qRed(got) - want.red()), std::abs(qGreen(got) - want.green()),
+                    std::abs(qBlue(got) - want.blue()) });
             }
         EXPECT_LE(worst, kind.tolerance);
     }
@@ -374,14 +378,7 @@ TEST_F(TwoColourPictureEndToEnd, OpensWithItsTwoColours)
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x) {
                 const size_t at = size_t(y) * Width + size_t(x);
-                QRgb got;
-                if (image.BitsPerPixel == 8) {
-                    const uint32_t ref = window.Palette->GetColorRef(pixels[at]);
-                    got = qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
-                } else {
-                    got = qRgb(pixels[at * 3 + 2], pixels[at * 3 + 1], pixels[at * 3]);
-                }
-                wrong += got != colours[(x / 5 + y / 4) % 2];
+                wrong += shownAt(window, image, pixels, at) != colours[(x / 5 + y / 4) % 2];
             }
         EXPECT_EQ(wrong, 0);
     };
@@ -451,13 +448,7 @@ TEST_F(TwoColourPictureEndToEnd, TransparentEntriesOfAPalettePictureLieOnWhitePa
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_TRUE(image.BitsPerPixel == 8 || image.BitsPerPixel == 24) << image.BitsPerPixel;
     const std::vector<uint8_t> pixels = rowsOf(image);
-    auto at = [&](int x, int y) {
-        const size_t i = size_t(y) * Width + size_t(x);
-        if (image.BitsPerPixel == 24)
-            return qRgb(pixels[i * 3 + 2], pixels[i * 3 + 1], pixels[i * 3]);
-        const uint32_t ref = MainImageForm->Palette->GetColorRef(pixels[i]);
-        return qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
-    };
+    auto at = [&](int x, int y) { return shownAt(*MainImageForm, image, pixels, size_t(y) * Width + size_t(x)); };
     EXPECT_EQ(at(50, 5), qRgb(200, 40, 40));
     EXPECT_EQ(at(50, Height - 5), qRgb(255, 255, 255)) << "not the green under it";
     const QRgb half = at(5, Height - 5);
@@ -565,13 +556,7 @@ ShownColours coloursShown(TMainImageForm& window, const QImage& picture)
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const size_t at = size_t(y) * size_t(picture.width()) + size_t(x);
-            QRgb got;
-            if (image.BitsPerPixel == 8) {
-                const uint32_t ref = window.Palette->GetColorRef(pixels[at]);
-                got = qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
-            } else {
-                got = qRgb(pixels[at * 3 + 2], pixels[at * 3 + 1], pixels[at * 3]);
-            }
+            const QRgb got = shownAt(window, image, pixels, at);
             out.shown.insert(got);
             if (got != picture.pixel(x, y))
                 out.moved.insert(picture.pixel(x, y));
